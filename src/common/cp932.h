@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// Code page 932 (Shift-JIS as Windows writes it), through glibc iconv.
+///
+/// Every stored text of the system (INI files, item files, templates, pages,
+/// Error.log) is CP932. Qt's own codecs and toLocal8Bit are never used for it:
+/// they map ～, ① and the Windows-only rows differently.
+namespace cp932 {
+
+/// Encodes text; a character CP932 cannot hold becomes "?", as the Windows ANSI
+/// functions write it.
+QByteArray encode(const QString& text);
+
+/// Decodes bytes; a byte sequence that is not valid CP932 becomes U+FFFD.
+QString decode(const QByteArray& bytes);
+
+/// True when every character of the text survives encode() unchanged in meaning.
+bool canEncode(const QString& text);
+
+/// Length of the text in CP932 bytes.
+qsizetype byteLength(const QString& text);
+
+/// True when the byte is the first byte of a two-byte CP932 character.
+inline bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+/// Cuts the bytes to at most maxBytes without splitting a two-byte character.
+QByteArray truncate(const QByteArray& bytes, qsizetype maxBytes);
+
+/// Cuts the text so that its CP932 form takes at most maxBytes.
+QString truncateText(const QString& text, qsizetype maxBytes);
+
+} // namespace cp932

@@ -1,0 +1,69 @@
+#include "common/cp932.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CodecCase {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+};
+
+class Cp932RoundTrip : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(Cp932RoundTrip, EncodesAndDecodesAsWindows)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(cp932::encode(c.text), c.bytes);
+    EXPECT_EQ(cp932::decode(c.bytes), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp932RoundTrip,
+    ::testing::Values(CodecCase{"ascii", u"abc=1"_s, QByteArray("abc=1")},
+                      CodecCase{"circledOne", u"①"_s, QByteArray("\x87\x40")},
+                      CodecCase{"fullwidthTilde", u"～"_s, QByteArray("\x81\x60")},
+                      CodecCase{"halfwidthKana", u"ｶﾞｿﾘﾝ"_s, QByteArray("\xB6\xDE\xBF\xD8\xDD")},
+                      // 表 and ソ have "\" and "\\" / "[" style trail bytes that a naive byte scan would misread.
+                      CodecCase{"trailBackslash", u"表"_s, QByteArray("\x95\x5C")},
+                      CodecCase{"trailBracket", u"ゼ"_s, QByteArray("\x83\x5B")},
+                      CodecCase{"ideographicSpace", u"　"_s, QByteArray("\x81\x40")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cp932, LinuxInputMethodFormsMapAsWindowsDoes)
+{
+    // Linux input methods type WAVE DASH and MINUS SIGN where Windows has the
+    // fullwidth forms; both must land on the Windows bytes.
+    EXPECT_EQ(cp932::encode(u"〜"_s), QByteArray("\x81\x60"));
+    EXPECT_EQ(cp932::encode(u"−"_s), QByteArray("\x81\x7C"));
+}
+
+TEST(Cp932, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(cp932::encode(u"a😀b"_s), QByteArray("a?b"));
+    EXPECT_FALSE(cp932::canEncode(u"a😀b"_s));
+    EXPECT_TRUE(cp932::canEncode(u"ガソリン①～"_s));
+}
+
+TEST(Cp932, InvalidBytesDecodeToReplacementWithoutLosingTheRest)
+{
+    const QString s = cp932::decode(QByteArray("a\x85\x40z"));
+    EXPECT_TRUE(s.startsWith(u'a'));
+    EXPECT_TRUE(s.endsWith(u'z'));
+    EXPECT_TRUE(s.contains(QChar(0xFFFD)));
+}
+
+TEST(Cp932, TruncateNeverSplitsACharacter)
+{
+    const QByteArray bytes = cp932::encode(u"aあい"_s); // 1 + 2 + 2 bytes
+    EXPECT_EQ(cp932::truncate(bytes, 4), cp932::encode(u"aあ"_s));
+    EXPECT_EQ(cp932::truncate(bytes, 3), cp932::encode(u"aあ"_s));
+    EXPECT_EQ(cp932::truncate(bytes, 2), QByteArray("a"));
+    EXPECT_EQ(cp932::truncateText(u"あいう"_s, 5), u"あい"_s);
+    EXPECT_EQ(cp932::byteLength(u"aｱあ"_s), 4);
+}
+
+} // namespace

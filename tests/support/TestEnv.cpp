@@ -1,0 +1,74 @@
+#include "TestEnv.h"
+
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
+#include "common/ProgramFolder.h"
+#include "common/cp932.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+void writeCp932(const QString& path, const QString& text)
+{
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u"\n"_s, u"\r\n"_s);
+    writeBytes(path, cp932::encode(t));
+}
+
+QString readCp932(const QString& path)
+{
+    return cp932::decode(readBytes(path));
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QStringList leftoverTemps(const QString& folder)
+{
+    const QString suffix = AtomicFile::tempPathFor(QString());
+    return QDir(folder).entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden);
+}
+
+void ProgramFolderTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    SetProgramFolder(m_dir->path());
+    SetAppTitle(u"Rovana"_s);
+    Clock::setFixed(QDateTime(QDate(2009, 3, 15), QTime(8, 5, 9)));
+    ui = std::make_unique<RecordingUi>();
+}
+
+void ProgramFolderTest::TearDown()
+{
+    ui.reset();
+    Clock::setFixed(QDateTime());
+    SetProgramFolder(QString());
+    m_dir.reset();
+}
+
+QString ProgramFolderTest::path(const QString& relative) const
+{
+    return m_dir->path() + u'/' + relative;
+}
+
+} // namespace testsupport
