@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+/// The storage layer of every settings file, vehicle data file, record log
+/// and item file: INI files in code page 932 with CR LF, read and rewritten
+/// in place as the Windows private-profile functions do.
+///
+/// No procedure raises an error to its caller: a failure is written to
+/// Error.log with the call and its arguments, the readers, writers and
+/// deleters show one critical message, and the failure result is returned.
+namespace mIniFile {
+
+QString Ini_GetString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
+int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultValue, const QString& file);
+bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, const QString& file);
+
+void Ini_SetString(const QString& section, const QString& key, const QString& value, const QString& file);
+void Ini_SetLng(const QString& section, const QString& key, int32_t value, const QString& file);
+void Ini_SetBool(const QString& section, const QString& key, bool value, const QString& file);
+
+/// 1 deleted (or not there), 0 failed.
+int32_t Ini_DelSection(const QString& section, const QString& file);
+int32_t Ini_DelKey(const QString& section, const QString& key, const QString& file);
+
+/// Number of keys, 0 for a missing or empty section (strSecKey untouched), -1 on failure.
+int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QString& file);
+/// Number of sections, 0 when there are none (strSecName emptied), -1 on failure.
+int32_t Ini_EnumSection(QStringList& strSecName, const QString& file);
+
+} // namespace mIniFile
+
+using namespace mIniFile;
