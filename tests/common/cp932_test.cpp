@@ -10,6 +10,7 @@ struct CodecCase {
     const char* name;
     QString text;
     QByteArray bytes;
+    friend void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Cp932RoundTrip : public ::testing::TestWithParam<CodecCase> {};
