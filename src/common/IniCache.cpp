@@ -1,0 +1,320 @@
+#include "IniCache.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace IniCache
+{
+
+namespace
+{
+
+constexpr int64_t kNsPerSecond = 1000000000;
+// File time stamps come from the kernel's coarse clock (one tick is at most
+// 10 ms); a file system that keeps whole seconds only needs two seconds.
+constexpr int64_t kFineMargin = 100 * 1000000;
+constexpr int64_t kCoarseMargin = 2 * kNsPerSecond;
+// A watched file is still compared with the disk this often, for what a
+// directory watch cannot see (a renamed parent folder, a network share).
+constexpr int64_t kRecheck = kNsPerSecond;
+constexpr qsizetype kMaxEntries = 16;
+
+struct Signature {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t mtime = 0;
+    int64_t ctime = 0;
+    friend bool operator==(const Signature&, const Signature&) = default;
+};
+
+int64_t nanoseconds(const timespec& t)
+{
+    return static_cast<int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
+Signature signatureOf(const struct stat& st)
+{
+    return Signature{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+int64_t clockNow(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return nanoseconds(t);
+}
+
+// True when any later change of the file must show in its time stamps: the
+// file was read a safe distance after its last change.
+bool settled(const Signature& sig, int64_t readAt)
+{
+    const bool wholeSeconds = sig.mtime % kNsPerSecond == 0 && sig.ctime % kNsPerSecond == 0;
+    const int64_t margin = wholeSeconds ? kCoarseMargin : kFineMargin;
+    return readAt - std::max(sig.mtime, sig.ctime) >= margin;
+}
+
+// Set by SIGIO when a watch has news; read without a system call,
+// so that a record log read key by key costs no file check per key.
+std::atomic<bool> g_watchNews{false};
+
+extern "C" void onWatchNews(int)
+{
+    g_watchNews.store(true, std::memory_order_release);
+}
+
+/// inotify on the cached files and their folders, announcing each event by
+/// SIGIO. Any event for a cached file marks it stale before the writing
+/// call returns to its caller, in this process or another. Without inotify
+/// or with SIGIO taken by someone else every read compares with the disk.
+class Watcher
+{
+public:
+    Watcher()
+    {
+        struct sigaction old = {};
+        if (sigaction(SIGIO, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) ||
+            old.sa_handler != SIG_DFL) {
+            return;
+        }
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0) {
+            return;
+        }
+        struct sigaction sa = {};
+        sa.sa_handler = onWatchNews;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        const int flags = fcntl(m_fd, F_GETFL);
+        // Only the thread that uses the INI layer (the user-interface thread)
+        // is interrupted, not the worker threads of Qt and the web view.
+        const f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(gettid())};
+        if (sigaction(SIGIO, &sa, nullptr) != 0 || fcntl(m_fd, F_SETOWN_EX, &owner) != 0 || flags < 0 ||
+            fcntl(m_fd, F_SETFL, flags | O_ASYNC) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Watcher()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    bool active() const { return m_fd >= 0; }
+
+    /// The watch of the file itself, which also sees writes through another
+    /// hard link, or -1.
+    int watchFile(const QByteArray& file)
+    {
+        if (m_fd < 0) {
+            return -1;
+        }
+        return inotify_add_watch(m_fd, file.constData(),
+                                 IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+    }
+
+    /// The watch of the folder, or -1.
+    int watch(const QByteArray& folder)
+    {
+        if (m_fd < 0) {
+            return -1;
+        }
+        return inotify_add_watch(m_fd, folder.constData(),
+                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
+                                     IN_ONLYDIR);
+    }
+
+    /// Reads every queued event; `stale(wd, name)` for a file, with an empty
+    /// name for the whole folder, and wd -1 for everything.
+    template <typename F> void drain(F&& stale)
+    {
+        // Cleared before reading: an event that comes meanwhile raises it again
+        // or is read below, and the files are read only after this.
+        if (m_fd < 0 || !g_watchNews.load(std::memory_order_acquire) || !g_watchNews.exchange(false)) {
+            return;
+        }
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof(buffer));
+            if (n <= 0) {
+                break;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+                if (ev->mask & IN_Q_OVERFLOW) {
+                    stale(-1, QByteArray());
+                } else if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                    stale(ev->wd, QByteArray());
+                    if (ev->mask & IN_MOVE_SELF) {
+                        inotify_rm_watch(m_fd, ev->wd);
+                    }
+                } else if (ev->len > 0) {
+                    stale(ev->wd, QByteArray(ev->name));
+                }
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Entry {
+    Signature sig;
+    std::shared_ptr<const IniDocument> doc;
+    uint64_t lastUse = 0;
+    int watch = -1; // the folder's watch, -1 when the file is not watched
+    int fileWatch = -1;
+    QByteArray name; // file name inside that folder
+    bool stale = false;
+    int64_t checkedAt = 0; // monotonic
+};
+
+struct Store {
+    std::mutex mutex;
+    QHash<QString, Entry> entries;
+    uint64_t useCounter = 0;
+    Watcher watcher;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+const std::shared_ptr<const IniDocument>& emptyDocument()
+{
+    static const std::shared_ptr<const IniDocument> empty = std::make_shared<const IniDocument>();
+    return empty;
+}
+
+void keep(Store& s, const QString& path, Entry entry)
+{
+    if (s.entries.size() >= kMaxEntries && !s.entries.contains(path)) {
+        auto oldest = s.entries.begin();
+        for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
+            if (it->lastUse < oldest->lastUse) {
+                oldest = it;
+            }
+        }
+        s.entries.erase(oldest);
+    }
+    entry.lastUse = ++s.useCounter;
+    s.entries.insert(path, std::move(entry));
+}
+
+void takeNews(Store& s)
+{
+    s.watcher.drain([&s](int wd, const QByteArray& name) {
+        for (Entry& e : s.entries) {
+            if (wd < 0 || e.fileWatch == wd || (e.watch == wd && (name.isEmpty() || e.name == name))) {
+                e.stale = true;
+            }
+        }
+    });
+}
+
+} // namespace
+
+Snapshot document(const QString& path)
+{
+    Store& s = store();
+    const std::lock_guard lock(s.mutex);
+    takeNews(s);
+    const auto it = s.entries.find(path);
+    const int64_t checkAt = clockNow(CLOCK_MONOTONIC);
+    if (it != s.entries.end() && it->watch >= 0 && !it->stale && checkAt - it->checkedAt < kRecheck) {
+        it->lastUse = ++s.useCounter;
+        return Snapshot{it->doc, State::Present};
+    }
+
+    const QByteArray native = QFile::encodeName(path);
+    // The watch comes before the look at the file, so that no change after
+    // the look goes unannounced.
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder =
+        slash > 0 ? native.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    int watch = s.watcher.watch(folder);
+    int fileWatch = s.watcher.watchFile(native);
+    struct stat st = {};
+    if (watch < 0 || fileWatch < 0 || (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        // Changes to a link's target happen in another folder.
+        watch = -1;
+        fileWatch = -1;
+    }
+    if (::stat(native.constData(), &st) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        s.entries.remove(path);
+        return Snapshot{emptyDocument(), missing ? State::Missing : State::Unreadable};
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > IniDocument::kMaxSize) {
+        s.entries.remove(path);
+        return Snapshot{emptyDocument(), State::Unreadable};
+    }
+    const Signature sig = signatureOf(st);
+    if (it != s.entries.end()) {
+        // An entry kept on the strength of a watch it no longer has is read again.
+        if (!it->stale && it->sig == sig && (watch >= 0 || it->watch < 0)) {
+            it->lastUse = ++s.useCounter;
+            it->checkedAt = checkAt;
+            it->watch = watch;
+            it->fileWatch = fileWatch;
+            return Snapshot{it->doc, State::Present};
+        }
+        s.entries.erase(it);
+    }
+
+    const int64_t readAt = clockNow(CLOCK_REALTIME);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Snapshot{emptyDocument(), State::Unreadable};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return Snapshot{emptyDocument(), State::Unreadable};
+    }
+    auto doc = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
+
+    // Kept only when nothing changed the file while it was read, and a later
+    // change is either announced by the watch or cannot hide behind equal
+    // time stamps.
+    struct stat after = {};
+    if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
+        (watch >= 0 || settled(sig, readAt))) {
+        keep(s, path, Entry{sig, doc, 0, watch, fileWatch, native.mid(slash + 1), false, checkAt});
+    }
+    return Snapshot{std::move(doc), State::Present};
+}
+
+void forget(const QString& path)
+{
+    Store& s = store();
+    const std::lock_guard lock(s.mutex);
+    s.entries.remove(path);
+}
+
+void clear()
+{
+    Store& s = store();
+    const std::lock_guard lock(s.mutex);
+    s.entries.clear();
+}
+
+} // namespace IniCache

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "IniDocument.h"
+
+#include <QString>
+
+#include <memory>
+
+/// Parsed INI files kept between calls, so that a record log read key by key
+/// is parsed once and not once per key.
+///
+/// A cached file is trusted only while nothing can have changed it unseen:
+/// an inotify watch on its folder announces every change (by SIGIO, so a
+/// read costs no system call), and each entry is still compared with the
+/// disk (device, inode, size, modification and change time to the
+/// nanosecond) once a second and after any announcement. Where no watch can
+/// be had, every call compares with the disk, and a file whose last change
+/// lies so close to the moment it was read that a later change could carry
+/// the same time stamps is read again on every call until that has passed.
+/// Writes through the INI layer drop the file's entry.
+namespace IniCache
+{
+
+enum class State {
+    Present,
+    Missing,    // the file (or its folder) does not exist: reads see an empty file
+    Unreadable, // exists but cannot be read (a folder, no permission)
+};
+
+struct Snapshot {
+    std::shared_ptr<const IniDocument> doc;
+    State state = State::Missing;
+};
+
+/// The current content of the file; never a null document.
+Snapshot document(const QString& path);
+
+/// Drops the file's entry (after a write through the INI layer).
+void forget(const QString& path);
+
+/// Drops every entry.
+void clear();
+
+} // namespace IniCache

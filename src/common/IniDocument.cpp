@@ -1,0 +1,456 @@
+#include "IniDocument.h"
+
+#include "cp932.h"
+
+#include <cstring>
+
+namespace
+{
+
+inline unsigned char byteAt(const char* p, qsizetype i)
+{
+    return static_cast<unsigned char>(p[i]);
+}
+
+inline bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A lead byte takes the next byte along only when that one can be a trail
+// byte; a damaged lead byte before "=", a blank or a line break stays alone.
+inline bool isTrail(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
+inline bool isPair(const char* p, qsizetype i, qsizetype end)
+{
+    return cp932::isLeadByte(byteAt(p, i)) && i + 1 < end && isTrail(byteAt(p, i + 1));
+}
+
+inline unsigned char fold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+constexpr uint64_t kFnvBasis = 14695981039346656037ULL;
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
+
+// Hash of a name with ASCII letters folded; trail bytes are hashed as they
+// are, so "ア" (83 41) and "ヂ" (83 61) stay apart.
+uint64_t foldedHash(const char* p, qsizetype n, uint64_t seed)
+{
+    uint64_t h = kFnvBasis ^ (seed * 0x9E3779B97F4A7C15ULL);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (isPair(p, i, n)) {
+            h = (h ^ byteAt(p, i)) * kFnvPrime;
+            ++i;
+            h = (h ^ byteAt(p, i)) * kFnvPrime;
+            continue;
+        }
+        h = (h ^ fold(byteAt(p, i))) * kFnvPrime;
+    }
+    // FNV leaves the low bits, which pick the slot, poorly mixed.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+}
+
+bool foldedEqual(const char* a, qsizetype an, const char* b, qsizetype bn)
+{
+    if (an != bn) {
+        return false;
+    }
+    for (qsizetype i = 0; i < an; ++i) {
+        if (isPair(a, i, an)) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        if (fold(byteAt(a, i)) != fold(byteAt(b, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+size_t tableSize(size_t count)
+{
+    size_t size = 16;
+    while (size < count * 2) {
+        size *= 2;
+    }
+    return size;
+}
+
+bool endsWithBreak(const QByteArray& bytes)
+{
+    return bytes.endsWith('\n') || bytes.endsWith('\r');
+}
+
+QByteArray splice(const QByteArray& bytes, qsizetype from, qsizetype to, const QByteArray& insert)
+{
+    QByteArray out;
+    out.reserve(bytes.size() - (to - from) + insert.size());
+    out.append(bytes.constData(), from);
+    out.append(insert);
+    out.append(bytes.constData() + to, bytes.size() - to);
+    return out;
+}
+
+} // namespace
+
+IniDocument IniDocument::parse(const QByteArray& bytes)
+{
+    IniDocument d;
+    if (bytes.size() > kMaxSize) {
+        d.index();
+        return d;
+    }
+    d.m_bytes = bytes;
+    const char* p = d.m_bytes.constData();
+    const qsizetype n = d.m_bytes.size();
+    // Generous: pages of the reserve that are never used are never touched.
+    d.m_lines.reserve(static_cast<size_t>(n / 12 + 16));
+
+    // Lines end in CR LF, LF or a lone CR. The next CR and LF are searched
+    // once each and reused, so a file without any CR costs one scan.
+    qsizetype nextLf = -1;
+    qsizetype nextCr = -1;
+    auto findFrom = [p, n](char c, qsizetype from) {
+        const void* hit = std::memchr(p + from, c, static_cast<size_t>(n - from));
+        return hit ? static_cast<const char*>(hit) - p : n;
+    };
+
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (nextLf < pos) {
+            nextLf = findFrom('\n', pos);
+        }
+        if (nextCr < pos) {
+            nextCr = findFrom('\r', pos);
+        }
+        const qsizetype eol = std::min(nextLf, nextCr);
+        qsizetype next = eol;
+        if (eol < n) {
+            next = (p[eol] == '\r' && eol + 1 < n && p[eol + 1] == '\n') ? eol + 2 : eol + 1;
+        }
+
+        Line line;
+        line.start = pos;
+        line.end = eol;
+        line.next = next;
+
+        qsizetype s = pos;
+        while (s < eol && isBlank(byteAt(p, s))) {
+            ++s;
+        }
+        qsizetype e = eol;
+        while (e > s && isBlank(byteAt(p, e - 1))) {
+            --e;
+        }
+
+        if (s == e) {
+            line.kind = Kind::Blank;
+        } else if (p[s] == ';') {
+            line.kind = Kind::Comment;
+        } else {
+            qsizetype closing = -1;
+            if (p[s] == '[') {
+                for (qsizetype i = s + 1; i < e; ++i) {
+                    if (isPair(p, i, e)) {
+                        ++i;
+                    } else if (p[i] == ']') {
+                        closing = i;
+                    }
+                }
+            }
+            if (closing >= 0) {
+                line.kind = Kind::Section;
+                qsizetype ns = s + 1;
+                qsizetype ne = closing;
+                while (ns < ne && isBlank(byteAt(p, ns))) {
+                    ++ns;
+                }
+                while (ne > ns && isBlank(byteAt(p, ne - 1))) {
+                    --ne;
+                }
+                line.nameStart = ns;
+                line.nameEnd = ne;
+            } else {
+                // "=" (0x3D) is never a trail byte, so a plain search is safe.
+                const void* eq = std::memchr(p + s, '=', static_cast<size_t>(e - s));
+                line.nameStart = s;
+                if (eq) {
+                    const qsizetype at = static_cast<const char*>(eq) - p;
+                    qsizetype ne = at;
+                    while (ne > s && isBlank(byteAt(p, ne - 1))) {
+                        --ne;
+                    }
+                    qsizetype vs = at + 1;
+                    while (vs < e && isBlank(byteAt(p, vs))) {
+                        ++vs;
+                    }
+                    line.kind = Kind::Key;
+                    line.nameEnd = ne;
+                    line.valueStart = vs;
+                    line.valueEnd = e;
+                } else {
+                    line.kind = Kind::Bare;
+                    line.nameEnd = e;
+                }
+            }
+        }
+        d.m_lines.push_back(line);
+        pos = next;
+    }
+    d.index();
+    return d;
+}
+
+void IniDocument::insertSlot(std::vector<Slot>& table, const Slot& slot)
+{
+    const size_t mask = table.size() - 1;
+    size_t i = static_cast<size_t>(slot.hash) & mask;
+    while (table[i].section >= 0) {
+        i = (i + 1) & mask;
+    }
+    table[i] = slot;
+}
+
+void IniDocument::index()
+{
+    m_sections.clear();
+    m_sections.push_back(Section{-1, 0, 0, true});
+    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
+        if (m_lines[static_cast<size_t>(i)].kind == Kind::Section) {
+            m_sections.back().endLine = i;
+            m_sections.push_back(Section{i, i + 1, i + 1, true});
+        }
+    }
+    m_sections.back().endLine = static_cast<int>(m_lines.size());
+
+    const char* p = m_bytes.constData();
+    m_sectionTable.assign(tableSize(m_sections.size()), Slot{});
+    size_t keyCount = 0;
+    for (int s = 1; s < static_cast<int>(m_sections.size()); ++s) {
+        Section& sec = m_sections[static_cast<size_t>(s)];
+        const Line& header = m_lines[static_cast<size_t>(sec.header)];
+        const qsizetype len = header.nameEnd - header.nameStart;
+        const QByteArray name = QByteArray::fromRawData(p + header.nameStart, len);
+        if (findSection(name) >= 0) {
+            sec.first = false;
+            continue;
+        }
+        insertSlot(m_sectionTable, Slot{foldedHash(p + header.nameStart, len, 0), s, sec.header});
+        keyCount += static_cast<size_t>(sec.endLine - sec.firstLine);
+    }
+
+    m_keyTable.assign(tableSize(keyCount), Slot{});
+    const size_t mask = m_keyTable.size() - 1;
+    for (int s = 1; s < static_cast<int>(m_sections.size()); ++s) {
+        const Section& sec = m_sections[static_cast<size_t>(s)];
+        if (!sec.first) {
+            continue;
+        }
+        for (int li = sec.firstLine; li < sec.endLine; ++li) {
+            const Line& line = m_lines[static_cast<size_t>(li)];
+            if (line.kind != Kind::Key && line.kind != Kind::Bare) {
+                continue;
+            }
+            const qsizetype len = line.nameEnd - line.nameStart;
+            const uint64_t h = foldedHash(p + line.nameStart, len, static_cast<uint64_t>(s));
+            // The first key of a name wins; later ones are kept but not indexed.
+            size_t i = static_cast<size_t>(h) & mask;
+            bool seen = false;
+            while (m_keyTable[i].section >= 0) {
+                const Slot& slot = m_keyTable[i];
+                if (slot.hash == h && slot.section == s) {
+                    const Line& other = m_lines[static_cast<size_t>(slot.line)];
+                    if (foldedEqual(p + other.nameStart, other.nameEnd - other.nameStart, p + line.nameStart,
+                                    len)) {
+                        seen = true;
+                        break;
+                    }
+                }
+                i = (i + 1) & mask;
+            }
+            if (!seen) {
+                m_keyTable[i] = Slot{h, s, li};
+            }
+        }
+    }
+}
+
+bool IniDocument::nameEquals(const Line& line, const QByteArray& name) const
+{
+    return foldedEqual(m_bytes.constData() + line.nameStart, line.nameEnd - line.nameStart, name.constData(),
+                       name.size());
+}
+
+QByteArray IniDocument::lineName(const Line& line) const
+{
+    return m_bytes.mid(line.nameStart, line.nameEnd - line.nameStart);
+}
+
+int IniDocument::findSection(const QByteArray& name) const
+{
+    if (m_sectionTable.empty()) {
+        return -1;
+    }
+    const uint64_t h = foldedHash(name.constData(), name.size(), 0);
+    const size_t mask = m_sectionTable.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask; m_sectionTable[i].section >= 0; i = (i + 1) & mask) {
+        const Slot& slot = m_sectionTable[i];
+        if (slot.hash == h && nameEquals(m_lines[static_cast<size_t>(slot.line)], name)) {
+            return slot.section;
+        }
+    }
+    return -1;
+}
+
+int IniDocument::findKey(int section, const QByteArray& name) const
+{
+    if (m_keyTable.empty()) {
+        return -1;
+    }
+    const uint64_t h = foldedHash(name.constData(), name.size(), static_cast<uint64_t>(section));
+    const size_t mask = m_keyTable.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask; m_keyTable[i].section >= 0; i = (i + 1) & mask) {
+        const Slot& slot = m_keyTable[i];
+        if (slot.hash == h && slot.section == section &&
+            nameEquals(m_lines[static_cast<size_t>(slot.line)], name)) {
+            return slot.line;
+        }
+    }
+    return -1;
+}
+
+std::optional<QByteArray> IniDocument::rawValue(int s, const QByteArray& key) const
+{
+    if (s < 0) {
+        return std::nullopt;
+    }
+    const int li = findKey(s, key);
+    if (li < 0) {
+        return std::nullopt;
+    }
+    const Line& line = m_lines[static_cast<size_t>(li)];
+    if (line.kind != Kind::Key) {
+        return std::nullopt;
+    }
+    return m_bytes.mid(line.valueStart, line.valueEnd - line.valueStart);
+}
+
+std::vector<IniDocument::Entry> IniDocument::entries(const QByteArray& section) const
+{
+    std::vector<Entry> out;
+    const int s = findSection(section);
+    if (s < 0) {
+        return out;
+    }
+    const Section& sec = m_sections[static_cast<size_t>(s)];
+    for (int li = sec.firstLine; li < sec.endLine; ++li) {
+        const Line& line = m_lines[static_cast<size_t>(li)];
+        if (line.kind == Kind::Key || line.kind == Kind::Bare) {
+            out.push_back(Entry{lineName(line), line.kind == Kind::Key});
+        }
+    }
+    return out;
+}
+
+QList<QByteArray> IniDocument::sectionNames() const
+{
+    QList<QByteArray> out;
+    out.reserve(static_cast<qsizetype>(m_sections.size()));
+    for (size_t s = 1; s < m_sections.size(); ++s) {
+        const Line& header = m_lines[static_cast<size_t>(m_sections[s].header)];
+        if (header.nameEnd > header.nameStart) {
+            out.append(lineName(header));
+        }
+    }
+    return out;
+}
+
+std::optional<QByteArray> IniDocument::withValue(const QByteArray& section, const QByteArray& key,
+                                                 const QByteArray& value) const
+{
+    const int s = findSection(section);
+    if (s < 0) {
+        QByteArray out = m_bytes;
+        if (!out.isEmpty() && !endsWithBreak(out)) {
+            out += "\r\n";
+        }
+        out += '[' + section + "]\r\n" + key + '=' + value + "\r\n";
+        return out;
+    }
+    const int li = findKey(s, key);
+    if (li >= 0) {
+        const Line& line = m_lines[static_cast<size_t>(li)];
+        // The file's own spelling of the key name stays.
+        const QByteArray replacement = lineName(line) + '=' + value + "\r\n";
+        if (m_bytes.mid(line.start, line.next - line.start) == replacement) {
+            return std::nullopt;
+        }
+        return splice(m_bytes, line.start, line.next, replacement);
+    }
+    const Section& sec = m_sections[static_cast<size_t>(s)];
+    int after = sec.header;
+    for (int i = sec.firstLine; i < sec.endLine; ++i) {
+        const Kind kind = m_lines[static_cast<size_t>(i)].kind;
+        if (kind == Kind::Key || kind == Kind::Bare) {
+            after = i;
+        }
+    }
+    const Line& line = m_lines[static_cast<size_t>(after)];
+    QByteArray insert = key + '=' + value + "\r\n";
+    if (line.next == line.end) {
+        // The last line of the file had no line break.
+        insert.prepend("\r\n");
+    }
+    return splice(m_bytes, line.next, line.next, insert);
+}
+
+std::optional<QByteArray> IniDocument::withoutKey(const QByteArray& section, const QByteArray& key) const
+{
+    const int s = findSection(section);
+    if (s < 0) {
+        return std::nullopt;
+    }
+    const int li = findKey(s, key);
+    if (li < 0) {
+        return std::nullopt;
+    }
+    const Line& line = m_lines[static_cast<size_t>(li)];
+    return splice(m_bytes, line.start, line.next, QByteArray());
+}
+
+std::optional<QByteArray> IniDocument::withoutSection(const QByteArray& section) const
+{
+    QByteArray out;
+    qsizetype kept = 0;
+    bool found = false;
+    for (size_t s = 1; s < m_sections.size(); ++s) {
+        const Section& sec = m_sections[s];
+        const Line& header = m_lines[static_cast<size_t>(sec.header)];
+        if (!nameEquals(header, section)) {
+            continue;
+        }
+        if (!found) {
+            out.reserve(m_bytes.size());
+            found = true;
+        }
+        out.append(m_bytes.constData() + kept, header.start - kept);
+        kept = m_lines[static_cast<size_t>(sec.endLine - 1)].next;
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    out.append(m_bytes.constData() + kept, m_bytes.size() - kept);
+    return out;
+}

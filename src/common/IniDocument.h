@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/// One INI file held as its CP932 bytes, with an index of its sections and
+/// keys as the Windows private-profile functions see them.
+///
+/// Everything works on bytes, never on decoded text, so that a line nobody
+/// changes is written back exactly as it was read, invalid bytes included.
+/// Scanning is lead-byte aware: the trail byte of a two-byte character may be
+/// "[", "]", "\" or a letter, and is never taken for one.
+///
+/// Names given to the lookups and edits are CP932 bytes already trimmed of
+/// blanks; they are compared with ASCII letter case folded.
+///
+/// Line rules (those of the Windows functions):
+/// - a line whose first non-blank byte is "[" and which holds a "]" is a
+///   section header; the name lies between "[" and the last "]", trimmed, and
+///   text after that "]" is ignored;
+/// - a line whose first non-blank byte is ";" is a comment, a line of blanks
+///   is blank; both are kept and are no keys;
+/// - any other line is a key line: the name is the text before the first "="
+///   and the value the text after it, both trimmed. A line without "=" (a lone
+///   "[" among them) is a key without a value: it reads as missing, and the
+///   section listing sees it without "=";
+/// - lines before the first header belong to no section that can be named;
+/// - of sections with the same name only the first is read and written, and
+///   of keys with the same name in it the first.
+class IniDocument
+{
+public:
+    /// A key line of a section, as the section listing returns it.
+    struct Entry {
+        QByteArray name;
+        /// False for a line without "=".
+        bool hasValue = false;
+    };
+
+    /// Offsets are kept in 32 bits: larger files are not taken.
+    static constexpr qsizetype kMaxSize = 0x7FFFFFF0;
+
+    IniDocument() = default;
+    /// Bytes over kMaxSize give an empty document.
+    static IniDocument parse(const QByteArray& bytes);
+
+    const QByteArray& bytes() const { return m_bytes; }
+
+    bool hasSection(const QByteArray& section) const { return findSection(section) >= 0; }
+
+    /// The raw value of the key (trimmed, quotes kept), or nothing when the
+    /// section or key is missing or the key line has no "=".
+    std::optional<QByteArray> rawValue(const QByteArray& section, const QByteArray& key) const
+    {
+        return rawValue(sectionIndex(section), key);
+    }
+
+    /// The first section of that name, -1 when there is none; for callers
+    /// that read many keys of one section.
+    int sectionIndex(const QByteArray& section) const { return findSection(section); }
+    std::optional<QByteArray> rawValue(int section, const QByteArray& key) const;
+
+    /// The key lines of the first section of that name, in file order.
+    std::vector<Entry> entries(const QByteArray& section) const;
+
+    /// Every section name in file order, duplicates included. A header with
+    /// an empty name is left out: in the Windows list it would end the list
+    /// early and hide every section after it.
+    QList<QByteArray> sectionNames() const;
+
+    // Edits give the new file content, or nothing when the file stays as it is.
+    // Changed and new lines are written with CR LF; all other bytes stay.
+
+    /// Sets the key, creating it after the last key line of its section, and
+    /// the section at the end of the file, when missing.
+    std::optional<QByteArray> withValue(const QByteArray& section, const QByteArray& key,
+                                        const QByteArray& value) const;
+    /// Removes the first key line of that name.
+    std::optional<QByteArray> withoutKey(const QByteArray& section, const QByteArray& key) const;
+    /// Removes every section of that name with all its lines.
+    std::optional<QByteArray> withoutSection(const QByteArray& section) const;
+
+private:
+    enum class Kind : uint8_t { Blank, Comment, Section, Key, Bare };
+
+    struct Line {
+        int32_t start = 0;
+        int32_t end = 0;  // end of the text, before the line break
+        int32_t next = 0; // start of the next line
+        int32_t nameStart = 0;
+        int32_t nameEnd = 0;
+        int32_t valueStart = 0;
+        int32_t valueEnd = 0;
+        Kind kind = Kind::Blank;
+    };
+
+    struct Section {
+        int header = -1; // line index of the header, -1 for the lines before the first one
+        int firstLine = 0;
+        int endLine = 0;   // one past the last line
+        bool first = true; // false for a later section of a name already seen
+    };
+
+    struct Slot {
+        uint64_t hash = 0;
+        int section = -1; // section index (key table) or -1 for empty slot
+        int line = -1;
+    };
+
+    int findSection(const QByteArray& name) const;
+    int findKey(int section, const QByteArray& name) const;
+    void index();
+    bool nameEquals(const Line& line, const QByteArray& name) const;
+    static void insertSlot(std::vector<Slot>& table, const Slot& slot);
+    QByteArray lineName(const Line& line) const;
+
+    QByteArray m_bytes;
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;
+    std::vector<Slot> m_sectionTable; // Slot::section holds the section index
+    std::vector<Slot> m_keyTable;
+};

@@ -1,0 +1,645 @@
+#include "mFormat.h"
+
+#include "VbError.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace mFormat
+{
+
+namespace
+{
+
+constexpr int kSingleDigits = 7;
+constexpr int kDoubleDigits = 15;
+
+/// A finite value as decimal digits: value = ±0.digits × 10^intDigits, the
+/// digits without leading or trailing zeros (empty for zero).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int intDigits = 0;
+
+    bool isZero() const { return digits.empty(); }
+};
+
+/// The value rounded to `significant` digits (printf rounds the exact binary
+/// value correctly, so this is the shortest text of that many digits).
+Decimal decimalOf(double value, int significant)
+{
+    Decimal d;
+    if (value == 0.0) {
+        return d;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
+    const std::string text(buffer);
+    const std::size_t e = text.find('e');
+    std::size_t i = 0;
+    if (text[0] == '-') {
+        d.negative = true;
+        i = 1;
+    }
+    for (; i < e; ++i) {
+        if (text[i] != '.') {
+            d.digits += text[i];
+        }
+    }
+    d.intDigits = std::stoi(text.substr(e + 1)) + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+    }
+    return d;
+}
+
+/// Rounds to `decimals` places after the point, an exact decimal half away
+/// from zero.
+void roundAwayFromZero(Decimal& d, int decimals)
+{
+    const int keep = d.intDigits + decimals;
+    if (keep >= static_cast<int>(d.digits.size())) {
+        return;
+    }
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') {
+            d.digits[static_cast<std::size_t>(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[static_cast<std::size_t>(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.intDigits;
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+    }
+}
+
+/// The whole part's digits ("" when below 1) and the fraction's digits.
+std::pair<QString, QString> splitDigits(const Decimal& d)
+{
+    if (d.isZero()) {
+        return {};
+    }
+    const QString digits = QString::fromLatin1(d.digits.data(), static_cast<qsizetype>(d.digits.size()));
+    if (d.intDigits <= 0) {
+        return {QString(), QString(-d.intDigits, u'0') + digits};
+    }
+    if (d.intDigits >= digits.size()) {
+        return {digits + QString(d.intDigits - digits.size(), u'0'), QString()};
+    }
+    return {digits.left(d.intDigits), digits.mid(d.intDigits)};
+}
+
+QString plainText(const Decimal& d)
+{
+    if (d.isZero()) {
+        return u"0"_s;
+    }
+    const auto [whole, fraction] = splitDigits(d);
+    QString text = d.negative ? u"-"_s : QString();
+    text += whole.isEmpty() ? u"0"_s : whole;
+    if (!fraction.isEmpty()) {
+        text += u'.' + fraction;
+    }
+    return text;
+}
+
+QString nonFiniteText(double value)
+{
+    if (std::isnan(value)) {
+        return u"NaN"_s;
+    }
+    return value < 0 ? u"-Infinity"_s : u"Infinity"_s;
+}
+
+QString groupThousands(const QString& whole)
+{
+    QString out;
+    const qsizetype n = whole.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) {
+            out += u',';
+        }
+        out += whole.at(i);
+    }
+    return out;
+}
+
+struct Pattern {
+    int minWhole = 0;
+    bool grouping = false;
+    bool point = false;
+    int minFraction = 0;
+    int maxFraction = 0;
+};
+
+std::optional<Pattern> parsePattern(const QString& text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    Pattern p;
+    for (const QChar c : text) {
+        if (c == u'.') {
+            if (p.point) {
+                return std::nullopt;
+            }
+            p.point = true;
+        } else if (c == u'0') {
+            if (p.point) {
+                ++p.minFraction;
+                ++p.maxFraction;
+            } else {
+                ++p.minWhole;
+            }
+        } else if (c == u'#') {
+            if (p.point) {
+                ++p.maxFraction;
+            }
+        } else if (c == u',' && !p.point) {
+            p.grouping = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return p;
+}
+
+QString formatDecimal(Decimal d, const Pattern& p, const QString& sign = {})
+{
+    roundAwayFromZero(d, p.maxFraction);
+    auto [whole, fraction] = splitDigits(d);
+    if (whole.size() < p.minWhole) {
+        whole = QString(p.minWhole - whole.size(), u'0') + whole;
+    }
+    if (p.grouping) {
+        whole = groupThousands(whole);
+    }
+    fraction = fraction.leftJustified(p.maxFraction, u'0');
+    while (fraction.size() > p.minFraction && fraction.endsWith(u'0')) {
+        fraction.chop(1);
+    }
+    QString text = (d.negative && !d.isZero()) ? u"-"_s : QString();
+    text += sign + whole;
+    if (p.point) {
+        text += u'.' + fraction;
+    }
+    return text;
+}
+
+QString formatWith(const Decimal& d, const QString& generalText, const QString& pattern)
+{
+    const QString name = pattern.toLower();
+    if (name == u"general number"_s) {
+        return generalText;
+    }
+    if (name == u"fixed"_s) {
+        return formatDecimal(d, Pattern{1, false, true, 2, 2});
+    }
+    if (name == u"standard"_s) {
+        return formatDecimal(d, Pattern{1, true, true, 2, 2});
+    }
+    if (name == u"currency"_s) {
+        return formatDecimal(d, Pattern{1, true, false, 0, 0}, u"\u00A5"_s);
+    }
+    const std::optional<Pattern> p = parsePattern(pattern);
+    return p ? formatDecimal(d, *p) : generalText;
+}
+
+/// Full-width forms an input method types, as ASCII.
+QString normalizeWidth(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) {
+            out += QChar(static_cast<char16_t>(u - 0xFF01 + 0x21));
+        } else if (u == 0x3000) {
+            out += u' ';
+        } else if (u == 0x2212) {
+            out += u'-';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+std::optional<double> toDouble(const std::string& ascii)
+{
+    double value = 0;
+    const char* first = ascii.data();
+    const char* last = first + ascii.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// "&H1F" / "&O17" after the sign; nothing when the digits are wrong.
+std::optional<double> radixValue(const QString& digits, int base)
+{
+    if (digits.isEmpty() || digits.size() > (base == 16 ? 8 : 11)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok, base);
+    if (!ok || v > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    return static_cast<double>(v);
+}
+
+/// The text of `t` from `i` as the ASCII number text, or nothing.
+std::optional<double> parseBody(const QString& t, bool negative)
+{
+    const double sign = negative ? -1.0 : 1.0;
+    if (t.size() >= 2 && t.at(0) == u'&') {
+        const QChar r = t.at(1).toUpper();
+        if (r == u'H') {
+            const auto v = radixValue(t.mid(2), 16);
+            return v ? std::optional<double>(sign * *v) : std::nullopt;
+        }
+        if (r == u'O') {
+            const auto v = radixValue(t.mid(2), 8);
+            return v ? std::optional<double>(sign * *v) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+    std::string ascii;
+    qsizetype i = 0;
+    int digits = 0;
+    const qsizetype n = t.size();
+    while (i < n && (isDigit(t.at(i)) || t.at(i) == u',')) {
+        if (t.at(i) == u',') {
+            // A separator stands between digits of the whole part.
+            if (i == 0 || !isDigit(t.at(i - 1)) || i + 1 >= n || !isDigit(t.at(i + 1))) {
+                return std::nullopt;
+            }
+        } else {
+            ascii += static_cast<char>(t.at(i).unicode());
+            ++digits;
+        }
+        ++i;
+    }
+    if (i < n && t.at(i) == u'.') {
+        ascii += '.';
+        ++i;
+        while (i < n && isDigit(t.at(i))) {
+            ascii += static_cast<char>(t.at(i).unicode());
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (i < n && QStringView(u"eEdD").contains(t.at(i))) {
+        ascii += 'e';
+        ++i;
+        if (i < n && (t.at(i) == u'+' || t.at(i) == u'-')) {
+            ascii += static_cast<char>(t.at(i).unicode());
+            ++i;
+        }
+        const qsizetype expStart = i;
+        while (i < n && isDigit(t.at(i))) {
+            ascii += static_cast<char>(t.at(i).unicode());
+            ++i;
+        }
+        if (i == expStart) {
+            return std::nullopt;
+        }
+    }
+    if (i != n) {
+        return std::nullopt;
+    }
+    if (ascii.front() == '.') {
+        ascii.insert(ascii.begin(), '0');
+    }
+    const auto v = toDouble(ascii);
+    return v ? std::optional<double>(sign * *v) : std::nullopt;
+}
+
+void checkWholeRange(double rounded)
+{
+    if (!(rounded >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+          rounded <= static_cast<double>(std::numeric_limits<int32_t>::max()))) {
+        Raise(vberr::Overflow);
+    }
+}
+
+int twoDigitYearWindow(int year, qsizetype digits)
+{
+    if (digits > 2) {
+        return year;
+    }
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+std::optional<QTime> parseTime(const QString& text)
+{
+    static const QRegularExpression re(u"^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"_s);
+    const auto m = re.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const QTime t(m.captured(1).toInt(), m.captured(2).toInt(),
+                  m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    if (!t.isValid()) {
+        return std::nullopt;
+    }
+    return t;
+}
+
+} // namespace
+
+QString SingleToText(float value)
+{
+    if (!std::isfinite(value)) {
+        return nonFiniteText(value);
+    }
+    return plainText(decimalOf(static_cast<double>(value), kSingleDigits));
+}
+
+QString DoubleToText(double value)
+{
+    if (!std::isfinite(value)) {
+        return nonFiniteText(value);
+    }
+    return plainText(decimalOf(value, kDoubleDigits));
+}
+
+int32_t RoundHalfEven(double value)
+{
+    if (std::isnan(value)) {
+        Raise(vberr::Overflow);
+    }
+    const double below = std::floor(value);
+    const double diff = value - below;
+    double rounded = below;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(below, 2.0) != 0.0)) {
+        rounded = below + 1.0;
+    }
+    checkWholeRange(rounded);
+    return static_cast<int32_t>(rounded);
+}
+
+int32_t Truncate(double value)
+{
+    if (std::isnan(value)) {
+        Raise(vberr::Overflow);
+    }
+    const double whole = std::trunc(value);
+    checkWholeRange(whole);
+    return static_cast<int32_t>(whole);
+}
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    if (!std::isfinite(value)) {
+        return nonFiniteText(value);
+    }
+    return formatWith(decimalOf(value, kDoubleDigits), DoubleToText(value), pattern);
+}
+
+QString FormatNumber(float value, const QString& pattern)
+{
+    if (!std::isfinite(value)) {
+        return nonFiniteText(value);
+    }
+    return formatWith(decimalOf(static_cast<double>(value), kSingleDigits), SingleToText(value), pattern);
+}
+
+std::optional<double> ParseNumber(const QString& text)
+{
+    QString t = normalizeWidth(text);
+    qsizetype start = 0;
+    qsizetype end = t.size();
+    while (start < end && isBlank(t.at(start))) {
+        ++start;
+    }
+    while (end > start && isBlank(t.at(end - 1))) {
+        --end;
+    }
+    t = t.mid(start, end - start);
+    bool negative = false;
+    if (!t.isEmpty() && (t.at(0) == u'+' || t.at(0) == u'-')) {
+        negative = t.at(0) == u'-';
+        t.remove(0, 1);
+    }
+    if (t.isEmpty()) {
+        return std::nullopt;
+    }
+    return parseBody(t, negative);
+}
+
+bool IsNumeric(const QString& text)
+{
+    return ParseNumber(text).has_value();
+}
+
+double TextToDouble(const QString& text)
+{
+    const auto v = ParseNumber(text);
+    if (!v) {
+        Raise(vberr::TypeMismatch);
+    }
+    return *v;
+}
+
+float TextToSingle(const QString& text)
+{
+    const double v = TextToDouble(text);
+    if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        Raise(vberr::Overflow);
+    }
+    return static_cast<float>(v);
+}
+
+int32_t TextToLong(const QString& text)
+{
+    return RoundHalfEven(TextToDouble(text));
+}
+
+double Val(const QString& text)
+{
+    QString t;
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\n') {
+            t += c;
+        }
+    }
+    bool negative = false;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
+        negative = t.at(i) == u'-';
+        ++i;
+    }
+    const double sign = negative ? -1.0 : 1.0;
+    if (i + 1 < t.size() && t.at(i) == u'&') {
+        const QChar r = t.at(i + 1).toUpper();
+        const int base = r == u'H' ? 16 : (r == u'O' ? 8 : 0);
+        if (base == 0) {
+            return 0;
+        }
+        qsizetype j = i + 2;
+        QString digits;
+        while (j < t.size() &&
+               QStringView(base == 16 ? u"0123456789abcdefABCDEF" : u"01234567").contains(t.at(j))) {
+            digits += t.at(j);
+            ++j;
+        }
+        const auto v = radixValue(digits, base);
+        return v ? sign * *v : 0.0;
+    }
+    std::string ascii;
+    bool point = false;
+    int digits = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (isDigit(c)) {
+            ascii += static_cast<char>(c.unicode());
+            ++digits;
+        } else if (c == u'.' && !point) {
+            point = true;
+            ascii += '.';
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    if (i < t.size() && QStringView(u"eEdD").contains(t.at(i))) {
+        std::string exponent = "e";
+        qsizetype j = i + 1;
+        if (j < t.size() && (t.at(j) == u'+' || t.at(j) == u'-')) {
+            exponent += static_cast<char>(t.at(j).unicode());
+            ++j;
+        }
+        const qsizetype expStart = j;
+        while (j < t.size() && isDigit(t.at(j))) {
+            exponent += static_cast<char>(t.at(j).unicode());
+            ++j;
+        }
+        if (j > expStart) {
+            ascii += exponent;
+        }
+    }
+    if (ascii.front() == '.') {
+        ascii.insert(ascii.begin(), '0');
+    }
+    const auto v = toDouble(ascii);
+    if (!v) {
+        Raise(vberr::Overflow);
+    }
+    return sign * *v;
+}
+
+QString ShortDate(const QDate& date)
+{
+    return date.isValid() ? date.toString(u"yyyy/MM/dd"_s) : QString();
+}
+
+QString TimeText(const QTime& time)
+{
+    return time.isValid() ? time.toString(u"H:mm:ss"_s) : QString();
+}
+
+QString LongDate(const QDate& date)
+{
+    if (!date.isValid()) {
+        return {};
+    }
+    return QString::number(date.year()).rightJustified(4, u'0') + u"年"_s + QString::number(date.month()) +
+           u"月"_s + QString::number(date.day()) + u"日"_s;
+}
+
+QString SectionName(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid()) {
+        return {};
+    }
+    return ShortDate(dateTime.date()) + u' ' + TimeText(dateTime.time());
+}
+
+std::optional<QDate> ParseDate(const QString& text)
+{
+    static const QRegularExpression numeric(u"^(\\d{1,4})([/.\\-])(\\d{1,2})\\2(\\d{1,2})$"_s);
+    static const QRegularExpression japanese(u"^(\\d{1,4})年(\\d{1,2})月(\\d{1,2})日$"_s);
+    const QString t = normalizeWidth(text).trimmed();
+    QString year;
+    QString month;
+    QString day;
+    if (const auto m = numeric.match(t); m.hasMatch()) {
+        year = m.captured(1);
+        month = m.captured(3);
+        day = m.captured(4);
+    } else if (const auto j = japanese.match(t); j.hasMatch()) {
+        year = j.captured(1);
+        month = j.captured(2);
+        day = j.captured(3);
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(twoDigitYearWindow(year.toInt(), year.size()), month.toInt(), day.toInt());
+    if (!date.isValid() || date.year() < 100) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+std::optional<QDateTime> ParseDateTime(const QString& text)
+{
+    const QString t = normalizeWidth(text).trimmed();
+    const qsizetype blank = t.indexOf(u' ');
+    const auto date = ParseDate(blank < 0 ? t : t.left(blank));
+    if (!date) {
+        return std::nullopt;
+    }
+    if (blank < 0) {
+        return QDateTime(*date, QTime(0, 0));
+    }
+    const auto time = parseTime(t.mid(blank + 1).trimmed());
+    if (!time) {
+        return std::nullopt;
+    }
+    return QDateTime(*date, *time);
+}
+
+bool IsDate(const QString& text)
+{
+    return ParseDateTime(text).has_value() || parseTime(normalizeWidth(text).trimmed()).has_value();
+}
+
+} // namespace mFormat

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QObject;
+
+/// The user's documents folder, the logon user name, colour helpers and a
+/// URL test.
+namespace mFunction
+{
+
+/// The user's documents folder (the desktop's XDG documents folder), or
+/// empty when it does not exist. The owner is kept so that callers keep
+/// their argument; Qt needs no window to find the folder.
+QString GetMyDocumentsFolder(QObject* owner = nullptr);
+
+/// The login name of the current user (the password database entry of the
+/// real user id, else $USER or $LOGNAME), cut to 255 characters.
+QString GetLogonUserName();
+
+/// Upper-case hexadecimal digits, zero-padded to 6; a value needing more
+/// digits keeps them all (0x80000005 gives "80000005"). Colours are
+/// 0x00BBGGRR, so the six digits read blue, green, red.
+QString ColorToHex(int32_t color);
+
+/// True when the text has the form scheme ":" rest, the scheme being an
+/// ASCII letter followed by at least one letter, digit, "+", "-" or ".".
+/// A drive path ("C:\x") is no URL; neither is an absolute Linux path.
+bool IsURL(const QString& text);
+
+int16_t GetRValue(int32_t color);
+int16_t GetGValue(int32_t color);
+int16_t GetBValue(int32_t color);
+
+} // namespace mFunction
+
+using namespace mFunction;

@@ -1,0 +1,404 @@
+#include "mIniFile.h"
+
+#include "AtomicFile.h"
+#include "IniCache.h"
+#include "IniDocument.h"
+#include "Trap.h"
+#include "VbError.h"
+#include "cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <exception>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace mIniFile
+{
+
+namespace
+{
+
+// Values come through a buffer of 1024 bytes with its terminator.
+constexpr qsizetype kValueBytes = 1023;
+// The integer reader reads the value through a buffer of 30 characters.
+constexpr qsizetype kIntegerChars = 29;
+
+const QString kGetError = u"INIファイル取得エラー"_s;
+const QString kSetError = u"INIファイル設定エラー"_s;
+const QString kDelSectionError = u"INIファイルセクション削除エラー"_s;
+const QString kDelKeyError = u"INIファイルキー削除エラー"_s;
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keys and section names are mostly ASCII: those skip the converter.
+QByteArray toBytes(const QString& text)
+{
+    return isAscii(text) ? text.toLatin1() : cp932::encode(text);
+}
+
+QString fromBytes(const QByteArray& bytes)
+{
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : cp932::decode(bytes);
+}
+
+// A value is one line: a line break in it would start a new key line, so it
+// is written as the system's own joiner.
+QString oneLine(const QString& text)
+{
+    if (!text.contains(u'\r') && !text.contains(u'\n')) {
+        return text;
+    }
+    QString t = text;
+    t.replace(u"\r\n"_s, u"<>"_s);
+    t.replace(u'\r', u"<>"_s);
+    t.replace(u'\n', u"<>"_s);
+    return t;
+}
+
+QByteArray trimBlanks(const QByteArray& bytes)
+{
+    qsizetype s = 0;
+    qsizetype e = bytes.size();
+    while (s < e && (bytes[s] == ' ' || bytes[s] == '\t')) {
+        ++s;
+    }
+    while (e > s && (bytes[e - 1] == ' ' || bytes[e - 1] == '\t')) {
+        --e;
+    }
+    return (s == 0 && e == bytes.size()) ? bytes : bytes.mid(s, e - s);
+}
+
+// Section and key names as the file holds them.
+QByteArray nameBytes(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80 || c == u'\r' || c == u'\n') {
+            return trimBlanks(toBytes(oneLine(name)));
+        }
+    }
+    return trimBlanks(name.toLatin1());
+}
+
+QString boolText(bool value)
+{
+    return value ? u"True"_s : u"False"_s;
+}
+
+void requireFileName(const QString& file)
+{
+    if (file.trimmed().isEmpty()) {
+        Raise(vberr::BadFileName);
+    }
+}
+
+/// The value as the Windows reader hands it over: quotes of one enclosing
+/// pair (double or single, as that reader strips both) removed, then cut to
+/// the buffer without splitting a character. Nothing for a missing key.
+std::optional<QByteArray> readValue(const QString& section, const QString& key, const QString& file)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    // A record is read key by key: its section is looked up once.
+    thread_local struct {
+        std::shared_ptr<const IniDocument> doc; // held, so its address is not reused
+        QByteArray name;
+        int index = -1;
+    } lastSection;
+    const QByteArray sectionName = nameBytes(section);
+    if (lastSection.doc != snap.doc || lastSection.name != sectionName) {
+        lastSection.doc = snap.doc;
+        lastSection.name = sectionName;
+        lastSection.index = snap.doc->sectionIndex(sectionName);
+    }
+    std::optional<QByteArray> raw = snap.doc->rawValue(lastSection.index, nameBytes(key));
+    if (!raw) {
+        return raw;
+    }
+    QByteArray v = std::move(*raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        v = v.mid(1, v.size() - 2);
+    }
+    v = cp932::truncate(v, kValueBytes);
+    // The caller takes the buffer up to its first terminator.
+    if (const qsizetype nul = v.indexOf('\0'); nul >= 0) {
+        v.truncate(nul);
+    }
+    return v;
+}
+
+/// Applies one edit and saves the file atomically; false when the file
+/// cannot be read or written (nothing is changed then).
+bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(const IniDocument&)>& edit)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state == IniCache::State::Unreadable) {
+        // Never replace a file whose content could not be read.
+        return false;
+    }
+    const bool exists = snap.state == IniCache::State::Present;
+    if (exists && ::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+        // The rename would replace a read-only file; Windows refuses to write it.
+        return false;
+    }
+    const std::optional<QByteArray> bytes = edit(*snap.doc);
+    if (!bytes) {
+        return exists || QFileInfo(file).absoluteDir().exists();
+    }
+    IniCache::forget(file);
+    return AtomicFile::writeFile(file, *bytes);
+}
+
+void writeValue(const QString& section, const QString& key, const QString& value, const QString& file)
+{
+    requireFileName(file);
+    const QByteArray sec = nameBytes(section);
+    const QByteArray k = nameBytes(key);
+    const QByteArray v = toBytes(oneLine(value));
+    if (!rewrite(file, [&](const IniDocument& doc) { return doc.withValue(sec, k, v); })) {
+        Raise(vberr::SaveError);
+    }
+}
+
+/// The integer at the start of the text, as the Windows integer reader takes
+/// it: an optional sign and decimal digits; anything else ends the number,
+/// and a number too large for 32 bits wraps around as it does there.
+int32_t leadingInteger(const QByteArray& text)
+{
+    const qsizetype end = std::min(text.size(), kIntegerChars);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < end && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t n = 0;
+    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10U + static_cast<uint32_t>(text[i] - '0');
+    }
+    return static_cast<int32_t>(negative ? 0U - n : n);
+}
+
+/// Text to Boolean as the runtime converts it: "True"/"False" in any case or
+/// any number (0 is False); anything else is a type mismatch.
+bool toBoolean(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    static const QRegularExpression decimal(uR"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"_s);
+    static const QRegularExpression prefixed(uR"(^&([Hh][0-9A-Fa-f]+|[Oo][0-7]+)$)"_s);
+    if (prefixed.match(t).hasMatch()) {
+        return t.mid(2).contains(QRegularExpression(u"[1-9A-Fa-f]"_s));
+    }
+    const QRegularExpressionMatch m = decimal.match(t);
+    if (!m.hasMatch()) {
+        Raise(vberr::TypeMismatch);
+    }
+    return m.captured(1).contains(QRegularExpression(u"[1-9]"_s));
+}
+
+/// Trap for the readers, which run once per key of a record log: the place
+/// to log is only put together when something failed.
+template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& body) noexcept
+{
+    std::exception_ptr failure;
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        return Trap(std::forward<Place>(place)(), kGetError, [&failure] { std::rethrow_exception(failure); });
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString Ini_GetString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file)
+{
+    QString result;
+    const auto place = [&]() -> QString {
+        return u"Ini_GetString("_s + section + u", "_s + key + u", "_s + defaultValue + u", "_s + file +
+               u")"_s;
+    };
+    const bool ok = TrapRead(place, [&] {
+        requireFileName(file);
+        if (const std::optional<QByteArray> value = readValue(section, key, file)) {
+            result = value->isEmpty() ? defaultValue : fromBytes(*value);
+            return;
+        }
+        // A missing key gives the default as the reader copies it: without
+        // trailing blanks and cut to the buffer; an empty copy gives it unchanged.
+        QString copied = defaultValue;
+        while (copied.endsWith(u' ')) {
+            copied.chop(1);
+        }
+        if (copied.size() * 2 > kValueBytes) {
+            copied = cp932::truncateText(copied, kValueBytes);
+        }
+        result = copied.isEmpty() ? defaultValue : copied;
+    });
+    return ok ? result : QString();
+}
+
+int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultValue, const QString& file)
+{
+    int32_t result = 0;
+    const bool ok = TrapRead(
+        [&]() -> QString {
+            return u"Ini_GetLng("_s + section + u", "_s + key + u", "_s + QString::number(defaultValue) +
+                   u", "_s + file + u")"_s;
+        },
+        [&] {
+            requireFileName(file);
+            const std::optional<QByteArray> value = readValue(section, key, file);
+            result = (!value || value->isEmpty()) ? defaultValue : leadingInteger(*value);
+        });
+    return ok ? result : 0;
+}
+
+bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, const QString& file)
+{
+    bool result = false;
+    const bool ok = TrapRead(
+        [&]() -> QString {
+            return u"Ini_GetBool("_s + section + u", "_s + key + u", "_s + boolText(defaultValue) + u", "_s +
+                   file + u")"_s;
+        },
+        [&] {
+            requireFileName(file);
+            const std::optional<QByteArray> value = readValue(section, key, file);
+            result = (!value || value->isEmpty()) ? defaultValue : toBoolean(fromBytes(*value));
+        });
+    return ok && result;
+}
+
+void Ini_SetString(const QString& section, const QString& key, const QString& value, const QString& file)
+{
+    const QString place =
+        u"Ini_SetString("_s + section + u", "_s + key + u", "_s + value + u", "_s + file + u")"_s;
+    Trap(place, kSetError, [&] { writeValue(section, key, value, file); });
+}
+
+void Ini_SetLng(const QString& section, const QString& key, int32_t value, const QString& file)
+{
+    const QString text = QString::number(value);
+    const QString place =
+        u"Ini_SetLng("_s + section + u", "_s + key + u", "_s + text + u", "_s + file + u")"_s;
+    Trap(place, kSetError, [&] { writeValue(section, key, text, file); });
+}
+
+void Ini_SetBool(const QString& section, const QString& key, bool value, const QString& file)
+{
+    const QString text = boolText(value);
+    const QString place = u"Ini_SetBool("_s + section + u","_s + key + u","_s + text + u","_s + file + u")"_s;
+    Trap(place, kSetError, [&] { writeValue(section, key, text, file); });
+}
+
+int32_t Ini_DelSection(const QString& section, const QString& file)
+{
+    const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;
+    const bool ok = Trap(place, kDelSectionError, [&] {
+        requireFileName(file);
+        const QByteArray sec = nameBytes(section);
+        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withoutSection(sec); })) {
+            Raise(vberr::SaveError);
+        }
+    });
+    return ok ? 1 : 0;
+}
+
+int32_t Ini_DelKey(const QString& section, const QString& key, const QString& file)
+{
+    const QString place = u"Ini_DelKey("_s + section + u", "_s + key + u", "_s + file + u")"_s;
+    const bool ok = Trap(place, kDelKeyError, [&] {
+        requireFileName(file);
+        const QByteArray sec = nameBytes(section);
+        const QByteArray k = nameBytes(key);
+        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withoutKey(sec, k); })) {
+            Raise(vberr::SaveError);
+        }
+    });
+    return ok ? 1 : 0;
+}
+
+int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QString& file)
+{
+    int32_t result = -1;
+    const QString place = u"Ini_EnumKey("_s + section + u", strSecKey(), "_s + file + u")"_s;
+    TrapLogOnly(place, [&] {
+        requireFileName(file);
+        const IniCache::Snapshot snap = IniCache::document(file);
+        const std::vector<IniDocument::Entry> entries = snap.doc->entries(nameBytes(section));
+        if (entries.empty()) {
+            result = 0;
+            return;
+        }
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(entries.size()));
+        for (const IniDocument::Entry& entry : entries) {
+            if (!entry.hasValue) {
+                // The list was already grown for this entry when its missing
+                // "=" made the name's cut fail.
+                names.append(QString());
+                strSecKey = names;
+                Raise(vberr::InvalidCall);
+            }
+            names.append(fromBytes(entry.name));
+        }
+        strSecKey = names;
+        result = static_cast<int32_t>(names.size());
+    });
+    return result;
+}
+
+int32_t Ini_EnumSection(QStringList& strSecName, const QString& file)
+{
+    int32_t result = -1;
+    const QString place = u"Ini_EnumSection(strSecName(), "_s + file + u")"_s;
+    TrapLogOnly(place, [&] {
+        requireFileName(file);
+        strSecName.clear();
+        const IniCache::Snapshot snap = IniCache::document(file);
+        const QList<QByteArray> names = snap.doc->sectionNames();
+        strSecName.reserve(names.size());
+        for (const QByteArray& name : names) {
+            strSecName.append(fromBytes(name));
+        }
+        result = static_cast<int32_t>(strSecName.size());
+    });
+    return result;
+}
+
+} // namespace mIniFile

@@ -1,0 +1,281 @@
+#include "QtUi.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QWidget* ownerWidget(QObject* owner)
+{
+    auto* w = qobject_cast<QWidget*>(owner);
+    return w != nullptr ? w->window() : nullptr;
+}
+
+struct ButtonSet {
+    std::vector<std::pair<QMessageBox::StandardButton, platform::MsgResult>> buttons;
+};
+
+ButtonSet buttonsOf(platform::MsgButtons b)
+{
+    using SB = QMessageBox::StandardButton;
+    using R = platform::MsgResult;
+    switch (b) {
+    case platform::MsgButtons::OK:
+        return {{{SB::Ok, R::OK}}};
+    case platform::MsgButtons::OKCancel:
+        return {{{SB::Ok, R::OK}, {SB::Cancel, R::Cancel}}};
+    case platform::MsgButtons::AbortRetryIgnore:
+        return {{{SB::Abort, R::Abort}, {SB::Retry, R::Retry}, {SB::Ignore, R::Ignore}}};
+    case platform::MsgButtons::YesNoCancel:
+        return {{{SB::Yes, R::Yes}, {SB::No, R::No}, {SB::Cancel, R::Cancel}}};
+    case platform::MsgButtons::YesNo:
+        return {{{SB::Yes, R::Yes}, {SB::No, R::No}}};
+    case platform::MsgButtons::RetryCancel:
+        return {{{SB::Retry, R::Retry}, {SB::Cancel, R::Cancel}}};
+    }
+    return {{{SB::Ok, R::OK}}};
+}
+
+QMessageBox::Icon iconOf(platform::MsgIcon icon)
+{
+    switch (icon) {
+    case platform::MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case platform::MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case platform::MsgIcon::Question:
+        return QMessageBox::Question;
+    case platform::MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case platform::MsgIcon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QColor fromBgr(uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+uint32_t toBgr(const QColor& c)
+{
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+// The flag bits of the Windows open/save dialog that change what Qt does.
+constexpr int32_t kOfnOverwritePrompt = 0x2;
+constexpr int32_t kOfnFileMustExist = 0x1000;
+
+} // namespace
+
+platform::MsgResult QtUi::messageBox(const platform::MessageRequest& request)
+{
+    QMessageBox box(ownerWidget(request.owner));
+    box.setWindowTitle(request.title);
+    // Messages carry file names and data; never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(request.text);
+    box.setIcon(iconOf(request.icon));
+
+    const ButtonSet set = buttonsOf(request.buttons);
+    QMessageBox::StandardButtons all;
+    for (const auto& [sb, result] : set.buttons) {
+        all |= sb;
+    }
+    box.setStandardButtons(all);
+    const size_t def =
+        request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < set.buttons.size()
+            ? static_cast<size_t>(request.defaultButton)
+            : 0;
+    box.setDefaultButton(set.buttons[def].first);
+
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& [sb, result] : set.buttons) {
+        if (sb == clicked) {
+            return result;
+        }
+    }
+    // Closed without a button: the box's escape choice, as Windows answers.
+    for (const auto& [sb, result] : set.buttons) {
+        if (result == platform::MsgResult::Cancel) {
+            return result;
+        }
+    }
+    return set.buttons.back().second;
+}
+
+QStringList QtUi::nameFilters(const QString& filter)
+{
+    QStringList parts = filter.split(u'|');
+    // A filter ends in "|" as often as not; that leaves one empty tail.
+    while (!parts.isEmpty() && parts.last().isEmpty()) {
+        parts.removeLast();
+    }
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            patterns << (t == u"*.*"_s ? u"*"_s : t);
+        }
+        if (patterns.isEmpty()) {
+            patterns << u"*"_s;
+        }
+        out << parts.at(i) + u" ("_s + patterns.join(u' ') + u')';
+    }
+    if (out.isEmpty()) {
+        out << u"All Files (*.*) (*)"_s;
+    }
+    return out;
+}
+
+std::optional<QString> QtUi::fileDialog(const platform::FileDialogRequest& request)
+{
+    QFileDialog dialog(ownerWidget(request.owner), request.title);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode((request.flags & kOfnFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
+    }
+    // The save dialog asks before replacing a file only when the caller asked for it.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & kOfnOverwritePrompt) == 0);
+    // The descriptions already name their patterns ("アイテムファイル(*.dat)").
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+
+    const QStringList filters = nameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    const qsizetype index = request.filterIndex >= 1 ? request.filterIndex - 1 : 0;
+    dialog.selectNameFilter(filters.at(index < filters.size() ? index : 0));
+
+    if (!request.initDir.isEmpty() && QDir(request.initDir).exists()) {
+        dialog.setDirectory(request.initDir);
+    }
+    if (!request.defaultExt.isEmpty()) {
+        QString ext = request.defaultExt;
+        while (ext.startsWith(u'.')) {
+            ext.remove(0, 1);
+        }
+        dialog.setDefaultSuffix(ext);
+    }
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(chosen.first());
+}
+
+std::optional<uint32_t> QtUi::colorDialog(uint32_t initial, QObject* owner)
+{
+    // The sixteen custom colours start white for every dialog.
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        QColorDialog::setCustomColor(i, QColor(Qt::white));
+    }
+    const QColor c = QColorDialog::getColor(fromBgr(initial), ownerWidget(owner));
+    if (!c.isValid()) {
+        return std::nullopt;
+    }
+    return toBgr(c);
+}
+
+std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice& initial, int minSize,
+                                                     int maxSize, QObject* owner)
+{
+    QFont font(initial.name);
+    if (initial.size > 0) {
+        font.setPointSize(initial.size);
+    }
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    font.setUnderline(initial.underline);
+    font.setStrikeOut(initial.strikethru);
+
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, ownerWidget(owner));
+    if (!ok) {
+        return std::nullopt;
+    }
+    platform::FontChoice out;
+    out.name = chosen.family();
+    // Qt's dialog has no size limits of its own; hold the choice inside them.
+    int size = static_cast<int>(std::nearbyint(chosen.pointSizeF()));
+    if (minSize > 0 && size < minSize) {
+        size = minSize;
+    }
+    if (maxSize > 0 && size > maxSize) {
+        size = maxSize;
+    }
+    out.size = size;
+    out.bold = chosen.weight() >= QFont::Medium;
+    out.italic = chosen.italic();
+    out.underline = chosen.underline();
+    out.strikethru = chosen.strikeOut();
+    // Qt's font dialog offers no colour; the colour goes out as it came in.
+    out.color = initial.color;
+    return out;
+}
+
+QString QtUi::folderDialog(const QString& title, const QString& initialFolder, QObject* owner)
+{
+    // A folder that does not exist opens at the dialog's own default.
+    const QString start =
+        QDir(initialFolder).exists() && !initialFolder.isEmpty() ? initialFolder : QString();
+    const QString chosen =
+        QFileDialog::getExistingDirectory(ownerWidget(owner), title, start, QFileDialog::ShowDirsOnly);
+    return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
+}
+
+bool QtUi::mayOpen(const QUrl& target)
+{
+    if (!target.isValid()) {
+        return false;
+    }
+    const QString scheme = target.scheme().toLower();
+    if (scheme == u"http"_s || scheme == u"https"_s) {
+        return !target.host().isEmpty();
+    }
+    if (!target.isLocalFile()) {
+        return false;
+    }
+    const QFileInfo info(target.toLocalFile());
+    if (!info.exists()) {
+        return false;
+    }
+    if (info.isDir()) {
+        return true;
+    }
+    // The desktop would start these rather than show them: an executable, or
+    // a launcher file, which names a command of its own.
+    return !info.isExecutable() && info.suffix().compare(u"desktop"_s, Qt::CaseInsensitive) != 0;
+}
+
+bool QtUi::openExternal(const QUrl& target)
+{
+    if (!mayOpen(target)) {
+        return false;
+    }
+    return QDesktopServices::openUrl(target);
+}

@@ -1,0 +1,16 @@
+#include "mBrowseForFolders.h"
+
+#include "common/Platform.h"
+
+#include <QWidget>
+
+namespace mBrowseForFolders
+{
+
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder, int32_t flags)
+{
+    Q_UNUSED(flags);
+    return platform::ui().folderDialog(title, initialFolder, owner);
+}
+
+} // namespace mBrowseForFolders

@@ -1,0 +1,12 @@
+#include "BookRegistry.h"
+
+namespace shell
+{
+
+BookFactories& Books()
+{
+    static BookFactories factories;
+    return factories;
+}
+
+} // namespace shell

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "shell/TabController.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+/// The record books as the shell knows them, and how they come to exist.
+///
+/// The shell never links to a book's subsystem: the program registers one
+/// factory per book it was built with (src/app/RovanaMain.cpp), and
+/// SetDataFile creates, in the fixed order cSpec, cMileage, cExchange, cNote,
+/// cPurchase, cHelp, each book whose factory is registered and whose Tab
+/// switch is on. A book class is constructed from the main window
+///
+///     shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<cSpec>(h); };
+///
+/// and its constructor binds the events (TabController), appends its tab(s)
+/// and takes its controls from h.form(). Destroying it is its release: it
+/// writes its settings file and unbinds; failures there are its own to report.
+///
+/// Books reach each other only through mRovana::gobjSpec etc. and the small
+/// interfaces below, which hold exactly what other subsystems read.
+///
+/// A handler that ends in SetDataFile (the new-vehicle command, a dialog that
+/// reopens the vehicle) releases every book, its own included: after that
+/// call it must return without touching its members. The main window stops
+/// delivering the current event to books released meanwhile.
+namespace shell
+{
+
+/// A record book: a TabController that is given the vehicle data file.
+class RecordBook : public TabController
+{
+public:
+    using TabController::TabController;
+
+    /// The vehicle data file's path (FileName let). A book given a file that
+    /// does not exist, or an empty path, stays empty. Traps its own failures.
+    virtual void setFileName(const QString& path) = 0;
+    /// The vehicle data file the book was given and found; empty otherwise.
+    virtual QString FileName() const = 0;
+};
+
+/// The vehicle specification, tab "スペック". Its setFileName is the vehicle
+/// switch: it calls host().setVehicleOpen(exists), shows the skin's
+/// "welcome.html" when the file does not exist, and when it exists arms both
+/// start-up timers (gobjExtension->mctltmrStartUp(true),
+/// gobjTicker->mctltmrTicker(true)) before it reads the file.
+class ISpec : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+    /// Odometer at delivery (SPEC/Delivery); 0 when missing or no vehicle is open.
+    virtual int32_t DeliveryMile() const = 0;
+    /// SPEC/PurchaseDate in the short date form ("yyyy/MM/dd"); today when the
+    /// file has none; empty while no vehicle is open.
+    virtual QString PurchaseDate() const = 0;
+    /// SPEC/Gasoline, default "レギュラー"; empty while no vehicle is open.
+    virtual QString Gasoline() const = 0;
+    /// File menu "新規作成(&N)": the vehicle form in create mode; unless it was
+    /// cancelled, enables the tab strip and calls SetDataFile(Tag, 4).
+    virtual void NewData() = 0;
+};
+
+/// The fuel log, tabs "燃費ログ" and "燃費グラフ".
+class IMileage : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+    /// Number of fill-ups as last loaded: 0 for none, -1 before the first load.
+    virtual int32_t LogCount() const = 0;
+    /// Odometer of the fill-up at the 0-based date-order index; an index
+    /// outside 0..LogCount()-1 raises a VbError (9) to the caller.
+    virtual float Od(int32_t index) const = 0;
+};
+
+/// One exchangeable part of the exchange log.
+class IExParts
+{
+public:
+    virtual ~IExParts() = default;
+    /// Empties the part's ticker message, if it holds one.
+    virtual void CycleCheckRemove() = 0;
+    /// The part's due check; places, rewrites or removes its ticker message.
+    virtual void CycleCheck() = 0;
+};
+
+/// The parts exchange log, tab "交換ログ".
+class IExchange : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+    /// Parts.Count
+    virtual int32_t PartsCount() const = 0;
+    /// Parts.Item(index), 1-based; outside 1..PartsCount() raises a VbError (9).
+    virtual IExParts& PartsItem(int32_t index) = 0;
+};
+
+/// The maintenance notes, tab "整備ノート".
+class INote : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+};
+
+/// The purchase list, tab "購入リスト".
+class IPurchase : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+    /// Adds `use` to the Used amount of the purchase record named by its
+    /// section, writes it and reloads the list. No trap: failures reach the caller.
+    virtual void ExtractionUsed(const QString& section, float use) = 0;
+    /// The same, subtracting `use`.
+    virtual void ExtractionUndo(const QString& section, float use) = 0;
+};
+
+/// The help tab "ヘルプ"; it is given no file.
+class IHelp : public RecordBook
+{
+public:
+    using RecordBook::RecordBook;
+    void setFileName(const QString&) override {}
+    QString FileName() const override { return {}; }
+};
+
+template <class Book> using BookFactory = std::function<std::unique_ptr<Book>(MainWindowHost&)>;
+
+/// The registered factories; an empty one means the book is not built.
+struct BookFactories {
+    BookFactory<ISpec> spec;
+    BookFactory<IMileage> mileage;
+    BookFactory<IExchange> exchange;
+    BookFactory<INote> note;
+    BookFactory<IPurchase> purchase;
+    BookFactory<IHelp> help;
+};
+
+/// The program's registry (filled by the program's main before start-up,
+/// or by a test).
+BookFactories& Books();
+
+} // namespace shell

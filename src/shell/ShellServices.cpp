@@ -1,0 +1,12 @@
+#include "ShellServices.h"
+
+namespace shell
+{
+
+ShellServices& Services()
+{
+    static ShellServices services;
+    return services;
+}
+
+} // namespace shell

@@ -1,0 +1,70 @@
+#include "BrowserControl.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace shell
+{
+
+namespace
+{
+
+BrowserControl::Factory& factory()
+{
+    static BrowserControl::Factory f;
+    return f;
+}
+
+} // namespace
+
+void BrowserControl::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
+
+BrowserControl* BrowserControl::create(QWidget* parent)
+{
+    if (const Factory& f = factory()) {
+        return f(parent);
+    }
+    return new WebEngineBrowser(parent);
+}
+
+WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {}
+
+WebEngineBrowser::~WebEngineBrowser() = default;
+
+void WebEngineBrowser::Navigate(const QString& target)
+{
+    if (!m_view) {
+        m_view = new QWebEngineView(this);
+        m_view->setObjectName(u"view"_s);
+        m_view->setGeometry(rect());
+        m_view->show();
+    }
+    m_location = target;
+    const QUrl url = (target.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+                      target.startsWith(u"https://"_s, Qt::CaseInsensitive) ||
+                      target.startsWith(u"file:"_s, Qt::CaseInsensitive))
+                         ? QUrl(target)
+                         : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+    m_view->load(url);
+}
+
+QString WebEngineBrowser::LocationURL() const
+{
+    return m_location;
+}
+
+void WebEngineBrowser::resizeEvent(QResizeEvent* event)
+{
+    BrowserControl::resizeEvent(event);
+    if (m_view) {
+        m_view->setGeometry(rect());
+    }
+}
+
+} // namespace shell

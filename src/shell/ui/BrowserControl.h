@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+
+namespace shell
+{
+
+/// The web browser control of the main window's tabs (brwSpec, brwMileage,
+/// ...), as the record books use it: navigate to a page file or address and
+/// read the address shown. The main window makes its browsers through
+/// BrowserControl::create, so tests install a factory that gives
+/// RecordingBrowser and no web engine is started.
+class BrowserControl : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrowserControl)
+
+public:
+    explicit BrowserControl(QWidget* parent = nullptr) : QWidget(parent) {}
+    ~BrowserControl() override = default;
+
+    /// Opens a local file (a native path) or an http/https address.
+    virtual void Navigate(const QString& target) = 0;
+    /// The address last navigated to (LocationURL); empty before the first.
+    virtual QString LocationURL() const = 0;
+
+    using Factory = std::function<BrowserControl*(QWidget* parent)>;
+    /// Replaces the factory; an empty one returns to the web engine browser.
+    static void setFactory(Factory factory);
+    /// A new browser from the installed factory.
+    static BrowserControl* create(QWidget* parent);
+};
+
+/// The real browser: a QWebEngineView, created at the first navigation so a
+/// browser that is never shown starts no web engine.
+class WebEngineBrowser final : public BrowserControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebEngineBrowser)
+
+public:
+    explicit WebEngineBrowser(QWidget* parent = nullptr);
+    ~WebEngineBrowser() override;
+    void Navigate(const QString& target) override;
+    QString LocationURL() const override;
+    QWebEngineView* view() const { return m_view; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWebEngineView* m_view = nullptr;
+    QString m_location;
+};
+
+/// A browser that only records where it was sent (tests).
+class RecordingBrowser final : public BrowserControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordingBrowser)
+
+public:
+    explicit RecordingBrowser(QWidget* parent = nullptr) : BrowserControl(parent) {}
+    void Navigate(const QString& target) override { navigations.append(target); }
+    QString LocationURL() const override
+    {
+        return navigations.isEmpty() ? QString() : navigations.constLast();
+    }
+    QStringList navigations;
+};
+
+} // namespace shell

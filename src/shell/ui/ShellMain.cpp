@@ -1,0 +1,79 @@
+#include "ShellMain.h"
+
+#include "fMain.h"
+
+#include "common/Platform.h"
+#include "common/Twips.h"
+#include "shell/mRovana.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace mRovana
+{
+
+void InstallFontSubstitutes()
+{
+    const QString sans = u"Noto Sans CJK JP"_s;
+    const QString mono = u"Noto Sans Mono CJK JP"_s;
+    for (const QString& name : {u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"MS UI Gothic"_s, u"ＭＳ Ｐ明朝"_s,
+                                u"Meiryo"_s, u"メイリオ"_s, u"Meiryo UI"_s}) {
+        QFont::insertSubstitution(name, sans);
+    }
+    for (const QString& name : {u"ＭＳ ゴシック"_s, u"MS Gothic"_s, u"ＭＳ 明朝"_s}) {
+        QFont::insertSubstitutions(name, {mono, sans});
+    }
+    // The forms were designed in "ＭＳ Ｐゴシック" 9 pt.
+    QApplication::setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
+}
+
+int Main(QApplication& app)
+{
+    if (!AcquireInstanceLock()) {
+        MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
+               u"Rovana"_s);
+        return ExitAtOnce;
+    }
+    InstallFontSubstitutes();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        ScreenSizeTwips =
+            QSize(PixelsToTwips(screen->size().width()), PixelsToTwips(screen->size().height()));
+    }
+    if (const std::optional<int> exitCode = StartUp([] { return QFontDatabase::families(); })) {
+        ReleaseInstanceLock();
+        return *exitCode;
+    }
+
+    int result = 0;
+    {
+        fMain window;
+        if (!window.Form_Load()) {
+            ReleaseInstanceLock();
+            return ExitAtOnce;
+        }
+        window.show();
+
+        bool ok = false;
+        const int smokeMs = qEnvironmentVariableIntValue("ROVANA_SMOKE_EXIT_MS", &ok);
+        if (ok && smokeMs >= 0) {
+            QTimer::singleShot(smokeMs, &window, [&window] {
+                const QString grab = qEnvironmentVariable("ROVANA_SMOKE_GRAB");
+                if (!grab.isEmpty()) {
+                    window.grab().save(grab);
+                }
+                window.close();
+            });
+        }
+        result = QApplication::exec();
+        window.Form_Unload();
+    }
+    Q_UNUSED(app);
+    ReleaseInstanceLock();
+    return result;
+}
+
+} // namespace mRovana

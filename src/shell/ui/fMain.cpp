@@ -1,0 +1,1065 @@
+#include "fMain.h"
+
+#include "BrowserControl.h"
+#include "StandIns.h"
+#include "UpDown.h"
+
+#include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/mFileOperation.h"
+#include "common/ui/NumUpDown.h"
+#include "common/ui/cCommonDlg.h"
+#include "common/ui/cTransparency.h"
+#include "common/ui/mWndFunction.h"
+#include "common/ui/mWndProc.h"
+#include "shell/mRovana.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Where the Windows program kept the toolbar's key and tooltip.
+constexpr char kKey[] = "Key";
+constexpr char kToolTip[] = "ToolTipText";
+
+void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    w->setGeometry(TwipsRectToPixels(TwipsRect{left, top, width, height}));
+}
+
+void place(QWidget* w, const TwipsRect& r)
+{
+    w->setGeometry(TwipsRectToPixels(r));
+}
+
+/// A static caption of a side frame. It may run to the frame's edge; a text
+/// that the substituted Japanese font draws wider than the Windows font did
+/// is set a little smaller rather than clipped.
+QLabel* caption(QWidget* parent, const QString& text, int32_t left, int32_t top)
+{
+    auto* label = new QLabel(text, parent);
+    place(label, left, top, 1900 - left, 255);
+    QFont f = label->font();
+    const int room = label->width();
+    while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > 7.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    label->setFont(f);
+    return label;
+}
+
+/// A total label: right-aligned, single border, 12 points.
+QLabel* totalLabel(QWidget* parent, const QString& name, int32_t top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Box);
+    label->setFrameShadow(QFrame::Plain);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = label->font();
+    f.setPointSize(12);
+    label->setFont(f);
+    place(label, 120, top, 1635, 345);
+    return label;
+}
+
+QComboBox* dropDownList(QWidget* parent, const QString& name, int32_t top)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    place(combo, 120, top, 1635, 315);
+    return combo;
+}
+
+QFrame* sideFrame(QWidget* parent, const QString& name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->hide();
+    return frame;
+}
+
+QTreeWidget* listView(QWidget* parent, const QString& name)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->header()->setSectionsMovable(false);
+    list->hide();
+    return list;
+}
+
+shell::BrowserControl* browser(QWidget* parent, const QString& name)
+{
+    shell::BrowserControl* b = shell::BrowserControl::create(parent);
+    b->setObjectName(name);
+    b->hide();
+    return b;
+}
+
+QLabel* thumbnail(QWidget* parent, const QString& name)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(name);
+    image->setScaledContents(true);
+    image->setFrameShape(QFrame::Box);
+    image->setFrameShadow(QFrame::Plain);
+    return image;
+}
+
+shell::UpDown* upDown(QWidget* parent, const QString& name, int32_t top)
+{
+    auto* ud = new shell::UpDown(parent);
+    ud->setObjectName(name);
+    place(ud, 120, top, 1665, 315);
+    return ud;
+}
+
+QAction* separatorAction(QMenu* menu, const QString& name)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+
+} // namespace
+
+fMain::fMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(u"fMain"_s);
+    setWindowTitle(u"Rovana"_s);
+    CreateMenus();
+    CreateControls();
+    mRovana::frmMain = this;
+}
+
+fMain::~fMain()
+{
+    // A window destroyed without closing still lets go of the objects that
+    // lean on it.
+    if (m_loaded) {
+        Form_Unload();
+    }
+    if (mRovana::frmMain == this) {
+        mRovana::frmMain = nullptr;
+    }
+}
+
+// ---- Construction ------------------------------------------------------------
+
+void fMain::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    mnuFile = bar->addMenu(u"ファイル(&F)"_s);
+    mnuFile->setObjectName(u"mnuFile"_s);
+    mnuNew = mnuFile->addAction(u"新規作成(&N)"_s);
+    mnuNew->setObjectName(u"mnuNew"_s);
+    mnuOpen = mnuFile->addAction(u"開く(&O)"_s);
+    mnuOpen->setObjectName(u"mnuOpen"_s);
+    mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuBar0 = separatorAction(mnuFile, u"mnuBar0"_s);
+    for (int i = 0; i < 5; ++i) {
+        QAction* a = mnuFile->addAction(QString());
+        a->setObjectName(u"mnuHistory"_s + QString::number(i));
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this, i] { mnuHistory_Click(i); });
+        mnuHistory[static_cast<size_t>(i)] = a;
+    }
+    mnuBar1 = separatorAction(mnuFile, u"mnuBar1"_s);
+    mnuOption = mnuFile->addAction(u"オプション(&O)"_s);
+    mnuOption->setObjectName(u"mnuOption"_s);
+    mnuBar4 = separatorAction(mnuFile, u"mnuBar4"_s);
+    mnuInitialize = mnuFile->addAction(u"設定初期化(&I)"_s);
+    mnuInitialize->setObjectName(u"mnuInitialize"_s);
+    mnuBar2 = separatorAction(mnuFile, u"mnuBar2"_s);
+    mnuQuit = mnuFile->addAction(u"終了(&X)"_s);
+    mnuQuit->setObjectName(u"mnuQuit"_s);
+
+    mnuItem = bar->addMenu(u"アイテム(&I)"_s);
+    mnuItem->setObjectName(u"mnuItem"_s);
+    mnuItemEdit = mnuItem->addAction(u"アイテムエディター起動(&E)"_s);
+    mnuItemEdit->setObjectName(u"mnuItemEdit"_s);
+    mnuItemEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    mnuItemChange = mnuItem->addAction(u"アイテムファイルの切替(&C)"_s);
+    mnuItemChange->setObjectName(u"mnuItemChange"_s);
+
+    mnuExtensionTool = bar->addMenu(u"ツール(&T)"_s);
+    mnuExtensionTool->setObjectName(u"mnuExtensionTool"_s);
+    mnuArrangement = mnuExtensionTool->addAction(u"整理(&A)"_s);
+    mnuArrangement->setObjectName(u"mnuArrangement"_s);
+    mnuBar3 = separatorAction(mnuExtensionTool, u"mnuBar3"_s);
+    for (int i = 0; i < 20; ++i) {
+        QAction* a = mnuExtensionTool->addAction(QString());
+        a->setObjectName(u"mnuTools"_s + QString::number(i));
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this, i] { mnuTools_Click(i); });
+        mnuTools[static_cast<size_t>(i)] = a;
+    }
+
+    mnuHelp = bar->addMenu(u"ヘルプ(&H)"_s);
+    mnuHelp->setObjectName(u"mnuHelp"_s);
+    mnuVersion = mnuHelp->addAction(u"バージョン情報(&A)"_s);
+    mnuVersion->setObjectName(u"mnuVersion"_s);
+
+    connect(mnuNew, &QAction::triggered, this, &fMain::mnuNew_Click);
+    connect(mnuOpen, &QAction::triggered, this, &fMain::mnuOpen_Click);
+    connect(mnuOption, &QAction::triggered, this, &fMain::mnuOption_Click);
+    connect(mnuInitialize, &QAction::triggered, this, &fMain::mnuInitialize_Click);
+    connect(mnuQuit, &QAction::triggered, this, &fMain::mnuQuit_Click);
+    connect(mnuItemEdit, &QAction::triggered, this, &fMain::mnuItemEdit_Click);
+    connect(mnuItemChange, &QAction::triggered, this, &fMain::mnuItemChange_Click);
+    connect(mnuArrangement, &QAction::triggered, this, &fMain::mnuArrangement_Click);
+    connect(mnuVersion, &QAction::triggered, this, &fMain::mnuVersion_Click);
+}
+
+void fMain::CreateControls()
+{
+    m_inner = new QWidget(this);
+    m_inner->setObjectName(u"inner"_s);
+    setCentralWidget(m_inner);
+
+    tlbMain = new QToolBar(m_inner);
+    tlbMain->setObjectName(u"tlbMain"_s);
+    tlbMain->setMovable(false);
+    tlbMain->setFloatable(false);
+    tlbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    connect(tlbMain, &QToolBar::actionTriggered, this, [this](QAction* action) {
+        const int index = static_cast<int>(tlbMain->actions().indexOf(action)) + 1;
+        if (index > 0) {
+            tlbMain_ButtonClick(index);
+        }
+    });
+
+    // An etched line under the toolbar: shadow over highlight.
+    Line1 = new QFrame(m_inner);
+    Line1->setObjectName(u"Line1"_s);
+    Line1->setAutoFillBackground(true);
+    Line1->setBackgroundRole(QPalette::Dark);
+    Line2 = new QFrame(m_inner);
+    Line2->setObjectName(u"Line2"_s);
+    Line2->setAutoFillBackground(true);
+    Line2->setBackgroundRole(QPalette::Light);
+
+    tabMain = new QTabBar(m_inner);
+    tabMain->setObjectName(u"tabMain"_s);
+    tabMain->setExpanding(false);
+    tabMain->setDrawBase(false);
+    tabMain->setUsesScrollButtons(true);
+    connect(tabMain, &QTabBar::currentChanged, this, &fMain::tabMain_CurrentChanged);
+
+    slTicker = new QLabel(m_inner);
+    slTicker->setObjectName(u"slTicker"_s);
+    slTicker->setAutoFillBackground(true);
+    slTicker->setMargin(0);
+    slTicker->setIndent(TwipsToPixels(150));
+    {
+        QPalette p = slTicker->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, QColor(0, 255, 0));
+        slTicker->setPalette(p);
+        slTicker->setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
+    }
+    place(slTicker, 270, 930, 5085, 345);
+
+    picSideBar = new QWidget(m_inner);
+    picSideBar->setObjectName(u"picSideBar"_s);
+    picSideBar->hide();
+    CreateMileageBar();
+    CreateMileageGraph();
+    CreateExchangeBar();
+    CreateNoteBar();
+    CreatePurchaseBar();
+
+    lvwMileage = listView(m_inner, u"lvwMileage"_s);
+    lvwExchange = listView(m_inner, u"lvwExchange"_s);
+    lvwNote = listView(m_inner, u"lvwNote"_s);
+    lvwPurchase = listView(m_inner, u"lvwPurchase"_s);
+    lvwSort = listView(m_inner, u"lvwSort"_s);
+    lvwSort->setColumnCount(1);
+
+    chMileageChart = new QChartView(new QChart(), m_inner);
+    chMileageChart->setObjectName(u"chMileageChart"_s);
+    chMileageChart->hide();
+
+    // The specification page is up from the start: with no vehicle open the
+    // welcome page shows there while the tab strip ignores clicks.
+    brwSpec = browser(m_inner, u"brwSpec"_s);
+    brwSpec->show();
+    brwMileage = browser(m_inner, u"brwMileage"_s);
+    brwExchange = browser(m_inner, u"brwExchange"_s);
+    brwNote = browser(m_inner, u"brwNote"_s);
+    brwPurchase = browser(m_inner, u"brwPurchase"_s);
+    brwHelp = browser(m_inner, u"brwHelp"_s);
+
+    tmrTickerCheck = new QTimer(this);
+    tmrTickerCheck->setObjectName(u"tmrTickerCheck"_s);
+    tmrTickerCheck->setInterval(6000);
+    tmrStartUpTool = new QTimer(this);
+    tmrStartUpTool->setObjectName(u"tmrStartUpTool"_s);
+    tmrStartUpTool->setInterval(5000);
+    tmrStartUpTool->start();
+}
+
+void fMain::CreateMileageBar()
+{
+    fraMileBar = sideFrame(picSideBar, u"fraMileBar"_s);
+    cmbMileage = dropDownList(fraMileBar, u"cmbMileage"_s, 60);
+    caption(fraMileBar, u"合計金額："_s, 120, 480);
+    lblMileageTP = totalLabel(fraMileBar, u"lblMileageTP"_s, 750);
+    caption(fraMileBar, u"平均燃費： (km/l)"_s, 120, 1200);
+    lblAverageMile = totalLabel(fraMileBar, u"lblAverageMile"_s, 1470);
+    caption(fraMileBar, u"平均給油量： (L)"_s, 120, 1950);
+    lblAverageAmount = totalLabel(fraMileBar, u"lblAverageAmount"_s, 2220);
+    caption(fraMileBar, u"平均ガソリン単価："_s, 120, 2700);
+    lblAverageUnit = totalLabel(fraMileBar, u"lblAverageUnit"_s, 2970);
+    udMileageLog = upDown(fraMileBar, u"udMileageLog"_s, 3600);
+}
+
+void fMain::CreateMileageGraph()
+{
+    fraMileGraph = sideFrame(picSideBar, u"fraMileGraph"_s);
+    cmbChartType = dropDownList(fraMileGraph, u"cmbChartType"_s, 60);
+    caption(fraMileGraph, u"チャートの表示ログ数："_s, 120, 480);
+    numChartDay = new NumUpDown(fraMileGraph);
+    numChartDay->setObjectName(u"numChartDay"_s);
+    place(numChartDay, 120, 750, 1635, 315);
+    cmdPrev = new QPushButton(fraMileGraph);
+    cmdPrev->setObjectName(u"cmdPrev"_s);
+    cmdPrev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    place(cmdPrev, 270, 1170, 555, 375);
+    cmdNext = new QPushButton(fraMileGraph);
+    cmdNext->setObjectName(u"cmdNext"_s);
+    cmdNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    place(cmdNext, 1020, 1170, 555, 375);
+    fraMileageItem = new QGroupBox(u"表示項目"_s, fraMileGraph);
+    fraMileageItem->setObjectName(u"fraMileageItem"_s);
+    place(fraMileageItem, 120, 1740, 1635, 1905);
+    const std::pair<QCheckBox**, const char16_t*> series[] = {{&chkSeries1, u"燃費"},
+                                                              {&chkSeries2, u"給油量"},
+                                                              {&chkSeries3, u"単価"},
+                                                              {&chkSeries4, u"区間走行距離"}};
+    const int32_t tops[] = {210, 630, 1020, 1440};
+    // The frame's title takes more room in this style than on Windows: move
+    // the boxes down together so the first one clears it.
+    const int titleBottom = fraMileageItem->fontMetrics().height() + 2;
+    const int shift = std::max(0, titleBottom - TwipsToPixels(tops[0]));
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QCheckBox(QString::fromUtf16(series[i].second), fraMileageItem);
+        box->setObjectName(u"chkSeries"_s + QString::number(i + 1));
+        box->setChecked(true);
+        place(box, 120, tops[i], 1455, 315);
+        box->move(box->x(), box->y() + shift);
+        *series[i].first = box;
+    }
+}
+
+void fMain::CreateExchangeBar()
+{
+    fraExchangeBar = sideFrame(picSideBar, u"fraExchangeBar"_s);
+    cmbExchange = dropDownList(fraExchangeBar, u"cmbExchange"_s, 60);
+    caption(fraExchangeBar, u"合計金額："_s, 120, 480);
+    lblExLogTP = totalLabel(fraExchangeBar, u"lblExLogTP"_s, 750);
+    caption(fraExchangeBar, u"交換パーツ："_s, 120, 1200);
+    cmbExParts = dropDownList(fraExchangeBar, u"cmbExParts"_s, 1470);
+    cmdExchangeCycle = new QPushButton(u"交換サイクル設定"_s, fraExchangeBar);
+    cmdExchangeCycle->setObjectName(u"cmdExchangeCycle"_s);
+    place(cmdExchangeCycle, 120, 1950, 1635, 375);
+    udExchangeLog = upDown(fraExchangeBar, u"udExchangeLog"_s, 2460);
+    udExchangeLog->hide();
+}
+
+void fMain::CreateNoteBar()
+{
+    fraNoteBar = sideFrame(picSideBar, u"fraNoteBar"_s);
+    cmbNote = dropDownList(fraNoteBar, u"cmbNote"_s, 60);
+    caption(fraNoteBar, u"合計金額："_s, 120, 480);
+    lblNoteTP = totalLabel(fraNoteBar, u"lblNoteTP"_s, 750);
+    caption(fraNoteBar, u"抽出条件："_s, 120, 1200);
+    cmbNoteExtract = dropDownList(fraNoteBar, u"cmbNoteExtract"_s, 1470);
+    udNoteLog = upDown(fraNoteBar, u"udNoteLog"_s, 1950);
+    udNotePhoto = upDown(fraNoteBar, u"udNotePhoto"_s, 2460);
+    udNotePhoto->setMin(0);
+    udNotePhoto->setMax(0);
+    imgNotePhoto = thumbnail(fraNoteBar, u"imgNotePhoto"_s);
+}
+
+void fMain::CreatePurchaseBar()
+{
+    fraPurchaseBar = sideFrame(picSideBar, u"fraPurchaseBar"_s);
+    cmbPurchase = dropDownList(fraPurchaseBar, u"cmbPurchase"_s, 60);
+    caption(fraPurchaseBar, u"合計金額："_s, 120, 480);
+    lblPurchaseTP = totalLabel(fraPurchaseBar, u"lblPurchaseTP"_s, 750);
+    caption(fraPurchaseBar, u"抽出条件："_s, 120, 1200);
+    cmbPurchaseExtract = dropDownList(fraPurchaseBar, u"cmbPurchaseExtract"_s, 1470);
+    udPurchaseLog = upDown(fraPurchaseBar, u"udPurchaseLog"_s, 1950);
+    imgPurchasePhoto = thumbnail(fraPurchaseBar, u"imgPurchasePhoto"_s);
+}
+
+// ---- Load and unload ---------------------------------------------------------
+
+bool fMain::Form_Load()
+{
+    const bool loaded = Trap(u"fMain.Form_Load"_s, u"Rovana起動エラー"_s, [this] {
+        SetToolBar();
+
+        const auto& services = shell::Services();
+        mRovana::gobjTicker =
+            services.ticker ? services.ticker(*this) : std::make_unique<shell::StandInTicker>(*this);
+        mRovana::SetTickerSetting();
+        mRovana::gobjExtension =
+            services.extension ? services.extension(*this) : std::make_unique<shell::StandInExtension>(*this);
+
+        mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
+        if (!mRovana::gobjSpec) {
+            // Without the specification book nobody throws the vehicle
+            // switch: show the closed state and the skin's welcome page.
+            setVehicleOpen(false);
+            brwSpec->show();
+            brwSpec->Navigate(mRovana::SkinTemplateFolder + u"welcome.html"_s);
+        }
+
+        m_transparency = std::make_unique<cTransparency>();
+        ApplyTransparency();
+
+        const TwipsRect outer{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth,
+                              mRovana::WindowHeight};
+        QRect px = TwipsRectToPixels(outer);
+        // A saved place on a screen that is no longer there (another monitor,
+        // a hand-edited file) would open the window out of reach: centre it
+        // on the primary screen instead; the layout then records that place.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const bool reachable = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
+            const QRect common = s->availableGeometry().intersected(px);
+            return common.width() >= 100 && common.height() >= 50;
+        });
+        if (!reachable && QGuiApplication::primaryScreen()) {
+            px.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+        }
+        resize(px.size());
+        move(px.topLeft());
+        if (mRovana::WindowMaximize) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+        mWndProc::InstallWndProc(this);
+        m_hookInstalled = true;
+        m_loaded = true;
+    });
+    if (!loaded) {
+        Form_Unload();
+        return false;
+    }
+    Form_Resize();
+    return true;
+}
+
+void fMain::ApplyTransparency()
+{
+    if (!m_transparency) {
+        return;
+    }
+    m_transparency->setForm(this);
+    m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
+    m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
+    m_transparency->setTarget(mRovana::OpacityWindowTarget);
+    m_transparency->setTopMost(mRovana::MainTopMost);
+}
+
+void fMain::Form_Unload()
+{
+    if (m_unloaded) {
+        return;
+    }
+    m_unloaded = true;
+    Trap(u"fMain.Form_Unload"_s, u"Rovana 終了エラー"_s, [this] {
+        if (const auto& close = shell::Services().closeItemEditor) {
+            close();
+        }
+
+        mRovana::WindowMaximize = mWndFunction::IsMaximized(this);
+        if (!mRovana::WindowMaximize) {
+            RecordGeometry();
+        }
+        if (m_hookInstalled) {
+            mWndProc::RemoveWndProc(this);
+            m_hookInstalled = false;
+        }
+        if (!mRovana::DataFolder.isEmpty()) {
+            for (const QString& page :
+                 {u"/spec.html"_s, u"/Mileage.html"_s, u"/Note.html"_s, u"/Purchase.html"_s}) {
+                FileDelete(mRovana::DataFolder + page);
+            }
+        }
+        if (mRovana::SettingsInitialized) {
+            MsgBox(u"設定を初期化しました。Rovanaを終了しますので再起動してください。"_s);
+            // The reset dialog has released the books and the tool manager;
+            // whatever it left must not outlive the window it is bound to.
+            ReleaseObjects();
+            mRovana::gobjTicker.reset();
+            return;
+        }
+        ReleaseObjects();
+        if (tabStripEnabled()) {
+            mRovana::SetAppSetting();
+        }
+        mRovana::gobjTicker.reset();
+    });
+}
+
+void fMain::ReleaseObjects()
+{
+    m_transparency.reset();
+    mRovana::gobjExtension.reset();
+    mRovana::gobjHelp.reset();
+    mRovana::gobjPurchase.reset();
+    mRovana::gobjNote.reset();
+    mRovana::gobjExchange.reset();
+    mRovana::gobjMileage.reset();
+    mRovana::gobjSpec.reset();
+}
+
+void fMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+// ---- Layout ------------------------------------------------------------------------
+
+int32_t fMain::ScaleWidth() const
+{
+    return PixelsToTwips(m_inner->width());
+}
+
+int32_t fMain::ScaleHeight() const
+{
+    return PixelsToTwips(m_inner->height());
+}
+
+void fMain::RecordGeometry()
+{
+    const TwipsRect previous{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth,
+                             mRovana::WindowHeight};
+    // Position of the frame, size of the window without the desktop's
+    // decorations: what Form_Load gives back to move() and resize(), so the
+    // window does not grow by its title bar from one run to the next.
+    const TwipsRect now = PixelsRectToTwips(QRect(pos(), size()), previous);
+    mRovana::WindowLeft = now.Left;
+    mRovana::WindowTop = now.Top;
+    mRovana::WindowWidth = now.Width;
+    mRovana::WindowHeight = now.Height;
+}
+
+void fMain::Form_Resize()
+{
+    if (m_unloaded) {
+        return;
+    }
+    Trap(u"fMain.Form_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
+        if (isMinimized()) {
+            return;
+        }
+        if (!isMaximized() && m_loaded) {
+            RecordGeometry();
+        }
+        shell::ITicker* ticker = mRovana::gobjTicker.get();
+        const int32_t innerWidth = ScaleWidth();
+        const int32_t innerHeight = ScaleHeight();
+        mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight);
+
+        place(tlbMain, 0, 0, innerWidth, l.headerOffset);
+        tlbMain->setVisible(l.headerOffset > 0);
+        place(Line1, 0, l.line1Y, innerWidth, 15);
+        place(Line2, 0, l.line2Y, innerWidth, 15);
+        place(tabMain, l.tabMain);
+        if (ticker) {
+            ticker->setLeft(l.ticker.Left);
+            ticker->setTop(l.ticker.Top);
+            ticker->setWidth(l.ticker.Width);
+            ticker->setHeight(mRovana::TickerBandHeight);
+            l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight, mRovana::TabStripHeight,
+                                       ticker->Height());
+        }
+        mRovana::ContentArea = l.content;
+        place(picSideBar, l.sideBar);
+
+        // The design places every book's controls; the books move them
+        // again on the same resize.
+        const QSize sideSize = picSideBar->size();
+        for (QWidget* frame : {static_cast<QWidget*>(fraMileBar), static_cast<QWidget*>(fraMileGraph),
+                               static_cast<QWidget*>(fraExchangeBar), static_cast<QWidget*>(fraNoteBar),
+                               static_cast<QWidget*>(fraPurchaseBar)}) {
+            frame->setGeometry(QRect(QPoint(0, 0), sideSize));
+        }
+        for (QWidget* w : {static_cast<QWidget*>(lvwMileage), static_cast<QWidget*>(lvwExchange),
+                           static_cast<QWidget*>(lvwNote), static_cast<QWidget*>(lvwPurchase),
+                           static_cast<QWidget*>(chMileageChart), static_cast<QWidget*>(brwMileage),
+                           static_cast<QWidget*>(brwExchange), static_cast<QWidget*>(brwNote),
+                           static_cast<QWidget*>(brwPurchase)}) {
+            place(w, l.content);
+        }
+        // Thumbnails keep a 4:3 box at the bottom of their side frame, the
+        // photo stepper of the notes just above it.
+        const int32_t frameW = PixelsToTwips(sideSize.width());
+        const int32_t frameH = PixelsToTwips(sideSize.height());
+        const int32_t thumbW = frameW - 100;
+        const int32_t thumbH = thumbW * 3 / 4;
+        const TwipsRect thumb{50, frameH - thumbH - 100, thumbW, thumbH};
+        place(imgPurchasePhoto, thumb);
+        place(imgNotePhoto, thumb);
+        place(udNotePhoto, 50, thumb.Top - 300, thumbW, 255);
+        const TwipsRect wide{60, l.content.Top, l.content.Width + 1900, l.content.Height};
+        place(brwSpec, wide);
+        place(brwHelp, wide);
+    });
+    dispatchResize();
+}
+
+void fMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void fMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Form_Resize();
+    }
+}
+
+// ---- Toolbar -----------------------------------------------------------------------
+
+void fMain::SetToolBar()
+{
+    const int size = mRovana::SkinSize;
+    iliTool.clear();
+    tlbMain->setIconSize(QSize(size, size));
+    const std::pair<const char16_t*, const char16_t*> images[] = {{u"Plus", u"Plus.ico"},
+                                                                  {u"Edit", u"Edit.ico"},
+                                                                  {u"Remove", u"Remove.ico"},
+                                                                  {u"Calc", u"Calc.ico"},
+                                                                  {u"Option", u"Option.ico"},
+                                                                  {u"TopMost", u"TopMost.ico"},
+                                                                  {u"ItemEditor", u"ItemEditor.ico"}};
+    for (const auto& [key, file] : images) {
+        iliTool.insert(QString::fromUtf16(key),
+                       QIcon(ResolvePath(mRovana::SkinImagesFolder + QString::fromUtf16(file))));
+    }
+
+    tlbMain->clear();
+    struct ButtonRow {
+        const char16_t* key;
+        const char16_t* image;
+        const char16_t* toolTip;
+    };
+    const ButtonRow rows[] = {{u"Input", u"Plus", u"入力"},
+                              {u"Edit", u"Edit", u"編集"},
+                              {u"Remove", u"Remove", u"削除"},
+                              {u"Calc", u"Calc", u"再計算"},
+                              {nullptr, nullptr, nullptr},
+                              {u"Option", u"Option", u"オプション"},
+                              {u"ItemEditor", u"ItemEditor", u"アイテムエディター"},
+                              {u"TopMost", u"TopMost", u"最前面に表示"},
+                              {nullptr, nullptr, nullptr}};
+    for (const ButtonRow& row : rows) {
+        if (!row.key) {
+            tlbMain->addSeparator();
+            continue;
+        }
+        QAction* a = tlbMain->addAction(iliTool.value(QString::fromUtf16(row.image)), QString());
+        const QString key = QString::fromUtf16(row.key);
+        a->setObjectName(u"tlbMain_"_s + key);
+        a->setProperty(kKey, key);
+        a->setProperty(kToolTip, QString::fromUtf16(row.toolTip));
+        a->setToolTip(QString::fromUtf16(row.toolTip));
+        if (key == u"TopMost"_s) {
+            a->setCheckable(true);
+            a->setChecked(mRovana::MainTopMost);
+        }
+    }
+}
+
+QAction* fMain::toolAction(int index) const
+{
+    const QList<QAction*> actions = tlbMain->actions();
+    if (index < 1 || index > actions.size()) {
+        return nullptr;
+    }
+    return actions.at(index - 1);
+}
+
+QAction* fMain::addToolButton(const QString& key, const QIcon& icon, const QString& toolTip)
+{
+    QAction* a = tlbMain->addAction(icon, QString());
+    a->setProperty(kKey, key);
+    a->setProperty(kToolTip, toolTip);
+    a->setToolTip(toolTip);
+    return a;
+}
+
+void fMain::tlbMain_ButtonClick(int index)
+{
+    const shell::ToolButton button = toolButton(index);
+    Trap(u"fMain.tlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s, [&] {
+        if (button.Key == u"Option"_s) {
+            mnuOption_Click();
+        } else if (button.Key == u"ItemEditor"_s) {
+            mnuItemEdit_Click();
+        } else if (button.Key == u"TopMost"_s) {
+            mRovana::MainTopMost = !mRovana::MainTopMost;
+            if (m_transparency) {
+                m_transparency->setTopMost(mRovana::MainTopMost);
+            }
+        }
+    });
+    dispatchToolbarClick(button);
+}
+
+// ---- Menus -------------------------------------------------------------------------
+
+void fMain::mnuNew_Click()
+{
+    Trap(u"fMain.mnuNew_Click"_s, u"新規作成エラー"_s, [] {
+        if (mRovana::gobjSpec) {
+            mRovana::gobjSpec->NewData();
+        }
+    });
+}
+
+void fMain::mnuOpen_Click()
+{
+    Trap(u"fMain.mnuOpen_Click"_s, u"データファイル　オープンエラー"_s, [this] {
+        cCommonDlg dlg;
+        dlg.setForm(this);
+        dlg.setDialogTitle(u"データを開く"_s);
+        dlg.setFilter(u"Rovana Data File (*.rvd)|*.rvd"_s);
+        dlg.setFilterIndex(1);
+        dlg.setFlags(2623492);
+        dlg.setInitDir(mRovana::DataFolder);
+        dlg.setCancelError(true);
+        dlg.ShowOpen();
+        if (dlg.CancelButton()) {
+            return;
+        }
+        mRovana::SetDataFile(dlg.FileName(), 4);
+    });
+}
+
+void fMain::mnuHistory_Click(int index)
+{
+    Trap(u"fMain.mnuHistory_Click"_s, u"データファイル　切り替えエラー"_s,
+         [index] { mRovana::SetDataFile(mRovana::HistoryFiles.value(index), index); });
+}
+
+void fMain::mnuQuit_Click()
+{
+    close();
+}
+
+void fMain::mnuOption_Click()
+{
+    const auto& show = shell::Services().showOptions;
+    if (!show) {
+        return;
+    }
+    Trap(u"fMain.mnuOption_Click"_s, u"オプション設定エラー"_s, [&] {
+        if (mRovana::gobjTicker) {
+            mRovana::gobjTicker->setActivate(false);
+        }
+        show(this);
+        SetToolBar();
+        const auto& services = shell::Services();
+        mRovana::gobjExtension.reset();
+        mRovana::gobjExtension =
+            services.extension ? services.extension(*this) : std::make_unique<shell::StandInExtension>(*this);
+        mRovana::SetTickerSetting();
+        if (mRovana::gobjTicker) {
+            mRovana::gobjTicker->setActivate(true);
+        }
+        Form_Resize();
+        ApplyTransparency();
+        if (mRovana::TabIndex >= 1 && mRovana::TabIndex <= tabCount()) {
+            selectTab(mRovana::TabIndex);
+        }
+        mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
+    });
+}
+
+void fMain::mnuInitialize_Click()
+{
+    const auto& show = shell::Services().showInitialize;
+    if (!show) {
+        return;
+    }
+    show(this);
+    if (mRovana::SettingsInitialized) {
+        close();
+    }
+}
+
+void fMain::mnuTools_Click(int index)
+{
+    Trap(u"fMain.mnuTools_Click"_s, u"ツール起動エラー"_s, [index] {
+        if (!mRovana::gobjExtension) {
+            return;
+        }
+        shell::ITools& tools = mRovana::gobjExtension->Tools();
+        // An entry left visible by an earlier scan with more tools opens nothing.
+        if (index < 1 || index > tools.Count()) {
+            return;
+        }
+        ShellOpen(tools.Item(index).FileName());
+    });
+}
+
+void fMain::mnuArrangement_Click()
+{
+    ShellOpen(ProgramFolder() + u"/tool"_s);
+}
+
+void fMain::mnuVersion_Click()
+{
+    if (const auto& show = shell::Services().showVersion) {
+        show(this);
+    }
+}
+
+void fMain::mnuItemEdit_Click()
+{
+    if (const auto& show = shell::Services().showItemEditor) {
+        show(this);
+    }
+}
+
+void fMain::mnuItemChange_Click()
+{
+    const auto& services = shell::Services();
+    if (!services.itemFilePath || !services.setItemFilePath) {
+        return;
+    }
+    Trap(u"fMain.mnuItemChange_Click"_s, u"アイテムファイル　切り替えエラー"_s, [&] {
+        cCommonDlg dlg;
+        dlg.setForm(this);
+        dlg.setDialogTitle(u"ファイルを開く"_s);
+        dlg.setFilter(u"アイテムファイル(*.dat)|*.dat"_s);
+        dlg.setFilterIndex(1);
+        dlg.setFlags(2623492);
+        dlg.setInitDir(GetParentFolder(services.itemFilePath()));
+        dlg.setCancelError(true);
+        dlg.ShowOpen();
+        if (!dlg.CancelButton()) {
+            services.setItemFilePath(dlg.FileName());
+        }
+    });
+}
+
+// ---- shell::MainWindowHost ------------------------------------------------------------
+
+int32_t fMain::addTab(const QString& caption)
+{
+    const QSignalBlocker block(tabMain);
+    return tabMain->addTab(caption) + 1;
+}
+
+void fMain::clearTabs()
+{
+    const QSignalBlocker block(tabMain);
+    while (tabMain->count() > 0) {
+        tabMain->removeTab(tabMain->count() - 1);
+    }
+}
+
+int32_t fMain::tabCount() const
+{
+    return tabMain->count();
+}
+
+int32_t fMain::selectedTabIndex() const
+{
+    return tabMain->currentIndex() + 1;
+}
+
+QString fMain::selectedTabCaption() const
+{
+    return tabMain->tabText(tabMain->currentIndex());
+}
+
+QString fMain::tabCaption(int32_t index) const
+{
+    return tabMain->tabText(index - 1);
+}
+
+void fMain::selectTab(int32_t index)
+{
+    if (index < 1 || index > tabMain->count()) {
+        Raise(vberr::InvalidCall);
+    }
+    {
+        const QSignalBlocker block(tabMain);
+        tabMain->setCurrentIndex(index - 1);
+    }
+    dispatchTabClick();
+}
+
+void fMain::tabMain_CurrentChanged(int /*index*/)
+{
+    dispatchTabClick();
+}
+
+bool fMain::tabStripEnabled() const
+{
+    return tabMain->isEnabledTo(m_inner);
+}
+
+void fMain::setTabStripEnabled(bool enabled)
+{
+    tabMain->setEnabled(enabled);
+}
+
+shell::ToolButton fMain::toolButton(int32_t index) const
+{
+    shell::ToolButton b;
+    b.Index = index;
+    if (QAction* a = toolAction(index)) {
+        b.Key = a->property(kKey).toString();
+        b.ToolTipText = a->property(kToolTip).toString();
+        b.Enabled = a->isEnabled();
+    }
+    return b;
+}
+
+void fMain::setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled)
+{
+    QAction* a = toolAction(index);
+    if (!a) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    a->setProperty(kKey, key);
+    a->setProperty(kToolTip, toolTip);
+    a->setToolTip(toolTip);
+    a->setEnabled(enabled);
+}
+
+void fMain::disableToolButton(int32_t index)
+{
+    QAction* a = toolAction(index);
+    if (!a) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    a->setProperty(kToolTip, QString());
+    a->setToolTip(QString());
+    a->setEnabled(false);
+}
+
+void fMain::setVehicleOpen(bool open)
+{
+    setTabStripEnabled(open);
+    tlbMain->setEnabled(open);
+    mnuItem->menuAction()->setEnabled(open);
+    mnuExtensionTool->menuAction()->setEnabled(open);
+    mnuHelp->menuAction()->setEnabled(open);
+    mnuInitialize->setVisible(open);
+    mnuItemChange->setVisible(open);
+    mnuBar1->setVisible(open);
+    mnuBar2->setVisible(open);
+}
+
+void fMain::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void fMain::setHistoryEntry(int32_t index, bool visible, const QString& caption)
+{
+    if (index < 0 || index >= static_cast<int32_t>(mnuHistory.size())) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    QAction* a = mnuHistory[static_cast<size_t>(index)];
+    a->setText(caption);
+    a->setVisible(visible);
+}
+
+void fMain::bindController(shell::TabController* controller)
+{
+    m_controllers.append(Binding{controller, m_nextSerial++});
+}
+
+void fMain::unbindController(shell::TabController* controller)
+{
+    m_controllers.removeIf([controller](const Binding& b) { return b.controller == controller; });
+}
+
+// Each delivery walks a snapshot and skips books that an earlier receiver
+// released (a vehicle switch started from a toolbar or tab handler).
+bool fMain::isBound(const Binding& b) const
+{
+    return std::any_of(m_controllers.begin(), m_controllers.end(), [&](const Binding& l) {
+        return l.controller == b.controller && l.serial == b.serial;
+    });
+}
+
+void fMain::dispatchTabClick()
+{
+    const QVector<Binding> snapshot = m_controllers;
+    for (const Binding& b : snapshot) {
+        if (isBound(b)) {
+            b.controller->mctltabMain_Click();
+        }
+    }
+}
+
+void fMain::dispatchToolbarClick(const shell::ToolButton& button)
+{
+    const QVector<Binding> snapshot = m_controllers;
+    for (const Binding& b : snapshot) {
+        if (isBound(b)) {
+            b.controller->mctltlbMain_ButtonClick(button);
+        }
+    }
+}
+
+void fMain::dispatchResize()
+{
+    const QVector<Binding> snapshot = m_controllers;
+    for (const Binding& b : snapshot) {
+        if (isBound(b)) {
+            b.controller->mctlfrmMain_Resize();
+        }
+    }
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "shell/TabController.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QMainWindow>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QChartView;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class NumUpDown;
+class cTransparency;
+
+namespace shell
+{
+class BrowserControl;
+class UpDown;
+} // namespace shell
+
+/// The main window: toolbar, tab strip, ticker band, side bar and content
+/// area, in which the record books show their lists, chart and pages.
+///
+/// The window itself lays the frame out (twips, from mRovana::ContentArea),
+/// builds the toolbar from the skin, answers its menus and the toolbar keys
+/// Option, ItemEditor and TopMost, and delivers every tab selection, toolbar
+/// click and resize to the bound record books after its own handling.
+///
+/// Every control the record books use is a public member named as the system
+/// names it (owned by the window; never reassigned), placed inside the
+/// central widget ("inner area") in pixels converted from twips. Buttons 1 to
+/// 4 of tlbMain are re-keyed through MainWindowHost.
+class fMain final : public QMainWindow, public shell::MainWindowHost
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(fMain)
+
+public:
+    explicit fMain(QWidget* parent = nullptr);
+    ~fMain() override;
+
+    // ---- Lifecycle ----------------------------------------------------------
+    /// The load: SetToolBar, the ticker and SetTickerSetting, the tool manager,
+    /// SetDataFile(HistoryFiles(0), -1), opacity, saved geometry, maximise and
+    /// the minimum size. Trap "fMain.Form_Load" / "Rovana起動エラー" unloads
+    /// the window. False when the load failed.
+    bool Form_Load();
+    /// The unload (also reached by closing the window): closes the item
+    /// editor, records the geometry, deletes the generated pages, releases the
+    /// objects, writes the settings while a vehicle is open and no reset
+    /// happened, releases the ticker last. Runs once.
+    void Form_Unload();
+    /// The layout; also called directly after the options dialog.
+    void Form_Resize();
+    /// Toolbar icons and the nine standard buttons, from the skin.
+    void SetToolBar();
+
+    // ---- Menu handlers --------------------------------------------------------
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuHistory_Click(int index);
+    void mnuQuit_Click();
+    void mnuOption_Click();
+    void mnuInitialize_Click();
+    void mnuTools_Click(int index);
+    void mnuArrangement_Click();
+    void mnuVersion_Click();
+    void mnuItemEdit_Click();
+    void mnuItemChange_Click();
+    void tlbMain_ButtonClick(int index);
+
+    /// Inner (client) size in twips, as the layout uses it.
+    int32_t ScaleWidth() const;
+    int32_t ScaleHeight() const;
+
+    /// The toolbar button at 1-based `index` (actions of tlbMain, separators included).
+    QAction* toolAction(int index) const;
+    /// Adds a tool's button after the standard ones (the tool manager).
+    QAction* addToolButton(const QString& key, const QIcon& icon, const QString& toolTip);
+    /// The toolbar's image list: icons by image key.
+    QHash<QString, QIcon> iliTool;
+
+    // ---- shell::MainWindowHost --------------------------------------------------
+    fMain* form() override { return this; }
+    int32_t addTab(const QString& caption) override;
+    void clearTabs() override;
+    int32_t tabCount() const override;
+    int32_t selectedTabIndex() const override;
+    QString selectedTabCaption() const override;
+    QString tabCaption(int32_t index) const override;
+    void selectTab(int32_t index) override;
+    bool tabStripEnabled() const override;
+    void setTabStripEnabled(bool enabled) override;
+    shell::ToolButton toolButton(int32_t index) const override;
+    void setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled) override;
+    void disableToolButton(int32_t index) override;
+    void setVehicleOpen(bool open) override;
+    void setCaption(const QString& caption) override;
+    QString tag() const override { return m_Tag; }
+    void setTag(const QString& tag) override { m_Tag = tag; }
+    void setHistoryEntry(int32_t index, bool visible, const QString& caption) override;
+    void bindController(shell::TabController* controller) override;
+    void unbindController(shell::TabController* controller) override;
+
+    // ---- Controls -----------------------------------------------------------------
+    QToolBar* tlbMain = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QTabBar* tabMain = nullptr;
+    /// The ticker band (the scrolling label's place); moved by gobjTicker.
+    QLabel* slTicker = nullptr;
+    QWidget* picSideBar = nullptr;
+
+    // Fuel log
+    QFrame* fraMileBar = nullptr;
+    QComboBox* cmbMileage = nullptr;
+    QLabel* lblMileageTP = nullptr;
+    QLabel* lblAverageMile = nullptr;
+    QLabel* lblAverageAmount = nullptr;
+    QLabel* lblAverageUnit = nullptr;
+    shell::UpDown* udMileageLog = nullptr;
+    QFrame* fraMileGraph = nullptr;
+    QComboBox* cmbChartType = nullptr;
+    NumUpDown* numChartDay = nullptr;
+    QPushButton* cmdPrev = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QGroupBox* fraMileageItem = nullptr;
+    QCheckBox* chkSeries1 = nullptr;
+    QCheckBox* chkSeries2 = nullptr;
+    QCheckBox* chkSeries3 = nullptr;
+    QCheckBox* chkSeries4 = nullptr;
+    QTreeWidget* lvwMileage = nullptr;
+    QChartView* chMileageChart = nullptr;
+    shell::BrowserControl* brwMileage = nullptr;
+
+    // Exchange log
+    QFrame* fraExchangeBar = nullptr;
+    QComboBox* cmbExchange = nullptr;
+    QLabel* lblExLogTP = nullptr;
+    QComboBox* cmbExParts = nullptr;
+    QPushButton* cmdExchangeCycle = nullptr;
+    shell::UpDown* udExchangeLog = nullptr;
+    QTreeWidget* lvwExchange = nullptr;
+    shell::BrowserControl* brwExchange = nullptr;
+
+    // Notes
+    QFrame* fraNoteBar = nullptr;
+    QComboBox* cmbNote = nullptr;
+    QLabel* lblNoteTP = nullptr;
+    QComboBox* cmbNoteExtract = nullptr;
+    shell::UpDown* udNoteLog = nullptr;
+    shell::UpDown* udNotePhoto = nullptr;
+    QLabel* imgNotePhoto = nullptr;
+    QTreeWidget* lvwNote = nullptr;
+    shell::BrowserControl* brwNote = nullptr;
+
+    // Purchase list
+    QFrame* fraPurchaseBar = nullptr;
+    QComboBox* cmbPurchase = nullptr;
+    QLabel* lblPurchaseTP = nullptr;
+    QComboBox* cmbPurchaseExtract = nullptr;
+    shell::UpDown* udPurchaseLog = nullptr;
+    QLabel* imgPurchasePhoto = nullptr;
+    QTreeWidget* lvwPurchase = nullptr;
+    shell::BrowserControl* brwPurchase = nullptr;
+
+    // Specification and help
+    shell::BrowserControl* brwSpec = nullptr;
+    shell::BrowserControl* brwHelp = nullptr;
+
+    /// Hidden list shared by the record logs for sorting section names by their Date text.
+    QTreeWidget* lvwSort = nullptr;
+
+    /// 6000 ms, off at first; bound by the ticker.
+    QTimer* tmrTickerCheck = nullptr;
+    /// 5000 ms, on at first (the load's SetDataFile disarms it); bound by the tool manager.
+    QTimer* tmrStartUpTool = nullptr;
+
+    // ---- Menus ----------------------------------------------------------------------
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuBar0 = nullptr;
+    std::array<QAction*, 5> mnuHistory{};
+    QAction* mnuBar1 = nullptr;
+    QAction* mnuOption = nullptr;
+    QAction* mnuBar4 = nullptr;
+    QAction* mnuInitialize = nullptr;
+    QAction* mnuBar2 = nullptr;
+    QAction* mnuQuit = nullptr;
+    QMenu* mnuItem = nullptr;
+    QAction* mnuItemEdit = nullptr;
+    QAction* mnuItemChange = nullptr;
+    QMenu* mnuExtensionTool = nullptr;
+    QAction* mnuArrangement = nullptr;
+    QAction* mnuBar3 = nullptr;
+    /// Entries 0..19, hidden and without caption until the tool manager fills
+    /// them; entry i runs tool i (entry 0 is never used).
+    std::array<QAction*, 20> mnuTools{};
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuVersion = nullptr;
+
+    /// The window's own opacity and always-on-top, from load to unload.
+    cTransparency* Transparency() const { return m_transparency.get(); }
+    bool isUnloaded() const { return m_unloaded; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateControls();
+    void CreateMileageBar();
+    void CreateMileageGraph();
+    void CreateExchangeBar();
+    void CreateNoteBar();
+    void CreatePurchaseBar();
+    void dispatchTabClick();
+    void dispatchToolbarClick(const shell::ToolButton& button);
+    void dispatchResize();
+    void ApplyTransparency();
+    /// The unload's release order: cTransparency, the tool manager, then the
+    /// books from help back to the specification.
+    void ReleaseObjects();
+    void RecordGeometry();
+    void tabMain_CurrentChanged(int index);
+
+    QWidget* m_inner = nullptr;
+    QString m_Tag;
+    struct Binding {
+        shell::TabController* controller;
+        quint64 serial;
+    };
+    /// Bound books with a serial each, so a delivery skips a book released
+    /// (and perhaps replaced at the same address) by an earlier receiver.
+    QVector<Binding> m_controllers;
+    quint64 m_nextSerial = 1;
+    bool isBound(const Binding& b) const;
+    std::unique_ptr<cTransparency> m_transparency;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_hookInstalled = false;
+    bool m_selecting = false;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+/// One tyre or wheel group of the vehicle data file.
+struct TireSet {
+    QString Maker;
+    QString Type;
+    QString FrontSize;
+    QString RearSize;
+
+    bool operator==(const TireSet&) const = default;
+};
+
+/// The four tyre and wheel groups, in the order of the vehicle form's list;
+/// each is a section of its own in the vehicle data file.
+enum class TireGroup : int { SummerTire = 0, SummerWheel = 1, WinterTire = 2, WinterWheel = 3 };
+inline constexpr int kTireGroupCount = 4;
+inline constexpr int kPhotoCount = 6;
+
+/// Section name of a group: "SummerTire", "SummerWheel", "WinterTire", "WinterWheel".
+QString TireSectionName(TireGroup group);
+
+/// The specification record of one vehicle: every value of its vehicle data
+/// file (".rvd"), as read with the readers' defaults or as the vehicle form
+/// is about to write it.
+struct SpecRecord {
+    QString Brand;
+    QString Model;
+    QString Series;
+    QString ProductionYear;
+    QString EngineCapacity;
+    QString Gear;
+    QString Turbo;
+    QString Gasoline;
+    /// Odometer in km: at delivery (DeliveryIndex 0) or when record keeping
+    /// started (DeliveryIndex 1).
+    int32_t DeliveryMile = 0;
+    int32_t DeliveryIndex = 0;
+    /// Short date text "yyyy/MM/dd".
+    QString PurchaseDate;
+    QString Prefecture;
+    /// Memo lines joined with "<>".
+    QString Memo;
+    /// Photo paths as stored (index 0 to 5 for photo 1 to 6) and their titles.
+    std::array<QString, kPhotoCount> PhotoFile;
+    std::array<QString, kPhotoCount> PhotoTitle;
+    std::array<TireSet, kTireGroupCount> Tires;
+
+    TireSet& tires(TireGroup g) { return Tires[static_cast<size_t>(g)]; }
+    const TireSet& tires(TireGroup g) const { return Tires[static_cast<size_t>(g)]; }
+
+    bool operator==(const SpecRecord&) const = default;
+};
+
+/// The vehicle data file: reading it with its defaults and writing it whole.
+namespace mSpecFile
+{
+
+/// Default texts of the keys that have one.
+inline constexpr char16_t kDefaultGear[] = u"AT";
+inline constexpr char16_t kDefaultTurbo[] = u"ターボなし";
+inline constexpr char16_t kDefaultGasoline[] = u"レギュラー";
+
+/// Reads every key of the file. A missing or empty value gives its default:
+/// Gear "AT", Turbo "ターボなし", Gasoline "レギュラー", the integers 0 (a
+/// value that is not a number reads as its leading digits, or 0), and
+/// PurchaseDate today's date as a short date, taken at this call (also for
+/// a stored text that is no date).
+SpecRecord GetSpecData(const QString& file);
+
+/// How a save ended.
+struct WriteResult {
+    enum class Failure {
+        None,
+        /// A new vehicle's file exists already; nothing was written.
+        Exists,
+        /// The working copy of the file could not be made; nothing was written.
+        Prepare,
+        /// The key `section`/`key` could not be written; the INI layer has
+        /// reported it, and the file is unchanged.
+        Key,
+        /// Every key was written, but the file could not be replaced; it is unchanged.
+        Replace,
+    };
+    Failure failure = Failure::None;
+    QString section;
+    QString key;
+
+    bool ok() const { return failure == Failure::None; }
+};
+
+/// Writes every key of the record to `file`, in the order the vehicle form
+/// has always written them. Delivery and DeliveryIndex are written as decimal
+/// integers, everything else as text.
+///
+/// The keys go into a copy of the file beside it, which replaces the file
+/// only when every key was written; the first write that fails stops the
+/// save (the INI layer has reported it), the copy is removed and the file
+/// stays as it was. With `mustBeNew` the file must not exist: an existing one
+/// is never replaced (reported as a failure with an empty key).
+WriteResult WriteSpecData(const SpecRecord& record, const QString& file, bool mustBeNew);
+
+} // namespace mSpecFile

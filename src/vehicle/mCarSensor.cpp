@@ -1,0 +1,303 @@
+#include "mCarSensor.h"
+
+#include "common/AtomicFile.h"
+#include "common/Platform.h"
+#include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
+#include "common/cp932.h"
+#include "common/mDebug.h"
+#include "common/mFileOperation.h"
+#include "common/mIniFile.h"
+#include "shell/mRovana.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace mCarSensor
+{
+
+namespace
+{
+
+constexpr qsizetype kMaxNameLength = 20;
+const QString kPlace = u"mCarSensor.GetPrefectureList"_s;
+const QString kErrorTitleLine = u"都道府県リスト　WebAPI取得エラー"_s;
+
+bool g_busy = false;
+
+/// Reports a failed download: one log entry and one critical message. The
+/// texts name what went wrong, never the address or the key.
+void reportFailure(int32_t number, const QString& reason)
+{
+    WriteErrorLog(kPlace, ErrObject{number, reason, AppTitle()});
+    MsgBox(kErrorTitleLine + u"\n"_s + reason + u"\n都道府県リストは変更されていません。"_s,
+           platform::MsgIcon::Critical);
+}
+
+QString settingsHelp()
+{
+    return u"Rovana.ini の ["_s + QString::fromUtf16(kSettingsSection) + u"] に "_s +
+           QString::fromUtf16(kBaseAddressKey) + u" (WebAPIのアドレス) と "_s +
+           QString::fromUtf16(kAccessKeyKey) + u" (アクセスキー) を設定してください。"_s;
+}
+
+/// The request address, or an invalid URL when the settings cannot make one.
+QUrl requestUrl(const ApiSettings& s)
+{
+    static const QRegularExpression keyPattern(u"^[0-9A-Za-z_-]{1,128}$"_s);
+    if (!keyPattern.match(s.accessKey).hasMatch()) {
+        return {};
+    }
+    QString base = s.baseAddress.trimmed();
+    while (base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    QUrl url(base + u"/carsensor/pref/v1/"_s, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        return {};
+    }
+    url.setQuery(u"key="_s + s.accessKey);
+    return url;
+}
+
+} // namespace
+
+QString WebApiItem()
+{
+    return u"WebAPIで取得"_s;
+}
+
+QString PrefectureFile()
+{
+    // Start-up fixes the path; before it (tests, tools) it follows the program folder.
+    return mRovana::PrefectureFile.isEmpty() ? ProgramFolder() + u"/xml/CarSensorAPI/Prefecture.xml"_s
+                                             : mRovana::PrefectureFile;
+}
+
+bool IsPlainPrefectureName(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty() || t.size() > kMaxNameLength || t == WebApiItem()) {
+        return false;
+    }
+    for (const QChar c : t) {
+        const auto cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            return false;
+        }
+        // Markup, the INI list joiner's characters and placeholder braces.
+        if (QStringView(u"<>&\"'{}\\/=").contains(c)) {
+            return false;
+        }
+    }
+    return cp932::canEncode(t);
+}
+
+ParsedList ParsePrefectureXml(const QByteArray& xml)
+{
+    ParsedList out;
+    QDomDocument doc;
+    if (!doc.setContent(xml)) {
+        out.status = ParsedList::Status::Malformed;
+        return out;
+    }
+    const QDomNodeList nodes = doc.elementsByTagName(u"name"_s);
+    for (int i = 0; i < nodes.count(); ++i) {
+        const QDomElement e = nodes.at(i).toElement();
+        if (e.parentNode().toElement().tagName() != u"pref"_s) {
+            continue;
+        }
+        const QString name = e.text().trimmed();
+        if (!IsPlainPrefectureName(name)) {
+            out.status = ParsedList::Status::BadName;
+            out.badName = name;
+            out.names.clear();
+            return out;
+        }
+        out.names.append(name);
+    }
+    if (out.names.isEmpty()) {
+        out.status = ParsedList::Status::Empty;
+    }
+    return out;
+}
+
+std::optional<QStringList> ReadPrefectureCache(const QString& file)
+{
+    if (!FileExists(file)) {
+        return std::nullopt;
+    }
+    QFile f(ResolvePath(file));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxReplyBytes) {
+        return QStringList();
+    }
+    QDomDocument doc;
+    if (!doc.setContent(f.readAll())) {
+        return QStringList();
+    }
+    // A cache written by hand or by another program may hold odd entries:
+    // they are left out rather than offered as prefectures.
+    QStringList names;
+    const QDomNodeList nodes = doc.elementsByTagName(u"name"_s);
+    for (int i = 0; i < nodes.count(); ++i) {
+        const QDomElement e = nodes.at(i).toElement();
+        if (e.parentNode().toElement().tagName() == u"pref"_s && IsPlainPrefectureName(e.text())) {
+            names.append(e.text().trimmed());
+        }
+    }
+    return names;
+}
+
+ApiSettings ReadApiSettings(const QString& settingsFile)
+{
+    const QString section = QString::fromUtf16(kSettingsSection);
+    ApiSettings s;
+    s.baseAddress =
+        Ini_GetString(section, QString::fromUtf16(kBaseAddressKey), QString(), settingsFile).trimmed();
+    s.accessKey =
+        Ini_GetString(section, QString::fromUtf16(kAccessKeyKey), QString(), settingsFile).trimmed();
+    return s;
+}
+
+DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& cacheFile, int timeoutMs)
+{
+    DownloadOutcome out;
+    if (g_busy) {
+        out.result = DownloadResult::Busy;
+        return out;
+    }
+    const ApiSettings settings = ReadApiSettings(settingsFile);
+    if (settings.baseAddress.isEmpty() || settings.accessKey.isEmpty()) {
+        out.result = DownloadResult::NotConfigured;
+        MsgBox(u"都道府県リストを取得するWebAPIが設定されていません。\n"_s + settingsHelp(),
+               platform::MsgIcon::Exclamation);
+        return out;
+    }
+    const QUrl url = requestUrl(settings);
+    if (!url.isValid()) {
+        out.result = DownloadResult::BadSettings;
+        MsgBox(u"都道府県リストを取得するWebAPIの設定が正しくありません。\n"_s + settingsHelp(),
+               platform::MsgIcon::Exclamation);
+        return out;
+    }
+
+    g_busy = true;
+    struct BusyReset {
+        ~BusyReset() { g_busy = false; }
+    } busyReset;
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(3);
+    QPointer<QNetworkReply> reply = manager.get(request);
+
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > kMaxReplyBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->read(kMaxReplyBytes + 1 - body.size());
+        if (body.size() > kMaxReplyBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished()) {
+        loop.exec();
+    }
+    timer.stop();
+    if (!tooLarge && !timedOut && reply->bytesAvailable() > 0) {
+        body += reply->read(kMaxReplyBytes + 1 - body.size());
+        tooLarge = body.size() > kMaxReplyBytes;
+    }
+    out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError netError = reply->error();
+    reply->deleteLater();
+
+    if (timedOut) {
+        out.result = DownloadResult::Timeout;
+        reportFailure(static_cast<int32_t>(QNetworkReply::TimeoutError),
+                      u"WebAPIが"_s + QString::number(timeoutMs / 1000.0) +
+                          u"秒以内に応答しませんでした。"_s);
+        return out;
+    }
+    if (tooLarge) {
+        out.result = DownloadResult::TooLarge;
+        reportFailure(0, u"WebAPIの応答が大きすぎます(1MBまで)。"_s);
+        return out;
+    }
+    if (out.httpStatus != 0 && out.httpStatus != 200) {
+        out.result = DownloadResult::HttpError;
+        reportFailure(out.httpStatus, u"WebAPIがエラーを返しました(HTTPステータス "_s +
+                                          QString::number(out.httpStatus) + u")。"_s);
+        return out;
+    }
+    if (netError != QNetworkReply::NoError || out.httpStatus == 0) {
+        out.result = DownloadResult::NetworkError;
+        reportFailure(static_cast<int32_t>(netError), u"WebAPIに接続できませんでした(ネットワークエラー "_s +
+                                                          QString::number(netError) + u")。"_s);
+        return out;
+    }
+
+    const ParsedList parsed = ParsePrefectureXml(body);
+    switch (parsed.status) {
+    case ParsedList::Status::Ok:
+        break;
+    case ParsedList::Status::Malformed:
+        out.result = DownloadResult::Malformed;
+        reportFailure(0, u"WebAPIの応答が正しいXMLではありません。"_s);
+        return out;
+    case ParsedList::Status::Empty:
+        out.result = DownloadResult::Empty;
+        reportFailure(0, u"WebAPIの応答に都道府県がありません。"_s);
+        return out;
+    case ParsedList::Status::BadName:
+        out.result = DownloadResult::BadName;
+        reportFailure(0, u"WebAPIの応答に都道府県名として使えない名前があります。"_s);
+        return out;
+    }
+
+    QDir().mkpath(QFileInfo(cacheFile).absolutePath());
+    if (!AtomicFile::writeFile(ResolvePathForWrite(cacheFile), body)) {
+        out.result = DownloadResult::SaveFailed;
+        reportFailure(vberr::PathFileAccess, u"都道府県リストを保存できませんでした。"_s);
+        return out;
+    }
+    out.names = parsed.names;
+    return out;
+}
+
+} // namespace mCarSensor

@@ -1,0 +1,543 @@
+#include "fSpec.h"
+
+#include "StoredText.h"
+
+#include "catalog/mItemEditor.h"
+#include "common/Clock.h"
+#include "common/ProgramFolder.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/ui/cTransparency.h"
+#include "common/ui/mWndFunction.h"
+#include "shell/mRovana.h"
+#include "vehicle/mCarSensor.h"
+#include "vehicle/mVehicleName.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kCreateCaption = u"スペック新規作成"_s;
+const QString kEditCaption = u"スペック編集"_s;
+
+// Digits the odometer box takes: any such number fits a 32-bit integer.
+constexpr qsizetype kMaxMileDigits = 9;
+
+QLineEdit* storedLine(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setValidator(new StoredText::Validator(box));
+    return box;
+}
+
+QComboBox* storedCombo(QWidget* parent, const QString& name, bool editable)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(editable);
+    if (editable) {
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setValidator(new StoredText::Validator(combo));
+    }
+    return combo;
+}
+
+QString settingsFile()
+{
+    return mRovana::SettingsFile.isEmpty() ? ProgramFolder() + u"/Rovana.ini"_s : mRovana::SettingsFile;
+}
+
+} // namespace
+
+fSpec::fSpec(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_downloadTimeoutMs(mCarSensor::kDefaultTimeoutMs)
+{
+    setObjectName(u"fSpec"_s);
+    setWindowTitle(kCreateCaption);
+    setModal(true);
+    CreateControls();
+    Form_Load();
+}
+
+fSpec::~fSpec() = default;
+
+void fSpec::CreateControls()
+{
+    txtBrand = storedLine(this, u"txtBrand"_s);
+    txtModel = storedLine(this, u"txtModel"_s);
+    txtSeries = storedLine(this, u"txtSeries"_s);
+    txtProductionYear = storedLine(this, u"txtProductionYear"_s);
+    txtProductionYear->setValidator(
+        new StoredText::Validator(txtProductionYear, StoredText::kMaxValueBytes, true));
+    txtEngineCapacity = storedLine(this, u"txtEngineCapacity"_s);
+    txtEngineCapacity->setValidator(
+        new StoredText::Validator(txtEngineCapacity, StoredText::kMaxValueBytes, true));
+    cmbGear = storedCombo(this, u"cmbGear"_s, true);
+    cmbTurbo = storedCombo(this, u"cmbTurbo"_s, true);
+    cmbGasoline = storedCombo(this, u"cmbGasoline"_s, true);
+    cmbPrefecture = storedCombo(this, u"cmbPrefecture"_s, true);
+
+    auto* left = new QFormLayout;
+    left->addRow(u"ブランド(&B)："_s, txtBrand);
+    left->addRow(u"車種名(&M)："_s, txtModel);
+    left->addRow(u"型式名(&S)："_s, txtSeries);
+    left->addRow(u"年式(&Y)："_s, txtProductionYear);
+    left->addRow(u"排気量(&C)："_s, txtEngineCapacity);
+    left->addRow(u"ギア(&M)："_s, cmbGear);
+    left->addRow(u"ターボ(&T)："_s, cmbTurbo);
+    left->addRow(u"燃料種別(&G)："_s, cmbGasoline);
+    left->addRow(u"都道府県(&P)："_s, cmbPrefecture);
+
+    cmbDelivery = storedCombo(this, u"cmbDelivery"_s, false);
+    cmbDelivery->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    txtDeliveryMile = new QLineEdit(this);
+    txtDeliveryMile->setObjectName(u"txtDeliveryMile"_s);
+    txtDeliveryMile->setValidator(
+        new StoredText::Validator(txtDeliveryMile, StoredText::kMaxValueBytes, true, kMaxMileDigits));
+    auto* deliveryRow = new QHBoxLayout;
+    deliveryRow->addWidget(cmbDelivery);
+    deliveryRow->addWidget(txtDeliveryMile);
+    deliveryRow->addWidget(new QLabel(u"km"_s, this));
+
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(u"dtpDate"_s);
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    auto* dateRow = new QFormLayout;
+    dateRow->addRow(u"購入年月日(&D)："_s, dtpDate);
+
+    fraTire = new QGroupBox(this);
+    fraTire->setObjectName(u"fraTire"_s);
+    cmbTire = storedCombo(fraTire, u"cmbTire"_s, false);
+    auto* tireLayout = new QVBoxLayout(fraTire);
+    tireLayout->addWidget(cmbTire);
+    for (int g = 0; g < kTireGroupCount; ++g) {
+        const auto k = static_cast<size_t>(g);
+        fraTireDesc[k] = new QFrame(fraTire);
+        fraTireDesc[k]->setObjectName(u"fraTireDesc"_s + QString::number(g));
+        fraTireDesc[k]->setFrameShape(QFrame::NoFrame);
+        const QString n = QString::number(g);
+        txtTireMaker[k] = storedLine(fraTireDesc[k], u"txtTireMaker"_s + n);
+        txtTireType[k] = storedLine(fraTireDesc[k], u"txtTireType"_s + n);
+        txtTireFrontSize[k] = storedLine(fraTireDesc[k], u"txtTireFrontSize"_s + n);
+        txtTireRearSize[k] = storedLine(fraTireDesc[k], u"txtTireRearSize"_s + n);
+        auto* form = new QFormLayout(fraTireDesc[k]);
+        form->setContentsMargins(0, 0, 0, 0);
+        form->addRow(u"メーカー"_s, txtTireMaker[k]);
+        form->addRow(u"品名"_s, txtTireType[k]);
+        form->addRow(u"サイズ(前)"_s, txtTireFrontSize[k]);
+        form->addRow(u"サイズ(後)"_s, txtTireRearSize[k]);
+        tireLayout->addWidget(fraTireDesc[k]);
+        fraTireDesc[k]->setVisible(g == 0);
+    }
+
+    txtMemo = new QPlainTextEdit(this);
+    txtMemo->setObjectName(u"txtMemo"_s);
+    txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StoredText::LimitMemo(txtMemo);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(deliveryRow);
+    right->addLayout(dateRow);
+    right->addWidget(fraTire);
+    right->addWidget(new QLabel(u"メモ："_s, this));
+    right->addWidget(txtMemo, 1);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    cmdPhotoEntry = new QPushButton(u"写真登録"_s, this);
+    cmdPhotoEntry->setObjectName(u"cmdPhotoEntry"_s);
+    cmdPhotoEntry->setAutoDefault(false);
+    cmdInput = new QPushButton(u"作成"_s, this);
+    cmdInput->setObjectName(u"cmdInput"_s);
+    cmdInput->setDefault(true);
+    cmdCancel = new QPushButton(u"キャンセル"_s, this);
+    cmdCancel->setObjectName(u"cmdCancel"_s);
+    cmdCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdPhotoEntry);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdInput);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+
+    for (QLineEdit* box :
+         {txtBrand, txtModel, txtSeries, txtProductionYear, txtEngineCapacity, txtDeliveryMile}) {
+        box->installEventFilter(this);
+    }
+    for (size_t g = 0; g < fraTireDesc.size(); ++g) {
+        for (QLineEdit* box : {txtTireMaker[g], txtTireType[g], txtTireFrontSize[g], txtTireRearSize[g]}) {
+            box->installEventFilter(this);
+        }
+    }
+    txtMemo->installEventFilter(this);
+
+    connect(cmdInput, &QPushButton::clicked, this, &fSpec::cmdInput_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &fSpec::cmdCancel_Click);
+    connect(cmdPhotoEntry, &QPushButton::clicked, this, &fSpec::cmdPhotoEntry_Click);
+    connect(cmbTire, &QComboBox::currentIndexChanged, this, &fSpec::cmbTire_Click);
+    connect(cmbPrefecture, &QComboBox::activated, this, &fSpec::cmbPrefecture_Click);
+
+    // 8160 x 4620 twips at least; the layout may need more for its fonts.
+    resize(sizeHint().expandedTo(QSize(TwipsToPixels(8160), TwipsToPixels(4620))));
+}
+
+void fSpec::Form_Load()
+{
+    Trap(u"cSpec.Form_Load"_s, u"スペック作成・編集エラー"_s, [this] {
+        m_transparency = std::make_unique<cTransparency>();
+        m_transparency->setForm(this);
+        m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
+        m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
+        m_transparency->setTarget(mRovana::OpacityWindowTarget);
+        m_transparency->setTopMost(mRovana::MainTopMost);
+
+        mWndFunction::SetNumberOnly(txtEngineCapacity);
+        mWndFunction::SetNumberOnly(txtProductionYear);
+        mWndFunction::SetNumberOnly(txtDeliveryMile);
+
+        cmbGear->clear();
+        cmbGear->addItems({u"AT"_s, u"MT"_s});
+        cmbGear->setCurrentIndex(0);
+        cmbTurbo->clear();
+        cmbTurbo->addItems({u"ターボなし"_s, u"ターボ付き"_s});
+        cmbTurbo->setCurrentIndex(0);
+
+        cmbGasoline->clear();
+        mItemEditor::GetItemList(u"ガソリン"_s);
+        for (const mItemEditor::CatalogItem& item : mItemEditor::ItemList) {
+            cmbGasoline->addItem(item.Name);
+        }
+        cmbGasoline->setCurrentIndex(cmbGasoline->count() > 0 ? 0 : -1);
+
+        txtDeliveryMile->setText(u"0"_s);
+        cmbDelivery->clear();
+        cmbDelivery->addItems({u"納車時の距離"_s, u"集計開始距離"_s});
+        cmbDelivery->setCurrentIndex(0);
+
+        dtpDate->setDate(Clock::today());
+
+        cmbTire->clear();
+        cmbTire->addItems(
+            {u"夏用タイヤ"_s, u"夏用ホイール"_s, u"スタッドレスタイヤ"_s, u"スタッドレス用ホイール"_s});
+        cmbTire->setCurrentIndex(0);
+        cmbTire_Click();
+
+        cmbPrefecture->clear();
+        cmbPrefecture->addItem(mCarSensor::WebApiItem());
+        cmbPrefecture->setCurrentIndex(-1);
+        SetPrefectureList();
+    });
+}
+
+void fSpec::LoadRecord(const SpecRecord& r, const QString& file)
+{
+    if (r.DeliveryIndex < 0 || r.DeliveryIndex >= cmbDelivery->count()) {
+        Raise(vberr::InvalidCall);
+    }
+    const std::optional<QDate> purchase = mFormat::ParseDate(r.PurchaseDate);
+    if (!purchase || *purchase < dtpDate->minimumDate() || *purchase > dtpDate->maximumDate()) {
+        Raise(vberr::TypeMismatch);
+    }
+    m_editFile = file;
+    setWindowTitle(kEditCaption);
+    cmdInput->setText(u"編集"_s);
+
+    txtBrand->setText(r.Brand);
+    txtModel->setText(r.Model);
+    txtModel->setEnabled(false);
+    txtSeries->setText(r.Series);
+    txtEngineCapacity->setText(r.EngineCapacity);
+    txtProductionYear->setText(r.ProductionYear);
+    cmbGear->setEditText(r.Gear);
+    cmbGasoline->setEditText(r.Gasoline);
+    cmbTurbo->setEditText(r.Turbo);
+    txtDeliveryMile->setText(QString::number(r.DeliveryMile));
+    cmbDelivery->setCurrentIndex(r.DeliveryIndex);
+    dtpDate->setDate(*purchase);
+    cmbPrefecture->setEditText(r.Prefecture);
+    txtMemo->setPlainText(StoredText::StoredToMemo(r.Memo));
+    for (size_t g = 0; g < fraTireDesc.size(); ++g) {
+        const TireSet& t = r.Tires[g];
+        txtTireMaker[g]->setText(t.Maker);
+        txtTireType[g]->setText(t.Type);
+        txtTireFrontSize[g]->setText(t.FrontSize);
+        txtTireRearSize[g]->setText(t.RearSize);
+    }
+    for (size_t i = 0; i < SpecPhoto.size(); ++i) {
+        SpecPhoto[i] = {r.PhotoTitle[i], r.PhotoFile[i]};
+    }
+    cmbTire->setCurrentIndex(0);
+}
+
+SpecRecord fSpec::CurrentRecord() const
+{
+    SpecRecord r;
+    r.Brand = txtBrand->text();
+    r.Model = txtModel->text();
+    r.Series = txtSeries->text();
+    r.ProductionYear = txtProductionYear->text();
+    r.EngineCapacity = txtEngineCapacity->text();
+    r.Gear = cmbGear->currentText();
+    r.Turbo = cmbTurbo->currentText();
+    r.Gasoline = cmbGasoline->currentText();
+    r.DeliveryMile = txtDeliveryMile->text().trimmed().toInt();
+    r.DeliveryIndex = cmbDelivery->currentIndex();
+    r.PurchaseDate = mFormat::ShortDate(dtpDate->date());
+    r.Prefecture = cmbPrefecture->currentText();
+    r.Memo = StoredText::MemoToStored(txtMemo->toPlainText());
+    for (size_t i = 0; i < SpecPhoto.size(); ++i) {
+        r.PhotoTitle[i] = SpecPhoto[i].Title;
+        r.PhotoFile[i] = SpecPhoto[i].File;
+    }
+    for (size_t g = 0; g < fraTireDesc.size(); ++g) {
+        r.Tires[g] = {txtTireMaker[g]->text(), txtTireType[g]->text(), txtTireFrontSize[g]->text(),
+                      txtTireRearSize[g]->text()};
+    }
+    return r;
+}
+
+QString fSpec::MissingField() const
+{
+    auto blank = [](const QString& text) { return text.trimmed().isEmpty(); };
+    if (blank(txtBrand->text())) {
+        return u"ブランドが未入力です"_s;
+    }
+    if (blank(txtModel->text())) {
+        return u"車種名が未入力です。"_s;
+    }
+    if (blank(txtSeries->text())) {
+        return u"型式名が未入力です。"_s;
+    }
+    if (blank(txtProductionYear->text())) {
+        return u"年式が未入力です。"_s;
+    }
+    if (blank(txtEngineCapacity->text())) {
+        return u"排気量が未入力です。"_s;
+    }
+    if (blank(cmbGear->currentText())) {
+        return u"ギアが未入力です。"_s;
+    }
+    if (blank(cmbTurbo->currentText())) {
+        return u"ターボが未入力です。"_s;
+    }
+    if (blank(cmbGasoline->currentText())) {
+        return u"燃料種別が未入力です。"_s;
+    }
+    if (blank(txtDeliveryMile->text())) {
+        return u"納車時又は開始日のの距離が未入力です。"_s;
+    }
+    // The command item is not a prefecture.
+    if (blank(cmbPrefecture->currentText()) ||
+        cmbPrefecture->currentText().trimmed() == mCarSensor::WebApiItem()) {
+        return u"現住所(都道府県)が未入力です。"_s;
+    }
+    return {};
+}
+
+bool fSpec::SaveRecord()
+{
+    if (const QString missing = MissingField(); !missing.isEmpty()) {
+        MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+        return false;
+    }
+    const SpecRecord r = CurrentRecord();
+    QString target = m_editFile;
+    QString createdFolder;
+    if (!isEditMode()) {
+        if (mRovana::DataFolder.isEmpty()) {
+            Raise(vberr::PathNotFound);
+        }
+        const mVehicleName::NameCheck check = mVehicleName::CheckNewVehicle(mRovana::DataFolder, r.Model);
+        if (check != mVehicleName::NameCheck::Ok) {
+            MsgBox(mVehicleName::NameCheckMessage(check, r.Model), platform::MsgIcon::Exclamation,
+                   platform::MsgButtons::OK, {}, 0, this);
+            txtModel->setFocus();
+            return false;
+        }
+        const QString folder = mVehicleName::NewVehicleFolder(mRovana::DataFolder, r.Model);
+        if (!FolderExists(folder)) {
+            createdFolder = folder;
+        }
+        QString made = folder;
+        if (!MakeFolder(made)) {
+            MsgBox(u"フォルダ　"_s + made +
+                       u"　が作成できなかったのでデータファイルが作成できませんでした。"_s,
+                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, this);
+            return false;
+        }
+        target = made + r.Model + u".rvd"_s;
+    }
+
+    const mSpecFile::WriteResult result = mSpecFile::WriteSpecData(r, target, !isEditMode());
+    if (result.ok()) {
+        m_savedFile = target;
+        return true;
+    }
+    // Nothing half-written stays behind: the file is as it was, and a folder
+    // made for this vehicle goes again while it is still empty.
+    if (!createdFolder.isEmpty()) {
+        QDir().rmdir(createdFolder);
+    }
+    switch (result.failure) {
+    case mSpecFile::WriteResult::Failure::None:
+    case mSpecFile::WriteResult::Failure::Key: // the INI layer has said so
+        break;
+    case mSpecFile::WriteResult::Failure::Exists:
+        MsgBox(mVehicleName::NameCheckMessage(mVehicleName::NameCheck::Exists, r.Model),
+               platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, this);
+        break;
+    case mSpecFile::WriteResult::Failure::Prepare:
+    case mSpecFile::WriteResult::Failure::Replace:
+        MsgBox(u"データファイル　"_s + target + u"　が保存できませんでした。"_s, platform::MsgIcon::Critical,
+               platform::MsgButtons::OK, {}, 0, this);
+        break;
+    }
+    return false;
+}
+
+void fSpec::cmdInput_Click()
+{
+    if (m_downloading) {
+        return;
+    }
+    Trap(u"cSpec.cmdInput_Click"_s, windowTitle() + u"　エラー"_s, [this] {
+        if (SaveRecord()) {
+            accept();
+        }
+    });
+}
+
+void fSpec::cmdCancel_Click()
+{
+    reject();
+}
+
+void fSpec::reject()
+{
+    // The download's wait runs the event loop; the form stays until it ends.
+    if (m_downloading) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void fSpec::closeEvent(QCloseEvent* event)
+{
+    if (m_downloading) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void fSpec::cmdPhotoEntry_Click()
+{
+    fSpecPhoto dialog(SpecPhoto, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        SpecPhoto = dialog.photos();
+    }
+}
+
+void fSpec::cmbTire_Click()
+{
+    Trap(u"cSpec.cmbTire_Click"_s, u"スペック　タイヤ＆ホイールデータ呼び出しエラー"_s, [this] {
+        const int shown = cmbTire->currentIndex();
+        for (int g = 0; g < kTireGroupCount; ++g) {
+            fraTireDesc[static_cast<size_t>(g)]->setVisible(g == shown);
+        }
+    });
+}
+
+void fSpec::SetPrefectureList()
+{
+    const std::optional<QStringList> names = mCarSensor::ReadPrefectureCache();
+    if (!names) {
+        return;
+    }
+    cmbPrefecture->clear();
+    cmbPrefecture->addItem(mCarSensor::WebApiItem());
+    cmbPrefecture->addItems(*names);
+    cmbPrefecture->setCurrentIndex(names->isEmpty() ? -1 : 1);
+}
+
+void fSpec::cmbPrefecture_Click(int index)
+{
+    if (index != 0 || m_downloading) {
+        return;
+    }
+    setBusy(true);
+    const mCarSensor::DownloadOutcome out =
+        mCarSensor::GetPrefectureList(settingsFile(), mCarSensor::PrefectureFile(), m_downloadTimeoutMs);
+    setBusy(false);
+    if (out.result == mCarSensor::DownloadResult::Ok) {
+        SetPrefectureList();
+    }
+}
+
+void fSpec::setBusy(bool busy)
+{
+    m_downloading = busy;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdInput, cmdCancel, cmdPhotoEntry, cmbPrefecture}) {
+        w->setEnabled(!busy);
+    }
+    if (!busy) {
+        cmbPrefecture->setFocus();
+    }
+}
+
+bool fSpec::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtMemo) {
+        if (event->type() == QEvent::FocusIn) {
+            // Enter in the memo is a line break, not a save.
+            cmdInput->setDefault(false);
+            QTextCursor cursor = txtMemo->textCursor();
+            const int start = cursor.selectionStart();
+            cursor.setPosition(start);
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            txtMemo->setTextCursor(cursor);
+        } else if (event->type() == QEvent::FocusOut) {
+            cmdInput->setDefault(true);
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

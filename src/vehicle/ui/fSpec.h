@@ -1,0 +1,110 @@
+#pragma once
+
+#include "fSpecPhoto.h"
+#include "vehicle/SpecRecord.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class cTransparency;
+
+/// The vehicle form. In create mode ("スペック新規作成", as constructed) it
+/// makes a new vehicle's folder and vehicle data file in the data folder; in
+/// edit mode (LoadRecord) it rewrites the open vehicle's file.
+///
+/// The form validates everything before its first write, never replaces an
+/// existing vehicle, and writes the file whole or not at all; a failure keeps
+/// the form open with the user's input. After exec() returns Accepted,
+/// SavedFile() is the file written.
+class fSpec final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(fSpec)
+
+public:
+    explicit fSpec(QWidget* parent = nullptr);
+    ~fSpec() override;
+
+    /// Edit mode: caption "スペック編集", button "編集", the model box
+    /// disabled, every control and the photos filled from the record of
+    /// `file`. Raises a VbError when the record cannot be shown (a
+    /// DeliveryIndex other than 0 or 1, a PurchaseDate that is no date);
+    /// nothing is written then.
+    void LoadRecord(const SpecRecord& record, const QString& file);
+
+    bool isEditMode() const { return !m_editFile.isEmpty(); }
+    /// The vehicle data file written by the last successful save.
+    QString SavedFile() const { return m_savedFile; }
+    /// The record as the controls hold it.
+    SpecRecord CurrentRecord() const;
+
+    /// Carries the photos between this form and the photo dialog.
+    SpecPhotoArray SpecPhoto;
+
+    /// Time the prefecture download may take (tests shorten it).
+    void setDownloadTimeout(int ms) { m_downloadTimeoutMs = ms; }
+    bool isDownloading() const { return m_downloading; }
+
+    // Handlers, public so that tests can drive the form without a modal loop.
+    void cmdInput_Click();
+    void cmdCancel_Click();
+    void cmdPhotoEntry_Click();
+    void cmbTire_Click();
+    void cmbPrefecture_Click(int index);
+    /// Fills cmbPrefecture from the cached prefecture list.
+    void SetPrefectureList();
+
+    QLineEdit* txtBrand = nullptr;
+    QLineEdit* txtModel = nullptr;
+    QLineEdit* txtSeries = nullptr;
+    QLineEdit* txtProductionYear = nullptr;
+    QLineEdit* txtEngineCapacity = nullptr;
+    QComboBox* cmbGear = nullptr;
+    QComboBox* cmbTurbo = nullptr;
+    QComboBox* cmbGasoline = nullptr;
+    QComboBox* cmbPrefecture = nullptr;
+    QComboBox* cmbDelivery = nullptr;
+    QLineEdit* txtDeliveryMile = nullptr;
+    QDateEdit* dtpDate = nullptr;
+    QGroupBox* fraTire = nullptr;
+    QComboBox* cmbTire = nullptr;
+    std::array<QFrame*, kTireGroupCount> fraTireDesc{};
+    std::array<QLineEdit*, kTireGroupCount> txtTireMaker{};
+    std::array<QLineEdit*, kTireGroupCount> txtTireType{};
+    std::array<QLineEdit*, kTireGroupCount> txtTireFrontSize{};
+    std::array<QLineEdit*, kTireGroupCount> txtTireRearSize{};
+    QPlainTextEdit* txtMemo = nullptr;
+    QPushButton* cmdPhotoEntry = nullptr;
+    QPushButton* cmdInput = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void Form_Load();
+    /// The first required field left empty, as its message; empty when none.
+    QString MissingField() const;
+    bool SaveRecord();
+    void setBusy(bool busy);
+
+    QString m_editFile;
+    QString m_savedFile;
+    int m_downloadTimeoutMs;
+    bool m_downloading = false;
+    std::unique_ptr<cTransparency> m_transparency;
+};

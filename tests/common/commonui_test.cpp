@@ -1,0 +1,633 @@
+#include "common/ui/QtUi.h"
+#include "common/ui/cCommonDlg.h"
+#include "common/ui/cTransparency.h"
+#include "common/ui/mBrowseForFolders.h"
+#include "common/ui/mWndFunction.h"
+#include "common/ui/mWndProc.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace
+{
+
+class CommonUiTest : public testsupport::ProgramFolderTest
+{
+};
+
+// ---------------------------------------------------------------- cCommonDlg
+
+TEST_F(CommonUiTest, TypicalFileDialogHandsEveryPropertyToTheDialogAndReadsTheChoiceBack)
+{
+    QWidget form;
+    cCommonDlg dlg;
+    dlg.setForm(&form);
+    dlg.setDialogTitle(u"アイテムファイルを開く"_s);
+    dlg.setFilter(u"アイテムファイル(*.dat)|*.dat|"_s);
+    dlg.setFilterIndex(1);
+    dlg.setFlags(2623492);
+    dlg.setInitDir(folder());
+    dlg.setDefaultExt(u"dat"_s);
+    dlg.setCancelError(true);
+    ui->answerNextFile(folder() + u"/車.dat"_s);
+    dlg.ShowOpen();
+
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    const platform::FileDialogRequest& r = ui->fileRequests.front();
+    EXPECT_FALSE(r.save);
+    EXPECT_EQ(r.title, u"アイテムファイルを開く"_s);
+    EXPECT_EQ(r.filter, u"アイテムファイル(*.dat)|*.dat|"_s);
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.flags, 2623492);
+    EXPECT_EQ(r.initDir, folder());
+    EXPECT_EQ(r.defaultExt, u"dat"_s);
+    EXPECT_EQ(r.owner, &form);
+    EXPECT_FALSE(dlg.CancelButton());
+    EXPECT_EQ(dlg.FileName(), folder() + u"/車.dat"_s);
+    EXPECT_EQ(dlg.Action(), 1);
+    EXPECT_EQ(dlg.Filter(), u"アイテムファイル(*.dat)|*.dat|"_s);
+}
+
+TEST_F(CommonUiTest, NewDialogStartsWithTheOriginalDefaults)
+{
+    cCommonDlg dlg;
+    ui->answerNextFile(std::nullopt);
+    dlg.ShowSave();
+    const platform::FileDialogRequest& r = ui->fileRequests.front();
+    EXPECT_TRUE(r.save);
+    EXPECT_EQ(r.title, u"Open File"_s);
+    EXPECT_EQ(r.initDir, QDir::currentPath());
+    EXPECT_EQ(r.filterIndex, 0);
+    EXPECT_EQ(r.flags, 0);
+    EXPECT_EQ(dlg.Action(), 2);
+    EXPECT_EQ(dlg.Color(), 0);
+    EXPECT_FALSE(dlg.CancelError());
+}
+
+struct CancelCase {
+    const char* name;
+    bool cancelError;
+    bool cancelButton;
+    bool fileNameKept;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileDialogCancel : public CommonUiTest, public ::testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(FileDialogCancel, CancelErrorDecidesWhetherTheCancelIsReported)
+{
+    cCommonDlg dlg;
+    dlg.setFileName(u"preset.dat"_s);
+    dlg.setCancelError(GetParam().cancelError);
+    ui->answerNextFile(std::nullopt);
+    dlg.ShowSave();
+    EXPECT_EQ(dlg.CancelButton(), GetParam().cancelButton);
+    EXPECT_EQ(dlg.FileName(), GetParam().fileNameKept ? u"preset.dat"_s : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileDialogCancel,
+                         ::testing::Values(CancelCase{"CancelErrorTrue", true, true, false},
+                                           CancelCase{"CancelErrorFalse", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommonUiTest, EmptyAnswerIsACancelAndAChoiceAfterACancelIsNone)
+{
+    cCommonDlg dlg;
+    dlg.setCancelError(true);
+    ui->answerNextFile(QString());
+    dlg.ShowOpen();
+    EXPECT_TRUE(dlg.CancelButton());
+
+    ui->answerNextFile(u"/tmp/a.dat"_s);
+    dlg.ShowOpen();
+    EXPECT_FALSE(dlg.CancelButton());
+    EXPECT_EQ(dlg.FileName(), u"/tmp/a.dat"_s);
+}
+
+TEST_F(CommonUiTest, PresetFileNameIsCutToTheBufferInCp932BytesWithoutSplittingACharacter)
+{
+    cCommonDlg dlg;
+    dlg.setFileName(QString(300, u'a'));
+    ui->answerNextFile(std::nullopt);
+    dlg.ShowOpen();
+    EXPECT_EQ(ui->fileRequests.back().fileName, QString(254, u'a'));
+
+    // 255 two-byte characters in a 256-byte buffer: 127 fit (254 bytes), not 127.5.
+    dlg.setFileName(QString(255, u'あ'));
+    dlg.setMaxFileSize(256);
+    ui->answerNextFile(std::nullopt);
+    dlg.ShowOpen();
+    EXPECT_EQ(ui->fileRequests.back().fileName, QString(127, u'あ'));
+}
+
+TEST_F(CommonUiTest, SettingFormCopiesItsFontWithTheSizeRoundedHalfToEven)
+{
+    QWidget form;
+    QFont f(u"Noto Sans CJK JP"_s);
+    f.setPointSizeF(10.5);
+    f.setBold(true);
+    f.setItalic(true);
+    f.setUnderline(true);
+    form.setFont(f);
+    cCommonDlg dlg;
+    dlg.setForm(&form);
+    EXPECT_EQ(dlg.FontName(), u"Noto Sans CJK JP"_s);
+    EXPECT_EQ(dlg.FontSize(), 10);
+    EXPECT_TRUE(dlg.FontBold());
+    EXPECT_TRUE(dlg.FontItalic());
+    EXPECT_TRUE(dlg.FontUnderline());
+    EXPECT_FALSE(dlg.FontStrikethru());
+
+    f.setPointSizeF(11.5);
+    form.setFont(f);
+    dlg.setForm(&form);
+    EXPECT_EQ(dlg.FontSize(), 12);
+}
+
+TEST_F(CommonUiTest, FontDialogGoesOutWithTheFontPropertiesAndComesBackIntoThem)
+{
+    cCommonDlg dlg;
+    dlg.setFlags(1);
+    dlg.setFontName(u"ＭＳ Ｐゴシック"_s);
+    dlg.setFontSize(9);
+    dlg.setFontBold(true);
+    dlg.setColor(0x0000FF);
+    platform::FontChoice chosen;
+    chosen.name = u"MS UI Gothic"_s;
+    chosen.size = 12;
+    chosen.italic = true;
+    chosen.strikethru = true;
+    chosen.color = 0x00FF00;
+    ui->answerNextFont(chosen);
+    dlg.ShowFont();
+
+    ASSERT_EQ(ui->fontRequests.size(), 1u);
+    EXPECT_EQ(ui->fontRequests[0].name, u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(ui->fontRequests[0].size, 9);
+    EXPECT_TRUE(ui->fontRequests[0].bold);
+    EXPECT_EQ(ui->fontRequests[0].color, 0x0000FFu);
+    EXPECT_FALSE(dlg.CancelButton());
+    EXPECT_EQ(dlg.FontName(), u"MS UI Gothic"_s);
+    EXPECT_EQ(dlg.FontSize(), 12);
+    EXPECT_FALSE(dlg.FontBold());
+    EXPECT_TRUE(dlg.FontItalic());
+    EXPECT_TRUE(dlg.FontStrikethru());
+    EXPECT_EQ(dlg.Color(), 0x00FF00);
+}
+
+TEST_F(CommonUiTest, CancelledFontDialogClearsEveryFontProperty)
+{
+    cCommonDlg dlg;
+    dlg.setFontName(u"ＭＳ ゴシック"_s);
+    dlg.setFontSize(11);
+    dlg.setFontBold(true);
+    dlg.setFontUnderline(true);
+    dlg.setColor(0x123456);
+    ui->answerNextFont(std::nullopt);
+    dlg.ShowFont();
+    EXPECT_TRUE(dlg.CancelButton());
+    EXPECT_EQ(dlg.ErrNumber(), 0);
+    EXPECT_EQ(dlg.FontName(), QString());
+    EXPECT_EQ(dlg.FontSize(), 0);
+    EXPECT_FALSE(dlg.FontBold());
+    EXPECT_FALSE(dlg.FontUnderline());
+    EXPECT_EQ(dlg.Color(), 0);
+}
+
+TEST_F(CommonUiTest, ColourDialogStartsOnColorAndACancelKeepsIt)
+{
+    cCommonDlg dlg;
+    dlg.setColor(0x00C08040);
+    ui->answerNextColor(std::nullopt);
+    dlg.ShowColor();
+    EXPECT_EQ(ui->colorRequests, std::vector<uint32_t>{0x00C08040u});
+    EXPECT_TRUE(dlg.CancelButton());
+    EXPECT_EQ(dlg.Color(), 0x00C08040);
+
+    ui->answerNextColor(0x000000FFu);
+    dlg.setAction(3);
+    EXPECT_FALSE(dlg.CancelButton());
+    EXPECT_EQ(dlg.Color(), 0x0000FF);
+    EXPECT_EQ(dlg.Action(), 3);
+
+    dlg.setAction(7); // only kept: no dialog is scripted, none may open
+    EXPECT_EQ(dlg.Action(), 7);
+}
+
+struct ErrCase {
+    const char* name;
+    int32_t number;
+    const char16_t* text;
+};
+
+void PrintTo(const ErrCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ErrDescription : public ::testing::TestWithParam<ErrCase>
+{
+};
+
+TEST_P(ErrDescription, MapsTheCodeToItsText)
+{
+    EXPECT_EQ(cCommonDlg::ErrDescriptionOf(GetParam().number), QString::fromUtf16(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrDescription,
+    ::testing::Values(ErrCase{"PdReturnDefault28668", 28668,
+                              u"PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは "
+                              u"hDevNames フィールドが 0 ではありません。"},
+                      ErrCase{"PdReturnDefault28671", 28671,
+                              u"PDReturnDefault フラグが設定されていますが、hDevMode フィールドまたは "
+                              u"hDevNames フィールドが 0 ではありません。"},
+                      ErrCase{"LoadRes32761", 32761, u"関数が指定したリソースをロードできません。"},
+                      ErrCase{"Cancel", 32755, u"[キャンセル] ボタンが選択されました。"},
+                      ErrCase{"DialogFailure", -32768, u"関数がダイアログ ボックスをロードできません。"},
+                      ErrCase{"Unknown", 12345, u"未知のｴﾗｰです。"}, ErrCase{"Zero", 0, u"未知のｴﾗｰです。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------- folder picker
+
+TEST_F(CommonUiTest, FolderPickerOpensEvenAtAMissingFolderAndReturnsTheChoice)
+{
+    QWidget owner;
+    const QString missing = folder() + u"/no/such/folder"_s;
+    ui->answerNextFolder(folder());
+    EXPECT_EQ(mBrowseForFolders::BrowseForFolder(&owner, u"フォルダの選択"_s, missing, 3), folder());
+    EXPECT_EQ(ui->folderRequests, QStringList{u"フォルダの選択|"_s + missing});
+
+    ui->answerNextFolder(QString());
+    EXPECT_EQ(mBrowseForFolders::BrowseForFolder(&owner, u"フォルダの選択"_s, folder(), 3), QString());
+}
+
+// ------------------------------------------------------------------ QtUi
+
+struct FilterCase {
+    const char* name;
+    const char16_t* filter;
+    QStringList expected;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QtUiFilters : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(QtUiFilters, PairsBecomeQtNameFilters)
+{
+    EXPECT_EQ(QtUi::nameFilters(QString::fromUtf16(GetParam().filter)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QtUiFilters,
+                         ::testing::Values(FilterCase{"OnePairWithTrailingBar",
+                                                      u"アイテムファイル(*.dat)|*.dat|",
+                                                      {u"アイテムファイル(*.dat) (*.dat)"_s}},
+                                           FilterCase{"SemicolonPatterns",
+                                                      u"画像ファイル(*.jpg *.gif)|*.jpg;*.gif",
+                                                      {u"画像ファイル(*.jpg *.gif) (*.jpg *.gif)"_s}},
+                                           FilterCase{"TwoPairsAndStarDotStar",
+                                                      u"アイテムファイル(*.dat)|*.dat|すべてのファイル|*.*",
+                                                      {u"アイテムファイル(*.dat) (*.dat)"_s,
+                                                       u"すべてのファイル (*)"_s}},
+                                           FilterCase{"Empty", u"", {u"All Files (*.*) (*)"_s}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// Runs `action` on the first modal dialog of type T once it is up.
+template <typename T> void whenModal(std::function<void(T*)> action)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(d);
+        }
+    });
+    timer->start();
+}
+
+TEST(QtUiDialogs, MessageBoxShowsPlainTextTitleIconAndDefaultButton)
+{
+    QtUi qt;
+    platform::MessageRequest r;
+    r.text = u"<b>削除</b>しますか？"_s;
+    r.title = u"Rovana"_s;
+    r.icon = MsgIcon::Question;
+    r.buttons = MsgButtons::YesNoCancel;
+    r.defaultButton = 1;
+    QString seenText;
+    QString seenTitle;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    Qt::TextFormat seenFormat = Qt::RichText;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        seenText = box->text();
+        seenTitle = box->windowTitle();
+        seenIcon = box->icon();
+        seenFormat = box->textFormat();
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(qt.messageBox(r), MsgResult::No);
+    EXPECT_EQ(seenText, r.text);
+    EXPECT_EQ(seenTitle, u"Rovana"_s);
+    EXPECT_EQ(seenIcon, QMessageBox::Question);
+    EXPECT_EQ(seenFormat, Qt::PlainText);
+
+    r.buttons = MsgButtons::AbortRetryIgnore;
+    r.defaultButton = 2;
+    whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Retry)->click(); });
+    EXPECT_EQ(qt.messageBox(r), MsgResult::Retry);
+}
+
+TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice)
+{
+    QTemporaryDir dir;
+    QtUi qt;
+    platform::FileDialogRequest r;
+    r.save = true;
+    r.title = u"名前を付けて保存"_s;
+    r.filter = u"アイテムファイル(*.dat)|*.dat|すべて|*.*|"_s;
+    r.filterIndex = 2;
+    r.initDir = dir.path();
+    r.fileName = u"新規"_s;
+    r.defaultExt = u"dat"_s;
+    QString seenDir;
+    QString seenFilter;
+    QString seenSuffix;
+    QString seenTitle;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        seenDir = d->directory().absolutePath();
+        seenFilter = d->selectedNameFilter();
+        seenSuffix = d->defaultSuffix();
+        seenTitle = d->windowTitle();
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Save)->click();
+    });
+    const auto chosen = qt.fileDialog(r);
+    EXPECT_EQ(seenDir, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(seenFilter, u"すべて"_s); // shown without the pattern it already names
+    EXPECT_EQ(seenSuffix, u"dat"_s);
+    EXPECT_EQ(seenTitle, u"名前を付けて保存"_s);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QDir(dir.path()).absoluteFilePath(u"新規.dat"_s));
+
+    whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(qt.fileDialog(r).has_value());
+}
+
+TEST(QtUiDialogs, OpenExternalRefusesAnythingButFilesFoldersAndWebLinks)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(u"memo.txt"_s);
+    const QString program = dir.filePath(u"run.sh"_s);
+    const QString launcher = dir.filePath(u"evil.desktop"_s);
+    for (const QString& f : {doc, program, launcher}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(QtUi::mayOpen(QUrl(u"https://example.com/a"_s)));
+    EXPECT_TRUE(QtUi::mayOpen(QUrl(u"http://example.com/"_s)));
+    EXPECT_TRUE(QtUi::mayOpen(QUrl::fromLocalFile(doc)));
+    EXPECT_TRUE(QtUi::mayOpen(QUrl::fromLocalFile(dir.path())));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl::fromLocalFile(program)));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl::fromLocalFile(launcher)));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl::fromLocalFile(dir.filePath(u"missing.txt"_s))));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl(u"ftp://example.com/"_s)));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl(u"javascript:alert(1)"_s)));
+    EXPECT_FALSE(QtUi::mayOpen(QUrl(u"mailto:a@example.com"_s)));
+    QtUi qt;
+    EXPECT_FALSE(qt.openExternal(QUrl(u"smb://server/share"_s)));
+}
+
+// ------------------------------------------------------------ cTransparency
+
+int alphaOf(const QWidget& w)
+{
+    return qRound(w.windowOpacity() * 255);
+}
+
+class TransparencyTest : public CommonUiTest
+{
+protected:
+    void SetUp() override
+    {
+        CommonUiTest::SetUp();
+        form.resize(400, 300);
+    }
+    void configure(bool enabled, int32_t opacity, int32_t target)
+    {
+        t.setForm(&form);
+        t.setEnabled(enabled);
+        t.setOpacity(opacity);
+        t.setTarget(target);
+    }
+    QWidget form;
+    cTransparency t;
+};
+
+TEST_F(TransparencyTest, AlphaIsPercentTimes255Over100Truncated)
+{
+    EXPECT_EQ(cTransparency::AlphaOf(100), 255);
+    EXPECT_EQ(cTransparency::AlphaOf(90), 229);
+    EXPECT_EQ(cTransparency::AlphaOf(10), 25);
+    configure(true, 90, 0);
+    EXPECT_EQ(alphaOf(form), 229);
+    configure(true, 10, 0);
+    EXPECT_EQ(alphaOf(form), 25);
+    configure(false, 100, 0);
+    EXPECT_EQ(alphaOf(form), 255);
+}
+
+TEST_F(TransparencyTest, TargetTwoIsOpaqueAtOnceAndTranslucentOnlyWhileInactive)
+{
+    configure(true, 50, 2);
+    EXPECT_EQ(alphaOf(form), 255);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&form, &deactivate);
+    EXPECT_EQ(alphaOf(form), 127);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&form, &activate);
+    EXPECT_EQ(alphaOf(form), 255);
+}
+
+TEST_F(TransparencyTest, TargetOneFollowsRealActivation)
+{
+    configure(true, 80, 1);
+    QWidget other;
+    other.resize(200, 200);
+    form.show();
+    other.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(alphaOf(form), 204);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alphaOf(form) == 255; }));
+}
+
+TEST_F(TransparencyTest, DisabledTransparencyIgnoresActivation)
+{
+    configure(false, 60, 1);
+    EXPECT_EQ(alphaOf(form), 153); // setting Target applies the opacity regardless
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&form, &deactivate);
+    EXPECT_EQ(alphaOf(form), 153);
+}
+
+struct RangeCase {
+    const char* name;
+    bool opacity;
+    int32_t value;
+    const char16_t* message;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TransparencyRange : public TransparencyTest, public ::testing::WithParamInterface<RangeCase>
+{
+};
+
+TEST_P(TransparencyRange, OutOfRangeValueShowsItsMessageAndChangesNothing)
+{
+    configure(true, 70, 0);
+    ASSERT_EQ(alphaOf(form), 178);
+    ui->clear();
+    if (GetParam().opacity) {
+        t.setOpacity(GetParam().value);
+    } else {
+        t.setTarget(GetParam().value);
+    }
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, QString::fromUtf16(GetParam().message));
+    EXPECT_EQ(ui->messages[0].icon, MsgIcon::None);
+    EXPECT_EQ(ui->messages[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
+    EXPECT_EQ(alphaOf(form), 178);
+    // The previous opacity and target stay in force.
+    t.setTarget(0);
+    EXPECT_EQ(alphaOf(form), 178);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransparencyRange,
+    ::testing::Values(RangeCase{"Opacity5", true, 5, u"透明度は、10％～100％の間で指定してください。"},
+                      RangeCase{"Opacity150", true, 150, u"透明度は、10％～100％の間で指定してください。"},
+                      RangeCase{"Target3", false, 3, u"Targetプロパティは0,1,2の整数を指定してください。"},
+                      RangeCase{"TargetMinus1", false, -1,
+                                u"Targetプロパティは0,1,2の整数を指定してください。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransparencyTest, TopMostKeepsTheWindowWhereItIsAndShown)
+{
+    t.setForm(&form);
+    form.setGeometry(120, 80, 400, 300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect before = form.geometry();
+    t.setTopMost(true);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.geometry(), before);
+    t.setTopMost(false);
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.geometry(), before);
+
+    QWidget hidden;
+    cTransparency h;
+    h.setForm(&hidden);
+    h.setTopMost(true);
+    EXPECT_TRUE(hidden.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(hidden.isVisible());
+}
+
+// --------------------------------------------------------- window helpers
+
+TEST(WindowHelpers, MinimumSizeHookHoldsTheWindowAt758By636AndRemovingRestores)
+{
+    QWidget w;
+    w.setMinimumSize(100, 50);
+    EXPECT_EQ(mWndProc::MinTrackSize(), QSize(758, 636));
+    mWndProc::InstallWndProc(&w);
+    mWndProc::InstallWndProc(&w);
+    EXPECT_TRUE(mWndProc::IsWndProcInstalled(&w));
+    w.resize(300, 200);
+    EXPECT_EQ(w.size(), QSize(758, 636));
+    mWndProc::RemoveWndProc(&w);
+    EXPECT_FALSE(mWndProc::IsWndProcInstalled(&w));
+    EXPECT_EQ(w.minimumSize(), QSize(100, 50));
+    mWndProc::RemoveWndProc(&w);
+    EXPECT_EQ(w.minimumSize(), QSize(100, 50));
+}
+
+TEST(WindowHelpers, MaximizeWindowAndIsMaximized)
+{
+    QWidget w;
+    w.resize(400, 300);
+    w.show();
+    EXPECT_FALSE(mWndFunction::IsMaximized(&w));
+    mWndFunction::MaximizeWindow(&w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mWndFunction::IsMaximized(&w); }));
+}
+
+TEST(WindowHelpers, NumberOnlyBoxRefusesTypedNonDigitsButCodeAndPasteStillChangeIt)
+{
+    QLineEdit edit;
+    mWndFunction::SetNumberOnly(&edit);
+    mWndFunction::SetNumberOnly(&edit);
+    QSignalSpy changed(&edit, &QLineEdit::textChanged);
+    QTest::keyClicks(&edit, u"1a2-.3 "_s);
+    QKeyEvent wide(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"Ｂ"_s);
+    QCoreApplication::sendEvent(&edit, &wide);
+    EXPECT_EQ(edit.text(), u"123"_s);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), u"12"_s);
+
+    // An input method's commit of non-digits is dropped too.
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(u"あ"_s);
+    QCoreApplication::sendEvent(&edit, &commit);
+    EXPECT_EQ(edit.text(), u"12"_s);
+
+    changed.clear();
+    edit.setText(u"9x"_s);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(edit.text(), u"9x"_s);
+}
+
+} // namespace

@@ -1,0 +1,559 @@
+#include "common/AtomicFile.h"
+#include "common/cp932.h"
+#include "common/mDebug.h"
+#include "common/mIniFile.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using testsupport::writeCp932;
+
+namespace
+{
+
+class IniTest : public testsupport::ProgramFolderTest
+{
+protected:
+    QString ini() const { return path(u"Test.ini"_s); }
+    QByteArray errorLog() const { return readBytes(path(u"Error.log"_s)); }
+    bool logged(const QString& place, int number) const
+    {
+        const QByteArray log = errorLog();
+        return log.contains(cp932::encode(u"プロシージャ名 = "_s + place + u" でエラー"_s)) &&
+               log.contains(cp932::encode(u"(Number) =  "_s + QString::number(number) + u"\r\n"_s));
+    }
+};
+
+// ---------------------------------------------------------------- reading
+
+struct ReadCase {
+    const char* name;
+    QString content; // written as CP932 with CR LF
+    QString section;
+    QString key;
+    QString defaultValue;
+    QString expected;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IniRead : public IniTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(IniRead, ReadsAsThePrivateProfileFunctions)
+{
+    const ReadCase& c = GetParam();
+    writeCp932(ini(), c.content);
+    EXPECT_EQ(Ini_GetString(c.section, c.key, c.defaultValue, ini()), c.expected);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IniRead,
+    ::testing::Values(
+        ReadCase{"missingKeyGivesDefault", u"[S]\nA=1\n"_s, u"S"_s, u"B"_s, u"x"_s, u"x"_s},
+        ReadCase{"missingSectionGivesDefault", u"[S]\nA=1\n"_s, u"T"_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"emptyValueGivesDefault", u"[S]\nA=\n"_s, u"S"_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"emptyQuotesGiveDefault", u"[S]\nA=\"\"\n"_s, u"S"_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"value", u"[S]\nA=y\n"_s, u"S"_s, u"A"_s, u"x"_s, u"y"_s},
+        ReadCase{"blanksAroundTrimmed", u"[S]\n  A \t=  y z \t\n"_s, u"S"_s, u"A"_s, u""_s, u"y z"_s},
+        ReadCase{"enclosingQuotesRemoved", u"[S]\nA=\"  y  \"\n"_s, u"S"_s, u"A"_s, u""_s, u"  y  "_s},
+        ReadCase{"singleQuotesRemovedToo", u"[S]\nA='y'\n"_s, u"S"_s, u"A"_s, u""_s, u"y"_s},
+        ReadCase{"unpairedQuoteKept", u"[S]\nA=\"y\n"_s, u"S"_s, u"A"_s, u""_s, u"\"y"_s},
+        ReadCase{"valueEndsAtNul", u"[S]\nA=\"a\0b\"\n"_s, u"S"_s, u"A"_s, u""_s, u"a"_s},
+        ReadCase{"valueAfterFirstEquals", u"[S]\nA=b=c\n"_s, u"S"_s, u"A"_s, u""_s, u"b=c"_s},
+        ReadCase{"sectionCaseIgnored", u"[Main]\nWidth=5\n"_s, u"mAIN"_s, u"width"_s, u""_s, u"5"_s},
+        ReadCase{"namesTrimmedOnBothSides", u"[ Main ]\nWidth=5\n"_s, u" Main"_s, u"Width "_s, u""_s, u"5"_s},
+        ReadCase{"firstDuplicateSectionWins", u"[S]\nA=1\n[T]\n[s]\nA=2\nB=3\n"_s, u"S"_s, u"B"_s, u"x"_s,
+                 u"x"_s},
+        ReadCase{"firstDuplicateKeyWins", u"[S]\nA=1\na=2\n"_s, u"S"_s, u"A"_s, u""_s, u"1"_s},
+        ReadCase{"commentIsNoKey", u"[S]\n;A=1\n"_s, u"S"_s, u";A"_s, u"x"_s, u"x"_s},
+        ReadCase{"lineWithoutEqualsReadsAsMissing", u"[S]\nA\nB=2\n"_s, u"S"_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"keyAfterLineWithoutEquals", u"[S]\nA\nB=2\n"_s, u"S"_s, u"B"_s, u"x"_s, u"2"_s},
+        ReadCase{"loneBracketIsNoSection", u"[S]\n[\nB=2\n"_s, u"S"_s, u"B"_s, u"x"_s, u"2"_s},
+        ReadCase{"headerTrailingTextIgnored", u"[S] ; note\nB=2\n"_s, u"S"_s, u"B"_s, u"x"_s, u"2"_s},
+        ReadCase{"keysBeforeFirstSectionUnreachable", u"A=1\n[S]\n"_s, u""_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"defaultLosesTrailingBlanks", u"[S]\n"_s, u"S"_s, u"A"_s, u" x  "_s, u" x"_s},
+        ReadCase{"blankDefaultComesBackUnchanged", u"[S]\n"_s, u"S"_s, u"A"_s, u"   "_s, u"   "_s},
+        ReadCase{"circledDigitAndWaveDash", u"[燃費]\nメモ=①～②\n"_s, u"燃費"_s, u"メモ"_s, u""_s, u"①～②"_s},
+        ReadCase{"halfwidthKana", u"[ｶﾞｿﾘﾝ]\nｷｰ=ﾚｷﾞｭﾗｰ\n"_s, u"ｶﾞｿﾘﾝ"_s, u"ｷｰ"_s, u""_s, u"ﾚｷﾞｭﾗｰ"_s},
+        // ソ and 表 end in "\", ゼ in "[", ゾ in "]": none of them may be read as that character.
+        ReadCase{"trailBytesInNames", u"[ソフト表ゾ]\nゼ表=ソ\\表ゾ]\n"_s, u"ソフト表ゾ"_s, u"ゼ表"_s, u""_s,
+                 u"ソ\\表ゾ]"_s},
+        ReadCase{"trailBracketNoHeader", u"[S]\n[ゾ\nB=2\n"_s, u"S"_s, u"B"_s, u"x"_s, u"2"_s},
+        // ア is 83 41 and ヂ 83 61: folding the trail byte would make them equal.
+        ReadCase{"trailLettersNotFolded", u"[ア]\nA=1\n"_s, u"ヂ"_s, u"A"_s, u"x"_s, u"x"_s},
+        ReadCase{"fullwidthLettersNotFolded", u"[Ａ]\nA=1\n"_s, u"ａ"_s, u"A"_s, u"x"_s, u"x"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniTest, MissingFileReadsAsEmpty)
+{
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"A"_s, u"d"_s, ini()), u"d"_s);
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"A"_s, 7, ini()), 7);
+    EXPECT_TRUE(Ini_GetBool(u"S"_s, u"A"_s, true, ini()));
+    EXPECT_FALSE(QFile::exists(ini()));
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IniTest, LinesEndInCrLfLfOrCr)
+{
+    writeBytes(ini(), "[S]\nA=1\rB=2\r\nC=3\n\r[T]\rD=4");
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"A"_s, {}, ini()), u"1"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"B"_s, {}, ini()), u"2"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"C"_s, {}, ini()), u"3"_s);
+    EXPECT_EQ(Ini_GetString(u"T"_s, u"D"_s, {}, ini()), u"4"_s);
+}
+
+TEST_F(IniTest, LongValueIsCutAt1023BytesOnACharacterBoundary)
+{
+    // 1022 ASCII bytes and a two-byte character: the character would end at
+    // byte 1024, so it is dropped whole rather than split.
+    const QString onBoundary = QString(1022, u'x') + u"あい"_s;
+    const QString fits = QString(1021, u'x') + u"あい"_s;
+    writeCp932(ini(),
+               u"[S]\nA="_s + onBoundary + u"\nB="_s + fits + u"\nC="_s + QString(1500, u'y') + u"\n"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"A"_s, {}, ini()), QString(1022, u'x'));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"B"_s, {}, ini()), QString(1021, u'x') + u"あ"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"C"_s, {}, ini()), QString(1023, u'y'));
+}
+
+TEST_F(IniTest, DamagedBytesReadWithoutHarmToTheirNeighbours)
+{
+    // A lead byte before the line break, bytes that are no CP932 at all, and
+    // a lead byte before "=": the line breaks and "=" still count.
+    writeBytes(ini(), "[S]\r\nA=x\x83\r\nB=\xFF\xFD\r\nC\x83=3\r\nD=4\r\n");
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"D"_s, {}, ini()), u"4"_s);
+    EXPECT_FALSE(Ini_GetString(u"S"_s, u"A"_s, {}, ini()).isEmpty());
+    EXPECT_FALSE(Ini_GetString(u"S"_s, u"B"_s, {}, ini()).isEmpty());
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"D"_s, 0, ini()), 4);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IniTest, FileOfSeveralMegabytesWithoutLineBreaks)
+{
+    QByteArray bytes = "[S]\r\nA=1\r\nJunk=";
+    bytes.append(QByteArray(6 * 1024 * 1024, '\x83'));
+    bytes.append("\r\n[T]\r\nB=2\r\n");
+    writeBytes(ini(), bytes);
+    EXPECT_EQ(Ini_GetString(u"T"_s, u"B"_s, {}, ini()), u"2"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"Junk"_s, {}, ini()).size(), 1023 / 2);
+    Ini_SetString(u"S"_s, u"A"_s, u"9"_s, ini());
+    bytes.replace("A=1", "A=9");
+    EXPECT_EQ(readBytes(ini()), bytes);
+}
+
+// ---------------------------------------------------------------- numbers and Booleans
+
+struct NumberCase {
+    const char* name;
+    QString value;
+    int32_t expected;
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IniGetLng : public IniTest, public ::testing::WithParamInterface<NumberCase>
+{
+};
+
+TEST_P(IniGetLng, TakesTheLeadingInteger)
+{
+    writeCp932(ini(), u"[S]\nN="_s + GetParam().value + u"\n"_s);
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"N"_s, 77, ini()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniGetLng,
+    ::testing::Values(NumberCase{"negative", u"-120"_s, -120}, NumberCase{"plusSign", u"+5"_s, 5},
+                      NumberCase{"trailingText", u"12.9km"_s, 12}, NumberCase{"noDigits", u"abc"_s, 0},
+                      NumberCase{"empty", u""_s, 77}, NumberCase{"quoted", u"\"42\""_s, 42},
+                      NumberCase{"blankAfterSign", u"- 5"_s, 0}, NumberCase{"hexIsNotRead", u"0x10"_s, 0},
+                      NumberCase{"int32Min", u"-2147483648"_s, INT32_MIN},
+                      // Too large for 32 bits: wraps around as on Windows.
+                      NumberCase{"wrapsAround", u"4294967297"_s, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BoolCase {
+    const char* name;
+    QString value;
+    bool expected;
+    friend void PrintTo(const BoolCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IniGetBool : public IniTest, public ::testing::WithParamInterface<BoolCase>
+{
+};
+
+TEST_P(IniGetBool, ConvertsAsTheRuntime)
+{
+    writeCp932(ini(), u"[S]\nB="_s + GetParam().value + u"\n"_s);
+    EXPECT_EQ(Ini_GetBool(u"S"_s, u"B"_s, !GetParam().expected, ini()), GetParam().expected);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniGetBool,
+    ::testing::Values(BoolCase{"lowerTrue", u"true"_s, true}, BoolCase{"upperFalse", u"FALSE"_s, false},
+                      BoolCase{"zero", u"0"_s, false}, BoolCase{"minusOne", u"-1"_s, true},
+                      BoolCase{"quotedBlanks", u"\" -1 \""_s, true}, BoolCase{"fraction", u"1.5"_s, true},
+                      BoolCase{"zeroFraction", u"0.00"_s, false}, BoolCase{"hexZero", u"&H0"_s, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniTest, UnreadableBooleanIsATypeMismatch)
+{
+    writeCp932(ini(), u"[S]\nB=yes\n"_s);
+    EXPECT_FALSE(Ini_GetBool(u"S"_s, u"B"_s, true, ini()));
+    ASSERT_EQ(ui->messageTexts(), QStringList{u"INIファイル取得エラー"_s});
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(logged(u"Ini_GetBool(S, B, True, "_s + ini() + u")"_s, 13));
+}
+
+// ---------------------------------------------------------------- writing
+
+TEST_F(IniTest, WritingCreatesFileSectionAndKey)
+{
+    Ini_SetString(u"燃費"_s, u"メモ"_s, u"①～"_s, ini());
+    Ini_SetLng(u"燃費"_s, u"Od"_s, -120, ini());
+    Ini_SetBool(u"Main"_s, u"Top"_s, true, ini());
+    EXPECT_EQ(readBytes(ini()), cp932::encode(u"[燃費]\r\nメモ=①～\r\nOd=-120\r\n[Main]\r\nTop=True\r\n"_s));
+    EXPECT_EQ(Ini_GetLng(u"燃費"_s, u"od"_s, 0, ini()), -120);
+    EXPECT_TRUE(Ini_GetBool(u"MAIN"_s, u"top"_s, false, ini()));
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IniTest, LineBreaksInAValueAreWrittenAsJoiner)
+{
+    Ini_SetString(u"S"_s, u"Memo"_s, u"a\r\nb\rc\nd\n"_s, ini());
+    EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nMemo=a<>b<>c<>d<>\r\n"));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"Memo"_s, {}, ini()), u"a<>b<>c<>d<>"_s);
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(const QString& file)> edit;
+    QByteArray expected;
+    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// Odd lines that must survive any edit byte for byte: LF-only and CR-only
+// ends, a comment, blank lines, a lone "[", a line without "=", a header with
+// trailing text, bytes that are no CP932, trail bytes equal to "[" and "\",
+// and a last line without a line break.
+const QByteArray kOdd = "; comment\r\n"
+                        "[Main] ; trailing\n"
+                        "  Width = 100 \r"
+                        "NoEquals\r\n"
+                        "\r\n"
+                        "[\r\n"
+                        "[\x83\x5B\x83\x5C]\r\n"    // [ゼソ]
+                        "\x95\x5C=\x83\x5C\xFF\r\n" // 表=ソ and a stray byte
+                        "\r\n"
+                        "; end\r\n"
+                        "[main]\r\n"
+                        "Width=dup\r\n"
+                        "[Last]\r\n"
+                        "K=1";
+
+class IniEdit : public IniTest, public ::testing::WithParamInterface<EditCase>
+{
+};
+
+TEST_P(IniEdit, KeepsEveryOtherLineByteForByte)
+{
+    writeBytes(ini(), kOdd);
+    GetParam().edit(ini());
+    EXPECT_EQ(readBytes(ini()), GetParam().expected);
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
+{
+    return bytes.replace(from, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IniEdit,
+    ::testing::Values(
+        EditCase{"changeKey", [](const QString& f) { Ini_SetString(u"MAIN"_s, u"width"_s, u"200"_s, f); },
+                 replaced(kOdd, "  Width = 100 \r", "Width=200\r\n")},
+        EditCase{"lastLineGetsItsLineBreak",
+                 [](const QString& f) { Ini_SetString(u"Last"_s, u"K"_s, u"1"_s, f); }, kOdd + "\r\n"},
+        EditCase{"newKeyAfterLastKeyLine",
+                 [](const QString& f) { Ini_SetString(u"ゼソ"_s, u"Height"_s, u"表"_s, f); },
+                 replaced(kOdd, "\xFF\r\n", "\xFF\r\nHeight=\x95\x5C\r\n")},
+        EditCase{"newKeyAfterLineWithoutBreak", [](const QString& f) { Ini_SetLng(u"Last"_s, u"N"_s, 2, f); },
+                 kOdd + "\r\nN=2\r\n"},
+        EditCase{"newSectionAtEnd", [](const QString& f) { Ini_SetBool(u"New"_s, u"B"_s, false, f); },
+                 kOdd + "\r\n[New]\r\nB=False\r\n"},
+        EditCase{"deleteKey", [](const QString& f) { EXPECT_EQ(Ini_DelKey(u"ゼソ"_s, u"表"_s, f), 1); },
+                 replaced(kOdd, "\x95\x5C=\x83\x5C\xFF\r\n", "")},
+        EditCase{"deleteMissingKeyLeavesFile",
+                 [](const QString& f) { EXPECT_EQ(Ini_DelKey(u"Main"_s, u"Nope"_s, f), 1); }, kOdd},
+        EditCase{"deleteSectionRemovesEveryCopy",
+                 [](const QString& f) { EXPECT_EQ(Ini_DelSection(u"Main"_s, f), 1); },
+                 QByteArray("; comment\r\n"
+                            "[\x83\x5B\x83\x5C]\r\n"
+                            "\x95\x5C=\x83\x5C\xFF\r\n"
+                            "\r\n"
+                            "; end\r\n"
+                            "[Last]\r\n"
+                            "K=1")},
+        EditCase{"deleteMissingSectionLeavesFile",
+                 [](const QString& f) { EXPECT_EQ(Ini_DelSection(u"Nope"_s, f), 1); }, kOdd}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniTest, DeletingFromAMissingFileCreatesNothing)
+{
+    EXPECT_EQ(Ini_DelSection(u"S"_s, ini()), 1);
+    EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 1);
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+TEST_F(IniTest, WriteIntoMissingFolderFails)
+{
+    const QString file = path(u"missing/Test.ini"_s);
+    Ini_SetString(u"S"_s, u"K"_s, u"v"_s, file);
+    EXPECT_EQ(Ini_DelSection(u"S"_s, file), 0);
+    EXPECT_EQ(ui->messageTexts(),
+              (QStringList{u"INIファイル設定エラー"_s, u"INIファイルセクション削除エラー"_s}));
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(logged(u"Ini_SetString(S, K, v, "_s + file + u")"_s, 31036));
+    EXPECT_TRUE(logged(u"Ini_DelSection(S, "_s + file + u")"_s, 31036));
+    EXPECT_TRUE(errorLog().contains(cp932::encode(StandardErrorDescription(31036))));
+    EXPECT_FALSE(QFileInfo::exists(path(u"missing"_s)));
+}
+
+TEST_F(IniTest, FailedSaveLeavesTheOldFileIntact)
+{
+    writeBytes(ini(), "[S]\nK=1\n");
+    // A folder where the temporary file would go makes the save fail (as root too).
+    ASSERT_TRUE(QDir().mkpath(AtomicFile::tempPathFor(ini())));
+    Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
+    EXPECT_EQ(readBytes(ini()), QByteArray("[S]\nK=1\n"));
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+}
+
+TEST_F(IniTest, FolderInPlaceOfTheFileReadsEmptyAndIsNeverReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(ini()));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"d"_s, ini()), u"d"_s);
+    EXPECT_TRUE(ui->messages.empty());
+    Ini_SetString(u"S"_s, u"K"_s, u"v"_s, ini());
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_TRUE(QFileInfo(ini()).isDir());
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
+}
+
+TEST_F(IniTest, ReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes read-only files";
+    }
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(ini(), QFileDevice::ReadOwner));
+    Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
+    EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+}
+
+// ---------------------------------------------------------------- enumerations
+
+TEST_F(IniTest, EnumKeyListsKeyNamesInFileOrder)
+{
+    writeBytes(ini(), "[S]\r\n; c\r\n b =1\r\n\r\n=v\r\n\x83\x5C=2\r\n[T]\r\nX=1\r\n[s]\r\nY=1\r\n");
+    QStringList keys{u"old1"_s, u"old2"_s, u"old3"_s, u"old4"_s, u"old5"_s};
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 3);
+    EXPECT_EQ(keys, (QStringList{u"b"_s, QString(), u"ソ"_s}));
+}
+
+TEST_F(IniTest, EnumKeyOfMissingSectionLeavesTheArray)
+{
+    writeBytes(ini(), "[S]\r\n[T]\r\n; only a comment\r\n");
+    QStringList keys{u"keep"_s};
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 0);
+    EXPECT_EQ(Ini_EnumKey(u"T"_s, keys, ini()), 0);
+    EXPECT_EQ(Ini_EnumKey(u"U"_s, keys, ini()), 0);
+    EXPECT_EQ(keys, QStringList{u"keep"_s});
+}
+
+TEST_F(IniTest, EnumKeyOfLineWithoutEqualsFailsSilently)
+{
+    writeBytes(ini(), "[S]\r\nA=1\r\nBare\r\n");
+    QStringList keys;
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), -1);
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_TRUE(logged(u"Ini_EnumKey(S, strSecKey(), "_s + ini() + u")"_s, 5));
+}
+
+TEST_F(IniTest, EnumSectionListsEverySectionPastTheOldBuffer)
+{
+    // 3000 names of 19 bytes: far more than the 32767 bytes Windows had.
+    QByteArray bytes = "[\x83\x5B]\r\n[]\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        bytes += "[2009/03/15 " + QByteArray::number(10000000 + i) + "]\r\nDate=1\r\n";
+    }
+    bytes += "[\x83\x5B]\r\n";
+    writeBytes(ini(), bytes);
+    QStringList names{u"stale"_s};
+    EXPECT_EQ(Ini_EnumSection(names, ini()), 3002);
+    ASSERT_EQ(names.size(), 3002);
+    EXPECT_EQ(names.first(), u"ゼ"_s);
+    EXPECT_EQ(names[3000], u"2009/03/15 10002999"_s);
+    EXPECT_EQ(names.last(), u"ゼ"_s);
+}
+
+TEST_F(IniTest, EnumSectionOfMissingFileEmptiesTheArray)
+{
+    QStringList names{u"stale"_s};
+    EXPECT_EQ(Ini_EnumSection(names, ini()), 0);
+    EXPECT_TRUE(names.isEmpty());
+}
+
+// ---------------------------------------------------------------- blank file name
+
+struct BlankCase {
+    const char* name;
+    std::function<void(const QString& file)> call;
+    QString place;   // "%1" stands for the file argument
+    QString message; // empty: the enumerations only log
+    friend void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IniBlankFile : public IniTest, public ::testing::WithParamInterface<BlankCase>
+{
+};
+
+TEST_P(IniBlankFile, LogsError52AndShowsItsMessage)
+{
+    const BlankCase& c = GetParam();
+    c.call(u"  "_s);
+    EXPECT_TRUE(logged(QString(c.place).replace(u"%1"_s, u"  "_s), 52)) << errorLog().toStdString();
+    if (c.message.isEmpty()) {
+        EXPECT_TRUE(ui->messages.empty());
+    } else {
+        ASSERT_EQ(ui->messageTexts(), QStringList{c.message});
+        EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+        EXPECT_EQ(ui->messages[0].buttons, platform::MsgButtons::OK);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Procedures, IniBlankFile,
+    ::testing::Values(
+        BlankCase{"GetString",
+                  [](const QString& f) { EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"d"_s, f), QString()); },
+                  u"Ini_GetString(S, K, d, %1)"_s, u"INIファイル取得エラー"_s},
+        BlankCase{"GetLng", [](const QString& f) { EXPECT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -5, f), 0); },
+                  u"Ini_GetLng(S, K, -5, %1)"_s, u"INIファイル取得エラー"_s},
+        BlankCase{"GetBool", [](const QString& f) { EXPECT_FALSE(Ini_GetBool(u"S"_s, u"K"_s, true, f)); },
+                  u"Ini_GetBool(S, K, True, %1)"_s, u"INIファイル取得エラー"_s},
+        BlankCase{"SetString", [](const QString& f) { Ini_SetString(u"S"_s, u"K"_s, u"v"_s, f); },
+                  u"Ini_SetString(S, K, v, %1)"_s, u"INIファイル設定エラー"_s},
+        BlankCase{"SetLng", [](const QString& f) { Ini_SetLng(u"S"_s, u"K"_s, 3, f); },
+                  u"Ini_SetLng(S, K, 3, %1)"_s, u"INIファイル設定エラー"_s},
+        BlankCase{"SetBool", [](const QString& f) { Ini_SetBool(u"S"_s, u"K"_s, false, f); },
+                  u"Ini_SetBool(S,K,False,%1)"_s, u"INIファイル設定エラー"_s},
+        BlankCase{"DelSection", [](const QString& f) { EXPECT_EQ(Ini_DelSection(u"S"_s, f), 0); },
+                  u"Ini_DelSection(S, %1)"_s, u"INIファイルセクション削除エラー"_s},
+        BlankCase{"DelKey", [](const QString& f) { EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, f), 0); },
+                  u"Ini_DelKey(S, K, %1)"_s, u"INIファイルキー削除エラー"_s},
+        BlankCase{"EnumKey",
+                  [](const QString& f) {
+                      QStringList keys{u"keep"_s};
+                      EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, f), -1);
+                      EXPECT_EQ(keys, QStringList{u"keep"_s});
+                  },
+                  u"Ini_EnumKey(S, strSecKey(), %1)"_s, QString()},
+        BlankCase{"EnumSection",
+                  [](const QString& f) {
+                      QStringList names;
+                      EXPECT_EQ(Ini_EnumSection(names, f), -1);
+                  },
+                  u"Ini_EnumSection(strSecName(), %1)"_s, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniTest, BlankFileNameEntryIsByteExact)
+{
+    Ini_GetString(u"Main"_s, u"Width"_s, u"100"_s, u" "_s);
+    EXPECT_EQ(errorLog(),
+              cp932::encode(u"エラー　　フォーム名またはプロシージャ名 = Ini_GetString(Main, Width, 100,  ) "
+                            u"でエラーが発生しています。\r\n"
+                            u"エラー　　発生日時 = 2009/03/15 8:05:09\r\n"
+                            u"エラー　　概要(Description) = ファイル名または番号が不正です。\r\n"
+                            u"エラー　　番号(Number) =  52\r\n"
+                            u"エラー　　(Source) = Rovana\r\n"
+                            u"\r\n"_s));
+}
+
+// ---------------------------------------------------------------- freshness
+
+void setTimes(const QString& file, const timespec& t)
+{
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+TEST_F(IniTest, FileRewrittenBehindTheCacheIsReadAgain)
+{
+    // Same size, same modification time to the nanosecond, same inode: only
+    // the change time or the settle rule can tell.
+    const timespec old{1237104309, 0};
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    setTimes(ini(), old);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    writeBytes(ini(), "[S]\r\nK=2\r\n");
+    setTimes(ini(), old);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
+
+    // Replaced by rename (another program's atomic save), same size again.
+    ASSERT_TRUE(AtomicFile::writeFile(ini(), "[S]\r\nK=3\r\n"));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"3"_s);
+
+    ASSERT_TRUE(QFile::remove(ini()));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"gone"_s, ini()), u"gone"_s);
+}
+
+TEST_F(IniTest, FileBehindALinkIsComparedWithTheDiskOnEveryRead)
+{
+    // The folder watch cannot see a link's target change: time stamps and
+    // sizes must do, with the same stamps and size forced again.
+    const QString real = path(u"elsewhere/Real.ini"_s);
+    const timespec old{1237104309, 0};
+    writeBytes(real, "[S]\r\nK=1\r\n");
+    setTimes(real, old);
+    ASSERT_TRUE(QFile::link(real, ini()));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    writeBytes(real, "[S]\r\nK=2\r\n");
+    setTimes(real, old);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
+}
+
+TEST_F(IniTest, EveryWriteIsSeenByTheNextRead)
+{
+    for (int i = 0; i < 20; ++i) {
+        Ini_SetLng(u"S"_s, u"K"_s, i % 10, ini());
+        ASSERT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -1, ini()), i % 10);
+        // The same file named another way must see it too.
+        ASSERT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -1, folder() + u"/./Test.ini"_s), i % 10);
+    }
+    QStringList keys;
+    Ini_SetString(u"S"_s, u"L"_s, u"x"_s, ini());
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 2);
+    EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 1);
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -1, ini()), -1);
+}
+
+} // namespace

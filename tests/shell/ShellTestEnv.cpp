@@ -1,0 +1,170 @@
+#include "ShellTestEnv.h"
+
+#include "common/VbError.h"
+#include "common/mIniFile.h"
+#include "shell/ui/BrowserControl.h"
+
+namespace shelltest
+{
+
+QStringList& Log()
+{
+    static QStringList log;
+    return log;
+}
+
+void ShellFolderTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    mRovana::ResetRecord();
+    mRovana::SettingsFile = iniPath();
+    shell::Books() = shell::BookFactories{};
+    shell::Services() = shell::ShellServices{};
+    shell::BrowserControl::setFactory([](QWidget* parent) { return new shell::RecordingBrowser(parent); });
+    Log().clear();
+
+    for (const char16_t* icon : {u"Plus.ico", u"Edit.ico", u"Remove.ico", u"Calc.ico", u"Option.ico",
+                                 u"TopMost.ico", u"ItemEditor.ico"}) {
+        testsupport::writeBytes(path(u"Skin/Default/images/"_s + QString::fromUtf16(icon)),
+                                QByteArray("ico"));
+    }
+    testsupport::writeCp932(path(u"Skin/Default/Template/style.css"_s), u"body { color: black; }\n"_s);
+    testsupport::writeCp932(path(u"Skin/Default/Template/welcome.html"_s), u"<html>ようこそ</html>\n"_s);
+    testsupport::writeCp932(path(u"tool/lightbox_plus/lightbox.css"_s),
+                            u"url({overlay.png}) url({blank.gif})\n"_s);
+    testsupport::writeCp932(path(u"tool/lightbox_plus/lightbox_plus.js"_s),
+                            u"'{loading.gif}' '{close.gif}'\n"_s);
+}
+
+void ShellFolderTest::TearDown()
+{
+    mRovana::ReleaseBooks();
+    mRovana::gobjExtension.reset();
+    mRovana::gobjTicker.reset();
+    mRovana::frmMain = nullptr;
+    mRovana::ReleaseInstanceLock();
+    shell::Books() = shell::BookFactories{};
+    shell::Services() = shell::ShellServices{};
+    shell::BrowserControl::setFactory({});
+    mRovana::ResetRecord();
+    ProgramFolderTest::TearDown();
+}
+
+void ShellFolderTest::writeIni(const QString& text)
+{
+    testsupport::writeCp932(iniPath(), text);
+}
+
+QString ShellFolderTest::stored(const QString& section, const QString& key, const QString& missing)
+{
+    // The stored text itself, as the file holds it (the INI layer would give
+    // the default for an empty value).
+    const QStringList lines = testsupport::readCp932(iniPath()).split(u"\r\n"_s);
+    bool inSection = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(u'[')) {
+            inSection = line.compare(u'[' + section + u']', Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (inSection && line.section(u'=', 0, 0).compare(key, Qt::CaseInsensitive) == 0 &&
+            line.contains(u'=')) {
+            return line.section(u'=', 1);
+        }
+    }
+    return missing;
+}
+
+int32_t FakeHost::addTab(const QString& caption)
+{
+    tabs.append(caption);
+    if (selected == 0) {
+        selected = 1;
+    }
+    return static_cast<int32_t>(tabs.size());
+}
+
+void FakeHost::clearTabs()
+{
+    calls << u"clearTabs"_s;
+    tabs.clear();
+    selected = 0;
+}
+
+void FakeHost::selectTab(int32_t index)
+{
+    if (index < 1 || index > tabCount()) {
+        Raise(vberr::InvalidCall);
+    }
+    calls << u"select "_s + QString::number(index);
+    selected = index;
+    const std::vector<shell::TabController*> snapshot = bound;
+    for (shell::TabController* c : snapshot) {
+        c->mctltabMain_Click();
+    }
+}
+
+shell::ToolButton FakeHost::toolButton(int32_t index) const
+{
+    return buttons.at(static_cast<size_t>(index - 1));
+}
+
+void FakeHost::setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled)
+{
+    buttons.at(static_cast<size_t>(index - 1)) = shell::ToolButton{index, key, toolTip, enabled};
+}
+
+void FakeHost::disableToolButton(int32_t index)
+{
+    auto& b = buttons.at(static_cast<size_t>(index - 1));
+    b.ToolTipText.clear();
+    b.Enabled = false;
+}
+
+void FakeHost::setHistoryEntry(int32_t index, bool visible, const QString& c)
+{
+    history[index] = visible ? c : QString();
+}
+
+void FakeHost::unbindController(shell::TabController* c)
+{
+    std::erase(bound, c);
+}
+
+void FakeTicker::setActivate(bool r)
+{
+    run = r;
+    Log() << (r ? u"ticker.Activate True"_s : u"ticker.Activate False"_s);
+}
+
+void FakeTicker::mctltmrTicker(bool enabled)
+{
+    Log() << (enabled ? u"ticker.check True"_s : u"ticker.check False"_s);
+}
+
+void FakeExtension::mctltmrStartUp(bool enabled)
+{
+    Log() << (enabled ? u"tools.startup True"_s : u"tools.startup False"_s);
+}
+
+shell::IExTool& FakeExtension::NoTools::Item(int32_t)
+{
+    Raise(vberr::SubscriptOutOfRange);
+}
+
+shell::IExParts& FakeExchange::PartsItem(int32_t)
+{
+    Raise(vberr::SubscriptOutOfRange);
+}
+
+void RegisterFakeBooks()
+{
+    auto& b = shell::Books();
+    b.spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+    b.mileage = [](shell::MainWindowHost& h) { return std::make_unique<FakeMileage>(h); };
+    b.exchange = [](shell::MainWindowHost& h) { return std::make_unique<FakeExchange>(h); };
+    b.note = [](shell::MainWindowHost& h) { return std::make_unique<FakeNote>(h); };
+    b.purchase = [](shell::MainWindowHost& h) { return std::make_unique<FakePurchase>(h); };
+    b.help = [](shell::MainWindowHost& h) { return std::make_unique<FakeHelp>(h); };
+}
+
+} // namespace shelltest

@@ -1,0 +1,629 @@
+#include "ShellTestEnv.h"
+
+#include "common/VbError.h"
+
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ShellMain.h"
+#include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+namespace mr = mRovana;
+
+namespace
+{
+
+class MainWindow : public ShellFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        ASSERT_TRUE(mr::GetAppSetting());
+        mr::DataFolder = path(u"Data"_s);
+        car = path(u"Data/MyCar/MyCar.rvd"_s);
+        testsupport::writeCp932(car, u"[SPEC]\n"_s);
+        other = path(u"Data/Second/Second.rvd"_s);
+        testsupport::writeCp932(other, u"[SPEC]\n"_s);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ShellFolderTest::TearDown();
+    }
+
+    /// Loads the main window as start-up does.
+    void load()
+    {
+        window = std::make_unique<fMain>();
+        ASSERT_TRUE(window->Form_Load());
+        window->show();
+    }
+    void withVehicle()
+    {
+        RegisterFakeBooks();
+        mr::HistoryFiles[0] = car;
+    }
+    QMenu* menu(const QString& name) const { return window->menuBar()->findChild<QMenu*>(name); }
+    QString key(int index) const { return window->toolButton(index).Key; }
+    auto* browser(shell::BrowserControl* b) const { return static_cast<shell::RecordingBrowser*>(b); }
+
+    std::unique_ptr<fMain> window;
+    QString car;
+    QString other;
+};
+
+TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts)
+{
+    load();
+    EXPECT_EQ(window->mnuFile->title(), u"ファイル(&F)"_s);
+    EXPECT_EQ(window->mnuItem->title(), u"アイテム(&I)"_s);
+    EXPECT_EQ(window->mnuExtensionTool->title(), u"ツール(&T)"_s);
+    EXPECT_EQ(window->mnuHelp->title(), u"ヘルプ(&H)"_s);
+    QStringList file;
+    for (QAction* a : window->mnuFile->actions()) {
+        file << (a->isSeparator() ? u"-"_s : a->text());
+    }
+    EXPECT_EQ(file, (QStringList{u"新規作成(&N)"_s,
+                                 u"開く(&O)"_s,
+                                 u"-"_s,
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 u"-"_s,
+                                 u"オプション(&O)"_s,
+                                 u"-"_s,
+                                 u"設定初期化(&I)"_s,
+                                 u"-"_s,
+                                 u"終了(&X)"_s}));
+    EXPECT_EQ(window->mnuOpen->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(window->mnuItemEdit->text(), u"アイテムエディター起動(&E)"_s);
+    EXPECT_EQ(window->mnuItemEdit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(window->mnuItemChange->text(), u"アイテムファイルの切替(&C)"_s);
+    EXPECT_EQ(window->mnuArrangement->text(), u"整理(&A)"_s);
+    EXPECT_EQ(window->mnuVersion->text(), u"バージョン情報(&A)"_s);
+    for (QAction* a : window->mnuTools) {
+        EXPECT_FALSE(a->isVisible());
+    }
+    for (QAction* a : window->mnuHistory) {
+        EXPECT_FALSE(a->isVisible());
+    }
+    EXPECT_EQ(window->windowTitle(), u"Rovana"_s);
+}
+
+TEST_F(MainWindow, ToolbarHasTheNineStandardButtons)
+{
+    load();
+    const QList<QAction*> actions = window->tlbMain->actions();
+    ASSERT_EQ(actions.size(), 9);
+    const QStringList keys{u"Input"_s,  u"Edit"_s,       u"Remove"_s,  u"Calc"_s, QString(),
+                           u"Option"_s, u"ItemEditor"_s, u"TopMost"_s, QString()};
+    const QStringList tips{u"入力"_s,
+                           u"編集"_s,
+                           u"削除"_s,
+                           u"再計算"_s,
+                           QString(),
+                           u"オプション"_s,
+                           u"アイテムエディター"_s,
+                           u"最前面に表示"_s,
+                           QString()};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(key(i + 1), keys[i]) << i + 1;
+        EXPECT_EQ(window->toolButton(i + 1).ToolTipText, tips[i]) << i + 1;
+        EXPECT_EQ(actions[i]->isSeparator(), keys[i].isEmpty()) << i + 1;
+        EXPECT_TRUE(actions[i]->text().isEmpty()) << "no captions";
+    }
+    EXPECT_EQ(window->tlbMain->iconSize(), QSize(32, 32));
+    EXPECT_TRUE(actions[7]->isCheckable());
+    EXPECT_TRUE(actions[7]->isChecked()) << "MainTopMost is on by default";
+
+    mr::MainTopMost = false;
+    mr::SkinSize = 16;
+    window->SetToolBar();
+    EXPECT_EQ(window->tlbMain->actions().size(), 9);
+    EXPECT_FALSE(window->toolAction(8)->isChecked());
+    EXPECT_EQ(window->tlbMain->iconSize(), QSize(16, 16));
+}
+
+TEST_F(MainWindow, WithoutVehicleTheWindowIsClosedAndShowsTheWelcomePage)
+{
+    load();
+    EXPECT_FALSE(window->tabStripEnabled());
+    EXPECT_FALSE(window->tlbMain->isEnabled());
+    EXPECT_FALSE(window->mnuItem->menuAction()->isEnabled());
+    EXPECT_FALSE(window->mnuExtensionTool->menuAction()->isEnabled());
+    EXPECT_FALSE(window->mnuHelp->menuAction()->isEnabled());
+    EXPECT_FALSE(window->mnuInitialize->isVisible());
+    EXPECT_FALSE(window->mnuItemChange->isVisible());
+    EXPECT_FALSE(window->mnuBar1->isVisible());
+    EXPECT_FALSE(window->mnuBar2->isVisible());
+    EXPECT_TRUE(window->mnuNew->isEnabled()) << "a new vehicle can be made with none open";
+    EXPECT_TRUE(window->mnuOpen->isEnabled());
+    EXPECT_EQ(browser(window->brwSpec)->LocationURL(), mr::SkinTemplateFolder + u"welcome.html"_s);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, WelcomePageStaysVisibleWhileTheSpecificationIgnoresClicks)
+{
+    shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+    mr::HistoryFiles[0] = path(u"Data/Gone/Gone.rvd"_s);
+    load();
+    EXPECT_FALSE(window->tabStripEnabled());
+    EXPECT_TRUE(window->brwSpec->isVisible());
+    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 Gone"_s);
+}
+
+TEST_F(MainWindow, WithVehicleTheWindowIsOpenWithEveryBook)
+{
+    withVehicle();
+    mr::TabIndex = 3;
+    load();
+    EXPECT_TRUE(window->tabStripEnabled());
+    EXPECT_TRUE(window->tlbMain->isEnabled());
+    EXPECT_TRUE(window->mnuItem->menuAction()->isEnabled());
+    EXPECT_TRUE(window->mnuInitialize->isVisible());
+    EXPECT_TRUE(window->mnuBar2->isVisible());
+    EXPECT_EQ(window->tabCount(), 7);
+    EXPECT_EQ(window->selectedTabCaption(), u"燃費グラフ"_s);
+    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 MyCar"_s);
+    EXPECT_TRUE(window->mnuHistory[0]->isVisible());
+    // Both start-up timers were disarmed before the books were made.
+    EXPECT_FALSE(window->tmrStartUpTool->isActive());
+    EXPECT_FALSE(window->tmrTickerCheck->isActive());
+}
+
+TEST_F(MainWindow, StoredTabIndexBeyondTheTabsSelectsTheFirstWithoutMessage)
+{
+    withVehicle();
+    mr::TabMileage = false;
+    mr::TabIndex = 7;
+    load();
+    EXPECT_EQ(window->tabCount(), 5);
+    EXPECT_EQ(window->selectedTabIndex(), 1);
+    EXPECT_EQ(window->selectedTabCaption(), u"スペック"_s);
+    EXPECT_EQ(key(1), u"spec1"_s);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, TabClickRekeysTheToolbarAndButtonClicksReachTheBooks)
+{
+    withVehicle();
+    load();
+    window->tabMain->setCurrentIndex(3); // as the user's click
+    EXPECT_EQ(mr::TabIndex, 4);
+    EXPECT_EQ(key(1), u"exchange1"_s);
+    EXPECT_EQ(window->toolButton(2).ToolTipText, u"exchange 編集"_s);
+    EXPECT_FALSE(window->toolButton(4).Enabled);
+    EXPECT_EQ(key(4), u"Calc"_s) << "a disabled button keeps its key";
+
+    Log().clear();
+    window->toolAction(1)->trigger();
+    EXPECT_EQ(Log(), QStringList{u"exchange.button exchange1"_s});
+}
+
+TEST_F(MainWindow, TopMostButtonTogglesTheSetting)
+{
+    withVehicle();
+    load();
+    window->toolAction(8)->trigger();
+    EXPECT_FALSE(mr::MainTopMost);
+    EXPECT_FALSE(window->toolAction(8)->isChecked());
+    window->toolAction(8)->trigger();
+    EXPECT_TRUE(mr::MainTopMost);
+    EXPECT_TRUE(window->toolAction(8)->isChecked());
+}
+
+TEST_F(MainWindow, ResizeComputesTheContentAreaBeforeTheBooksLayOut)
+{
+    withVehicle();
+    load();
+    auto* spec = static_cast<FakeSpec*>(mr::gobjSpec.get());
+    const int before = spec->resizes;
+    window->resize(900, 700);
+    EXPECT_GT(spec->resizes, before);
+    const int32_t w = window->ScaleWidth();
+    const int32_t h = window->ScaleHeight();
+    EXPECT_EQ(mr::ContentArea, (TwipsRect{1960, 1390, w - 2000, h - 1390}));
+    EXPECT_EQ(window->picSideBar->geometry(), TwipsRectToPixels(TwipsRect{30, 1390, 1900, h - 1390}));
+    EXPECT_EQ(window->tabMain->geometry(), TwipsRectToPixels(TwipsRect{0, 670, w - 60, 345}));
+    EXPECT_EQ(window->slTicker->geometry(), TwipsRectToPixels(TwipsRect{0, 1015, w, 375}));
+    EXPECT_EQ(window->lvwPurchase->geometry(), TwipsRectToPixels(mr::ContentArea));
+    // The normal geometry is recorded in twips.
+    EXPECT_EQ(mr::WindowWidth, PixelsToTwips(window->width()));
+}
+
+TEST_F(MainWindow, UnmovedWindowWritesBackTheGeometryItRead)
+{
+    withVehicle();
+    mr::WindowLeft = 1507; // not on a pixel: kept as long as the edge did not move
+    mr::WindowTop = 1200;
+    mr::WindowWidth = 12000;
+    mr::WindowHeight = 9600;
+    load();
+    window->close();
+    EXPECT_EQ(stored(u"Window"_s, u"LEFT"_s), u"1507"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"TOP"_s), u"1200"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), u"12000"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"HEIGHT"_s), u"9600"_s);
+}
+
+TEST_F(MainWindow, SavedPlaceOffEveryScreenOpensOnThePrimaryScreen)
+{
+    mr::WindowLeft = -300000;
+    mr::WindowTop = 900000;
+    load();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.intersects(window->frameGeometry())) << window->frameGeometry().x();
+    EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(758, 636)));
+}
+
+TEST_F(MainWindow, SwitchingVehiclesReleasesTheOldBooksInOrder)
+{
+    withVehicle();
+    mr::HistoryFiles[1] = other;
+    load();
+    Log().clear();
+    window->mnuHistory_Click(1);
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{other, car}));
+    const QStringList log = Log();
+    QStringList releases;
+    for (const QString& line : log.mid(0, log.indexOf(u"new spec"_s))) {
+        if (line.startsWith(u"release "_s)) {
+            releases << line;
+        }
+    }
+    EXPECT_EQ(releases, (QStringList{u"release spec"_s, u"release mileage"_s, u"release exchange"_s,
+                                     u"release note"_s, u"release purchase"_s, u"release help"_s}));
+    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 Second"_s);
+    EXPECT_EQ(window->mnuHistory[1]->text(), u"&2 MyCar"_s);
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\Second\\Second.rvd"_s);
+}
+
+TEST_F(MainWindow, OpenAsksForAVehicleFileAndPutsItFirst)
+{
+    withVehicle();
+    load();
+    ui->answerNextFile(other);
+    window->mnuOpen_Click();
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].title, u"データを開く"_s);
+    EXPECT_EQ(ui->fileRequests[0].filter, u"Rovana Data File (*.rvd)|*.rvd"_s);
+    EXPECT_EQ(ui->fileRequests[0].initDir, mr::DataFolder);
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{other, car}));
+
+    ui->answerNextFile(std::nullopt);
+    window->mnuOpen_Click();
+    EXPECT_EQ(mr::HistoryFiles.at(0), other) << "cancel changes nothing";
+}
+
+TEST_F(MainWindow, UnloadWithoutVehicleWritesNoSettingsButDeletesThePages)
+{
+    load();
+    testsupport::writeCp932(path(u"Data/spec.html"_s), u"x"_s);
+    testsupport::writeCp932(path(u"Data/Note.html"_s), u"x"_s);
+    const QByteArray before = testsupport::readBytes(iniPath());
+    window->close();
+    EXPECT_EQ(testsupport::readBytes(iniPath()), before);
+    EXPECT_FALSE(QFile::exists(path(u"Data/spec.html"_s)));
+    EXPECT_FALSE(QFile::exists(path(u"Data/Note.html"_s)));
+    EXPECT_EQ(mr::gobjTicker, nullptr);
+}
+
+TEST_F(MainWindow, UnloadWithVehicleReleasesInOrderThenWritesTheSettings)
+{
+    withVehicle();
+    load();
+    Log().clear();
+    window->close();
+    EXPECT_EQ(Log(), (QStringList{u"release help"_s, u"release purchase"_s, u"release note"_s,
+                                  u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
+    EXPECT_EQ(stored(u"Window"_s, u"MAXIMIZE"_s), u"False"_s);
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\MyCar\\MyCar.rvd"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
+}
+
+TEST_F(MainWindow, UnloadAfterASettingsResetWritesNothing)
+{
+    withVehicle();
+    load();
+    const QByteArray before = testsupport::readBytes(iniPath());
+    // What the reset dialog does before it asks for the unload.
+    mr::ReleaseBooks();
+    mr::gobjExtension.reset();
+    mr::SettingsInitialized = true;
+    window->close();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"設定を初期化しました。Rovanaを終了しますので再起動してください。"_s);
+    EXPECT_EQ(testsupport::readBytes(iniPath()), before);
+}
+
+TEST_F(MainWindow, TickerCheckSaysThereIsNoNewsOnce)
+{
+    withVehicle();
+    load();
+    // The stand-in ticker: armed by the vehicle switch's owner, fires once.
+    mr::gobjTicker->mctltmrTicker(true);
+    window->tmrTickerCheck->setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tmrTickerCheck->isActive(); }, 2000));
+    EXPECT_EQ(mr::gobjTicker->ItemCount(), 1);
+    EXPECT_EQ(window->slTicker->text(), u"お知らせはありません"_s);
+    EXPECT_TRUE(mr::gobjTicker->Activate());
+}
+
+TEST_F(MainWindow, EntriesWithoutTheirSubsystemDoNothing)
+{
+    withVehicle();
+    load();
+    window->mnuOption_Click();
+    window->mnuVersion_Click();
+    window->mnuInitialize_Click();
+    window->mnuItemEdit_Click();
+    window->mnuItemChange_Click();
+    window->mnuTools_Click(1);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->fileRequests.empty());
+    EXPECT_FALSE(window->isUnloaded());
+}
+
+TEST_F(MainWindow, ItemEditorButtonCallsTheCatalogueHook)
+{
+    int shown = 0;
+    shell::Services().showItemEditor = [&](QWidget* owner) {
+        EXPECT_EQ(owner, window.get());
+        ++shown;
+    };
+    withVehicle();
+    load();
+    window->toolAction(7)->trigger();
+    window->mnuItemEdit->trigger();
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(MainWindow, OptionReapplyRebuildsAndReopensWithoutMovingTheHistory)
+{
+    int shown = 0;
+    shell::Services().showOptions = [&](QWidget*) { ++shown; };
+    withVehicle();
+    mr::HistoryFiles[1] = other;
+    load();
+    Log().clear();
+    window->mnuOption_Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{car, other}));
+    EXPECT_TRUE(Log().contains(u"release spec"_s));
+    EXPECT_TRUE(Log().contains(u"spec.FileName "_s + car));
+    EXPECT_EQ(window->tlbMain->actions().size(), 9);
+}
+
+TEST_F(MainWindow, FailingLoadIsReportedAndUnloadsTheWindow)
+{
+    shell::Services().extension = [](shell::MainWindowHost&) -> std::unique_ptr<shell::IExtension> {
+        Raise(vberr::PermissionDenied);
+    };
+    window = std::make_unique<fMain>();
+    EXPECT_FALSE(window->Form_Load());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"Rovana起動エラー"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(window->isUnloaded());
+    EXPECT_EQ(mr::gobjTicker, nullptr);
+}
+
+TEST_F(MainWindow, ClosingWhileMaximisedKeepsTheLastNormalGeometry)
+{
+    withVehicle();
+    load();
+    window->resize(800, 640);
+    const int32_t normalWidth = mr::WindowWidth;
+    const int32_t normalHeight = mr::WindowHeight;
+    window->showMaximized();
+    QTest::qWait(0);
+    window->close();
+    EXPECT_EQ(stored(u"Window"_s, u"MAXIMIZE"_s), u"True"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(normalWidth));
+    EXPECT_EQ(stored(u"Window"_s, u"HEIGHT"_s), QString::number(normalHeight));
+}
+
+TEST_F(MainWindow, ArrangementOpensTheToolFolder)
+{
+    QDir(folder()).mkpath(u"tool"_s);
+    withVehicle();
+    load();
+    window->mnuArrangement->trigger();
+    ASSERT_EQ(ui->opened.size(), 1u);
+    EXPECT_EQ(QDir::cleanPath(ui->opened[0].toLocalFile()), folder() + u"/tool"_s);
+}
+
+TEST_F(MainWindow, ItemFileSwitchChangesOnlyTheItemFile)
+{
+    QString itemFile = path(u"Data/user.dat"_s);
+    shell::Services().itemFilePath = [&] { return itemFile; };
+    shell::Services().setItemFilePath = [&](const QString& p) { itemFile = p; };
+    withVehicle();
+    load();
+    ui->answerNextFile(std::nullopt);
+    window->mnuItemChange_Click();
+    EXPECT_EQ(itemFile, path(u"Data/user.dat"_s));
+    ui->answerNextFile(path(u"Data/other.dat"_s));
+    window->mnuItemChange_Click();
+    EXPECT_EQ(itemFile, path(u"Data/other.dat"_s));
+    ASSERT_EQ(ui->fileRequests.size(), 2u);
+    EXPECT_EQ(ui->fileRequests[0].title, u"ファイルを開く"_s);
+    EXPECT_EQ(ui->fileRequests[0].filter, u"アイテムファイル(*.dat)|*.dat"_s);
+    EXPECT_EQ(ui->fileRequests[0].initDir, path(u"Data"_s));
+}
+
+TEST_F(MainWindow, SecondInstanceIsToldAndEndsAtOnce)
+{
+    QLockFile first(path(u"Rovana.lock"_s));
+    ASSERT_TRUE(first.tryLock(0));
+    EXPECT_EQ(mr::Main(*qApp), mr::ExitAtOnce);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"すでに起動しています"_s);
+    EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Information);
+    // Nothing was written into the program folder.
+    EXPECT_FALSE(QFile::exists(path(u"Data"_s + u"/style.css"_s)));
+    EXPECT_FALSE(QFile::exists(path(u"Error.log"_s)));
+}
+
+TEST_F(MainWindow, EveryNamedControlExistsWhereTheBooksLookForIt)
+{
+    load();
+    const QStringList names{u"tlbMain"_s,
+                            u"Line1"_s,
+                            u"Line2"_s,
+                            u"tabMain"_s,
+                            u"slTicker"_s,
+                            u"picSideBar"_s,
+                            u"fraMileBar"_s,
+                            u"cmbMileage"_s,
+                            u"lblMileageTP"_s,
+                            u"lblAverageMile"_s,
+                            u"lblAverageAmount"_s,
+                            u"lblAverageUnit"_s,
+                            u"udMileageLog"_s,
+                            u"fraMileGraph"_s,
+                            u"cmbChartType"_s,
+                            u"numChartDay"_s,
+                            u"cmdPrev"_s,
+                            u"cmdNext"_s,
+                            u"fraMileageItem"_s,
+                            u"chkSeries1"_s,
+                            u"chkSeries2"_s,
+                            u"chkSeries3"_s,
+                            u"chkSeries4"_s,
+                            u"lvwMileage"_s,
+                            u"chMileageChart"_s,
+                            u"brwMileage"_s,
+                            u"fraExchangeBar"_s,
+                            u"cmbExchange"_s,
+                            u"lblExLogTP"_s,
+                            u"cmbExParts"_s,
+                            u"cmdExchangeCycle"_s,
+                            u"udExchangeLog"_s,
+                            u"lvwExchange"_s,
+                            u"brwExchange"_s,
+                            u"fraNoteBar"_s,
+                            u"cmbNote"_s,
+                            u"lblNoteTP"_s,
+                            u"cmbNoteExtract"_s,
+                            u"udNoteLog"_s,
+                            u"udNotePhoto"_s,
+                            u"imgNotePhoto"_s,
+                            u"lvwNote"_s,
+                            u"brwNote"_s,
+                            u"fraPurchaseBar"_s,
+                            u"cmbPurchase"_s,
+                            u"lblPurchaseTP"_s,
+                            u"cmbPurchaseExtract"_s,
+                            u"udPurchaseLog"_s,
+                            u"imgPurchasePhoto"_s,
+                            u"lvwPurchase"_s,
+                            u"brwPurchase"_s,
+                            u"brwSpec"_s,
+                            u"brwHelp"_s,
+                            u"lvwSort"_s};
+    for (const QString& name : names) {
+        EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name.toStdString();
+    }
+    // The side frames live in the side bar; the lists and the sorting list start hidden.
+    for (QWidget* frame :
+         {static_cast<QWidget*>(window->fraMileBar), static_cast<QWidget*>(window->fraPurchaseBar),
+          static_cast<QWidget*>(window->fraExchangeBar), static_cast<QWidget*>(window->fraNoteBar)}) {
+        EXPECT_EQ(frame->parentWidget(), window->picSideBar);
+        EXPECT_FALSE(frame->isVisible());
+    }
+    EXPECT_FALSE(window->lvwSort->isVisible());
+    EXPECT_FALSE(window->lvwExchange->isVisible());
+    EXPECT_EQ(window->findChild<QTimer*>(u"tmrTickerCheck"_s)->interval(), 6000);
+    EXPECT_EQ(window->findChild<QTimer*>(u"tmrStartUpTool"_s)->interval(), 5000);
+    // Placed in twips inside their frames.
+    EXPECT_EQ(window->cmbPurchase->geometry(), TwipsRectToPixels(TwipsRect{120, 60, 1635, 315}));
+    EXPECT_EQ(window->udMileageLog->geometry(), TwipsRectToPixels(TwipsRect{120, 3600, 1665, 315}));
+    EXPECT_EQ(window->lblMileageTP->alignment() & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(MainWindow, NewVehicleMenuAsksTheSpecificationBook)
+{
+    withVehicle();
+    load();
+    Log().clear();
+    window->mnuNew->trigger();
+    EXPECT_EQ(Log(), QStringList{u"spec.NewData"_s});
+}
+
+TEST_F(MainWindow, ItemEditorClosesBeforeTheBooksAreReleased)
+{
+    shell::Services().closeItemEditor = [] { Log() << u"close item editor"_s; };
+    withVehicle();
+    load();
+    Log().clear();
+    window->close();
+    ASSERT_FALSE(Log().isEmpty());
+    EXPECT_EQ(Log().first(), u"close item editor"_s);
+}
+
+/// A specification book whose toolbar key reopens another vehicle, releasing
+/// itself and every other book in the middle of the click's delivery.
+class SwitchingSpec final : public FakeBook<shell::ISpec>
+{
+public:
+    SwitchingSpec(shell::MainWindowHost& host, QString next)
+        : FakeBook(host, u"spec"_s, {u"スペック"_s}, true), m_next(std::move(next))
+    {
+    }
+    int32_t DeliveryMile() const override { return 0; }
+    QString PurchaseDate() const override { return {}; }
+    QString Gasoline() const override { return {}; }
+    void NewData() override {}
+    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override
+    {
+        if (button.Key == u"spec1"_s) {
+            Log() << u"switch"_s;
+            const QString next = m_next;
+            mRovana::SetDataFile(next, 4);
+        }
+    }
+
+private:
+    QString m_next;
+};
+
+TEST_F(MainWindow, BooksReleasedDuringAClickDoNotReceiveIt)
+{
+    withVehicle();
+    const QString next = other;
+    shell::Books().spec = [next](shell::MainWindowHost& h) {
+        return std::make_unique<SwitchingSpec>(h, next);
+    };
+    load();
+    ASSERT_EQ(key(1), u"spec1"_s);
+    Log().clear();
+    window->toolAction(1)->trigger();
+    EXPECT_EQ(Log().count(u"switch"_s), 1);
+    EXPECT_EQ(mr::HistoryFiles.at(0), other);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+} // namespace

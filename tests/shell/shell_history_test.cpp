@@ -1,0 +1,298 @@
+#include "ShellTestEnv.h"
+
+#include "common/VbError.h"
+#include "common/mIniFile.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+namespace mr = mRovana;
+
+namespace
+{
+
+// ---- History shifting ------------------------------------------------------------
+
+struct ShiftRow {
+    const char* name;
+    QStringList before;
+    QString path;
+    int32_t position;
+    QStringList after;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShiftRow& r)
+{
+    return os << r.name;
+}
+
+class HistoryShift : public ::testing::TestWithParam<ShiftRow>
+{
+};
+
+TEST_P(HistoryShift, Order)
+{
+    QStringList history = GetParam().before;
+    mr::ShiftHistory(history, GetParam().path, GetParam().position);
+    EXPECT_EQ(history, GetParam().after);
+}
+
+const QStringList ABCDE{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, HistoryShift, ::testing::Values(
+    ShiftRow{"OpenNewDropsTheFifth", ABCDE, u"F"_s, 4, {u"F"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s}},
+    ShiftRow{"ThirdEntryMovesToTheFront", ABCDE, u"C"_s, 2, {u"C"_s, u"A"_s, u"B"_s, u"D"_s, u"E"_s}},
+    ShiftRow{"OpenAnEntryAgainKeepsBothPlaces", ABCDE, u"C"_s, 4, {u"C"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s}},
+    ShiftRow{"FirstEntryKeepsTheOrder", ABCDE, u"A"_s, 0, ABCDE},
+    ShiftRow{"ReopenKeepsTheOrder", ABCDE, u"A"_s, -1, ABCDE},
+    ShiftRow{"LastEntry", ABCDE, u"E"_s, 4, {u"E"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s}},
+    ShiftRow{"TwoEntriesGrowToThree", {u"A"_s, u"B"_s, {}, {}, {}}, u"F"_s, 4, {u"F"_s, u"A"_s, u"B"_s, {}, {}}},
+    ShiftRow{"EmptyHistory", QStringList(5), u"F"_s, 4, {u"F"_s, {}, {}, {}, {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(HistoryCaption, NamesTheFileWithoutFolderAndExtension)
+{
+    EXPECT_EQ(mr::HistoryCaption(0, u"/data/MyCar/MyCar.rvd"_s), u"&1 MyCar"_s);
+    EXPECT_EQ(mr::HistoryCaption(4, u"/data/A.B/Car.v2.rvd"_s), u"&5 Car.v2"_s);
+    EXPECT_EQ(mr::HistoryCaption(1, u"  "_s), QString());
+}
+
+// ---- Layout ---------------------------------------------------------------------
+
+struct LayoutRow {
+    const char* name;
+    int32_t skinSize;
+    int32_t tabTop;
+    int32_t line1;
+    int32_t line2;
+    int32_t bottomReserve;
+};
+
+std::ostream& operator<<(std::ostream& os, const LayoutRow& r)
+{
+    return os << r.name;
+}
+
+class Layout : public ::testing::TestWithParam<LayoutRow>
+{
+};
+
+TEST_P(Layout, ContentAreaForIconSize)
+{
+    const LayoutRow& row = GetParam();
+    const int32_t w = 11250;
+    const int32_t h = 8000;
+    const mr::MainLayout l = mr::ComputeLayout(row.skinSize, w, h);
+    EXPECT_EQ(l.tabMain.Top, row.tabTop);
+    EXPECT_EQ(l.tabMain.Width, w - 60);
+    EXPECT_EQ(l.line1Y, row.line1);
+    EXPECT_EQ(l.line2Y, row.line2);
+    EXPECT_EQ(l.ticker, (TwipsRect{0, row.tabTop + 345, w, 375}));
+    EXPECT_EQ(l.content, (TwipsRect{1960, row.tabTop + 345 + 375, w - 2000, h - row.bottomReserve}));
+    EXPECT_EQ(l.sideBar, (TwipsRect{30, l.content.Top, 1900, l.content.Height}));
+    if (row.bottomReserve != 0) {
+        // The content area ends exactly at the bottom of the inner area.
+        EXPECT_EQ(l.content.Top + l.content.Height, h);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(IconSizes, Layout, ::testing::Values(
+    LayoutRow{"Size16", 16, 430, 380, 390, 1150},
+    LayoutRow{"Size24", 24, 550, 500, 510, 1270},
+    LayoutRow{"Size32", 32, 670, 620, 630, 1390},
+    LayoutRow{"HandEdited20", 20, 100, 50, 60, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- SetDataFile with fake books --------------------------------------------------
+
+class DataFileSwitch : public ShellFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        mr::frmMain = &host;
+        mr::gobjTicker = std::make_unique<FakeTicker>();
+        mr::gobjExtension = std::make_unique<FakeExtension>();
+        for (const QString& name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s}) {
+            cars << path(u"Data/"_s + name + u"/"_s + name + u".rvd"_s);
+            testsupport::writeCp932(cars.constLast(), u"[SPEC]\n"_s);
+        }
+        RegisterFakeBooks();
+    }
+    void TearDown() override
+    {
+        mr::ReleaseBooks();
+        ShellFolderTest::TearDown();
+    }
+
+    FakeHost host;
+    QStringList cars;
+};
+
+TEST_F(DataFileSwitch, OpeningMovesTheHistoryRebuildsTheMenuAndWritesIt)
+{
+    mr::HistoryFiles = cars.mid(0, 5);
+    mr::SetDataFile(cars[5], 4);
+    EXPECT_EQ(mr::HistoryFiles, (QStringList{cars[5], cars[0], cars[1], cars[2], cars[3]}));
+    EXPECT_EQ(host.history, (QStringList{u"&1 F"_s, u"&2 A"_s, u"&3 B"_s, u"&4 C"_s, u"&5 D"_s}));
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\F\\F.rvd"_s);
+    EXPECT_EQ(stored(u"History"_s, u"File5"_s), u".\\Data\\D\\D.rvd"_s);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(DataFileSwitch, UnusedHistoryEntriesAreHiddenAndStoredEmpty)
+{
+    mr::HistoryFiles = {cars[0], cars[1], {}, {}, {}};
+    mr::SetDataFile(cars[5], 4);
+    EXPECT_EQ(host.history, (QStringList{u"&1 F"_s, u"&2 A"_s, u"&3 B"_s, {}, {}}));
+    EXPECT_EQ(stored(u"History"_s, u"File4"_s), QString());
+}
+
+TEST_F(DataFileSwitch, StopsTheTickerAndToolsFirstThenCreatesTheBooksInOrder)
+{
+    mr::SetDataFile(cars[0], 4);
+    const QString file = cars[0];
+    EXPECT_EQ(Log().mid(0, 14),
+              (QStringList{u"ticker.ItemClear"_s, u"ticker.check False"_s, u"ticker.Activate False"_s,
+                           u"tools.startup False"_s, u"new spec"_s, u"spec.FileName "_s + file,
+                           u"new mileage"_s, u"mileage.FileName "_s + file, u"new exchange"_s,
+                           u"exchange.FileName "_s + file, u"new note"_s, u"note.FileName "_s + file,
+                           u"new purchase"_s, u"purchase.FileName "_s + file}));
+    EXPECT_EQ(Log().at(14), u"new help"_s);
+    EXPECT_EQ(host.tabs, (QStringList{u"スペック"_s, u"燃費ログ"_s, u"燃費グラフ"_s, u"交換ログ"_s,
+                                      u"整備ノート"_s, u"購入リスト"_s, u"ヘルプ"_s}));
+    EXPECT_TRUE(host.vehicleOpen);
+}
+
+TEST_F(DataFileSwitch, SwitchingReleasesTheBooksInTheirOrderBeforeTheNewOnes)
+{
+    mr::SetDataFile(cars[0], 4);
+    Log().clear();
+    mr::SetDataFile(cars[1], 4);
+    const qsizetype firstNew = Log().indexOf(u"new spec"_s);
+    ASSERT_GT(firstNew, 0);
+    QStringList releases;
+    for (const QString& line : Log().mid(0, firstNew)) {
+        if (line.startsWith(u"release "_s)) {
+            releases << line;
+        }
+    }
+    EXPECT_EQ(releases, (QStringList{u"release spec"_s, u"release mileage"_s, u"release exchange"_s,
+                                     u"release note"_s, u"release purchase"_s, u"release help"_s}));
+    // The tab strip was emptied before the books went.
+    EXPECT_EQ(host.calls.count(u"clearTabs"_s), 2);
+}
+
+TEST_F(DataFileSwitch, SwitchedOffBooksAreNotCreated)
+{
+    mr::TabMileage = false;
+    mr::TabHelp = false;
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(host.tabs, (QStringList{u"スペック"_s, u"交換ログ"_s, u"整備ノート"_s, u"購入リスト"_s}));
+    EXPECT_EQ(mr::gobjMileage, nullptr);
+    EXPECT_NE(mr::gobjExchange, nullptr);
+}
+
+TEST_F(DataFileSwitch, BooksNotBuiltAreSkipped)
+{
+    shell::Books().exchange = nullptr;
+    shell::Books().note = nullptr;
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(host.tabs,
+              (QStringList{u"スペック"_s, u"燃費ログ"_s, u"燃費グラフ"_s, u"購入リスト"_s, u"ヘルプ"_s}));
+}
+
+struct StartTabRow {
+    const char* name;
+    bool startTab;
+    int32_t tabIndex;
+    int32_t selected;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartTabRow& r)
+{
+    return os << r.name;
+}
+
+class StartTab : public DataFileSwitch, public ::testing::WithParamInterface<StartTabRow>
+{
+};
+
+TEST_P(StartTab, Selected)
+{
+    mr::MainStartTab = GetParam().startTab;
+    mr::TabIndex = GetParam().tabIndex;
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(host.selected, GetParam().selected);
+    // Selecting runs every book's tab handling, which stores the index.
+    EXPECT_EQ(mr::TabIndex, GetParam().selected);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, StartTab, ::testing::Values(
+    StartTabRow{"SavedTab", true, 3, 3},
+    StartTabRow{"LastTab", true, 7, 7},
+    StartTabRow{"StartTabOff", false, 3, 1},
+    StartTabRow{"BeyondTheTabs", true, 9, 1},
+    StartTabRow{"Zero", true, 0, 1},
+    StartTabRow{"Negative", true, -2, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(DataFileSwitch, SelectedBookRekeysTheToolbar)
+{
+    mr::TabIndex = 4;
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(host.selectedTabCaption(), u"交換ログ"_s);
+    EXPECT_EQ(host.buttons[0].Key, u"exchange1"_s);
+    EXPECT_EQ(host.buttons[2].ToolTipText, u"exchange 削除"_s);
+    EXPECT_FALSE(host.buttons[3].Enabled);
+}
+
+TEST_F(DataFileSwitch, MissingFileStaysInTheHistoryAndClosesTheVehicle)
+{
+    const QString missing = path(u"Data/Gone/Gone.rvd"_s);
+    mr::SetDataFile(missing, 4);
+    EXPECT_EQ(mr::HistoryFiles.at(0), missing);
+    EXPECT_EQ(host.history.at(0), u"&1 Gone"_s);
+    EXPECT_FALSE(host.vehicleOpen);
+}
+
+TEST_F(DataFileSwitch, FailureIsTrappedAndLaterBooksAreNotCreated)
+{
+    shell::Books().exchange = [](shell::MainWindowHost&) -> std::unique_ptr<shell::IExchange> {
+        Raise(vberr::ObjectRequired);
+    };
+    mr::SetDataFile(cars[0], 4);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"データファイル　切り替えエラー"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_NE(mr::gobjMileage, nullptr);
+    EXPECT_EQ(mr::gobjNote, nullptr);
+    // The history was already moved and written.
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\A\\A.rvd"_s);
+}
+
+TEST_F(DataFileSwitch, SetTickerSettingHandsOverInOrderAndStops)
+{
+    auto* ticker = static_cast<FakeTicker*>(mr::gobjTicker.get());
+    mr::TickerBackColor = 255;
+    mr::TickerFontColor = 65280;
+    mr::SetTickerSetting();
+    EXPECT_EQ(ticker->order,
+              (QStringList{u"Behavior"_s, u"Direction"_s, u"FadeTime"_s, u"CapDelay"_s, u"CapPosition"_s,
+                           u"ScrollAmount"_s, u"ScrollDelay"_s, u"BackColor"_s, u"FontBold"_s,
+                           u"FontItalic"_s, u"FontColor"_s, u"FontName"_s, u"FontSize"_s}));
+    EXPECT_EQ(ticker->backColor, u"255"_s);
+    EXPECT_EQ(ticker->fontColor, u"65280"_s);
+    EXPECT_FALSE(ticker->run);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+#include "common/AtomicFile.h"
+#include "common/cp932.h"
+#include "support/TestEnv.h"
+#include "vehicle/SpecRecord.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using testsupport::readCp932;
+using testsupport::writeCp932;
+
+namespace
+{
+
+class SpecFileTest : public testsupport::ProgramFolderTest
+{
+protected:
+    QString rvd() const { return path(u"Data/Alpha/Alpha.rvd"_s); }
+
+    static SpecRecord filled()
+    {
+        SpecRecord r;
+        r.Brand = u"スバル"_s;
+        r.Model = u"Alpha"_s;
+        r.Series = u"GH-1"_s;
+        r.ProductionYear = u"2005"_s;
+        r.EngineCapacity = u"1990"_s;
+        r.Gear = u"MT"_s;
+        r.Turbo = u"ターボ付き"_s;
+        r.Gasoline = u"ハイオク"_s;
+        r.DeliveryMile = 12345;
+        r.DeliveryIndex = 1;
+        r.PurchaseDate = u"2008/04/01"_s;
+        r.Prefecture = u"東京都"_s;
+        r.Memo = u"一行目<>二行目①～"_s;
+        for (int i = 0; i < kPhotoCount; ++i) {
+            r.PhotoFile[static_cast<size_t>(i)] = u"/photos/p"_s + QString::number(i + 1) + u".jpg"_s;
+            r.PhotoTitle[static_cast<size_t>(i)] = u"写真"_s + QString::number(i + 1);
+        }
+        r.tires(TireGroup::SummerTire) = {u"BS"_s, u"Potenza"_s, u"205/55R16"_s, u"225/45R17"_s};
+        r.tires(TireGroup::SummerWheel) = {u"RAYS"_s, u"TE37"_s, u"16x7"_s, u"17x8"_s};
+        r.tires(TireGroup::WinterTire) = {u"YH"_s, u"iceGUARD"_s, u"195/65R15"_s, u"195/65R15"_s};
+        r.tires(TireGroup::WinterWheel) = {u"Weds"_s, u"Joker"_s, u"15x6"_s, u"15x6"_s};
+        return r;
+    }
+};
+
+TEST_F(SpecFileTest, FileWithoutKeysReadsAsTheDefaults)
+{
+    writeCp932(rvd(), u"[SPEC]\n"_s);
+    const SpecRecord r = mSpecFile::GetSpecData(rvd());
+
+    SpecRecord expected;
+    expected.Gear = u"AT"_s;
+    expected.Turbo = u"ターボなし"_s;
+    expected.Gasoline = u"レギュラー"_s;
+    expected.PurchaseDate = u"2009/03/15"_s; // the fixed clock's day
+    EXPECT_EQ(r, expected);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(SpecFileTest, MissingFileReadsAsTheDefaultsWithoutAMessage)
+{
+    const SpecRecord r = mSpecFile::GetSpecData(path(u"Data/None/None.rvd"_s));
+    EXPECT_EQ(r.Gasoline, u"レギュラー"_s);
+    EXPECT_EQ(r.DeliveryMile, 0);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// One stored line and what the record makes of it.
+struct KeyCase {
+    const char* name;
+    const char16_t* content;
+    std::function<QString(const SpecRecord&)> member;
+    const char16_t* expected;
+};
+
+class SpecKeyTest : public SpecFileTest, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(SpecKeyTest, ReadsTheStoredValue)
+{
+    const KeyCase& c = GetParam();
+    writeCp932(rvd(), QString::fromUtf16(c.content));
+    EXPECT_EQ(c.member(mSpecFile::GetSpecData(rvd())), QString::fromUtf16(c.expected));
+}
+
+QString mile(const SpecRecord& r)
+{
+    return QString::number(r.DeliveryMile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SpecKeyTest,
+    ::testing::Values(
+        KeyCase{"EmptyGearIsAT", u"[SPEC]\nGear=\n", [](const SpecRecord& r) -> QString { return r.Gear; },
+                u"AT"},
+        KeyCase{"StoredGear", u"[SPEC]\nGear=MT\n", [](const SpecRecord& r) -> QString { return r.Gear; },
+                u"MT"},
+        KeyCase{"EmptyTurbo", u"[SPEC]\nTurbo=\n", [](const SpecRecord& r) -> QString { return r.Turbo; },
+                u"ターボなし"},
+        KeyCase{"StoredGasoline", u"[SPEC]\nGasoline=軽油\n",
+                [](const SpecRecord& r) -> QString { return r.Gasoline; }, u"軽油"},
+        KeyCase{"DeliveryLeadingDigits", u"[SPEC]\nDelivery=12a\n", mile, u"12"},
+        KeyCase{"DeliveryNotANumber", u"[SPEC]\nDelivery=abc\n", mile, u"0"},
+        KeyCase{"DeliveryNegative", u"[SPEC]\nDelivery=-40\n", mile, u"-40"},
+        KeyCase{"DeliveryIndex", u"[SPEC]\nDeliveryIndex=1\n",
+                [](const SpecRecord& r) -> QString { return QString::number(r.DeliveryIndex); }, u"1"},
+        KeyCase{"StoredPurchaseDate", u"[SPEC]\nPurchaseDate=2001/02/03\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2001/02/03"},
+        KeyCase{"EmptyPurchaseDateIsToday", u"[SPEC]\nPurchaseDate=\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2009/03/15"},
+        KeyCase{"PurchaseDateThatIsNoDateIsToday", u"[SPEC]\nPurchaseDate=去年の春\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2009/03/15"},
+        KeyCase{"PurchaseDateWithoutLeadingZeros", u"[SPEC]\nPurchaseDate=2001/2/3\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2001/2/3"},
+        KeyCase{"KeysIgnoreLetterCase", u"[spec]\nbrand=Subaru\n",
+                [](const SpecRecord& r) -> QString { return r.Brand; }, u"Subaru"},
+        KeyCase{"Cp932Memo", u"[SPEC]\nMemo=①～<>髙\n", [](const SpecRecord& r) -> QString { return r.Memo; },
+                u"①～<>髙"},
+        KeyCase{"SixthPhoto", u"[PHOTO]\nFile6=C:\\car\\6.jpg\nTitle6=後ろ\n",
+                [](const SpecRecord& r) -> QString { return r.PhotoFile[5] + u'|' + r.PhotoTitle[5]; },
+                u"C:\\car\\6.jpg|後ろ"},
+        KeyCase{"WinterWheel", u"[WinterWheel]\nMaker=Weds\nRearSize=15x6\n",
+                [](const SpecRecord& r) -> QString {
+                    return r.tires(TireGroup::WinterWheel).Maker + u'|' +
+                           r.tires(TireGroup::WinterWheel).RearSize;
+                },
+                u"Weds|15x6"},
+        KeyCase{"SummerTireNotWinter", u"[SummerTire]\nType=Potenza\n",
+                [](const SpecRecord& r) -> QString {
+                    return r.tires(TireGroup::SummerTire).Type + u'|' + r.tires(TireGroup::WinterTire).Type;
+                },
+                u"Potenza|"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SpecFileTest, NewFileGetsEveryKeyInTheFormsOrder)
+{
+    QDir().mkpath(path(u"Data/Alpha"_s));
+    const auto result = mSpecFile::WriteSpecData(filled(), rvd(), true);
+    ASSERT_TRUE(result.ok());
+
+    const QString text = readCp932(rvd());
+    QStringList keys;
+    for (const QString& line : text.split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        keys.append(line.section(u'=', 0, 0));
+    }
+    EXPECT_EQ(keys.join(u','),
+              u"[SPEC],Brand,Model,Series,ProductionYear,EngineCapacity,Gear,Turbo,Gasoline,Delivery,"
+              u"DeliveryIndex,PurchaseDate,Prefecture,Memo,"
+              u"[PHOTO],File1,Title1,File2,Title2,File3,Title3,File4,Title4,File5,Title5,File6,Title6,"
+              u"[SummerTire],Maker,Type,FrontSize,RearSize,[SummerWheel],Maker,Type,FrontSize,RearSize,"
+              u"[WinterTire],Maker,Type,FrontSize,RearSize,[WinterWheel],Maker,Type,FrontSize,RearSize"_s);
+    EXPECT_TRUE(text.contains(u"\r\nDelivery=12345\r\nDeliveryIndex=1\r\n"_s));
+    EXPECT_EQ(mSpecFile::GetSpecData(rvd()), filled());
+    EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
+}
+
+TEST_F(SpecFileTest, EditRewritesTheValuesAndKeepsOtherLines)
+{
+    writeCp932(rvd(), u"; written by hand\n[SPEC]\nBrand=Old\nExtra=keep me\n[Other]\nA=1\n"_s);
+    SpecRecord r = filled();
+    r.Memo.clear(); // an empty memo clears the earlier one
+    ASSERT_TRUE(mSpecFile::WriteSpecData(r, rvd(), false).ok());
+
+    const QString text = readCp932(rvd());
+    EXPECT_TRUE(text.startsWith(u"; written by hand\r\n"_s));
+    EXPECT_TRUE(text.contains(u"Extra=keep me\r\n"_s));
+    EXPECT_TRUE(text.contains(u"[Other]\r\nA=1\r\n"_s));
+    EXPECT_EQ(mSpecFile::GetSpecData(rvd()), r);
+    EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
+}
+
+TEST_F(SpecFileTest, NewVehicleNeverReplacesAnExistingFile)
+{
+    writeCp932(rvd(), u"[SPEC]\nBrand=First\n"_s);
+    const QByteArray before = testsupport::readBytes(rvd());
+    const auto result = mSpecFile::WriteSpecData(filled(), rvd(), true);
+    EXPECT_EQ(result.failure, mSpecFile::WriteResult::Failure::Exists);
+    EXPECT_EQ(testsupport::readBytes(rvd()), before);
+}
+
+TEST_F(SpecFileTest, FailedWriteStopsAtTheFirstKeyAndLeavesNoFile)
+{
+    QDir().mkpath(path(u"Data/Alpha"_s));
+    // The working copy cannot be written: its name is taken by a folder.
+    QDir().mkpath(AtomicFile::tempPathFor(rvd()));
+    const auto result = mSpecFile::WriteSpecData(filled(), rvd(), true);
+
+    EXPECT_EQ(result.failure, mSpecFile::WriteResult::Failure::Key);
+    EXPECT_EQ(result.section, u"SPEC"_s);
+    EXPECT_EQ(result.key, u"Brand"_s);
+    EXPECT_FALSE(QFile::exists(rvd()));
+    // The INI layer's own message, once: the save did not go on key by key.
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+}
+
+TEST_F(SpecFileTest, FailedEditLeavesTheFileAsItWas)
+{
+    writeCp932(rvd(), u"[SPEC]\nBrand=Old\n"_s);
+    const QByteArray before = testsupport::readBytes(rvd());
+    QDir().mkpath(AtomicFile::tempPathFor(rvd()));
+    const auto result = mSpecFile::WriteSpecData(filled(), rvd(), false);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(testsupport::readBytes(rvd()), before);
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+#include "VehicleTestEnv.h"
+
+#include "common/VbError.h"
+#include "vehicle/SpecRecord.h"
+#include "vehicle/ui/StoredText.h"
+#include "vehicle/ui/fSpec.h"
+#include "vehicle/ui/fSpecPhoto.h"
+
+#include "common/cp932.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using vehicletest::VehicleFolderTest;
+
+namespace
+{
+
+class SpecFormTest : public VehicleFolderTest
+{
+protected:
+    /// Every required field filled, as a user would for a new vehicle.
+    static void fill(fSpec& f, const QString& model = u"Alpha"_s)
+    {
+        f.txtBrand->setText(u"スバル"_s);
+        f.txtModel->setText(model);
+        f.txtSeries->setText(u"GH-1"_s);
+        f.txtProductionYear->setText(u"2005"_s);
+        f.txtEngineCapacity->setText(u"1990"_s);
+        f.txtDeliveryMile->setText(u"12000"_s);
+        f.cmbPrefecture->setEditText(u"東京都"_s);
+        f.dtpDate->setDate(QDate(2008, 4, 1));
+    }
+
+    /// Vehicle folders in the data folder.
+    QStringList vehicles() const { return QDir(data()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(SpecFormTest, CreateModeStartsAsDesigned)
+{
+    fSpec f;
+    EXPECT_EQ(f.windowTitle(), u"スペック新規作成"_s);
+    EXPECT_EQ(f.cmdInput->text(), u"作成"_s);
+    EXPECT_TRUE(f.txtModel->isEnabled());
+    EXPECT_EQ(f.cmbGear->currentText(), u"AT"_s);
+    EXPECT_EQ(f.cmbGear->count(), 2);
+    EXPECT_EQ(f.cmbTurbo->currentText(), u"ターボなし"_s);
+    EXPECT_EQ(f.cmbGasoline->count(), 2);
+    EXPECT_EQ(f.cmbGasoline->currentText(), u"レギュラー"_s);
+    EXPECT_EQ(f.txtDeliveryMile->text(), u"0"_s);
+    EXPECT_EQ(f.cmbDelivery->currentText(), u"納車時の距離"_s);
+    // No cache yet: the command item alone and an empty text.
+    EXPECT_EQ(f.cmbPrefecture->count(), 1);
+    EXPECT_EQ(f.cmbPrefecture->itemText(0), u"WebAPIで取得"_s);
+    EXPECT_EQ(f.cmbPrefecture->currentText(), QString());
+    EXPECT_FALSE(f.fraTireDesc[0]->isHidden());
+    EXPECT_TRUE(f.fraTireDesc[3]->isHidden());
+}
+
+TEST_F(SpecFormTest, TyreListShowsOnlyTheChosenGroup)
+{
+    fSpec f;
+    f.cmbTire->setCurrentIndex(3);
+    EXPECT_EQ(f.cmbTire->currentText(), u"スタッドレス用ホイール"_s);
+    for (int g = 0; g < 3; ++g) {
+        EXPECT_TRUE(f.fraTireDesc[static_cast<size_t>(g)]->isHidden()) << g;
+    }
+    EXPECT_FALSE(f.fraTireDesc[3]->isHidden());
+}
+
+// ---- Required fields -----------------------------------------------------------
+
+struct MissingCase {
+    const char* name;
+    std::function<void(fSpec&)> spoil;
+    const char16_t* message;
+    platform::MsgIcon icon = platform::MsgIcon::None;
+};
+
+class SpecFormMissingTest : public SpecFormTest, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+TEST_P(SpecFormMissingTest, ShowsTheFirstMissingFieldAndWritesNothing)
+{
+    fSpec f;
+    fill(f);
+    GetParam().spoil(f);
+    f.cmdInput_Click();
+    ASSERT_EQ(ui->messageTexts(), QStringList{QString::fromUtf16(GetParam().message)});
+    EXPECT_EQ(ui->messages[0].icon, GetParam().icon);
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(f.SavedFile().isEmpty());
+    EXPECT_EQ(vehicles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SpecFormMissingTest,
+    ::testing::Values(
+        MissingCase{"Brand", [](fSpec& f) { f.txtBrand->clear(); }, u"ブランドが未入力です"},
+        MissingCase{"BrandBeforeBlankModel",
+                    [](fSpec& f) {
+                        f.txtBrand->clear();
+                        f.txtModel->setText(u"  "_s);
+                    },
+                    u"ブランドが未入力です"},
+        MissingCase{"ModelOfBlanks", [](fSpec& f) { f.txtModel->setText(u"   "_s); },
+                    u"車種名が未入力です。"},
+        MissingCase{"Series", [](fSpec& f) { f.txtSeries->clear(); }, u"型式名が未入力です。"},
+        MissingCase{"Year", [](fSpec& f) { f.txtProductionYear->clear(); }, u"年式が未入力です。"},
+        MissingCase{"Capacity", [](fSpec& f) { f.txtEngineCapacity->clear(); }, u"排気量が未入力です。"},
+        MissingCase{"Gear", [](fSpec& f) { f.cmbGear->setEditText(QString()); }, u"ギアが未入力です。"},
+        MissingCase{"Turbo", [](fSpec& f) { f.cmbTurbo->setEditText(u" "_s); }, u"ターボが未入力です。"},
+        MissingCase{"Fuel", [](fSpec& f) { f.cmbGasoline->setEditText(QString()); },
+                    u"燃料種別が未入力です。"},
+        MissingCase{"Odometer", [](fSpec& f) { f.txtDeliveryMile->clear(); },
+                    u"納車時又は開始日のの距離が未入力です。"},
+        MissingCase{"Prefecture", [](fSpec& f) { f.cmbPrefecture->setEditText(QString()); },
+                    u"現住所(都道府県)が未入力です。"},
+        MissingCase{"CommandItemIsNoPrefecture", [](fSpec& f) { f.cmbPrefecture->setCurrentIndex(0); },
+                    u"現住所(都道府県)が未入力です。"},
+        MissingCase{"ModelWithSlash", [](fSpec& f) { f.txtModel->setText(u"a/b"_s); },
+                    u"車種名に「/」や「\\」は使えません。", platform::MsgIcon::Exclamation},
+        MissingCase{"ModelDotDot", [](fSpec& f) { f.txtModel->setText(u".."_s); },
+                    u"車種名に「.」や「..」は使えません。", platform::MsgIcon::Exclamation}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+// ---- Saving ------------------------------------------------------------------------
+
+TEST_F(SpecFormTest, CreateWritesTheNewVehicleInItsOwnFolder)
+{
+    fSpec f;
+    fill(f);
+    f.txtMemo->setPlainText(u"一行目\n二行目"_s);
+    f.cmbTire->setCurrentIndex(2);
+    f.txtTireMaker[3]->setText(u"Weds"_s); // saved whichever group is shown
+    f.SpecPhoto[1] = {u"横"_s, u"/photos/side.jpg"_s};
+    f.cmdInput_Click();
+
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SavedFile(), vehicleFile(u"Alpha"_s));
+    const SpecRecord r = mSpecFile::GetSpecData(vehicleFile(u"Alpha"_s));
+    EXPECT_EQ(r.Brand, u"スバル"_s);
+    EXPECT_EQ(r.Gasoline, u"レギュラー"_s);
+    EXPECT_EQ(r.DeliveryMile, 12000);
+    EXPECT_EQ(r.PurchaseDate, u"2008/04/01"_s);
+    EXPECT_EQ(r.Prefecture, u"東京都"_s);
+    EXPECT_EQ(r.Memo, u"一行目<>二行目"_s);
+    EXPECT_EQ(r.tires(TireGroup::WinterWheel).Maker, u"Weds"_s);
+    EXPECT_EQ(r.PhotoFile[1], u"/photos/side.jpg"_s);
+    EXPECT_EQ(r.PhotoTitle[1], u"横"_s);
+}
+
+TEST_F(SpecFormTest, ModelWithTrailingBlankKeepsItInFolderAndFile)
+{
+    fSpec f;
+    fill(f, u"Alpha "_s);
+    f.cmdInput_Click();
+    EXPECT_EQ(f.SavedFile(), data() + u"/Alpha /Alpha .rvd"_s);
+    EXPECT_TRUE(QFile::exists(data() + u"/Alpha /Alpha .rvd"_s));
+}
+
+TEST_F(SpecFormTest, ExistingVehicleIsNeverOverwrittenAndTheFormStaysOpen)
+{
+    const QString file = writeVehicle(u"Alpha"_s, u"[SPEC]\nBrand=First\n[Other]\nA=1\n"_s);
+    const QByteArray before = readBytes(file);
+    fSpec f;
+    fill(f);
+    f.cmdInput_Click();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"すでに存在します"_s));
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.txtBrand->text(), u"スバル"_s); // the input is still there
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(SpecFormTest, FailedWriteKeepsTheFormOpenAndListsNoVehicle)
+{
+    fSpec f;
+    fill(f);
+    QDir().mkpath(data() + u"/Alpha/Alpha.rvd.rovana-tmp"_s); // the working copy's name is taken
+    f.cmdInput_Click();
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(f.SavedFile().isEmpty());
+    EXPECT_FALSE(QFile::exists(vehicleFile(u"Alpha"_s)));
+}
+
+TEST_F(SpecFormTest, FolderThatCannotBeMadeIsReported)
+{
+    writeBytes(data() + u"/Alpha"_s, "a file where the folder should be");
+    fSpec f;
+    fill(f);
+    f.cmdInput_Click();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"フォルダ　"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(
+        ui->messages[0].text.endsWith(u"　が作成できなかったのでデータファイルが作成できませんでした。"_s));
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_NE(f.result(), QDialog::Accepted);
+}
+
+TEST_F(SpecFormTest, EditModeRewritesTheOpenVehicle)
+{
+    const QString file =
+        writeVehicle(u"Alpha"_s, u"[SPEC]\nBrand=Old\nModel=Alpha\nDeliveryIndex=1\nDelivery=500\n"
+                                 u"PurchaseDate=2007/06/30\nMemo=a<>b\nExtra=keep\n"
+                                 u"[PHOTO]\nFile2=/p/2.jpg\nTitle2=二\n"_s);
+    fSpec f;
+    f.LoadRecord(mSpecFile::GetSpecData(file), file);
+    EXPECT_EQ(f.windowTitle(), u"スペック編集"_s);
+    EXPECT_EQ(f.cmdInput->text(), u"編集"_s);
+    EXPECT_FALSE(f.txtModel->isEnabled());
+    EXPECT_EQ(f.cmbDelivery->currentIndex(), 1);
+    EXPECT_EQ(f.txtDeliveryMile->text(), u"500"_s);
+    EXPECT_EQ(f.dtpDate->date(), QDate(2007, 6, 30));
+    EXPECT_EQ(f.txtMemo->toPlainText(), u"a\nb"_s);
+    EXPECT_EQ(f.SpecPhoto[1], (SpecPhotoEntry{u"二"_s, u"/p/2.jpg"_s}));
+
+    fill(f);
+    f.txtMemo->clear();
+    f.cmdInput_Click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SavedFile(), file);
+    const SpecRecord r = mSpecFile::GetSpecData(file);
+    EXPECT_EQ(r.Brand, u"スバル"_s);
+    EXPECT_EQ(r.Memo, QString());
+    EXPECT_EQ(r.PhotoFile[1], u"/p/2.jpg"_s);
+    EXPECT_TRUE(testsupport::readCp932(file).contains(u"Extra=keep\r\n"_s));
+    EXPECT_EQ(vehicles(), QStringList{u"Alpha"_s});
+}
+
+TEST_F(SpecFormTest, RecordTheFormCannotShowIsRefused)
+{
+    SpecRecord r = mSpecFile::GetSpecData(QString());
+    r.DeliveryIndex = 2;
+    {
+        fSpec f;
+        EXPECT_THROW(f.LoadRecord(r, vehicleFile(u"Alpha"_s)), VbError);
+    }
+    r.DeliveryIndex = 0;
+    r.PurchaseDate = u"そのうち"_s;
+    fSpec f;
+    EXPECT_THROW(f.LoadRecord(r, vehicleFile(u"Alpha"_s)), VbError);
+}
+
+// ---- Stored text -------------------------------------------------------------------
+
+TEST_F(SpecFormTest, MemoTakesNoMoreThanItsStoredFormHolds)
+{
+    fSpec f;
+    f.txtMemo->setPlainText(QString(600, u'あ')); // 1200 bytes
+    EXPECT_EQ(cp932::byteLength(StoredText::MemoToStored(f.txtMemo->toPlainText())), 1022);
+    f.txtMemo->setPlainText(QString(1022, u'a') + u"\nb"_s); // the line break is stored as "<>"
+    EXPECT_EQ(f.txtMemo->toPlainText(), QString(1022, u'a'));
+    f.txtMemo->setPlainText(u"車\U0001F697庫"_s); // nothing CP932 cannot hold
+    EXPECT_EQ(f.txtMemo->toPlainText(), u"車庫"_s);
+}
+
+TEST_F(SpecFormTest, TextBoxesRefuseWhatCannotBeStored)
+{
+    fSpec f;
+    QString emoji = u"\U0001F697"_s;
+    int pos = 0;
+    EXPECT_EQ(f.txtBrand->validator()->validate(emoji, pos), QValidator::Invalid);
+    QString tooLong(1024, u'a');
+    EXPECT_EQ(f.txtSeries->validator()->validate(tooLong, pos), QValidator::Invalid);
+    QString pasted = u"12a"_s;
+    EXPECT_EQ(f.txtDeliveryMile->validator()->validate(pasted, pos), QValidator::Invalid);
+    QString huge = u"9999999999"_s; // beyond a 32-bit odometer
+    EXPECT_EQ(f.txtDeliveryMile->validator()->validate(huge, pos), QValidator::Invalid);
+    QString fine = u"123456789"_s;
+    EXPECT_EQ(f.txtDeliveryMile->validator()->validate(fine, pos), QValidator::Acceptable);
+}
+
+// ---- Prefectures -------------------------------------------------------------------
+
+TEST_F(SpecFormTest, CachedPrefecturesFillTheListWithTheFirstSelected)
+{
+    writeBytes(mRovana::PrefectureFile,
+               "<r><pref><name>北海道</name></pref><pref><name>東京都</name></pref></r>");
+    fSpec f;
+    ASSERT_EQ(f.cmbPrefecture->count(), 3);
+    EXPECT_EQ(f.cmbPrefecture->itemText(0), u"WebAPIで取得"_s);
+    EXPECT_EQ(f.cmbPrefecture->currentIndex(), 1);
+    EXPECT_EQ(f.cmbPrefecture->currentText(), u"北海道"_s);
+}
+
+TEST_F(SpecFormTest, ChoosingTheCommandItemDownloadsAndRefillsTheList)
+{
+    vehicletest::UseNoProxy();
+    vehicletest::TinyHttpServer server;
+    server.response = vehicletest::TinyHttpServer::reply(200, "<r><pref><name>沖縄県</name></pref></r>");
+    testsupport::writeCp932(mRovana::SettingsFile, u"[CarSensorAPI]\nBaseAddress="_s + server.base() +
+                                                       u"\nAccessKey=d3c9e1b7f2a06b4e\n"_s);
+    fSpec f;
+    f.cmbPrefecture->setCurrentIndex(0);
+    f.cmbPrefecture_Click(0);
+    EXPECT_FALSE(f.isDownloading());
+    EXPECT_TRUE(f.cmdInput->isEnabled());
+    EXPECT_EQ(server.requests.size(), 1);
+    ASSERT_EQ(f.cmbPrefecture->count(), 2);
+    EXPECT_EQ(f.cmbPrefecture->currentText(), u"沖縄県"_s);
+}
+
+TEST_F(SpecFormTest, FailedDownloadLeavesTheListAndTheFormUsable)
+{
+    writeBytes(mRovana::PrefectureFile, "<r><pref><name>北海道</name></pref></r>");
+    fSpec f; // no CarSensorAPI settings
+    f.cmbPrefecture->setCurrentIndex(0);
+    f.cmbPrefecture_Click(0);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"設定されていません"_s));
+    EXPECT_EQ(f.cmbPrefecture->count(), 2);
+    EXPECT_EQ(f.cmbPrefecture->currentIndex(), 0);
+    EXPECT_TRUE(f.cmdInput->isEnabled());
+    EXPECT_TRUE(f.cmbPrefecture->isEnabled());
+}
+
+// ---- The photo dialog -----------------------------------------------------------
+
+class SpecPhotoTest : public VehicleFolderTest
+{
+};
+
+TEST_F(SpecPhotoTest, MissingFileIsRefusedAndThePhotosStayAsTheyWere)
+{
+    SpecPhotoArray photos;
+    photos[0] = {u"前"_s, u"/old/front.jpg"_s};
+    fSpecPhoto d(photos);
+    EXPECT_EQ(d.txtTitle[0]->text(), u"前"_s);
+    EXPECT_EQ(d.txtFileName[0]->text(), u"/old/front.jpg"_s);
+    d.txtFileName[2]->setText(path(u"nowhere.jpg"_s));
+    d.cmdOK_Click();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"指定したファイルが存在しません"_s);
+    EXPECT_EQ(ui->messages[0].title, u"警告"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.photos(), photos);
+}
+
+TEST_F(SpecPhotoTest, TitleWithoutFileAndAnExistingFolderPass)
+{
+    QDir().mkpath(path(u"photos"_s));
+    testsupport::writeBytes(path(u"photos/a.jpg"_s), "jpg");
+    fSpecPhoto d(SpecPhotoArray{});
+    d.txtTitle[0]->setText(u"題だけ"_s);
+    d.txtFileName[1]->setText(path(u"photos/a.jpg"_s));
+    d.txtFileName[2]->setText(path(u"photos"_s));
+    d.txtFileName[3]->setText(u"   "_s);
+    d.cmdOK_Click();
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.photos()[0], (SpecPhotoEntry{u"題だけ"_s, QString()}));
+    EXPECT_EQ(d.photos()[1].File, path(u"photos/a.jpg"_s));
+}
+
+TEST_F(SpecPhotoTest, BrowseFillsTheFileBoxAndCancelLeavesIt)
+{
+    testsupport::writeBytes(path(u"photos/old.jpg"_s), "jpg");
+    SpecPhotoArray photos;
+    photos[4] = {u"題"_s, path(u"photos/old.jpg"_s)};
+    fSpecPhoto d(photos);
+    ui->answerNextFile(path(u"photos/new.png"_s));
+    d.cmdComDlg_Click(4);
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].title, u"写真追加"_s);
+    EXPECT_EQ(ui->fileRequests[0].filterIndex, 1);
+    EXPECT_EQ(ui->fileRequests[0].flags, 2623492);
+    EXPECT_EQ(ui->fileRequests[0].initDir, path(u"photos"_s));
+    EXPECT_TRUE(ui->fileRequests[0].filter.startsWith(u"画像ファイル(*.jpg *.bmp *.gif *.png)|"_s));
+    EXPECT_EQ(d.txtFileName[4]->text(), path(u"photos/new.png"_s));
+    EXPECT_EQ(d.txtTitle[4]->text(), u"題"_s);
+
+    ui->answerNextFile(std::nullopt);
+    d.cmdComDlg_Click(4);
+    EXPECT_EQ(d.txtFileName[4]->text(), path(u"photos/new.png"_s));
+}
+
+TEST_F(SpecPhotoTest, CancelGivesThePhotosBackUnchanged)
+{
+    SpecPhotoArray photos;
+    photos[0] = {u"前"_s, QString()};
+    fSpecPhoto d(photos);
+    d.txtTitle[0]->setText(u"変更"_s);
+    d.cmdCancel_Click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(d.photos(), photos);
+}
+
+} // namespace
