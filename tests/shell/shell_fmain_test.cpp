@@ -564,6 +564,18 @@ TEST_F(MainWindow, EveryNamedControlExistsWhereTheBooksLookForIt)
     EXPECT_EQ(window->lblMileageTP->alignment() & Qt::AlignRight, Qt::AlignRight);
 }
 
+TEST_F(MainWindow, SortingListIsLeftFilledInDateOrder)
+{
+    load();
+    const QStringList order =
+        window->SortByText({u"s1"_s, u"s2"_s, u"s3"_s}, {u"2009/05/01"_s, u"2008/01/01"_s, u"2009/01/01"_s});
+    EXPECT_EQ(order, (QStringList{u"s2"_s, u"s3"_s, u"s1"_s}));
+    ASSERT_EQ(window->lvwSort->topLevelItemCount(), 3);
+    EXPECT_EQ(window->lvwSort->topLevelItem(0)->text(0), u"2008/01/01"_s);
+    EXPECT_EQ(window->lvwSort->topLevelItem(2)->text(1), u"s1"_s);
+    EXPECT_FALSE(window->lvwSort->isVisible());
+}
+
 TEST_F(MainWindow, NewVehicleMenuAsksTheSpecificationBook)
 {
     withVehicle();

@@ -60,6 +60,15 @@ TEST(HistoryCaption, NamesTheFileWithoutFolderAndExtension)
     EXPECT_EQ(mr::HistoryCaption(1, u"  "_s), QString());
 }
 
+TEST(SortSectionsByText, OrdersByDateTextAndKeepsEqualDatesInTheirOrder)
+{
+    const QStringList sections{u"2009/03/15 8:05:09"_s, u"(1) old"_s, u"2009/01/02 7:00:00"_s, u"b"_s};
+    const QStringList dates{u"2009/03/15"_s, u"2008/12/31"_s, u"2009/01/02"_s, u"2009/03/15"_s};
+    EXPECT_EQ(mr::SortSectionsByText(sections, dates),
+              (QStringList{u"(1) old"_s, u"2009/01/02 7:00:00"_s, u"2009/03/15 8:05:09"_s, u"b"_s}));
+    EXPECT_TRUE(mr::SortSectionsByText({}, {}).isEmpty());
+}
+
 // ---- Layout ---------------------------------------------------------------------
 
 struct LayoutRow {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -254,6 +255,28 @@ TEST_F(SpecFormTest, RecordTheFormCannotShowIsRefused)
     r.PurchaseDate = u"そのうち"_s;
     fSpec f;
     EXPECT_THROW(f.LoadRecord(r, vehicleFile(u"Alpha"_s)), VbError);
+}
+
+TEST_F(SpecFormTest, MemoTakesTheDefaultButtonWhileItHasTheFocus)
+{
+    fSpec f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.txtMemo->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtMemo->hasFocus(); }));
+    EXPECT_FALSE(f.cmdInput->isDefault());
+    QTest::keyClick(f.txtMemo, Qt::Key_A);
+    QTest::keyClick(f.txtMemo, Qt::Key_Return);
+    QTest::keyClick(f.txtMemo, Qt::Key_B);
+    EXPECT_EQ(f.txtMemo->toPlainText(), u"a\nb"_s);
+    EXPECT_TRUE(ui->messages.empty()); // Enter did not try to save
+
+    f.txtBrand->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtBrand->hasFocus(); }));
+    EXPECT_TRUE(f.cmdInput->isDefault());
+    QTest::keyClick(f.txtBrand, Qt::Key_Return); // saves again: the first missing field
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"ブランドが未入力です"_s});
 }
 
 // ---- Stored text -------------------------------------------------------------------

@@ -889,6 +889,21 @@ void fMain::mnuItemChange_Click()
     });
 }
 
+QStringList fMain::SortByText(const QStringList& sections, const QStringList& texts)
+{
+    const QStringList sorted = mRovana::SortSectionsByText(sections, texts);
+    QHash<QString, QString> textOf;
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        textOf.insert(sections.at(i), texts.value(i));
+    }
+    lvwSort->clear();
+    lvwSort->setColumnCount(2);
+    for (const QString& section : sorted) {
+        lvwSort->addTopLevelItem(new QTreeWidgetItem(QStringList{textOf.value(section), section}));
+    }
+    return sorted;
+}
+
 // ---- shell::MainWindowHost ------------------------------------------------------------
 
 int32_t fMain::addTab(const QString& caption)
