@@ -24,7 +24,7 @@ inline constexpr int kPhotoCount = 6;
 /// Section name of a group: "SummerTire", "SummerWheel", "WinterTire", "WinterWheel".
 QString TireSectionName(TireGroup group);
 
-/// The specification record of one vehicle: every value of its vehicle data
+/// The spec sheet of one vehicle: every value of its vehicle data
 /// file (".rvd"), as read with the readers' defaults or as the vehicle form
 /// is about to write it.
 struct SpecRecord {

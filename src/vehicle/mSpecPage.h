@@ -7,7 +7,7 @@
 
 class PageFiller;
 
-/// The specification page "spec.html", built from the skin's template.
+/// The vehicle page "spec.html", built from the skin's template.
 namespace mSpecPage
 {
 

@@ -39,7 +39,7 @@ protected:
     QString writeVehicle(const QString& model, const QString& text);
 };
 
-/// The main window as the specification book sees it, without widgets.
+/// The main window as the vehicle book sees it, without widgets.
 class FakeHost final : public shell::MainWindowHost
 {
 public:

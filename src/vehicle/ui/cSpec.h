@@ -11,7 +11,7 @@ namespace shell
 class BrowserControl;
 }
 
-/// The vehicle specification book: the record of the open vehicle's data
+/// The vehicle book (tab "スペック"): the record of the open vehicle's data
 /// file, the tab "スペック" with its page, and the main window's vehicle
 /// switch (setFileName). It owns no window; it binds the main window's
 /// events through the TabController role and shows its page in brwSpec.

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class cTransparency;
 
-/// One specification photo while the vehicle form is open.
+/// One vehicle photo while the vehicle form is open.
 struct SpecPhotoEntry {
     QString Title;
     QString File;
