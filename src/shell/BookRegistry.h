@@ -45,7 +45,7 @@ public:
     virtual QString FileName() const = 0;
 };
 
-/// The vehicle specification, tab "スペック". Its setFileName is the vehicle
+/// The vehicle spec sheet, tab "スペック". Its setFileName is the vehicle
 /// switch: it calls host().setVehicleOpen(exists), shows the skin's
 /// "welcome.html" when the file does not exist, and when it exists arms both
 /// start-up timers (gobjExtension->mctltmrStartUp(true),

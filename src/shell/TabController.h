@@ -60,14 +60,14 @@ public:
     virtual void disableToolButton(int32_t index) = 0;
 
     // ---- The vehicle switch -----------------------------------------------
-    /// Called only by the specification book's FileName. Open: tab strip and
+    /// Called only by the spec-sheet book's FileName. Open: tab strip and
     /// toolbar enabled, the menus "アイテム(&I)", "ツール(&T)", "ヘルプ(&H)"
     /// enabled, "設定初期化(&I)", "アイテムファイルの切替(&C)" and the
     /// separators mnuBar1, mnuBar2 shown. Closed: all of that disabled or hidden.
     /// (The welcome page and the start-up timers are the book's own to do.)
     virtual void setVehicleOpen(bool open) = 0;
 
-    /// The window's caption (the specification book sets the vehicle's).
+    /// The window's caption (the spec-sheet book sets the vehicle's).
     virtual void setCaption(const QString& caption) = 0;
 
     // ---- The Tag return channel --------------------------------------------
@@ -95,7 +95,7 @@ public:
 /// (host().addTab) and takes its own controls from host().form().
 ///
 /// - mctltabMain_Click: every selection in the tab strip, whoever's tab it
-///   is. Store the selection first (StoreTabIndex; the specification book
+///   is. Store the selection first (StoreTabIndex; the spec-sheet book
 ///   only while the tab strip is enabled). For a tab that is not the book's:
 ///   hide its own controls and stop. For its own: show or hide the side bar,
 ///   show its controls and re-key toolbar buttons 1 to 4 (SetToolButtons).

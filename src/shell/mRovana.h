@@ -169,7 +169,7 @@ inline QSize ScreenSizeTwips = QSize(1280 * TwipsPerPixel, 1024 * TwipsPerPixel)
 /// twips, computed by the main window's layout on every resize before the
 /// record books receive the resize: Left 1960, Width inner width - 2000, Top
 /// the ticker band's bottom edge, Height inner height - 1150/1270/1390 for the
-/// icon size 16/24/32. A book without side frame (specification, help) puts
+/// icon size 16/24/32. A book without side frame (spec sheet, help) puts
 /// its browser at left 60, width Width + 1900.
 inline TwipsRect ContentArea;
 

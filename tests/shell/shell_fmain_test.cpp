@@ -596,7 +596,7 @@ TEST_F(MainWindow, ItemEditorClosesBeforeTheBooksAreReleased)
     EXPECT_EQ(Log().first(), u"close item editor"_s);
 }
 
-/// A specification book whose toolbar key reopens another vehicle, releasing
+/// A spec-sheet book whose toolbar key reopens another vehicle, releasing
 /// itself and every other book in the middle of the click's delivery.
 class SwitchingSpec final : public FakeBook<shell::ISpec>
 {

@@ -316,7 +316,7 @@ void fMain::CreateControls()
     chMileageChart->setObjectName(u"chMileageChart"_s);
     chMileageChart->hide();
 
-    // The specification page is up from the start: with no vehicle open the
+    // The spec-sheet page is up from the start: with no vehicle open the
     // welcome page shows there while the tab strip ignores clicks.
     brwSpec = browser(m_inner, u"brwSpec"_s);
     brwSpec->show();
@@ -446,7 +446,7 @@ bool fMain::Form_Load()
 
         mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
         if (!mRovana::gobjSpec) {
-            // Without the specification book nobody throws the vehicle
+            // Without the spec-sheet book nobody throws the vehicle
             // switch: show the closed state and the skin's welcome page.
             setVehicleOpen(false);
             brwSpec->show();

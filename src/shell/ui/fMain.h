@@ -178,7 +178,7 @@ public:
     QTreeWidget* lvwPurchase = nullptr;
     shell::BrowserControl* brwPurchase = nullptr;
 
-    // Specification and help
+    // Spec sheet and help
     shell::BrowserControl* brwSpec = nullptr;
     shell::BrowserControl* brwHelp = nullptr;
 
@@ -241,7 +241,7 @@ private:
     void dispatchResize();
     void ApplyTransparency();
     /// The unload's release order: cTransparency, the tool manager, then the
-    /// books from help back to the specification.
+    /// books from help back to the spec sheet.
     void ReleaseObjects();
     void RecordGeometry();
     void tabMain_CurrentChanged(int index);
