@@ -1,6 +1,12 @@
 #include "catalog/CatalogNames.h"
 
 #include "common/Platform.h"
+#include "common/cp932.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +111,19 @@ QString ItemProblem(const QString& category, const QString& subCategory, const Q
         problem = NameProblem(NameKind::URI, uri, false);
     }
     return problem;
+}
+
+QString ItemLengthProblem(const QString& maker, const QString& name, const QString& quantity,
+                          const QString& price, const QString& uri)
+{
+    const QString largest =
+        QStringList{maker, name, quantity, price, uri, QString::number(std::numeric_limits<int32_t>::max())}
+            .join(u"<>"_s);
+    if (cp932::byteLength(largest) <= kMaxItemValueBytes) {
+        return QString();
+    }
+    return u"アイテムが長すぎます。\r\nメーカー・名前・内容量・標準価格・関連URIを合わせて、"_s +
+           u"アイテムファイルに保存できる長さを超えています。"_s;
 }
 
 } // namespace mItemEditor

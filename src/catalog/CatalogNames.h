@@ -34,4 +34,14 @@ bool CheckName(NameKind kind, const QString& name, bool required = true);
 QString ItemProblem(const QString& category, const QString& subCategory, const QString& maker,
                     const QString& name, const QString& unit, const QString& uri, bool nameRequired = true);
 
+/// Longest item value the INI reader gives back whole, in CP932 bytes.
+inline constexpr qsizetype kMaxItemValueBytes = 1023;
+
+/// The item value "maker<>name<>quantity<>price<>URI<>count" must come back
+/// whole through the reader, also once its use count has grown to its
+/// largest; a longer one would read as a damaged item. Returns the message
+/// when it would not fit, or an empty text.
+QString ItemLengthProblem(const QString& maker, const QString& name, const QString& quantity,
+                          const QString& price, const QString& uri);
+
 } // namespace mItemEditor

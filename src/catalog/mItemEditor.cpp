@@ -5,6 +5,7 @@
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
+#include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mFunction.h"
@@ -178,6 +179,29 @@ std::optional<NameHit> findName(const QString& name, const QString& file, const 
         }
     }
     return std::nullopt;
+}
+
+/// A category or sub-category list is one value, which the reader takes
+/// through 1023 bytes: a longer one would lose its last names. The message
+/// when `list` would not come back whole, else empty.
+QString listProblem(const QStringList& list, bool categories)
+{
+    if (cp932::byteLength(list.join(kSep)) <= kMaxItemValueBytes) {
+        return QString();
+    }
+    return (categories ? u"カテゴリー"_s : u"サブカテゴリー"_s) +
+           u"の一覧がアイテムファイルに保存できる長さ(1023バイト)を超えるため、保存できません。"_s;
+}
+
+/// listProblem, shown with the exclamation icon; false when refused.
+bool checkList(const QStringList& list, bool categories)
+{
+    const QString problem = listProblem(list, categories);
+    if (problem.isEmpty()) {
+        return true;
+    }
+    MsgBox(problem, platform::MsgIcon::Exclamation);
+    return false;
 }
 
 QString collisionMessage(const QString& name, const NameHit& hit)
@@ -495,9 +519,25 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
         if (problem.isEmpty()) {
             problem = ItemProblem(QString(), sub, maker, name, unit, uri, nameRequired);
         }
+        if (problem.isEmpty()) {
+            problem = ItemLengthProblem(maker, name, QuantityField(quantity, unit), QString::number(price), uri);
+        }
         if (!problem.isEmpty()) {
             refuse(problem);
             return;
+        }
+
+        {
+            const QStringList categories = readCategories(file);
+            if (!categories.contains(cat)) {
+                problem = listProblem(QStringList(categories) << cat, true);
+            } else if (const QStringList subs = readSubCategories(cat, file); !subs.contains(sub)) {
+                problem = listProblem(QStringList(subs) << sub, false);
+            }
+            if (!problem.isEmpty()) {
+                refuse(problem);
+                return;
+            }
         }
 
         // 1. A new category: all six columns, its first sub-category.
@@ -693,8 +733,12 @@ QString unionItemProblem(const QString& source)
         for (const QString& s : readSubCategories(c, source)) {
             for (const QString& k : sectionKeys(s, source)) {
                 const CatalogItem it = ItemFromValue(s, k, Ini_GetString(s, k, QString(), source));
-                if (const QString p = ItemProblem(QString(), s, it.Maker, it.Name, it.Unit, it.URI, false);
-                    !p.isEmpty()) {
+                QString p = ItemProblem(QString(), s, it.Maker, it.Name, it.Unit, it.URI, false);
+                if (p.isEmpty()) {
+                    p = ItemLengthProblem(it.Maker, it.Name, QuantityField(it.Quantity, it.Unit),
+                                          QString::number(it.Price), it.URI);
+                }
+                if (!p.isEmpty()) {
                     return u"アイテムファイル「"_s + source + u"」は併合できません。\r\nサブカテゴリー「"_s +
                            s + u"」の "_s + k + u": "_s + p;
                 }
@@ -780,6 +824,16 @@ bool RenameSubCategory(const QString& category, const QString& oldName, const QS
         MsgBox(u"サブカテゴリー名が重複しています"_s);
         return false;
     }
+    QStringList subs = readSubCategories(category, f);
+    const qsizetype at = subs.indexOf(oldName);
+    if (at >= 0) {
+        subs[at] = newName;
+    } else {
+        subs.prepend(newName);
+    }
+    if (!checkList(subs, false)) {
+        return false;
+    }
     if (!WriteSubCategoryItems(newName, values, f)) {
         return false;
     }
@@ -787,13 +841,6 @@ bool RenameSubCategory(const QString& category, const QString& oldName, const QS
     // old name would delete the items just written.
     if (!sameIniName(oldName, newName) && Ini_DelSection(oldName, f) == 0) {
         Raise(vberr::SaveError);
-    }
-    QStringList subs = readSubCategories(category, f);
-    const qsizetype at = subs.indexOf(oldName);
-    if (at >= 0) {
-        subs[at] = newName;
-    } else {
-        subs.prepend(newName);
     }
     Ini_SetString(kCategory, category, subs.join(kSep), f);
     return true;
@@ -814,6 +861,9 @@ bool RenameCategory(const QString& oldName, const QString& newName, const QStrin
         if (c == oldName) {
             c = newName;
         }
+    }
+    if (!checkList(categories, true)) {
+        return false;
     }
     const QString subs = Ini_GetString(kCategory, oldName, QString(), f);
     // Delete first, then write: with a case-only rename both names are the
@@ -843,6 +893,9 @@ bool AddCategory(const QString& name, const QString& flags, const QString& file)
         return false;
     }
     categories << name;
+    if (!checkList(categories, true)) {
+        return false;
+    }
     Ini_SetString(kColumn, name, flags, f);
     Ini_SetString(kMain, kCategory, categories.join(kSep), f);
     return true;
@@ -875,6 +928,9 @@ bool AddSubCategory(const QString& category, const QString& name, const QString&
     }
     QStringList subs = readSubCategories(category, f);
     subs << name;
+    if (!checkList(subs, false)) {
+        return false;
+    }
     Ini_SetString(kCategory, category, subs.join(kSep), f);
     return true;
 }

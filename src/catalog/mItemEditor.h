@@ -138,8 +138,9 @@ int32_t ItemSearch(const QString& subCategory, const QString& maker, const QStri
 /// category (all six columns used) and sub-category (the item first, count
 /// 1), counts one more use of an equal item, or appends a new item (fields as
 /// far as the category's columns use them; count 1 when `used`, else 0).
-/// Names are checked first (NameProblem); a refused name shows its message
-/// and nothing is written. A category or sub-category typed with other letter
+/// Names are checked first (NameProblem), then that the item value and a
+/// grown category or sub-category list still read back whole (1023 bytes);
+/// a refusal shows its message and nothing is written. A category or sub-category typed with other letter
 /// case than an existing one is taken as that one, and a sub-category that
 /// already belongs to another category is counted where it is, so no name
 /// is ever listed twice. Returns true when the file was written.
@@ -197,8 +198,10 @@ int32_t ItemFileUnion(const QString& file);
 // Whole-section and structure writes for the item editor
 //
 // These have no trap of their own: a failure (an INI write or delete that
-// fails) raises to the caller's trap. A refused name shows its message
-// (exclamation icon) and returns false with nothing written.
+// fails) raises to the caller's trap. A refused name, or a category or
+// sub-category list that would grow past what the reader takes back whole
+// (1023 bytes), shows its message (exclamation icon) and returns false with
+// nothing written.
 
 /// The flush: deletes section <subCategory> and writes `values` (item
 /// values, "maker<>name<>qty<>price<>URI<>count") as Item1..ItemN in order.

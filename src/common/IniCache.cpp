@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +69,29 @@ bool settled(const Signature& sig, int64_t readAt)
 // so that a record log read key by key costs no file check per key.
 std::atomic<bool> g_watchNews{false};
 
+// The thread SIGIO is sent to: the main thread, which is the user-interface
+// thread. Only there is the flag sure to be set before the caller can know of
+// a change (the signal runs on its return from the system call that told it):
+// another thread may read the flag before the main thread has run the
+// handler, and a child forked without exec gets no signals at all. 0 after a
+// fork, so that no thread of the child trusts the flag.
+std::atomic<pid_t> g_announcedTo{0};
+
 extern "C" void onWatchNews(int)
 {
     g_watchNews.store(true, std::memory_order_release);
+}
+
+extern "C" void forgetWatchInChild()
+{
+    g_announcedTo.store(0, std::memory_order_relaxed);
+}
+
+/// Whether the calling thread may take a quiet watch as "unchanged".
+bool announcedHere()
+{
+    thread_local const pid_t self = gettid();
+    return self == g_announcedTo.load(std::memory_order_relaxed);
 }
 
 /// inotify on the cached files and their folders, announcing each event by
@@ -96,14 +117,18 @@ public:
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         const int flags = fcntl(m_fd, F_GETFL);
-        // Only the thread that uses the INI layer (the user-interface thread)
-        // is interrupted, not the worker threads of Qt and the web view.
-        const f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(gettid())};
+        // Only the main thread (the user-interface thread) is interrupted,
+        // not the worker threads of Qt and the web view; it lives as long as
+        // the process, whichever thread came here first.
+        const f_owner_ex owner{F_OWNER_TID, getpid()};
         if (sigaction(SIGIO, &sa, nullptr) != 0 || fcntl(m_fd, F_SETOWN_EX, &owner) != 0 || flags < 0 ||
-            fcntl(m_fd, F_SETFL, flags | O_ASYNC) != 0) {
+            fcntl(m_fd, F_SETFL, flags | O_ASYNC) != 0 ||
+            pthread_atfork(nullptr, nullptr, forgetWatchInChild) != 0) {
             ::close(m_fd);
             m_fd = -1;
+            return;
         }
+        g_announcedTo.store(getpid(), std::memory_order_relaxed);
     }
     ~Watcher()
     {
@@ -114,13 +139,13 @@ public:
     Watcher(const Watcher&) = delete;
     Watcher& operator=(const Watcher&) = delete;
 
-    bool active() const { return m_fd >= 0; }
+    bool active() const { return m_fd >= 0 && g_announcedTo.load(std::memory_order_relaxed) != 0; }
 
     /// The watch of the file itself, which also sees writes through another
     /// hard link, or -1.
     int watchFile(const QByteArray& file)
     {
-        if (m_fd < 0) {
+        if (!active()) {
             return -1;
         }
         return inotify_add_watch(m_fd, file.constData(),
@@ -130,7 +155,7 @@ public:
     /// The watch of the folder, or -1.
     int watch(const QByteArray& folder)
     {
-        if (m_fd < 0) {
+        if (!active()) {
             return -1;
         }
         return inotify_add_watch(m_fd, folder.constData(),
@@ -145,7 +170,7 @@ public:
     {
         // Cleared before reading: an event that comes meanwhile raises it again
         // or is read below, and the files are read only after this.
-        if (m_fd < 0 || !g_watchNews.load(std::memory_order_acquire) || !g_watchNews.exchange(false)) {
+        if (!active() || !g_watchNews.load(std::memory_order_acquire) || !g_watchNews.exchange(false)) {
             return;
         }
         alignas(inotify_event) char buffer[8192];
@@ -184,6 +209,7 @@ struct Entry {
     QByteArray name; // file name inside that folder
     bool stale = false;
     int64_t checkedAt = 0; // monotonic
+    int64_t readAt = 0;    // real time, when the content was read
 };
 
 struct Store {
@@ -240,7 +266,9 @@ Snapshot document(const QString& path)
     takeNews(s);
     const auto it = s.entries.find(path);
     const int64_t checkAt = clockNow(CLOCK_MONOTONIC);
-    if (it != s.entries.end() && it->watch >= 0 && !it->stale && checkAt - it->checkedAt < kRecheck) {
+    const bool announced = announcedHere();
+    if (it != s.entries.end() && announced && it->watch >= 0 && !it->stale &&
+        checkAt - it->checkedAt < kRecheck) {
         it->lastUse = ++s.useCounter;
         return Snapshot{it->doc, State::Present};
     }
@@ -270,8 +298,11 @@ Snapshot document(const QString& path)
     }
     const Signature sig = signatureOf(st);
     if (it != s.entries.end()) {
-        // An entry kept on the strength of a watch it no longer has is read again.
-        if (!it->stale && it->sig == sig && (watch >= 0 || it->watch < 0)) {
+        // An entry kept on the strength of a watch it no longer has is read
+        // again; a thread the watch does not announce to goes by the time
+        // stamps alone, as without a watch.
+        const bool trusted = announced ? (watch >= 0 || it->watch < 0) : settled(it->sig, it->readAt);
+        if (!it->stale && it->sig == sig && trusted) {
             it->lastUse = ++s.useCounter;
             it->checkedAt = checkAt;
             it->watch = watch;
@@ -298,7 +329,7 @@ Snapshot document(const QString& path)
     struct stat after = {};
     if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
         (watch >= 0 || settled(sig, readAt))) {
-        keep(s, path, Entry{sig, doc, 0, watch, fileWatch, native.mid(slash + 1), false, checkAt});
+        keep(s, path, Entry{sig, doc, 0, watch, fileWatch, native.mid(slash + 1), false, checkAt, readAt});
     }
     return Snapshot{std::move(doc), State::Present};
 }

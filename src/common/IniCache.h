@@ -10,13 +10,15 @@
 /// is parsed once and not once per key.
 ///
 /// A cached file is trusted only while nothing can have changed it unseen:
-/// an inotify watch on its folder announces every change (by SIGIO, so a
-/// read costs no system call), and each entry is still compared with the
-/// disk (device, inode, size, modification and change time to the
-/// nanosecond) once a second and after any announcement. Where no watch can
-/// be had, every call compares with the disk, and a file whose last change
-/// lies so close to the moment it was read that a later change could carry
-/// the same time stamps is read again on every call until that has passed.
+/// an inotify watch on its folder announces every change (by SIGIO to the
+/// main thread, so a read there costs no system call), and each entry is
+/// still compared with the disk (device, inode, size, modification and
+/// change time to the nanosecond) once a second and after any announcement.
+/// Where no watch can be had, on every other thread and in a child forked
+/// without exec, every call compares with the disk, and a file whose last
+/// change lies so close to the moment it was read that a later change could
+/// carry the same time stamps is read again on every call until that has
+/// passed.
 /// Writes through the INI layer drop the file's entry.
 namespace IniCache
 {

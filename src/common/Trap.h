@@ -7,7 +7,33 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
+
+/// Runs the body; the error value of the failure it raised, if any.
+template <typename F>
+std::optional<ErrObject> CatchFailure(F&& body) noexcept
+{
+    try {
+        std::forward<F>(body)();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return ErrFromException(e);
+    } catch (...) {
+        return ErrObject{5, StandardErrorDescription(5), QString()};
+    }
+}
+
+/// The second half of a trap: writes Error.log with the place and shows the
+/// critical message.
+inline void ReportFailure(const QString& place, const QString& message, const ErrObject& err) noexcept
+{
+    WriteErrorLog(place, err);
+    try {
+        MsgBox(message, platform::MsgIcon::Critical);
+    } catch (...) {
+    }
+}
 
 /// The error convention of every procedure that traps its own failures: run
 /// the body; on a failure write Error.log with the place, show one critical
@@ -15,38 +41,22 @@
 template <typename F>
 bool Trap(const QString& place, const QString& message, F&& body) noexcept
 {
-    ErrObject err;
-    try {
-        std::forward<F>(body)();
-        return true;
-    } catch (const std::exception& e) {
-        err = ErrFromException(e);
-    } catch (...) {
-        err = ErrObject{5, StandardErrorDescription(5), QString()};
+    const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
+    if (err) {
+        ReportFailure(place, message, *err);
     }
-    WriteErrorLog(place, err);
-    try {
-        MsgBox(message, platform::MsgIcon::Critical);
-    } catch (...) {
-    }
-    return false;
+    return !err;
 }
 
 /// As Trap, but only logs (the INI enumerations and other silent traps).
 template <typename F>
 bool TrapLogOnly(const QString& place, F&& body) noexcept
 {
-    ErrObject err;
-    try {
-        std::forward<F>(body)();
-        return true;
-    } catch (const std::exception& e) {
-        err = ErrFromException(e);
-    } catch (...) {
-        err = ErrObject{5, StandardErrorDescription(5), QString()};
+    const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
+    if (err) {
+        WriteErrorLog(place, *err);
     }
-    WriteErrorLog(place, err);
-    return false;
+    return !err;
 }
 
 /// Runs the body and hands any failure to `onError` instead of logging
@@ -54,18 +64,12 @@ bool TrapLogOnly(const QString& place, F&& body) noexcept
 template <typename F, typename E>
 bool TrapWith(F&& body, E&& onError) noexcept
 {
-    ErrObject err;
-    try {
-        std::forward<F>(body)();
-        return true;
-    } catch (const std::exception& e) {
-        err = ErrFromException(e);
-    } catch (...) {
-        err = ErrObject{5, StandardErrorDescription(5), QString()};
+    const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
+    if (err) {
+        try {
+            std::forward<E>(onError)(*err);
+        } catch (...) {
+        }
     }
-    try {
-        std::forward<E>(onError)(err);
-    } catch (...) {
-    }
-    return false;
+    return !err;
 }

@@ -6,14 +6,15 @@
 #include "Trap.h"
 #include "VbError.h"
 #include "cp932.h"
+#include "mFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <exception>
+#include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +150,17 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     return v;
 }
 
+/// A file we may not write, or one without its owner's write permission:
+/// the Linux form of the read-only attribute, which Windows honours even for
+/// an administrator (root passes the access test alone).
+bool isReadOnly(const QString& file)
+{
+    const QByteArray native = QFile::encodeName(file);
+    struct stat st = {};
+    return ::access(native.constData(), W_OK) != 0 || ::stat(native.constData(), &st) != 0 ||
+           (st.st_mode & S_IWUSR) == 0;
+}
+
 /// Applies one edit and saves the file atomically; false when the file
 /// cannot be read or written (nothing is changed then).
 bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(const IniDocument&)>& edit)
@@ -159,7 +171,7 @@ bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(
         return false;
     }
     const bool exists = snap.state == IniCache::State::Present;
-    if (exists && ::access(QFile::encodeName(file).constData(), W_OK) != 0) {
+    if (exists && isReadOnly(file)) {
         // The rename would replace a read-only file; Windows refuses to write it.
         return false;
     }
@@ -212,34 +224,25 @@ bool toBoolean(const QString& text)
     if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
         return false;
     }
-    static const QRegularExpression decimal(uR"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"_s);
-    static const QRegularExpression prefixed(uR"(^&([Hh][0-9A-Fa-f]+|[Oo][0-7]+)$)"_s);
-    if (prefixed.match(t).hasMatch()) {
-        return t.mid(2).contains(QRegularExpression(u"[1-9A-Fa-f]"_s));
-    }
-    const QRegularExpressionMatch m = decimal.match(t);
-    if (!m.hasMatch()) {
+    const std::optional<double> number = mFormat::ParseNumber(t);
+    if (!number) {
         Raise(vberr::TypeMismatch);
     }
-    return m.captured(1).contains(QRegularExpression(u"[1-9]"_s));
+    return *number != 0.0;
 }
 
 /// Trap for the readers, which run once per key of a record log: the place
 /// to log is only put together when something failed.
 template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& body) noexcept
 {
-    std::exception_ptr failure;
-    try {
-        std::forward<Body>(body)();
-        return true;
-    } catch (...) {
-        failure = std::current_exception();
+    const std::optional<ErrObject> err = CatchFailure(std::forward<Body>(body));
+    if (err) {
+        try {
+            ReportFailure(std::forward<Place>(place)(), kGetError, *err);
+        } catch (...) {
+        }
     }
-    try {
-        return Trap(std::forward<Place>(place)(), kGetError, [&failure] { std::rethrow_exception(failure); });
-    } catch (...) {
-        return false;
-    }
+    return !err;
 }
 
 } // namespace

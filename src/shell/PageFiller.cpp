@@ -1,6 +1,7 @@
 #include "PageFiller.h"
 
 #include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
 #include "mRovanaPages.h"
 
 #include <QDir>
@@ -162,8 +163,12 @@ QString PageFiller::fileUrl(const QString& localPath)
     if (localPath.isEmpty()) {
         return {};
     }
-    const QString absolute =
-        QDir::isAbsolutePath(localPath) ? localPath : QDir(ProgramFolder()).filePath(localPath);
+    // A relative path is a stored one (".\Photos\a.jpg"): its backslashes
+    // separate, and a Windows drive path names nothing here.
+    const QString absolute = QDir::isAbsolutePath(localPath) ? localPath : StoredPath::toNative(localPath);
+    if (absolute.isEmpty()) {
+        return {};
+    }
     // FullyEncoded: blanks, "#", "%" and non-ASCII names as percent escapes, so
     // the URL survives a CP932 page unchanged.
     QString out;

@@ -43,11 +43,12 @@ const QString kPhoto = u"PHOTO"_s;
 const QString kUnset = u"<<rovana-unset>>"_s;
 
 // The INI reader gives a value back without surrounding blanks and without
-// enclosing quotes; a written value counts as stored when it reads back so.
+// one pair of enclosing quotes, double or single; a written value counts as
+// stored when it reads back so.
 QString asReadBack(const QString& value)
 {
     QString t = value.trimmed();
-    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"')) {
+    if (t.size() >= 2 && (t.front() == u'"' || t.front() == u'\'') && t.back() == t.front()) {
         t = t.mid(1, t.size() - 2).trimmed();
     }
     return t;

@@ -823,6 +823,27 @@ INSTANTIATE_TEST_SUITE_P(
                            u"標準価格は 0 から 2147483647 までの整数で入力してください"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditorTest, ItemTooLongToReadBackIsRefusedBeforeWriting)
+{
+    open();
+    click(u"Oil"_s);
+    const QByteArray before = itemBytes();
+    dialogs.push_back([&](QDialog& d) {
+        setText(d, u"txtMaker"_s, u"M"_s);
+        setText(d, u"txtName"_s, u"N"_s);
+        setText(d, u"txtQuantity"_s, u"1"_s);
+        setText(d, u"txtURI"_s, u"https://example.jp/"_s + QString(1000, u'a'));
+        press(d, u"cmdItemAdd"_s);
+        press(d, u"cmdCancel"_s);
+        return d.result();
+    });
+    trigger(u"mnuItemAdd"_s);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"アイテムが長すぎます"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_EQ(itemBytes(), before);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+}
+
 TEST_F(EditorTest, ItemAddWritesTheNextEntryAndAppendsItsRow)
 {
     open();

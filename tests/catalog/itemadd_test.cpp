@@ -132,6 +132,28 @@ TEST_F(ItemAddTest, SubCategoryOfAnotherCategoryIsCountedWhereItIs)
     EXPECT_EQ(v(u"ガソリン"_s, u"Item1"_s), u"<>レギュラー<><><><>4"_s);
 }
 
+// The reader takes an item value through 1023 bytes: a longer one would read
+// back as a damaged item and stop every lookup of its sub-category.
+TEST_F(ItemAddTest, ItemTooLongToReadBackIsRefused)
+{
+    const QByteArray before = itemBytes();
+    const QString longName(520, QChar(0x3042)); // 1040 bytes in CP932
+    EXPECT_FALSE(ItemAdd(u"K"_s, u"S"_s, QString(), longName, 0.0F, QString(), 0, QString(), true));
+    EXPECT_FALSE(ItemAdd(u"新規"_s, u"新規サブ"_s, QString(), u"N"_s, 0.0F, QString(), 0,
+                         u"https://example.jp/"_s + QString(1000, u'a'), true));
+    EXPECT_EQ(itemBytes(), before);
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"アイテムが長すぎます"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+
+    // What still fits, with room for its count to grow, is registered.
+    const QString fits(490, QChar(0x3042));
+    EXPECT_TRUE(ItemAdd(u"K"_s, u"S"_s, QString(), fits, 0.0F, QString(), 0, QString(), true));
+    GetItemList(u"S"_s);
+    EXPECT_EQ(ItemList.back().Name, fits);
+    EXPECT_EQ(ui->messages.size(), 2u);
+}
+
 TEST_F(ItemAddTest, SubCategoryNamedLikeACategoryIsRefused)
 {
     const QByteArray before = itemBytes();

@@ -168,4 +168,27 @@ TEST_F(SectionWriteTest, AddsAppendAtTheEnd)
     EXPECT_TRUE(AddCategory(u"ｏｉｌ"_s, u"1<>1<>1<>1<>1<>1"_s));
 }
 
+// A category or sub-category list is one value read through 1023 bytes: a
+// write that would make it longer is refused, so no name is cut off.
+TEST_F(SectionWriteTest, ListsThatWouldNotReadBackWholeAreRefused)
+{
+    // 73 names take 1010 of the 1023 bytes.
+    QStringList many;
+    for (int i = 0; i < 73; ++i) {
+        many << u"カテゴリー"_s + QString::number(i);
+    }
+    testsupport::writeCp932(itemFile(), u"[Main]\nCategory="_s + many.join(u"<>"_s) + u"\n"_s);
+    GetCategory();
+    ASSERT_EQ(CategoryCount, 73);
+    const QByteArray before = itemBytes();
+    EXPECT_FALSE(AddCategory(u"追加カテゴリー名"_s, u"1<>1<>1<>1<>1<>1"_s));
+    EXPECT_FALSE(RenameCategory(many[1], u"とても長い名前のカテゴリー"_s, u"1<>1<>1<>1<>1<>1"_s));
+    EXPECT_FALSE(ItemAdd(u"新しいカテゴリー"_s, u"新サブ"_s, QString(), u"N"_s, 0.0F, QString(), 0, QString(), true));
+    EXPECT_EQ(itemBytes(), before);
+    ASSERT_EQ(ui->messages.size(), 3u);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"カテゴリーの一覧が"_s)) << ui->messages[0].text.toStdString();
+    // A short rename still fits.
+    EXPECT_TRUE(RenameCategory(many[1], u"K1"_s, u"1<>1<>1<>1<>1<>1"_s));
+}
+
 } // namespace

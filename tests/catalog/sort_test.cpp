@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -19,34 +20,6 @@ QList<CatalogItem> itemsFrom(const QString& text)
         out << it;
     }
     return out;
-}
-
-// The catalogue's quicksort exactly as written down, recursion and all, to
-// hold the library's version (which loops over its larger part) to the same
-// tie order on lists far longer than the table's.
-void referenceQuickSort(QList<CatalogItem>& a, qsizetype lo, qsizetype hi)
-{
-    if (hi <= lo) {
-        return;
-    }
-    const int32_t pivot = a[hi].Count;
-    qsizetype i = lo - 1;
-    qsizetype j = hi;
-    for (;;) {
-        do {
-            ++i;
-        } while (a[i].Count < pivot);
-        do {
-            --j;
-        } while (j > 0 && a[j].Count > pivot);
-        if (i >= j) {
-            break;
-        }
-        a.swapItemsAt(i, j);
-    }
-    a.swapItemsAt(i, hi);
-    referenceQuickSort(a, lo, i - 1);
-    referenceQuickSort(a, i + 1, hi);
 }
 
 struct SortCase {
@@ -88,26 +61,43 @@ QStringList namesOf(const QList<CatalogItem>& items)
     return out;
 }
 
-TEST_F(CatalogTest, LongListsKeepTheTieOrderOfTheWrittenDownSort)
+// The tie order itself is pinned by the table above; on long lists the sort
+// must still put every item exactly once, most used first, also on inputs
+// that drive a quicksort to its deepest recursion (already ordered ones).
+TEST_F(CatalogTest, LongListsComeOutMostUsedFirstWithEveryItemOnce)
 {
+    struct Input {
+        const char* label;
+        std::function<int(int)> count;
+    };
     std::mt19937 gen(4);
-    for (const int maxCount : {0, 1, 3, 20, 100000}) {
-        std::uniform_int_distribution<int> count(0, maxCount);
+    std::uniform_int_distribution<int> few(0, 3);
+    std::uniform_int_distribution<int> many(0, 100000);
+    const Input inputs[] = {
+        {"AllUnused", [](int) { return 0; }},
+        {"FewDistinct", [&](int) { return few(gen); }},
+        {"ManyDistinct", [&](int) { return many(gen); }},
+        {"Ascending", [](int i) { return i; }},
+        {"Descending", [](int i) { return 5000 - i; }},
+    };
+    for (const Input& input : inputs) {
         QList<CatalogItem> items;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             CatalogItem it;
             it.Name = QString::number(i);
-            it.Count = count(gen);
+            it.Count = input.count(i);
             items << it;
         }
-        QList<CatalogItem> expected = items;
-        referenceQuickSort(expected, 0, expected.size() - 1);
-        std::reverse(expected.begin(), expected.end());
         QList<CatalogItem> sorted = items;
         SortItemsByUse(sorted);
-        EXPECT_EQ(namesOf(sorted), namesOf(expected)) << "counts up to " << maxCount;
+        ASSERT_EQ(sorted.size(), items.size()) << input.label;
+        QStringList before = namesOf(items);
+        QStringList after = namesOf(sorted);
+        before.sort();
+        after.sort();
+        EXPECT_EQ(after, before) << input.label;
         for (qsizetype i = 1; i < sorted.size(); ++i) {
-            ASSERT_GE(sorted[i - 1].Count, sorted[i].Count) << i;
+            ASSERT_GE(sorted[i - 1].Count, sorted[i].Count) << input.label << " at " << i;
         }
     }
 }

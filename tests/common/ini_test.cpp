@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -358,14 +362,14 @@ TEST_F(IniTest, FolderInPlaceOfTheFileReadsEmptyAndIsNeverReplaced)
 
 TEST_F(IniTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
-    }
+    // Refused as root too, as Windows refuses an administrator.
     writeBytes(ini(), "[S]\r\nK=1\r\n");
-    ASSERT_TRUE(QFile::setPermissions(ini(), QFileDevice::ReadOwner));
+    ASSERT_TRUE(QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
+    EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー"_s, u"INIファイルキー削除エラー"_s}));
+    EXPECT_TRUE(logged(u"Ini_SetString(S, K, 2, "_s + ini() + u")"_s, 31036));
 }
 
 // ---------------------------------------------------------------- enumerations
@@ -538,6 +542,48 @@ TEST_F(IniTest, FileBehindALinkIsComparedWithTheDiskOnEveryRead)
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
     writeBytes(real, "[S]\r\nK=2\r\n");
     setTimes(real, old);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
+}
+
+// The watch announces changes to the main thread alone; a read anywhere else
+// must not take the missing announcement for "unchanged". SIGIO is held back
+// here so that the main thread cannot have seen it yet.
+TEST_F(IniTest, ReadOnAnotherThreadSeesAChangeNotYetAnnounced)
+{
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    ASSERT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    sigset_t io;
+    sigemptyset(&io);
+    sigaddset(&io, SIGIO);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &io, nullptr), 0);
+    QString before;
+    QString after;
+    std::thread([&] {
+        before = Ini_GetString(u"S"_s, u"K"_s, {}, ini());
+        writeBytes(ini(), "[S]\r\nK=2\r\n");
+        after = Ini_GetString(u"S"_s, u"K"_s, {}, ini());
+    }).join();
+    ASSERT_EQ(pthread_sigmask(SIG_UNBLOCK, &io, nullptr), 0);
+    EXPECT_EQ(before, u"1"_s);
+    EXPECT_EQ(after, u"2"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
+}
+
+TEST_F(IniTest, ChildForkedWithoutExecSeesItsOwnChange)
+{
+    // The child shares the parent's watch, whose signals go to the parent.
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    ASSERT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeBytes(ini(), "[S]\r\nK=2\r\n");
+        ::_exit(Ini_GetString(u"S"_s, u"K"_s, {}, ini()) == u"2"_s ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
 }
 

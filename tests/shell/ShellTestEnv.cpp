@@ -2,26 +2,15 @@
 
 #include "common/VbError.h"
 #include "common/mIniFile.h"
-#include "shell/ui/BrowserControl.h"
 
 namespace shelltest
 {
 
-QStringList& Log()
-{
-    static QStringList log;
-    return log;
-}
-
 void ShellFolderTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    mRovana::ResetRecord();
+    testsupport::ResetShellState();
     mRovana::SettingsFile = iniPath();
-    shell::Books() = shell::BookFactories{};
-    shell::Services() = shell::ShellServices{};
-    shell::BrowserControl::setFactory([](QWidget* parent) { return new shell::RecordingBrowser(parent); });
-    Log().clear();
 
     for (const char16_t* icon : {u"Plus.ico", u"Edit.ico", u"Remove.ico", u"Calc.ico", u"Option.ico",
                                  u"TopMost.ico", u"ItemEditor.ico"}) {
@@ -38,15 +27,7 @@ void ShellFolderTest::SetUp()
 
 void ShellFolderTest::TearDown()
 {
-    mRovana::ReleaseBooks();
-    mRovana::gobjExtension.reset();
-    mRovana::gobjTicker.reset();
-    mRovana::frmMain = nullptr;
-    mRovana::ReleaseInstanceLock();
-    shell::Books() = shell::BookFactories{};
-    shell::Services() = shell::ShellServices{};
-    shell::BrowserControl::setFactory({});
-    mRovana::ResetRecord();
+    testsupport::ReleaseShellState();
     ProgramFolderTest::TearDown();
 }
 
@@ -76,18 +57,17 @@ QString ShellFolderTest::stored(const QString& section, const QString& key, cons
 
 int32_t FakeHost::addTab(const QString& caption)
 {
-    tabs.append(caption);
+    const int32_t index = FakeShellHost::addTab(caption);
     if (selected == 0) {
         selected = 1;
     }
-    return static_cast<int32_t>(tabs.size());
+    return index;
 }
 
 void FakeHost::clearTabs()
 {
     calls << u"clearTabs"_s;
-    tabs.clear();
-    selected = 0;
+    FakeShellHost::clearTabs();
 }
 
 void FakeHost::selectTab(int32_t index)
@@ -96,59 +76,7 @@ void FakeHost::selectTab(int32_t index)
         Raise(vberr::InvalidCall);
     }
     calls << u"select "_s + QString::number(index);
-    selected = index;
-    const std::vector<shell::TabController*> snapshot = bound;
-    for (shell::TabController* c : snapshot) {
-        c->mctltabMain_Click();
-    }
-}
-
-shell::ToolButton FakeHost::toolButton(int32_t index) const
-{
-    return buttons.at(static_cast<size_t>(index - 1));
-}
-
-void FakeHost::setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled)
-{
-    buttons.at(static_cast<size_t>(index - 1)) = shell::ToolButton{index, key, toolTip, enabled};
-}
-
-void FakeHost::disableToolButton(int32_t index)
-{
-    auto& b = buttons.at(static_cast<size_t>(index - 1));
-    b.ToolTipText.clear();
-    b.Enabled = false;
-}
-
-void FakeHost::setHistoryEntry(int32_t index, bool visible, const QString& c)
-{
-    history[index] = visible ? c : QString();
-}
-
-void FakeHost::unbindController(shell::TabController* c)
-{
-    std::erase(bound, c);
-}
-
-void FakeTicker::setActivate(bool r)
-{
-    run = r;
-    Log() << (r ? u"ticker.Activate True"_s : u"ticker.Activate False"_s);
-}
-
-void FakeTicker::mctltmrTicker(bool enabled)
-{
-    Log() << (enabled ? u"ticker.check True"_s : u"ticker.check False"_s);
-}
-
-void FakeExtension::mctltmrStartUp(bool enabled)
-{
-    Log() << (enabled ? u"tools.startup True"_s : u"tools.startup False"_s);
-}
-
-shell::IExTool& FakeExtension::NoTools::Item(int32_t)
-{
-    Raise(vberr::SubscriptOutOfRange);
+    FakeShellHost::selectTab(index);
 }
 
 shell::IExParts& FakeExchange::PartsItem(int32_t)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
 #include "shell/BookRegistry.h"
@@ -35,117 +36,29 @@ protected:
     QString iniPath() const { return path(QStringLiteral("Rovana.ini")); }
 };
 
-/// The main window as SetDataFile and the books see it, without widgets.
-class FakeHost final : public shell::MainWindowHost
+/// The main window as SetDataFile and the books see it, without widgets; it
+/// also notes "clearTabs" and "select N", selects the first tab added to an
+/// empty strip as the tab strip does, and refuses a tab that does not exist.
+class FakeHost final : public testsupport::FakeShellHost
 {
 public:
-    fMain* form() override { return nullptr; }
+    FakeHost() { stripEnabled = true; }
     int32_t addTab(const QString& caption) override;
     void clearTabs() override;
-    int32_t tabCount() const override { return static_cast<int32_t>(tabs.size()); }
-    int32_t selectedTabIndex() const override { return selected; }
-    QString selectedTabCaption() const override
-    {
-        return selected > 0 ? tabs.value(selected - 1) : QString();
-    }
-    QString tabCaption(int32_t index) const override { return tabs.value(index - 1); }
     void selectTab(int32_t index) override;
-    bool tabStripEnabled() const override { return stripEnabled; }
-    void setTabStripEnabled(bool enabled) override { stripEnabled = enabled; }
-    shell::ToolButton toolButton(int32_t index) const override;
-    void setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled) override;
-    void disableToolButton(int32_t index) override;
-    void setVehicleOpen(bool open) override { vehicleOpen = open, stripEnabled = open; }
-    void setCaption(const QString& c) override { caption = c; }
-    QString tag() const override { return m_tag; }
-    void setTag(const QString& t) override { m_tag = t; }
-    void setHistoryEntry(int32_t index, bool visible, const QString& caption) override;
-    void bindController(shell::TabController* c) override { bound.push_back(c); }
-    void unbindController(shell::TabController* c) override;
 
-    QStringList tabs;
-    int32_t selected = 0;
-    bool stripEnabled = true;
-    bool vehicleOpen = false;
-    QString caption;
-    QString m_tag;
-    std::vector<shell::ToolButton> buttons = std::vector<shell::ToolButton>(9);
-    /// Caption per history entry, "" for a hidden one.
-    QStringList history = QStringList(5);
-    std::vector<shell::TabController*> bound;
     /// "clearTabs", "select 2", ...
     QStringList calls;
 };
 
 /// What happened to the fake books and services, in order.
-QStringList& Log();
-
-/// A ticker that records the shell's calls.
-class FakeTicker final : public shell::ITicker
+inline QStringList& Log()
 {
-public:
-    void ItemClear() override { Log() << QStringLiteral("ticker.ItemClear"); }
-    int32_t ItemAdd(const QString&) override { return 0; }
-    void ItemEdit(int32_t, const QString&) override {}
-    void ItemRemove(int32_t) override {}
-    void ItemArrangement() override {}
-    QString ItemString(int32_t) const override { return {}; }
-    int32_t ItemCount() const override { return 0; }
-    bool Activate() const override { return run; }
-    void setActivate(bool r) override;
-    void mctltmrTicker(bool enabled) override;
-    int32_t Behavior() const override { return behavior; }
-    void setBehavior(int32_t v) override { behavior = v, order << QStringLiteral("Behavior"); }
-    int32_t Direction() const override { return direction; }
-    void setDirection(int32_t v) override { direction = v, order << QStringLiteral("Direction"); }
-    int32_t FadeTime() const override { return fadeTime; }
-    void setFadeTime(int32_t v) override { fadeTime = v, order << QStringLiteral("FadeTime"); }
-    int32_t CapDelay() const override { return capDelay; }
-    void setCapDelay(int32_t v) override { capDelay = v, order << QStringLiteral("CapDelay"); }
-    int32_t CapPosition() const override { return capPosition; }
-    void setCapPosition(int32_t v) override { capPosition = v, order << QStringLiteral("CapPosition"); }
-    int32_t ScrollAmount() const override { return scrollAmount; }
-    void setScrollAmount(int32_t v) override { scrollAmount = v, order << QStringLiteral("ScrollAmount"); }
-    int32_t ScrollDelay() const override { return scrollDelay; }
-    void setScrollDelay(int32_t v) override { scrollDelay = v, order << QStringLiteral("ScrollDelay"); }
-    QString BackColor() const override { return backColor; }
-    void setBackColor(const QString& v) override { backColor = v, order << QStringLiteral("BackColor"); }
-    QString FontColor() const override { return fontColor; }
-    void setFontColor(const QString& v) override { fontColor = v, order << QStringLiteral("FontColor"); }
-    bool FontBold() const override { return fontBold; }
-    void setFontBold(bool v) override { fontBold = v, order << QStringLiteral("FontBold"); }
-    bool FontItalic() const override { return fontItalic; }
-    void setFontItalic(bool v) override { fontItalic = v, order << QStringLiteral("FontItalic"); }
-    QString FontName() const override { return fontName; }
-    void setFontName(const QString& v) override { fontName = v, order << QStringLiteral("FontName"); }
-    int32_t FontSize() const override { return fontSize; }
-    void setFontSize(int32_t v) override { fontSize = v, order << QStringLiteral("FontSize"); }
-    void setLeft(int32_t) override {}
-    void setTop(int32_t) override {}
-    void setWidth(int32_t) override {}
-    void setHeight(int32_t h) override { height = h; }
-    int32_t Height() const override { return height; }
+    return testsupport::ShellLog();
+}
 
-    bool run = true;
-    int32_t behavior = 0, direction = 0, fadeTime = 0, capDelay = 0, capPosition = 0, scrollAmount = 0,
-            scrollDelay = 0, fontSize = 0, height = 0;
-    QString backColor, fontColor, fontName;
-    bool fontBold = false, fontItalic = false;
-    /// Setter calls in order (SetTickerSetting's order).
-    QStringList order;
-};
-
-/// A tool manager that records the shell's calls.
-class FakeExtension final : public shell::IExtension
-{
-public:
-    void mctltmrStartUp(bool enabled) override;
-    shell::ITools& Tools() override { return tools; }
-    struct NoTools final : shell::ITools {
-        int32_t Count() const override { return 0; }
-        shell::IExTool& Item(int32_t) override;
-    } tools;
-};
+using FakeTicker = testsupport::FakeShellTicker;
+using FakeExtension = testsupport::FakeShellExtension;
 
 /// A record book of kind `Base` that appends its tabs, logs its life and
 /// keys buttons 1 to 4 with its name when one of its tabs is selected.

@@ -166,6 +166,10 @@ TEST(PageFillerTest, RelativePhotoPathsAreTakenFromTheProgramFolder)
 {
     SetProgramFolder(u"/opt/Rovana"_s);
     EXPECT_EQ(PageFiller::fileUrl(u"Data/../pics/a.jpg"_s), u"file:///opt/Rovana/pics/a.jpg"_s);
+    // Stored Windows-form paths: backslashes separate; a drive path shows no photo.
+    EXPECT_EQ(PageFiller::fileUrl(u".\\Data\\写真\\a.jpg"_s),
+              u"file:///opt/Rovana/Data/%E5%86%99%E7%9C%9F/a.jpg"_s);
+    EXPECT_EQ(PageFiller::fileUrl(u"C:\\Photos\\a.jpg"_s), QString());
     SetProgramFolder(QString());
 }
 

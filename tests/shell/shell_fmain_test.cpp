@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -161,6 +162,32 @@ TEST_F(MainWindow, WithoutVehicleTheWindowIsClosedAndShowsTheWelcomePage)
     EXPECT_TRUE(window->mnuOpen->isEnabled());
     EXPECT_EQ(browser(window->brwSpec)->LocationURL(), mr::SkinTemplateFolder + u"welcome.html"_s);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, ItemEditorShortcutWorksOnlyWhileAVehicleIsOpen)
+{
+    int shown = 0;
+    shell::Services().showItemEditor = [&](QWidget*) { ++shown; };
+    load();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(shown, 0) << "Ctrl+E of a disabled menu";
+
+    RegisterFakeBooks();
+    mr::SetDataFile(car, 4);
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindow, BrowsersOpenPagesOfASkinCopiedInAnotherLetterCase)
+{
+    const QString copied = path(u"Skin/Default/Template/Welcome.HTML"_s);
+    ASSERT_TRUE(QFile::rename(path(u"Skin/Default/Template/welcome.html"_s), copied));
+    EXPECT_EQ(shell::BrowserControl::UrlOf(mr::SkinTemplateFolder + u"welcome.html"_s),
+              QUrl::fromLocalFile(copied));
+    EXPECT_EQ(shell::BrowserControl::UrlOf(u"https://example.com/a?b=1"_s),
+              QUrl(u"https://example.com/a?b=1"_s));
 }
 
 TEST_F(MainWindow, WelcomePageStaysVisibleWhileTheSpecificationIgnoresClicks)

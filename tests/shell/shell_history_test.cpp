@@ -168,8 +168,8 @@ TEST_F(DataFileSwitch, StopsTheTickerAndToolsFirstThenCreatesTheBooksInOrder)
     mr::SetDataFile(cars[0], 4);
     const QString file = cars[0];
     EXPECT_EQ(Log().mid(0, 14),
-              (QStringList{u"ticker.ItemClear"_s, u"ticker.check False"_s, u"ticker.Activate False"_s,
-                           u"tools.startup False"_s, u"new spec"_s, u"spec.FileName "_s + file,
+              (QStringList{u"ticker.ItemClear"_s, u"ticker.timer off"_s, u"ticker.Activate False"_s,
+                           u"tools.timer off"_s, u"new spec"_s, u"spec.FileName "_s + file,
                            u"new mileage"_s, u"mileage.FileName "_s + file, u"new exchange"_s,
                            u"exchange.FileName "_s + file, u"new note"_s, u"note.FileName "_s + file,
                            u"new purchase"_s, u"purchase.FileName "_s + file}));
@@ -260,9 +260,9 @@ TEST_F(DataFileSwitch, SelectedBookRekeysTheToolbar)
     mr::TabIndex = 4;
     mr::SetDataFile(cars[0], 4);
     EXPECT_EQ(host.selectedTabCaption(), u"交換ログ"_s);
-    EXPECT_EQ(host.buttons[0].Key, u"exchange1"_s);
-    EXPECT_EQ(host.buttons[2].ToolTipText, u"exchange 削除"_s);
-    EXPECT_FALSE(host.buttons[3].Enabled);
+    EXPECT_EQ(host.buttons[1].Key, u"exchange1"_s);
+    EXPECT_EQ(host.buttons[3].ToolTipText, u"exchange 削除"_s);
+    EXPECT_FALSE(host.buttons[4].Enabled);
 }
 
 TEST_F(DataFileSwitch, MissingFileStaysInTheHistoryAndClosesTheVehicle)

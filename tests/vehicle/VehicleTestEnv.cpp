@@ -2,7 +2,6 @@
 
 #include "catalog/mItemEditor.h"
 #include "common/VbError.h"
-#include "shell/ui/BrowserControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +18,7 @@ namespace vehicletest
 void VehicleFolderTest::SetUp()
 {
     ProgramFolderTest::SetUp();
-    mRovana::ResetRecord();
+    testsupport::ResetShellState();
     mRovana::SettingsFile = path(u"Rovana.ini"_s);
     mRovana::PrefectureFile = path(u"xml/CarSensorAPI/Prefecture.xml"_s);
     mRovana::DataFolder = data();
@@ -39,28 +38,12 @@ void VehicleFolderTest::SetUp()
                             u"[ガソリン]\nItem1=<>レギュラー<><>0<><>3\nItem2=<>ハイオク<><>0<><>1\n"_s);
     mItemEditor::ItemFilePath = path(u"Data/user.dat"_s);
     mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-    shell::Books() = shell::BookFactories{};
-    shell::Services() = shell::ShellServices{};
-    shell::BrowserControl::setFactory([](QWidget* parent) { return new shell::RecordingBrowser(parent); });
-    Log().clear();
 }
 
 void VehicleFolderTest::TearDown()
 {
-    mRovana::ReleaseBooks();
-    mRovana::gobjExtension.reset();
-    mRovana::gobjTicker.reset();
-    mRovana::frmMain = nullptr;
-    shell::Books() = shell::BookFactories{};
-    shell::Services() = shell::ShellServices{};
-    shell::BrowserControl::setFactory({});
+    testsupport::ReleaseShellState();
     mItemEditor::ItemFilePath.clear();
-    mRovana::ResetRecord();
-    mRovana::SettingsFile.clear();
-    mRovana::PrefectureFile.clear();
-    mRovana::DataFolder.clear();
-    mRovana::SkinFolder.clear();
-    mRovana::SkinTemplateFolder.clear();
     ProgramFolderTest::TearDown();
 }
 
@@ -73,60 +56,6 @@ QString VehicleFolderTest::writeVehicle(const QString& model, const QString& tex
 {
     testsupport::writeCp932(vehicleFile(model), text);
     return vehicleFile(model);
-}
-
-void FakeHost::selectTab(int32_t index)
-{
-    selected = index;
-    const std::vector<shell::TabController*> snapshot = bound;
-    for (shell::TabController* c : snapshot) {
-        if (std::find(bound.begin(), bound.end(), c) != bound.end()) {
-            c->mctltabMain_Click();
-        }
-    }
-}
-
-void FakeHost::unbindController(shell::TabController* c)
-{
-    bound.erase(std::remove(bound.begin(), bound.end(), c), bound.end());
-}
-
-void FakeHost::clickButton(int32_t index)
-{
-    const shell::ToolButton button = buttons.at(static_cast<size_t>(index));
-    const std::vector<shell::TabController*> snapshot = bound;
-    for (shell::TabController* c : snapshot) {
-        if (std::find(bound.begin(), bound.end(), c) != bound.end()) {
-            c->mctltlbMain_ButtonClick(button);
-        }
-    }
-}
-
-QStringList& Log()
-{
-    static QStringList log;
-    return log;
-}
-
-void FakeTicker::setActivate(bool r)
-{
-    run = r;
-    Log() << (r ? u"ticker.Activate True"_s : u"ticker.Activate False"_s);
-}
-
-void FakeTicker::mctltmrTicker(bool enabled)
-{
-    Log() << (enabled ? u"ticker.timer on"_s : u"ticker.timer off"_s);
-}
-
-void FakeExtension::mctltmrStartUp(bool enabled)
-{
-    Log() << (enabled ? u"tools.timer on"_s : u"tools.timer off"_s);
-}
-
-shell::IExTool& FakeExtension::NoTools::Item(int32_t)
-{
-    Raise(vberr::SubscriptOutOfRange);
 }
 
 FakeExchange::FakeExchange(shell::MainWindowHost& host) : shell::IExchange(host)

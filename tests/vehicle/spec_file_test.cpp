@@ -175,6 +175,21 @@ TEST_F(SpecFileTest, EditRewritesTheValuesAndKeepsOtherLines)
     EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
 }
 
+// The INI reader hands a value back without a pair of enclosing quotes of
+// either kind; such a value is stored all the same, and the save goes on.
+TEST_F(SpecFileTest, ValuesInQuotesOfEitherKindAreSaved)
+{
+    SpecRecord r = filled();
+    r.Brand = u"'Mazda'"_s;
+    r.Series = u"\"GH-1\""_s;
+    r.PhotoTitle[0] = u"''"_s;
+    QDir().mkpath(path(u"Data/Alpha"_s));
+    const auto result = mSpecFile::WriteSpecData(r, rvd(), true);
+    EXPECT_TRUE(result.ok()) << result.section.toStdString() << "/" << result.key.toStdString();
+    EXPECT_TRUE(readCp932(rvd()).contains(u"Brand='Mazda'\r\n"_s));
+    EXPECT_TRUE(ui->messages.empty());
+}
+
 TEST_F(SpecFileTest, NewVehicleNeverReplacesAnExistingFile)
 {
     writeCp932(rvd(), u"[SPEC]\nBrand=First\n"_s);

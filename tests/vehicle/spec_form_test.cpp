@@ -290,6 +290,10 @@ TEST_F(SpecFormTest, MemoTakesNoMoreThanItsStoredFormHolds)
     EXPECT_EQ(f.txtMemo->toPlainText(), QString(1022, u'a'));
     f.txtMemo->setPlainText(u"車\U0001F697庫"_s); // nothing CP932 cannot hold
     EXPECT_EQ(f.txtMemo->toPlainText(), u"車庫"_s);
+    // A one-byte kana fits the last byte but never half of a two-byte character.
+    EXPECT_EQ(StoredText::FitMemo(QString(1021, u'a') + u"ｱあ"_s), QString(1021, u'a') + u"ｱ"_s);
+    EXPECT_EQ(StoredText::FitMemo(u"一\n二"_s, 6), u"一\n二"_s);
+    EXPECT_EQ(StoredText::FitMemo(u"一\n二"_s, 5), u"一\n"_s);
 }
 
 TEST_F(SpecFormTest, TextBoxesRefuseWhatCannotBeStored)

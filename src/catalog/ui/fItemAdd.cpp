@@ -269,6 +269,12 @@ bool fItemAdd::validate()
         (!mItemEditor::CheckName(NameKind::URI, txtURI->text(), false) || !CanStore(txtURI->text()))) {
         return false;
     }
+    if (const QString problem = mItemEditor::ItemLengthProblem(txtMaker->text(), txtName->text(), quantityCell(),
+                                                               txtPrice->text(), txtURI->text());
+        !problem.isEmpty()) {
+        MsgBox(problem, platform::MsgIcon::Exclamation);
+        return false;
+    }
     // The price is read back as a 32-bit integer; pasted text is not filtered.
     if (used(FPrice) && !txtPrice->text().isEmpty()) {
         bool ok = false;

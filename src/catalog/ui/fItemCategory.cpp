@@ -112,15 +112,20 @@ QString fItemCategory::flagsText() const
     return parts.join(u"<>"_s);
 }
 
+bool fItemCategory::nameTyped(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        MsgBox(u"カテゴリー名を入力してください"_s);
+        return false;
+    }
+    return CanStore(name);
+}
+
 void fItemCategory::cmdCtgAdd_Click()
 {
     Trap(u"fItemCategory.cmdCtgAdd_Click"_s, u"カテゴリー追加エラー"_s, [&] {
         const QString name = txtCategory->text();
-        if (name.trimmed().isEmpty()) {
-            MsgBox(u"カテゴリー名を入力してください"_s);
-            return;
-        }
-        if (!CanStore(name)) {
+        if (!nameTyped(name)) {
             return;
         }
         if (!mItemEditor::AddCategory(name, flagsText(), mItemEditor::ItemFilePath)) {
@@ -137,11 +142,7 @@ void fItemCategory::cmdCtgEdit_Click()
 {
     Trap(u"fItemCategory.cmdCtgEdit_Click"_s, u"カテゴリー編集エラー"_s, [&] {
         const QString name = txtCategory->text();
-        if (name.trimmed().isEmpty()) {
-            MsgBox(u"カテゴリー名を入力してください"_s);
-            return;
-        }
-        if (!CanStore(name)) {
+        if (!nameTyped(name)) {
             return;
         }
         if (!mItemEditor::RenameCategory(m_setup.oldName, name, flagsText(), mItemEditor::ItemFilePath)) {

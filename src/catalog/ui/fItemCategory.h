@@ -47,6 +47,8 @@ public:
 private:
     /// The six boxes as "1"/"0" joined with "<>".
     QString flagsText() const;
+    /// The checks both buttons make on the typed name before the catalogue's own.
+    static bool nameTyped(const QString& name);
 
     CategoryDialogSetup m_setup;
     std::unique_ptr<cTransparency> m_transparency;

@@ -1,11 +1,12 @@
 #include "NumUpDown.h"
 
+#include "common/mFormat.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 
@@ -16,36 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-/// Whether the text reads as a number, as the number test of the original
-/// runtime takes it: blanks around, a sign, digits with thousands
-/// separators, a decimal point, an exponent; full-width digits count.
-bool readsAsNumber(const QString& text, double* number)
-{
-    static const QRegularExpression re(
-        uR"(^\s*([+-]?)\s*((?:\d[\d,]*)?(?:\.\d*)?)(?:[eEdD]([+-]?\d+))?\s*$)"_s);
-    const QString t = text.normalized(QString::NormalizationForm_KC);
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch()) {
-        return false;
-    }
-    QString mantissa = m.captured(2);
-    mantissa.remove(u',');
-    if (std::none_of(mantissa.cbegin(), mantissa.cend(), [](QChar c) { return c.isDigit(); })) {
-        return false;
-    }
-    QString plain = m.captured(1) + mantissa;
-    if (!m.captured(3).isEmpty()) {
-        plain += u'e' + m.captured(3);
-    }
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok && !std::isinf(v)) {
-        return false;
-    }
-    *number = v;
-    return true;
-}
 
 QColor systemColor(uint32_t value, QPalette::ColorRole fallback)
 {
@@ -198,8 +169,8 @@ void NumUpDown::setWrap(bool value)
 
 void NumUpDown::txtUpDown_Change()
 {
-    double number = 0;
-    if (readsAsNumber(m_txtUpDown->text(), &number)) {
+    if (const std::optional<double> read = mFormat::ParseNumber(m_txtUpDown->text())) {
+        const double number = *read;
         // Clamp first, so a number too large for 32 bits takes the bound.
         if (number < m_Min) {
             m_Value = m_Min;

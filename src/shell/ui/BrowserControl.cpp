@@ -1,5 +1,7 @@
 #include "BrowserControl.h"
 
+#include "common/StoredPath.h"
+
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineView>
@@ -33,6 +35,16 @@ BrowserControl* BrowserControl::create(QWidget* parent)
     return new WebEngineBrowser(parent);
 }
 
+QUrl BrowserControl::UrlOf(const QString& target)
+{
+    if (target.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+        target.startsWith(u"https://"_s, Qt::CaseInsensitive) ||
+        target.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        return QUrl(target);
+    }
+    return QUrl::fromLocalFile(ResolvePath(QFileInfo(target).absoluteFilePath()));
+}
+
 WebEngineBrowser::WebEngineBrowser(QWidget* parent) : BrowserControl(parent) {}
 
 WebEngineBrowser::~WebEngineBrowser() = default;
@@ -46,12 +58,7 @@ void WebEngineBrowser::Navigate(const QString& target)
         m_view->show();
     }
     m_location = target;
-    const QUrl url = (target.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
-                      target.startsWith(u"https://"_s, Qt::CaseInsensitive) ||
-                      target.startsWith(u"file:"_s, Qt::CaseInsensitive))
-                         ? QUrl(target)
-                         : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-    m_view->load(url);
+    m_view->load(UrlOf(target));
 }
 
 QString WebEngineBrowser::LocationURL() const

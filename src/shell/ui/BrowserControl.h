@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,11 @@ public:
     virtual void Navigate(const QString& target) = 0;
     /// The address last navigated to (LocationURL); empty before the first.
     virtual QString LocationURL() const = 0;
+
+    /// The address Navigate opens: an http, https or file address as it is;
+    /// a local path as the file URL of the file it names, its letter case
+    /// resolved as for every open (skins copied from Windows).
+    static QUrl UrlOf(const QString& target);
 
     using Factory = std::function<BrowserControl*(QWidget* parent)>;
     /// Replaces the factory; an empty one returns to the web engine browser.

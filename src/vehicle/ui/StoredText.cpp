@@ -58,34 +58,25 @@ QString StoredToMemo(const QString& stored)
 
 QString FitMemo(const QString& text, qsizetype maxBytes)
 {
-    QString out;
-    out.reserve(text.size());
-    qsizetype bytes = 0;
+    // Nothing CP932 cannot hold is kept, so nothing turns into "?".
+    QString kept;
+    kept.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == u'\n') {
-            if (bytes + 2 > maxBytes) {
-                break;
-            }
-            bytes += 2; // stored as "<>"
-            out += c;
-            continue;
-        }
         QString piece(c);
         if (c.isHighSurrogate() && i + 1 < text.size()) {
             piece += text.at(++i);
         }
-        if (isControl(c) || !cp932::canEncode(piece)) {
-            continue; // nothing CP932 cannot hold is kept, so nothing turns into "?"
+        if (c == u'\n' || (!isControl(c) && cp932::canEncode(piece))) {
+            kept += piece;
         }
-        const qsizetype n = cp932::byteLength(piece);
-        if (bytes + n > maxBytes) {
-            break;
-        }
-        bytes += n;
-        out += piece;
     }
-    return out;
+    // A line break is stored as "<>": standing in for it with a two-byte
+    // character lets the common cut count it so. Every kept character is one
+    // UTF-16 unit either way, so the cut's length is the length to keep.
+    QString measured = kept;
+    measured.replace(u'\n', QChar(0x3013));
+    return kept.left(cp932::truncateText(measured, maxBytes).size());
 }
 
 void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes)

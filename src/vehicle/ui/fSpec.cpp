@@ -1,5 +1,6 @@
 #include "fSpec.h"
 
+#include "DialogSettings.h"
 #include "StoredText.h"
 
 #include "catalog/mItemEditor.h"
@@ -218,12 +219,7 @@ void fSpec::CreateControls()
 void fSpec::Form_Load()
 {
     Trap(u"cSpec.Form_Load"_s, u"スペック作成・編集エラー"_s, [this] {
-        m_transparency = std::make_unique<cTransparency>();
-        m_transparency->setForm(this);
-        m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-        m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-        m_transparency->setTarget(mRovana::OpacityWindowTarget);
-        m_transparency->setTopMost(mRovana::MainTopMost);
+        m_transparency = ApplyDialogSettings(this);
 
         mWndFunction::SetNumberOnly(txtEngineCapacity);
         mWndFunction::SetNumberOnly(txtProductionYear);

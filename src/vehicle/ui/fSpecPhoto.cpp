@@ -1,5 +1,6 @@
 #include "fSpecPhoto.h"
 
+#include "DialogSettings.h"
 #include "StoredText.h"
 
 #include "common/Trap.h"
@@ -8,7 +9,6 @@
 #include "common/mFileOperation.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
-#include "shell/mRovana.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -96,12 +96,7 @@ fSpecPhoto::~fSpecPhoto() = default;
 void fSpecPhoto::Form_Load()
 {
     Trap(u"fSpecPhoto.Form_Load"_s, u"スペック写真登録ウィンドウエラー"_s, [this] {
-        m_transparency = std::make_unique<cTransparency>();
-        m_transparency->setForm(this);
-        m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-        m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-        m_transparency->setTarget(mRovana::OpacityWindowTarget);
-        m_transparency->setTopMost(mRovana::MainTopMost);
+        m_transparency = ApplyDialogSettings(this);
         for (size_t i = 0; i < m_photos.size(); ++i) {
             txtTitle[i]->setText(m_photos[i].Title);
             txtFileName[i]->setText(m_photos[i].File);
