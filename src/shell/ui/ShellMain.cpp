@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +34,22 @@ void InstallFontSubstitutes()
     QApplication::setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
 }
 
+void InstallQtTranslations(QApplication& app)
+{
+    // Qt's own texts (message box buttons, file dialogs, edit menus) are English
+    // unless its Japanese catalogue is loaded; without the catalogue they stay so.
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
 int Main(QApplication& app)
 {
+    InstallQtTranslations(app);
     if (!AcquireInstanceLock()) {
         MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
                u"Rovana"_s);
@@ -71,7 +88,6 @@ int Main(QApplication& app)
         result = QApplication::exec();
         window.Form_Unload();
     }
-    Q_UNUSED(app);
     ReleaseInstanceLock();
     return result;
 }

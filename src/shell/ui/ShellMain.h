@@ -21,4 +21,8 @@ int Main(QApplication& app);
 /// JP at display; the names stay as stored.
 void InstallFontSubstitutes();
 
+/// Loads Qt's Japanese catalogue into `app`, so the buttons and menus Qt draws
+/// itself read as on a Japanese system ("はい(&Y)", "キャンセル", ...).
+void InstallQtTranslations(QApplication& app);
+
 } // namespace mRovana
