@@ -88,11 +88,6 @@ QString iniFolded(const QString& name)
     return out;
 }
 
-bool sameIniName(const QString& a, const QString& b)
-{
-    return iniFolded(a) == iniFolded(b);
-}
-
 QStringList splitList(const QString& value)
 {
     if (value.isEmpty()) {
@@ -167,13 +162,13 @@ std::optional<NameHit> findName(const QString& name, const QString& file, const 
 {
     const QStringList categories = readCategories(file);
     for (const QString& c : categories) {
-        if (c != except && sameIniName(c, name)) {
+        if (c != except && SameIniName(c, name)) {
             return NameHit{c, c, true};
         }
     }
     for (const QString& c : categories) {
         for (const QString& s : readSubCategories(c, file)) {
-            if (s != except && sameIniName(s, name)) {
+            if (s != except && SameIniName(s, name)) {
                 return NameHit{c, s, false};
             }
         }
@@ -502,7 +497,7 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
             }
             cat = hit->category;
             sub = hit->name;
-        } else if (sameIniName(cat, subCategory)) {
+        } else if (SameIniName(cat, subCategory)) {
             refuse(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);
             return;
         }
@@ -839,7 +834,7 @@ bool RenameSubCategory(const QString& category, const QString& oldName, const QS
     }
     // A case-only rename is the same section to the INI layer: deleting the
     // old name would delete the items just written.
-    if (!sameIniName(oldName, newName) && Ini_DelSection(oldName, f) == 0) {
+    if (!SameIniName(oldName, newName) && Ini_DelSection(oldName, f) == 0) {
         Raise(vberr::SaveError);
     }
     Ini_SetString(kCategory, category, subs.join(kSep), f);
@@ -933,6 +928,11 @@ bool AddSubCategory(const QString& category, const QString& name, const QString&
     }
     Ini_SetString(kCategory, category, subs.join(kSep), f);
     return true;
+}
+
+bool SameIniName(const QString& a, const QString& b)
+{
+    return iniFolded(a) == iniFolded(b);
 }
 
 QString NameInUse(const QString& name, const QString& except, const QString& file)

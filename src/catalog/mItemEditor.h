@@ -238,6 +238,11 @@ bool AddSubCategory(const QString& category, const QString& name, const QString&
 /// keys with that one.
 QString NameInUse(const QString& name, const QString& except = {}, const QString& file = {});
 
+/// True when the two names are one section or key name to the INI layer:
+/// equal but for the case of ASCII letters (full-width and other letters
+/// keep their case).
+bool SameIniName(const QString& a, const QString& b);
+
 /// True when an item's URI may be opened: an http or https address (after
 /// trimming blanks). Anything else (a file path, another scheme) is data
 /// that must not start a program.

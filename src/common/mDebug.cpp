@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ProgramFolder.h"
 #include "cp932.h"
+#include "mFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +39,8 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
         const QDateTime now = Clock::now();
         const QString number = err.Number >= 0 ? u" "_s + QString::number(err.Number) : QString::number(err.Number);
         const QString entry = u"エラー　　フォーム名またはプロシージャ名 = "_s + place + u" でエラーが発生しています。\r\n"_s +
-                              u"エラー　　発生日時 = "_s + now.toString(u"yyyy/MM/dd"_s) + u" "_s +
-                              now.toString(u"H:mm:ss"_s) + u"\r\n"_s + u"エラー　　概要(Description) = "_s +
+                              u"エラー　　発生日時 = "_s + mFormat::ShortDate(now.date()) + u" "_s +
+                              mFormat::TimeText(now.time()) + u"\r\n"_s + u"エラー　　概要(Description) = "_s +
                               err.Description + u"\r\n"_s + u"エラー　　番号(Number) = "_s + number + u"\r\n"_s +
                               u"エラー　　(Source) = "_s + err.Source + u"\r\n"_s + u"\r\n"_s;
         QFile file(path);

@@ -66,20 +66,6 @@ QString fromBytes(const QByteArray& bytes)
     return isAscii(bytes) ? QString::fromLatin1(bytes) : cp932::decode(bytes);
 }
 
-// A value is one line: a line break in it would start a new key line, so it
-// is written as the system's own joiner.
-QString oneLine(const QString& text)
-{
-    if (!text.contains(u'\r') && !text.contains(u'\n')) {
-        return text;
-    }
-    QString t = text;
-    t.replace(u"\r\n"_s, u"<>"_s);
-    t.replace(u'\r', u"<>"_s);
-    t.replace(u'\n', u"<>"_s);
-    return t;
-}
-
 QByteArray trimBlanks(const QByteArray& bytes)
 {
     qsizetype s = 0;
@@ -98,7 +84,7 @@ QByteArray nameBytes(const QString& name)
 {
     for (const QChar c : name) {
         if (c.unicode() >= 0x80 || c == u'\r' || c == u'\n') {
-            return trimBlanks(toBytes(oneLine(name)));
+            return trimBlanks(toBytes(JoinLines(name)));
         }
     }
     return trimBlanks(name.toLatin1());
@@ -188,7 +174,7 @@ void writeValue(const QString& section, const QString& key, const QString& value
     requireFileName(file);
     const QByteArray sec = nameBytes(section);
     const QByteArray k = nameBytes(key);
-    const QByteArray v = toBytes(oneLine(value));
+    const QByteArray v = toBytes(JoinLines(value));
     if (!rewrite(file, [&](const IniDocument& doc) { return doc.withValue(sec, k, v); })) {
         Raise(vberr::SaveError);
     }
@@ -246,6 +232,19 @@ template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& bod
 }
 
 } // namespace
+
+// A line break in a value would start a new key line.
+QString JoinLines(const QString& text)
+{
+    if (!text.contains(u'\r') && !text.contains(u'\n')) {
+        return text;
+    }
+    QString t = text;
+    t.replace(u"\r\n"_s, u"<>"_s);
+    t.replace(u'\r', u"<>"_s);
+    t.replace(u'\n', u"<>"_s);
+    return t;
+}
 
 QString Ini_GetString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file)

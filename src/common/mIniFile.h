@@ -31,6 +31,11 @@ int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QStrin
 /// Number of sections, 0 when there are none (strSecName emptied), -1 on failure.
 int32_t Ini_EnumSection(QStringList& strSecName, const QString& file);
 
+/// A value is one line: every line break (CR LF, CR or LF) becomes the
+/// system's joiner "<>", as Ini_SetString writes it. Multi-line texts (memos)
+/// are stored in this form.
+QString JoinLines(const QString& text);
+
 } // namespace mIniFile
 
 using namespace mIniFile;

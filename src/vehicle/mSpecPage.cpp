@@ -22,7 +22,9 @@ QString PhotoPath(const QString& stored)
     if (stored.isEmpty()) {
         return {};
     }
-    const QString native = stored.startsWith(u'/') ? stored : StoredPath::toNative(stored);
+    // toNative keeps a native absolute path (a photo chosen here) and
+    // resolves a stored relative one.
+    const QString native = StoredPath::toNative(stored);
     // A photo that is gone shows no frame rather than a broken image.
     if (native.isEmpty() || !FileExists(native)) {
         return {};

@@ -341,6 +341,21 @@ TEST_F(EditorTest, AnItemFileWithADuplicateNameStopsTheTree)
     EXPECT_EQ(ui->messageTexts(), (QStringList{u"ItemEditor アイテムファイル読込エラー"_s}));
 }
 
+TEST_F(EditorTest, NamesTheItemFileKeepsApartAreSeparateNodes)
+{
+    // The file tells only ASCII letters apart without case: "α" and "Α" are two
+    // sub-categories there, and so in the tree.
+    QString text = kItems;
+    text.replace(u"Parts=Oil<>Filter\n"_s, u"Parts=Oil<>Filter<>α<>Α\n"_s);
+    writeItems(text);
+    open();
+    EXPECT_TRUE(ui->messageTexts().isEmpty());
+    ASSERT_NE(editor->FindNode(u"α"_s), nullptr);
+    ASSERT_NE(editor->FindNode(u"Α"_s), nullptr);
+    EXPECT_NE(editor->FindNode(u"α"_s), editor->FindNode(u"Α"_s));
+    EXPECT_EQ(editor->FindNode(u"oil"_s), editor->FindNode(u"Oil"_s));
+}
+
 TEST_F(EditorTest, ASectionWithAnUnreadableItemIsNeverWrittenBack)
 {
     QString text = kItems;

@@ -4,6 +4,7 @@
 #include "common/ui/mBrowseForFolders.h"
 #include "common/ui/mWndFunction.h"
 #include "common/ui/mWndProc.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -321,20 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QtUiFilters,
                                            FilterCase{"Empty", u"", {u"All Files (*.*) (*)"_s}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-/// Runs `action` on the first modal dialog of type T once it is up.
-template <typename T> void whenModal(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(d);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 TEST(QtUiDialogs, MessageBoxShowsPlainTextTitleIconAndDefaultButton)
 {
@@ -349,12 +337,12 @@ TEST(QtUiDialogs, MessageBoxShowsPlainTextTitleIconAndDefaultButton)
     QString seenTitle;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     Qt::TextFormat seenFormat = Qt::RichText;
-    whenModal<QMessageBox>([&](QMessageBox* box) {
-        seenText = box->text();
-        seenTitle = box->windowTitle();
-        seenIcon = box->icon();
-        seenFormat = box->textFormat();
-        box->defaultButton()->click();
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        seenText = box.text();
+        seenTitle = box.windowTitle();
+        seenIcon = box.icon();
+        seenFormat = box.textFormat();
+        box.defaultButton()->click();
     });
     EXPECT_EQ(qt.messageBox(r), MsgResult::No);
     EXPECT_EQ(seenText, r.text);
@@ -364,7 +352,7 @@ TEST(QtUiDialogs, MessageBoxShowsPlainTextTitleIconAndDefaultButton)
 
     r.buttons = MsgButtons::AbortRetryIgnore;
     r.defaultButton = 2;
-    whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Retry)->click(); });
+    whenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Retry)->click(); });
     EXPECT_EQ(qt.messageBox(r), MsgResult::Retry);
 }
 
@@ -384,12 +372,12 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     QString seenFilter;
     QString seenSuffix;
     QString seenTitle;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
-        seenDir = d->directory().absolutePath();
-        seenFilter = d->selectedNameFilter();
-        seenSuffix = d->defaultSuffix();
-        seenTitle = d->windowTitle();
-        auto* buttons = d->findChild<QDialogButtonBox*>();
+    whenModal<QFileDialog>([&](QFileDialog& d) {
+        seenDir = d.directory().absolutePath();
+        seenFilter = d.selectedNameFilter();
+        seenSuffix = d.defaultSuffix();
+        seenTitle = d.windowTitle();
+        auto* buttons = d.findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);
         buttons->button(QDialogButtonBox::Save)->click();
     });
@@ -401,7 +389,7 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, QDir(dir.path()).absoluteFilePath(u"新規.dat"_s));
 
-    whenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    whenModal<QFileDialog>([](QFileDialog& d) { d.reject(); });
     EXPECT_FALSE(qt.fileDialog(r).has_value());
 }
 

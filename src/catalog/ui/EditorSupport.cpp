@@ -156,7 +156,7 @@ QStringList Units()
 
 bool SameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return mItemEditor::SameIniName(a, b);
 }
 
 bool CanStore(const QString& text)

@@ -47,8 +47,8 @@ std::vector<ItemRow> ItemRows(const QString& subCategory, const QString& file, b
 QStringList ExceptNames();
 QStringList Units();
 
-/// Case-insensitive: the item file's sections and keys are, so two names that
-/// differ only in case would share one section.
+/// As the item file's sections and keys compare (mItemEditor::SameIniName):
+/// two names that differ only in the case of ASCII letters share one section.
 bool SameName(const QString& a, const QString& b);
 
 /// Whether the text survives the item file's code page; shows why not

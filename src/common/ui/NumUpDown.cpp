@@ -1,6 +1,7 @@
 #include "NumUpDown.h"
 
 #include "common/mFormat.h"
+#include "mWndFunction.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -44,8 +45,7 @@ QColor toColor(uint32_t value, QPalette::ColorRole fallback)
     if ((value & 0x80000000u) != 0) {
         return systemColor(value, fallback);
     }
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
+    return mWndFunction::ColorFromBgr(value);
 }
 
 } // namespace

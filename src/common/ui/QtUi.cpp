@@ -1,5 +1,7 @@
 #include "QtUi.h"
 
+#include "mWndFunction.h"
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -62,12 +64,6 @@ QMessageBox::Icon iconOf(platform::MsgIcon icon)
         return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
-}
-
-QColor fromBgr(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 uint32_t toBgr(const QColor& c)
@@ -194,7 +190,7 @@ std::optional<uint32_t> QtUi::colorDialog(uint32_t initial, QObject* owner)
     for (int i = 0; i < QColorDialog::customCount(); ++i) {
         QColorDialog::setCustomColor(i, QColor(Qt::white));
     }
-    const QColor c = QColorDialog::getColor(fromBgr(initial), ownerWidget(owner));
+    const QColor c = QColorDialog::getColor(mWndFunction::ColorFromBgr(initial), ownerWidget(owner));
     if (!c.isValid()) {
         return std::nullopt;
     }

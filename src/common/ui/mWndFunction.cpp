@@ -87,4 +87,10 @@ void SetNumberOnly(QLineEdit* textBox)
     textBox->installEventFilter(new NumberOnlyFilter(textBox));
 }
 
+QColor ColorFromBgr(uint32_t color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
 } // namespace mWndFunction

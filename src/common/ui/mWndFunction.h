@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QColor>
+
+#include <cstdint>
+
 class QLineEdit;
 class QWidget;
 
@@ -16,5 +20,9 @@ void MaximizeWindow(QWidget* window);
 /// are not filtered, and text set from code raises textChanged as typing
 /// does. Calling it again changes nothing.
 void SetNumberOnly(QLineEdit* textBox);
+
+/// A stored colour (0x00BBGGRR: red in the low byte) as a Qt colour; the
+/// high byte is ignored.
+QColor ColorFromBgr(uint32_t color);
 
 } // namespace mWndFunction

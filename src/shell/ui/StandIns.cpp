@@ -4,6 +4,7 @@
 
 #include "common/Twips.h"
 #include "common/VbError.h"
+#include "common/ui/mWndFunction.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -12,18 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace shell
 {
-
-namespace
-{
-
-QColor fromBgr(int32_t bgr)
-{
-    const auto c = static_cast<uint32_t>(bgr);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-} // namespace
 
 StandInTicker::StandInTicker(MainWindowHost& host) : m_form(host.form())
 {
@@ -182,8 +171,8 @@ void StandInTicker::applyLook()
     }
     QLabel* label = m_form->slTicker;
     QPalette p = label->palette();
-    p.setColor(QPalette::Window, fromBgr(m_BackColor));
-    p.setColor(QPalette::WindowText, fromBgr(m_FontColor));
+    p.setColor(QPalette::Window, mWndFunction::ColorFromBgr(static_cast<uint32_t>(m_BackColor)));
+    p.setColor(QPalette::WindowText, mWndFunction::ColorFromBgr(static_cast<uint32_t>(m_FontColor)));
     label->setPalette(p);
     QFont f(m_FontName);
     if (m_FontSize > 0) {

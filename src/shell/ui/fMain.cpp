@@ -670,16 +670,10 @@ void fMain::SetToolBar()
     const int size = mRovana::SkinSize;
     iliTool.clear();
     tlbMain->setIconSize(QSize(size, size));
-    const std::pair<const char16_t*, const char16_t*> images[] = {{u"Plus", u"Plus.ico"},
-                                                                  {u"Edit", u"Edit.ico"},
-                                                                  {u"Remove", u"Remove.ico"},
-                                                                  {u"Calc", u"Calc.ico"},
-                                                                  {u"Option", u"Option.ico"},
-                                                                  {u"TopMost", u"TopMost.ico"},
-                                                                  {u"ItemEditor", u"ItemEditor.ico"}};
-    for (const auto& [key, file] : images) {
-        iliTool.insert(QString::fromUtf16(key),
-                       QIcon(ResolvePath(mRovana::SkinImagesFolder + QString::fromUtf16(file))));
+    // The icons the skin check demanded at start-up, each keyed by its name
+    // without ".ico".
+    for (const QString& file : mRovana::ToolbarIconFiles()) {
+        iliTool.insert(file.chopped(4), QIcon(ResolvePath(mRovana::SkinImagesFolder + file)));
     }
 
     tlbMain->clear();
@@ -702,12 +696,9 @@ void fMain::SetToolBar()
             tlbMain->addSeparator();
             continue;
         }
-        QAction* a = tlbMain->addAction(iliTool.value(QString::fromUtf16(row.image)), QString());
         const QString key = QString::fromUtf16(row.key);
-        a->setObjectName(u"tlbMain_"_s + key);
-        a->setProperty(kKey, key);
-        a->setProperty(kToolTip, QString::fromUtf16(row.toolTip));
-        a->setToolTip(QString::fromUtf16(row.toolTip));
+        QAction* a =
+            addToolButton(key, iliTool.value(QString::fromUtf16(row.image)), QString::fromUtf16(row.toolTip));
         if (key == u"TopMost"_s) {
             a->setCheckable(true);
             a->setChecked(mRovana::MainTopMost);
@@ -727,6 +718,7 @@ QAction* fMain::toolAction(int index) const
 QAction* fMain::addToolButton(const QString& key, const QIcon& icon, const QString& toolTip)
 {
     QAction* a = tlbMain->addAction(icon, QString());
+    a->setObjectName(u"tlbMain_"_s + key);
     a->setProperty(kKey, key);
     a->setProperty(kToolTip, toolTip);
     a->setToolTip(toolTip);

@@ -1,6 +1,7 @@
 #include "StoredText.h"
 
 #include "common/cp932.h"
+#include "common/mIniFile.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -44,11 +45,7 @@ QValidator::State Validator::validate(QString& input, int& /*pos*/) const
 
 QString MemoToStored(const QString& text)
 {
-    QString t = text;
-    t.replace(u"\r\n"_s, u"<>"_s);
-    t.replace(u'\r', u"<>"_s);
-    t.replace(u'\n', u"<>"_s);
-    return t;
+    return mIniFile::JoinLines(text);
 }
 
 QString StoredToMemo(const QString& stored)
