@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -452,5 +453,123 @@ std::optional<QByteArray> IniDocument::withoutSection(const QByteArray& section)
         return std::nullopt;
     }
     out.append(m_bytes.constData() + kept, m_bytes.size() - kept);
+    return out;
+}
+
+std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits) const
+{
+    // Edits grouped by section (file sections by index, new ones by name) and
+    // by key within a section, the last value of a key winning.
+    struct KeyEdit {
+        QByteArray key;
+        std::optional<QByteArray> value;
+    };
+    struct Group {
+        int section = -1; // index in m_sections, -1 for a section the file lacks
+        QByteArray name;
+        std::vector<KeyEdit> keys;
+    };
+    std::vector<Group> groups;
+    auto sameName = [](const QByteArray& a, const QByteArray& b) {
+        return foldedEqual(a.constData(), a.size(), b.constData(), b.size());
+    };
+    for (const Edit& e : edits) {
+        const int s = findSection(e.section);
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
+            return s >= 0 ? grp.section == s : (grp.section < 0 && sameName(grp.name, e.section));
+        });
+        if (g == groups.end()) {
+            groups.push_back(Group{s, e.section, {}});
+            g = groups.end() - 1;
+        }
+        auto k = std::find_if(g->keys.begin(), g->keys.end(),
+                              [&](const KeyEdit& ke) { return sameName(ke.key, e.key); });
+        if (k == g->keys.end()) {
+            g->keys.push_back(KeyEdit{e.key, e.value});
+        } else {
+            k->value = e.value;
+        }
+    }
+
+    struct Splice {
+        qsizetype from;
+        qsizetype to;
+        QByteArray text;
+    };
+    std::vector<Splice> splices;
+    QByteArray appended;
+    for (const Group& g : groups) {
+        if (g.section < 0) {
+            QByteArray block;
+            for (const KeyEdit& ke : g.keys) {
+                if (ke.value) {
+                    block += ke.key + '=' + *ke.value + "\r\n";
+                }
+            }
+            if (!block.isEmpty()) {
+                appended += '[' + g.name + "]\r\n" + block;
+            }
+            continue;
+        }
+        const Section& sec = m_sections[static_cast<size_t>(g.section)];
+        int after = sec.header;
+        for (int i = sec.firstLine; i < sec.endLine; ++i) {
+            const Kind kind = m_lines[static_cast<size_t>(i)].kind;
+            if (kind == Kind::Key || kind == Kind::Bare) {
+                after = i;
+            }
+        }
+        bool afterTouched = false;
+        QByteArray inserted;
+        for (const KeyEdit& ke : g.keys) {
+            const int li = findKey(g.section, ke.key);
+            if (li < 0) {
+                if (ke.value) {
+                    inserted += ke.key + '=' + *ke.value + "\r\n";
+                }
+                continue;
+            }
+            const Line& line = m_lines[static_cast<size_t>(li)];
+            afterTouched = afterTouched || li == after;
+            if (!ke.value) {
+                splices.push_back(Splice{line.start, line.next, QByteArray()});
+                continue;
+            }
+            const QByteArray replacement = lineName(line) + '=' + *ke.value + "\r\n";
+            if (m_bytes.mid(line.start, line.next - line.start) != replacement) {
+                splices.push_back(Splice{line.start, line.next, replacement});
+            }
+        }
+        if (!inserted.isEmpty()) {
+            const Line& line = m_lines[static_cast<size_t>(after)];
+            if (line.next == line.end && !afterTouched) {
+                // The last line of the file had no line break.
+                inserted.prepend("\r\n");
+            }
+            splices.push_back(Splice{line.next, line.next, inserted});
+        }
+    }
+    if (splices.empty() && appended.isEmpty()) {
+        return std::nullopt;
+    }
+    // Insertions sit at the end of a line whose own edit (if any) covers the
+    // line up to that point, so ordering by start keeps every edit apart.
+    std::stable_sort(splices.begin(), splices.end(),
+                     [](const Splice& a, const Splice& b) { return a.from < b.from; });
+    QByteArray out;
+    out.reserve(m_bytes.size() + appended.size() + 64);
+    qsizetype kept = 0;
+    for (const Splice& sp : splices) {
+        out.append(m_bytes.constData() + kept, sp.from - kept);
+        out.append(sp.text);
+        kept = sp.to;
+    }
+    out.append(m_bytes.constData() + kept, m_bytes.size() - kept);
+    if (!appended.isEmpty()) {
+        if (!out.isEmpty() && !endsWithBreak(out)) {
+            out += "\r\n";
+        }
+        out += appended;
+    }
     return out;
 }

@@ -84,6 +84,19 @@ public:
     /// Removes every section of that name with all its lines.
     std::optional<QByteArray> withoutSection(const QByteArray& section) const;
 
+    /// One change of a batch: the key set to `value`, or removed when it has none.
+    struct Edit {
+        QByteArray section;
+        QByteArray key;
+        std::optional<QByteArray> value;
+    };
+    /// Every edit applied in a single pass over the file, with the keys and
+    /// values that withValue/withoutKey give one after the other: a later edit
+    /// of the same key wins (in the place of the key's line, if it has one);
+    /// new keys follow the section's last key line in the order given, new
+    /// sections the end of the file.
+    std::optional<QByteArray> withEdits(const std::vector<Edit>& edits) const;
+
 private:
     enum class Kind : uint8_t { Blank, Comment, Section, Key, Bare };
 

@@ -328,6 +328,26 @@ void Ini_SetBool(const QString& section, const QString& key, bool value, const Q
     Trap(place, kSetError, [&] { writeValue(section, key, text, file); });
 }
 
+bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
+{
+    const QString place = u"Ini_SetKeys("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
+    return Trap(place, kSetError, [&] {
+        requireFileName(file);
+        std::vector<IniDocument::Edit> batch;
+        batch.reserve(static_cast<size_t>(edits.size()));
+        for (const IniEdit& e : edits) {
+            IniDocument::Edit b{nameBytes(e.section), nameBytes(e.key), std::nullopt};
+            if (e.value) {
+                b.value = toBytes(JoinLines(*e.value));
+            }
+            batch.push_back(std::move(b));
+        }
+        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withEdits(batch); })) {
+            Raise(vberr::SaveError);
+        }
+    });
+}
+
 int32_t Ini_DelSection(const QString& section, const QString& file)
 {
     const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;

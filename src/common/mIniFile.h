@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 /// The storage layer of every settings file, vehicle data file, record log
 /// and item file: INI files in code page 932 with CR LF, read and rewritten
@@ -30,6 +31,20 @@ int32_t Ini_DelKey(const QString& section, const QString& key, const QString& fi
 int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QString& file);
 /// Number of sections, 0 when there are none (strSecName emptied), -1 on failure.
 int32_t Ini_EnumSection(QStringList& strSecName, const QString& file);
+
+/// One change of a batch: sets `key` of `section` to `value`, or removes
+/// the key when `value` is empty (std::nullopt).
+struct IniEdit {
+    QString section;
+    QString key;
+    std::optional<QString> value;
+};
+
+/// Applies every edit, in order, in one atomic rewrite of the file: either
+/// all of them are in the file afterwards or none (a later edit of the same
+/// key wins). Values are joined as Ini_SetString joins them. On failure the
+/// call is logged and the writers' message shown, and false is returned.
+bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
 
 /// A value is one line: every line break (CR LF, CR or LF) becomes the
 /// system's joiner "<>", as Ini_SetString writes it. Multi-line texts (memos)

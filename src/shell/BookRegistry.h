@@ -76,6 +76,28 @@ public:
     /// Odometer of the fill-up at the 0-based date-order index; an index
     /// outside 0..LogCount()-1 raises a VbError (9) to the caller.
     virtual float Od(int32_t index) const = 0;
+
+    // The fuel list's column lists, each a "<>"-joined string with one entry
+    // per column in display order (the options dialog's column page).
+    /// Number of columns the lists describe (15).
+    virtual int32_t DefColumnCount() const = 0;
+    virtual QString DefColumnWidth() const = 0;
+    virtual QString DefColumnText() const = 0;
+    virtual QString DefColumnCheck() const = 0;
+    virtual QString DefColumnKey() const = 0;
+    virtual QString DefColumnAlign() const = 0;
+    virtual QString ColumnWidth() const = 0;
+    virtual QString ColumnText() const = 0;
+    virtual QString ColumnCheck() const = 0;
+    virtual QString ColumnKey() const = 0;
+    virtual QString ColumnAlign() const = 0;
+    /// A let only stores the list: it reaches the fuel list at the next list
+    /// set-up and Mileage.ini when the book is released.
+    virtual void setColumnWidth(const QString& list) = 0;
+    virtual void setColumnText(const QString& list) = 0;
+    virtual void setColumnCheck(const QString& list) = 0;
+    virtual void setColumnKey(const QString& list) = 0;
+    virtual void setColumnAlign(const QString& list) = 0;
 };
 
 /// One exchangeable part of the exchange log.
@@ -105,6 +127,39 @@ class INote : public RecordBook
 {
 public:
     using RecordBook::RecordBook;
+};
+
+/// The values a fill-up or exchange form keeps per purchase the item picker
+/// offered, between the pick and the save.
+struct UsedItemRecord {
+    QString Maker;
+    QString ItemName;
+    float Quantity = 0; ///< content of one piece, in Unit
+    QString Unit;
+    int32_t Count = 0; ///< number of pieces
+    float Used = 0;    ///< amount used by other records
+    float Use = 0;     ///< amount this record uses
+    int32_t Key = 0;   ///< date-order position in the purchase list at the load
+    QString Section;   ///< the purchase record's section name: bookings go by it
+    bool Regist = false;  ///< the use is booked in the purchase list
+    bool Checked = false; ///< ticked in the picker
+};
+
+/// The item picker (cExtractItem) of the purchase list: created by a form
+/// when it loads, released when it closes.
+class IExtractItem
+{
+public:
+    virtual ~IExtractItem() = default;
+    /// Loads the candidates of the sub-category when needed, marks the
+    /// entries of `editString` (UsedItemEntry texts joined with "$$") and
+    /// shows the picker modally. A damaged entry raises to the caller.
+    virtual void SetItem(const QString& subCategory, const QString& editString) = 0;
+    /// True when the last showing ended with the picker's cancel button.
+    virtual bool Cancel() const = 0;
+    virtual int32_t ItemCount() const = 0;
+    /// Candidate 0 .. ItemCount() - 1.
+    virtual UsedItemRecord Item(int32_t index) const = 0;
 };
 
 /// The purchase list, tab "購入リスト".

@@ -12,6 +12,7 @@ namespace shell
 {
 
 class MainWindowHost;
+class IExtractItem;
 
 /// The ticker as the shell and the record books drive it (cTicker). The
 /// main window's load creates one through Services().ticker, binding the
@@ -143,6 +144,11 @@ struct ShellServices {
     /// Closes the item editor when it is open, so it writes its settings
     /// (first step of the main window's unload).
     std::function<void()> closeItemEditor;
+
+    /// Creates the purchase list's item picker owned by a form's window
+    /// (cExtractItem). Empty while the purchase list is not built: forms then
+    /// offer no additive pick.
+    std::function<std::unique_ptr<IExtractItem>(QWidget* owner)> extractItem;
 
     /// Modal dialogs of the main window not built yet; empty: the menu entry
     /// does nothing.

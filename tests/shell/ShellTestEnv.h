@@ -137,6 +137,23 @@ public:
     }
     int32_t LogCount() const override { return 0; }
     float Od(int32_t) const override { return 0; }
+    int32_t DefColumnCount() const override { return 15; }
+    QString DefColumnWidth() const override { return {}; }
+    QString DefColumnText() const override { return {}; }
+    QString DefColumnCheck() const override { return {}; }
+    QString DefColumnKey() const override { return {}; }
+    QString DefColumnAlign() const override { return {}; }
+    QString ColumnWidth() const override { return width; }
+    QString ColumnText() const override { return text; }
+    QString ColumnCheck() const override { return check; }
+    QString ColumnKey() const override { return key; }
+    QString ColumnAlign() const override { return align; }
+    void setColumnWidth(const QString& v) override { width = v; }
+    void setColumnText(const QString& v) override { text = v; }
+    void setColumnCheck(const QString& v) override { check = v; }
+    void setColumnKey(const QString& v) override { key = v; }
+    void setColumnAlign(const QString& v) override { align = v; }
+    QString width, text, check, key, align;
 };
 
 class FakeExchange final : public FakeBook<shell::IExchange>
