@@ -143,6 +143,11 @@ TEST_F(MainWindow, ToolbarHasTheNineStandardButtons)
     window->SetToolBar();
     EXPECT_EQ(window->tlbMain->actions().size(), 9);
     EXPECT_FALSE(window->toolAction(8)->isChecked());
+    // Rebuilding lets go of the old buttons instead of piling them up.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->tlbMain->findChildren<QAction*>(Qt::FindDirectChildrenOnly).size(),
+              window->tlbMain->actions().size() + 1) // + the toolbar's own toggle action
+        << "old toolbar actions are deleted";
     EXPECT_EQ(window->tlbMain->iconSize(), QSize(16, 16));
 }
 

@@ -676,7 +676,16 @@ void fMain::SetToolBar()
         iliTool.insert(file.chopped(4), QIcon(ResolvePath(mRovana::SkinImagesFolder + file)));
     }
 
+    // The old buttons go with the toolbar's list; those the toolbar made
+    // itself are deleted later, as one of them may be the button whose click
+    // is being handled (the Option button rebuilds the toolbar).
+    const QList<QAction*> oldActions = tlbMain->actions();
     tlbMain->clear();
+    for (QAction* a : oldActions) {
+        if (a->parent() == tlbMain) {
+            a->deleteLater();
+        }
+    }
     struct ButtonRow {
         const char16_t* key;
         const char16_t* image;
