@@ -1,0 +1,294 @@
+// Opening a fuel log of 1,600 fill-ups and one recalculation of the whole
+// log. Opening the fuel log tab must feel instant (well under 200 ms); the
+// model's part here is reading, ordering, the per-entry arrays and the
+// averages. The list, chart and page steps join BM_OpenTab through
+// OpenSteps() (see the end of the file).
+
+#include "common/IniCache.h"
+#include "common/ProgramFolder.h"
+#include "common/cp932.h"
+#include "common/mFormat.h"
+#include "fuellog/MileageChartModel.h"
+#include "fuellog/MileageLog.h"
+#include "fuellog/MileagePage.h"
+#include "shell/mRovana.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int kRecords = 1600;
+constexpr int32_t kDeliveryMile = 12000;
+
+/// A vehicle folder in a temporary program folder with a Mileage.log of
+/// kRecords fill-ups, CP932 with CR LF, as the Windows program left it:
+/// one fill-up every four to five days over some twenty years, odometer or
+/// trip typed, either price typed, every rounding choice, a few memos and
+/// additives, and now and then a fill-up entered late (saved after later
+/// dates), so the load has to reorder.
+struct FuelLogFolder {
+    QTemporaryDir dir;
+    QString carFile;
+    QString logFile;
+    QByteArray original;
+
+    FuelLogFolder()
+    {
+        // FUELLOG_BENCH_KEEP=1 keeps the folder to look at the generated log.
+        if (qEnvironmentVariableIsSet("FUELLOG_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            fprintf(stderr, "fuel log folder: %s\n", qPrintable(dir.path()));
+        }
+        SetProgramFolder(dir.path());
+        const QString folder = dir.path() + u"/Data/Car"_s;
+        QDir().mkpath(folder);
+        carFile = folder + u"/Car.rvd"_s;
+        logFile = folder + u"/Mileage.log"_s;
+        write(carFile, cp932::encode(u"[SPEC]\r\nDelivery=12000\r\n"_s));
+
+        const QStringList stations{u"[ENEOS] 駅前店"_s, u"[出光] バイパス店"_s, u"[コスモ] 国道１号店"_s,
+                                   u"[Shell] 港北SS"_s};
+        const QStringList gas{u"レギュラー"_s, u"レギュラー"_s, u"ハイオク"_s};
+        const QStringList decimals{u"Intact"_s, u"Round"_s, u"Fix"_s};
+        QString text;
+        QString late; // fill-ups saved late, appended at the end
+        double od = kDeliveryMile;
+        QDate day(2005, 4, 1);
+        for (int i = 0; i < kRecords; ++i) {
+            day = day.addDays(4 + (i * 7) % 3);
+            const double trip = 280.0 + ((i * 37) % 250) + ((i * 3) % 10) / 10.0;
+            od += trip;
+            const double amount = 25.0 + ((i * 13) % 200) / 10.0;
+            const double unit = 118.0 + ((i * 11) % 55) + ((i % 2) ? 0.5 : 0.0);
+            const bool totalTyped = i % 3 != 0;
+            const bool tripTyped = i % 5 == 0;
+            const QString date = day.toString(u"yyyy/MM/dd"_s);
+            const QString section = date + u' ' + QString::number(7 + i % 12) + u":0"_s +
+                                    QString::number(i % 10) + u":1"_s + QString::number(i % 10);
+            QString rec = u'[' + section + u"]\r\n"_s;
+            rec += u"Date="_s + date + u"\r\n"_s;
+            rec += u"Amount="_s + number(amount) + u"\r\n"_s;
+            rec += u"Od="_s + number(od) + u"\r\n"_s;
+            // Stale trip and economy, so the recalculation has work to write.
+            rec += u"Trip="_s + number(tripTyped ? trip : trip - 1) + u"\r\n"_s;
+            rec += u"Distance="_s + (tripTyped ? u"Trip"_s : u"Od"_s) + u"\r\n"_s;
+            rec += u"Mileage="_s + mFormat::FormatNumber(trip / amount - 0.3, u"0.0"_s) + u"\r\n"_s;
+            rec += u"UnitPrice="_s + number(unit) + u"\r\n"_s;
+            rec += u"Price="_s + QString::number(static_cast<int>(unit * amount)) + u"\r\n"_s;
+            rec += u"InputPrice="_s + (totalTyped ? u"Total"_s : u"Unit"_s) + u"\r\n"_s;
+            rec += u"Decimal="_s + decimals[i % 3] + u"\r\n"_s;
+            rec += u"Gas="_s + gas[i % 3] + u"\r\n"_s;
+            rec += u"GS="_s + stations[i % 4] + u"\r\n"_s;
+            if (i % 9 == 0) {
+                rec += u"Memo=高速道路を走行<>タイヤ空気圧調整"_s + u"\r\n"_s;
+            }
+            if (i % 25 == 0) {
+                rec += u"FuelAdd1=WAKO'S<>フューエルワン<>0.1<>L<>2008/01/05 10:11:12"_s + u"\r\n"_s;
+                rec +=
+                    u"FuelAdd2=呉工業<>パワーエンジンクリーナー<>0.15<>L<>2008/02/11 9:00:00"_s + u"\r\n"_s;
+            }
+            rec += u"\r\n"_s;
+            (i % 50 == 17 ? late : text) += rec;
+        }
+        original = cp932::encode(text + late);
+        restore();
+    }
+
+    // Stored numbers are the shortest single-precision texts.
+    static QString number(double value) { return mFormat::SingleToText(static_cast<float>(value)); }
+
+    void restore() const { write(logFile, original); }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(bytes);
+        }
+    }
+};
+
+FuelLogFolder& folder()
+{
+    static FuelLogFolder f;
+    return f;
+}
+
+/// A fuel log bound to the benchmark's vehicle.
+fuellog::MileageLog boundLog()
+{
+    fuellog::MileageLog log([] { return kDeliveryMile; });
+    log.Bind(folder().carFile);
+    return log;
+}
+
+/// The model's opening: read, order, the arrays and the label texts.
+void OpenModel(fuellog::MileageLog& log)
+{
+    log.LogGetData();
+    benchmark::DoNotOptimize(log.Labels());
+}
+
+// ---- Opening -------------------------------------------------------------------
+
+// The first opening after the file changed (the INI layer parses it again).
+void BM_OpenLog(benchmark::State& state)
+{
+    folder().restore();
+    fuellog::MileageLog log = boundLog();
+    for (auto _ : state) {
+        IniCache::clear();
+        OpenModel(log);
+    }
+    state.counters["records"] = log.LogCount();
+}
+BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond);
+
+// A reopening while the parsed file is still current (after a save the form
+// and the book read the log twice).
+void BM_OpenLogCached(benchmark::State& state)
+{
+    folder().restore();
+    fuellog::MileageLog log = boundLog();
+    OpenModel(log);
+    for (auto _ : state) {
+        OpenModel(log);
+    }
+}
+BENCHMARK(BM_OpenLogCached)->Unit(benchmark::kMillisecond);
+
+// The averages alone, which the labels read on every load.
+void BM_Averages(benchmark::State& state)
+{
+    folder().restore();
+    fuellog::MileageLog log = boundLog();
+    log.LogGetData();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(log.TotalPrice());
+        benchmark::DoNotOptimize(log.AverageMileage());
+        benchmark::DoNotOptimize(log.AverageAmount());
+        benchmark::DoNotOptimize(log.AverageUnit());
+    }
+}
+BENCHMARK(BM_Averages)->Unit(benchmark::kMicrosecond);
+
+// ---- Recalculation ---------------------------------------------------------------
+
+// One recalculation pass over a log whose trips and economies are stale: the
+// reads, the arithmetic and the one rewrite of the file.
+void BM_Recalculate(benchmark::State& state)
+{
+    fuellog::MileageLog log = boundLog();
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder().restore();
+        IniCache::clear();
+        state.ResumeTiming();
+        log.LogCalculate();
+    }
+    state.counters["records"] = log.LogCount();
+}
+BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond);
+
+// The button as the driver presses it: the pass, then the reload the book
+// does after it (list and chart steps join through OpenSteps()).
+void BM_RecalculateAndReload(benchmark::State& state)
+{
+    fuellog::MileageLog log = boundLog();
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder().restore();
+        IniCache::clear();
+        state.ResumeTiming();
+        if (log.LogCalculate()) {
+            OpenModel(log);
+        }
+    }
+}
+BENCHMARK(BM_RecalculateAndReload)->Unit(benchmark::kMillisecond);
+
+// ---- The whole tab ------------------------------------------------------------------
+
+/// The steps of opening the fuel log tab after the model's load, in order:
+/// the list fill, the chart series, the page of the last record. Each takes
+/// the loaded log. Add a step with a static registration in this file, e.g.
+///
+///     const bool kListStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
+///         benchmark::DoNotOptimize(fuellog::MileageList::Rows(log, columns));
+///     }), true);
+using OpenStep = std::function<void(fuellog::MileageLog&)>;
+std::vector<OpenStep>& OpenSteps()
+{
+    static std::vector<OpenStep> steps;
+    return steps;
+}
+
+// The chart's table at its largest window, every fill-up on view.
+const bool kChartStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
+                             QList<fuellog::chart::ChartPoint> points;
+                             points.reserve(log.LogCount());
+                             for (int32_t i = 0; i < log.LogCount(); ++i) {
+                                 points.append({log.Dates(i), log.Mileage(i), log.Amount(i), log.UnitPrice(i),
+                                                log.Trip(i)});
+                             }
+                             benchmark::DoNotOptimize(fuellog::chart::ChartTable(points));
+                         }),
+                         true);
+
+// The page of the last fill-up, from a template holding every placeholder.
+const bool kPageStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
+                            static const bool skin = [] {
+                                const QString root = folder().dir.path();
+                                mRovana::SkinTemplateFolder = root + u"/Skin/Default/Template/"_s;
+                                mRovana::DataFolder = root + u"/Data"_s;
+                                QDir().mkpath(mRovana::SkinTemplateFolder);
+                                QString page = u"<html><head><link href=\"{tool_lightbox_css}\">"
+                                               u"<script src=\"{tool_spica}\"></script>"
+                                               u"<script src=\"{tool_lightbox}\"></script></head><body>"_s;
+                                for (const QString& name :
+                                     {u"index"_s, u"count"_s, u"date"_s, u"od"_s, u"trip"_s, u"amount"_s,
+                                      u"mileage"_s, u"fueladd"_s, u"unit"_s, u"price"_s, u"gs"_s, u"gas"_s,
+                                      u"memo"_s}) {
+                                    page += u"<p>燃費ログ {mileage_"_s + name + u"}</p>\r\n"_s;
+                                }
+                                FuelLogFolder::write(fuellog::MileageTemplatePath(),
+                                                     cp932::encode(page + u"</body></html>\r\n"_s));
+                                return true;
+                            }();
+                            int32_t last = log.LogCount();
+                            benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log));
+                        }),
+                        true);
+
+// Opening the fuel log tab: the model's load and every registered step.
+void BM_OpenTab(benchmark::State& state)
+{
+    folder().restore();
+    fuellog::MileageLog log = boundLog();
+    for (auto _ : state) {
+        IniCache::clear();
+        OpenModel(log);
+        for (const OpenStep& step : OpenSteps()) {
+            step(log);
+        }
+    }
+    state.counters["steps"] = static_cast<double>(OpenSteps().size());
+}
+BENCHMARK(BM_OpenTab)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+#include "ColumnSettings.h"
+
+#include "common/Trap.h"
+#include "common/mFormat.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace fuellog
+{
+
+namespace
+{
+
+const QString kSeparator = u"<>"_s;
+
+// A Check entry as the runtime turns text into a truth value: "True" or
+// "False" in any letter case, or a number (0 is False); anything else is a
+// type mismatch.
+bool checkValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    const std::optional<double> number = mFormat::ParseNumber(t);
+    if (!number) {
+        Raise(vberr::TypeMismatch);
+    }
+    return *number != 0.0;
+}
+
+const QString& at(const QStringList& list, int32_t i)
+{
+    if (i < 0 || i >= list.size()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return list.at(i);
+}
+
+} // namespace
+
+ColumnSettings::ColumnSettings(ColumnDefaults defaults) : m_defaults(std::move(defaults))
+{
+    Reset();
+}
+
+void ColumnSettings::Reset()
+{
+    Width = m_defaults.Width;
+    Text = m_defaults.Text;
+    Check = m_defaults.Check;
+    Key = m_defaults.Key;
+    Align = m_defaults.Align;
+    LogType = 0;
+}
+
+void ColumnSettings::Read(const QString& section, const QString& file, int32_t logTypeDefault)
+{
+    Width = Ini_GetString(section, u"Width"_s, m_defaults.Width, file);
+    Check = Ini_GetString(section, u"Check"_s, m_defaults.Check, file);
+    Text = Ini_GetString(section, u"Text"_s, m_defaults.Text, file);
+    Key = Ini_GetString(section, u"Key"_s, m_defaults.Key, file);
+    Align = Ini_GetString(section, u"Align"_s, m_defaults.Align, file);
+    LogType = Ini_GetLng(section, u"LogType"_s, logTypeDefault, file);
+}
+
+QList<mIniFile::IniEdit> ColumnSettings::ListEdits(const QString& section) const
+{
+    return {
+        {section, u"Check"_s, Check}, {section, u"Width"_s, Width}, {section, u"Text"_s, Text},
+        {section, u"Key"_s, Key},     {section, u"Align"_s, Align},
+    };
+}
+
+mIniFile::IniEdit ColumnSettings::LogTypeEdit(const QString& section) const
+{
+    return {section, u"LogType"_s, QString::number(LogType)};
+}
+
+ShownColumns ColumnSettings::Shown() const
+{
+    ShownColumns result;
+    const QStringList widths = SplitList(Width);
+    const QStringList checks = SplitList(Check);
+    const QStringList texts = SplitList(Text);
+    const QStringList keys = SplitList(Key);
+    const QStringList aligns = SplitList(Align);
+    for (int32_t i = 0; i < m_defaults.count; ++i) {
+        const std::optional<ErrObject> err = CatchFailure([&] {
+            if (!checkValue(at(checks, i))) {
+                return;
+            }
+            ListColumn column;
+            column.entry = i;
+            column.Key = at(keys, i);
+            column.Text = at(texts, i);
+            column.Width = mFormat::TextToLong(at(widths, i));
+            column.Align = mFormat::TextToLong(at(aligns, i));
+            result.columns.append(column);
+        });
+        if (err) {
+            result.failure = err;
+            break;
+        }
+    }
+    return result;
+}
+
+void ColumnSettings::RefreshWidths(const QList<QPair<QString, double>>& liveWidths)
+{
+    const QStringList keys = SplitList(Key);
+    QStringList widths = SplitList(Width);
+    for (const auto& [key, width] : liveWidths) {
+        // A width out of the 32-bit range keeps the stored one.
+        CatchFailure([&] {
+            const QString text = QString::number(mFormat::RoundHalfEven(width));
+            for (qsizetype j = 0; j < keys.size(); ++j) {
+                if (keys.at(j) != key) {
+                    continue;
+                }
+                // The Windows program failed its whole release (and wrote no
+                // settings) on a Width list shorter than the Key list.
+                while (widths.size() <= j) {
+                    widths.append(QString());
+                }
+                widths[j] = text;
+            }
+        });
+    }
+    Width = JoinList(widths);
+}
+
+QStringList ColumnSettings::SplitList(const QString& list)
+{
+    if (list.isEmpty()) {
+        return {};
+    }
+    return list.split(kSeparator);
+}
+
+QString ColumnSettings::JoinList(const QStringList& entries)
+{
+    return entries.join(kSeparator);
+}
+
+} // namespace fuellog

@@ -1,0 +1,458 @@
+#include "MileageLog.h"
+
+#include "MileageCalc.h"
+#include "RecordLog.h"
+
+#include "common/Trap.h"
+#include "common/VbError.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/mIniFile.h"
+#include "shell/mRovana.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace fuellog
+{
+
+namespace
+{
+
+constexpr int kMaxFuelAdd = 5;
+
+const QString kUnknown = u"不明"_s;
+const QString kZero = u"0"_s;
+
+/// Reads the keys of one record and remembers the first number that could
+/// not be read; such a value reads as 0 so that the rest of the log opens.
+class RecordReader
+{
+public:
+    RecordReader(const QString& file, const QString& section) : m_file(file), m_section(section) {}
+
+    QString text(const QString& key, const QString& defaultValue) const
+    {
+        return Ini_GetString(m_section, key, defaultValue, m_file);
+    }
+
+    float single(const QString& key)
+    {
+        const QString stored = text(key, kZero);
+        try {
+            return mFormat::TextToSingle(stored);
+        } catch (const VbError& e) {
+            note(key, e.err());
+            return 0;
+        }
+    }
+
+    /// The integer part of the stored text, as the integer reader takes it.
+    int32_t integer(const QString& key, int32_t defaultValue) const
+    {
+        return Ini_GetLng(m_section, key, defaultValue, m_file);
+    }
+
+    /// FuelAdd1 upwards to the first missing or empty one, at most five.
+    QStringList additives() const
+    {
+        QStringList entries;
+        for (int n = 1; n <= kMaxFuelAdd; ++n) {
+            const QString value = text(u"FuelAdd"_s + QString::number(n), QString());
+            if (value.isEmpty()) {
+                break;
+            }
+            entries.append(value);
+        }
+        return entries;
+    }
+
+    const QStringList& unreadable() const { return m_unreadable; }
+    const std::optional<ErrObject>& firstFailure() const { return m_first; }
+
+private:
+    void note(const QString& key, ErrObject err)
+    {
+        m_unreadable.append(key);
+        if (!m_first) {
+            // Name the record and key: the log otherwise says only "type mismatch".
+            err.Description += u" ["_s + m_section + u"] "_s + key;
+            m_first = std::move(err);
+        }
+    }
+
+    const QString& m_file;
+    const QString& m_section;
+    QStringList m_unreadable;
+    std::optional<ErrObject> m_first;
+};
+
+/// A number of the recalculation: one that cannot be read stops the pass.
+float singleOrRaise(const QString& section, const QString& key, const QString& file)
+{
+    return mFormat::TextToSingle(Ini_GetString(section, key, kZero, file));
+}
+
+mIniFile::IniEdit edit(const QString& section, const QString& key, const QString& value)
+{
+    return {section, key, value};
+}
+
+} // namespace
+
+MileageLog::MileageLog(DeliveryMileSource deliveryMile) : m_deliveryMile(std::move(deliveryMile)) {}
+
+void MileageLog::setDeliveryMileSource(DeliveryMileSource deliveryMile)
+{
+    m_deliveryMile = std::move(deliveryMile);
+}
+
+int32_t MileageLog::deliveryMile() const
+{
+    if (m_deliveryMile) {
+        return m_deliveryMile();
+    }
+    return mRovana::gobjSpec ? mRovana::gobjSpec->DeliveryMile() : 0;
+}
+
+void MileageLog::Bind(const QString& fileName)
+{
+    m_logCount = 0;
+    m_fileName = fileName;
+    m_filePath = GetParentFolder(fileName);
+    m_logFile = m_filePath + u"/Mileage.log"_s;
+}
+
+// ---- Per-entry getters ---------------------------------------------------
+
+const MileageLog::Entry& MileageLog::entry(int32_t i) const
+{
+    if (i < 0 || i >= m_logCount || i >= m_entries.size()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return m_entries.at(i);
+}
+
+QString MileageLog::Dates(int32_t i) const
+{
+    return entry(i).Dates;
+}
+float MileageLog::Od(int32_t i) const
+{
+    return entry(i).Od;
+}
+float MileageLog::Trip(int32_t i) const
+{
+    return entry(i).Trip;
+}
+float MileageLog::Amount(int32_t i) const
+{
+    return entry(i).Amount;
+}
+float MileageLog::Mileage(int32_t i) const
+{
+    return entry(i).Mileage;
+}
+float MileageLog::UnitPrice(int32_t i) const
+{
+    return entry(i).UnitPrice;
+}
+int32_t MileageLog::Price(int32_t i) const
+{
+    return entry(i).Price;
+}
+QString MileageLog::Gas(int32_t i) const
+{
+    return entry(i).Gas;
+}
+QString MileageLog::GS(int32_t i) const
+{
+    return entry(i).GS;
+}
+QString MileageLog::Memo(int32_t i) const
+{
+    return entry(i).Memo;
+}
+QString MileageLog::FuelAdd(int32_t i) const
+{
+    return entry(i).FuelAdd;
+}
+int32_t MileageLog::FuelCount(int32_t i) const
+{
+    return entry(i).FuelCount;
+}
+
+// ---- Totals and averages -------------------------------------------------
+
+int32_t MileageLog::TotalPrice() const
+{
+    int64_t sum = 0;
+    for (int32_t i = 0; i < m_logCount && i < m_entries.size(); ++i) {
+        sum += m_entries.at(i).Price;
+        if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min()) {
+            Raise(vberr::Overflow);
+        }
+    }
+    return static_cast<int32_t>(sum);
+}
+
+float MileageLog::average(float Entry::*field) const
+{
+    if (m_logCount < 1 || m_logCount > m_entries.size()) {
+        // Without records the mean is 0 / 0.
+        Raise(vberr::Overflow);
+    }
+    float sum = 0;
+    for (int32_t i = 0; i < m_logCount; ++i) {
+        sum += m_entries.at(i).*field;
+    }
+    return static_cast<float>(static_cast<double>(sum) / m_logCount);
+}
+
+float MileageLog::AverageMileage() const
+{
+    return average(&Entry::Mileage);
+}
+
+float MileageLog::AverageUnit() const
+{
+    return average(&Entry::UnitPrice);
+}
+
+float MileageLog::AverageAmount() const
+{
+    return average(&Entry::Amount);
+}
+
+LabelTexts MileageLog::workOutLabels() const
+{
+    if (m_logCount < 1) {
+        return {};
+    }
+    LabelTexts labels;
+    labels.TotalPrice = mFormat::FormatNumber(static_cast<double>(TotalPrice()), u"Currency"_s);
+    labels.AverageMile = mFormat::FormatNumber(AverageMileage(), u"Fixed"_s);
+    labels.AverageAmount = mFormat::FormatNumber(AverageAmount(), u"Fixed"_s);
+    labels.AverageUnit = mFormat::FormatNumber(AverageUnit(), u"Currency"_s);
+    return labels;
+}
+
+// ---- Loading -------------------------------------------------------------
+
+bool MileageLog::LogGetData()
+{
+    std::optional<ErrObject> numberFailure;
+    const std::optional<ErrObject> err = CatchFailure([&] {
+        const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
+        m_logCount = ordered.count;
+        if (m_logCount < 1) {
+            // The arrays stay as they were (nothing may read them now); the
+            // section list goes, so that no list is rebuilt from stale names.
+            m_sections.clear();
+            m_labels = {};
+            return;
+        }
+        m_sections = ordered.sections;
+        m_entries = QList<Entry>(m_logCount);
+        for (int32_t i = 0; i < m_logCount; ++i) {
+            const QString& section = m_sections.at(i);
+            RecordReader r(m_logFile, section);
+            Entry& e = m_entries[i];
+            e.Dates = ordered.dates.at(i);
+            e.Od = r.single(u"Od"_s);
+            e.Trip = r.single(u"Trip"_s);
+            e.Amount = r.single(u"Amount"_s);
+            e.Mileage = r.single(u"Mileage"_s);
+            e.UnitPrice = r.single(u"UnitPrice"_s);
+            e.Price = r.integer(u"Price"_s, 0);
+            e.Gas = r.text(u"Gas"_s, kUnknown);
+            e.GS = r.text(u"GS"_s, kUnknown);
+            e.Memo = r.text(u"Memo"_s, QString());
+            const QStringList additives = r.additives();
+            e.FuelCount = static_cast<int32_t>(additives.size());
+            e.FuelAdd = additives.join(u"$$"_s);
+            if (r.firstFailure() && !numberFailure) {
+                numberFailure = r.firstFailure();
+            }
+        }
+        m_labels = workOutLabels();
+    });
+    const QString place = u"cMileage.LogGetData"_s;
+    const QString message = u"燃費ログ取得エラー"_s;
+    if (err) {
+        ReportFailure(place, message, *err);
+        return false;
+    }
+    if (numberFailure) {
+        // Once per load, however many values could not be read.
+        ReportFailure(place, message, *numberFailure);
+    }
+    return true;
+}
+
+// ---- Derived distance ----------------------------------------------------
+
+float MileageLog::CalcDistance(const QString& mode, int32_t i)
+{
+    float result = 0;
+    Trap(u"cMileage.CalcDistance"_s, u"燃費ログ 走行距離再計算エラー"_s, [&] {
+        const auto od = [&](int32_t k) -> float {
+            if (k < 0 || k >= m_entries.size()) {
+                Raise(vberr::SubscriptOutOfRange);
+            }
+            return m_entries.at(k).Od;
+        };
+        const auto trip = [&](int32_t k) -> float {
+            if (k < 0 || k >= m_entries.size()) {
+                Raise(vberr::SubscriptOutOfRange);
+            }
+            return m_entries.at(k).Trip;
+        };
+        if (mode == u"Od"_s) {
+            result = i == 0 ? MileageCalc::TripFromOd(od(0), deliveryMile())
+                            : MileageCalc::TripFromOd(od(i), od(i - 1));
+        } else if (mode == u"Trip"_s) {
+            result = i == 0 ? MileageCalc::OdFromTrip(trip(0), deliveryMile())
+                            : MileageCalc::OdFromTrip(trip(i), od(i - 1));
+        }
+    });
+    return result;
+}
+
+// ---- Recalculation ---------------------------------------------------------
+
+bool MileageLog::LogCalculate()
+{
+    const QString& file = m_logFile;
+    QList<mIniFile::IniEdit> edits;
+    bool empty = false;
+    const std::optional<ErrObject> err = CatchFailure([&] {
+        QStringList names;
+        m_logCount = RecordLog::EnumRecords(file, names);
+        if (m_logCount == 0) {
+            m_sections.clear();
+            empty = true;
+            return;
+        }
+        if (m_logCount < 0) {
+            // The arrays cannot be sized to a failed enumeration.
+            Raise(vberr::SubscriptOutOfRange);
+        }
+        QStringList dates;
+        m_sections = RecordLog::OrderByDate(names, file, &dates);
+        m_entries = QList<Entry>(m_logCount);
+        // The pass's own arrays: what each record says was typed.
+        QStringList distance(m_logCount);
+        QStringList inputPrice(m_logCount);
+        QStringList decimal(m_logCount);
+        edits.reserve(static_cast<qsizetype>(m_logCount) * 8);
+
+        for (int32_t i = 0; i < m_logCount; ++i) {
+            const QString& s = m_sections.at(i);
+            Entry& e = m_entries[i];
+            e.Dates = dates.at(i);
+            distance[i] = Ini_GetString(s, u"Distance"_s, QString(), file);
+            e.Od = singleOrRaise(s, u"Od"_s, file);
+            e.Trip = singleOrRaise(s, u"Trip"_s, file);
+
+            // Od(i - 1) is already the recomputed odometer of the record before.
+            const QString& d = distance.at(i);
+            if (d.isEmpty()) {
+                // Converted records say nothing about what was typed.
+                if (e.Od != 0) {
+                    if (e.Trip == 0) {
+                        e.Trip = CalcDistance(u"Od"_s, i);
+                    }
+                } else {
+                    e.Od = CalcDistance(u"Trip"_s, i);
+                }
+            } else if (d == u"Od"_s) {
+                e.Trip = CalcDistance(u"Od"_s, i);
+            } else if (d == u"Trip"_s) {
+                e.Od = CalcDistance(u"Trip"_s, i);
+            }
+            edits.append(edit(s, u"Distance"_s, d));
+            edits.append(edit(s, u"Od"_s, mFormat::SingleToText(e.Od)));
+            edits.append(edit(s, u"Trip"_s, mFormat::SingleToText(e.Trip)));
+
+            e.Amount = singleOrRaise(s, u"Amount"_s, file);
+            e.Mileage = MileageCalc::Economy(e.Trip, e.Amount);
+            edits.append(edit(s, u"Mileage"_s, mFormat::SingleToText(e.Mileage)));
+
+            inputPrice[i] = Ini_GetString(s, u"InputPrice"_s, u"Total"_s, file);
+            decimal[i] = Ini_GetString(s, u"Decimal"_s, u"Intact"_s, file);
+            e.Price = Ini_GetLng(s, u"Price"_s, 0, file);
+            e.UnitPrice = singleOrRaise(s, u"UnitPrice"_s, file);
+            const MileageCalc::PricePair pair = MileageCalc::CalculatePrice(inputPrice.at(i), decimal.at(i),
+                                                                            e.Amount, {e.Price, e.UnitPrice});
+            e.Price = pair.Price;
+            e.UnitPrice = pair.UnitPrice;
+            edits.append(edit(s, u"InputPrice"_s, inputPrice.at(i)));
+            edits.append(edit(s, u"Decimal"_s, decimal.at(i)));
+            edits.append(edit(s, u"Price"_s, QString::number(e.Price)));
+            edits.append(edit(s, u"UnitPrice"_s, mFormat::SingleToText(e.UnitPrice)));
+
+            e.Gas = Ini_GetString(s, u"Gas"_s, kUnknown, file);
+            e.GS = Ini_GetString(s, u"GS"_s, kUnknown, file);
+            e.Memo = Ini_GetString(s, u"Memo"_s, QString(), file);
+            const QStringList additives = RecordReader(file, s).additives();
+            e.FuelCount = static_cast<int32_t>(additives.size());
+            e.FuelAdd = additives.join(u"$$"_s);
+        }
+    });
+    if (empty) {
+        return false;
+    }
+    // One rewrite for the whole pass; after a failure it still holds the
+    // records before the failing one and what was worked out for it, as the
+    // key-by-key writes of the Windows program left them.
+    if (!edits.isEmpty()) {
+        Ini_SetKeys(edits, file);
+    }
+    if (err) {
+        ReportFailure(u"cMileage.LogCalculate"_s, u"燃費ログ再計算エラー"_s, *err);
+        return false;
+    }
+    const std::optional<ErrObject> labelErr = CatchFailure([&] { m_labels = workOutLabels(); });
+    if (labelErr) {
+        ReportFailure(u"cMileage.LogCalculate"_s, u"燃費ログ再計算エラー"_s, *labelErr);
+        return false;
+    }
+    return true;
+}
+
+// ---- One record ------------------------------------------------------------
+
+MileageRecord MileageLog::GetItem(const QString& section) const
+{
+    MileageRecord rec;
+    Trap(u"cMileage.GetItem"_s, u"燃費ログ 選択ログの取得エラー"_s, [&] {
+        rec.Section = section;
+        rec.Index = GetLogIndex(section);
+        RecordReader r(m_logFile, section);
+        rec.Date = r.text(u"Date"_s, QString());
+        rec.Amount = r.single(u"Amount"_s);
+        rec.Price = r.integer(u"Price"_s, 0);
+        rec.UnitPrice = r.single(u"UnitPrice"_s);
+        rec.InputPrice = r.text(u"InputPrice"_s, u"Total"_s);
+        rec.Decimal = r.text(u"Decimal"_s, u"Intact"_s);
+        rec.Distance = r.text(u"Distance"_s, u"Od"_s);
+        rec.Od = r.single(u"Od"_s);
+        rec.Trip = r.single(u"Trip"_s);
+        rec.Mileage = r.single(u"Mileage"_s);
+        rec.Gas = r.text(u"Gas"_s, kUnknown);
+        rec.GS = r.text(u"GS"_s, kUnknown);
+        rec.Memo = r.text(u"Memo"_s, QString());
+        rec.FuelAdd = r.additives();
+        rec.Unreadable = r.unreadable();
+    });
+    return rec;
+}
+
+int32_t MileageLog::GetLogIndex(const QString& section) const
+{
+    return RecordLog::IndexOf(m_sections, section);
+}
+
+} // namespace fuellog

@@ -1,0 +1,63 @@
+#include "RecordLog.h"
+
+#include "common/mIniFile.h"
+#include "shell/mRovana.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace RecordLog
+{
+
+int32_t EnumRecords(const QString& file, QStringList& sections)
+{
+    return Ini_EnumSection(sections, file);
+}
+
+QStringList OrderByDate(const QStringList& sections, const QString& file, QStringList* dates)
+{
+    QStringList texts;
+    texts.reserve(sections.size());
+    const QString dateKey = QString::fromUtf16(kDateKey);
+    for (const QString& section : sections) {
+        texts.append(Ini_GetString(section, dateKey, QString(), file));
+    }
+    QStringList ordered = mRovana::SortSectionsByText(sections, texts);
+    if (dates) {
+        // Sections are unique keys of the sort, but a hand-made file may
+        // repeat a name; the INI layer reads the first of them either way, so
+        // the Date of any copy is the same text.
+        QHash<QString, QString> byName;
+        byName.reserve(sections.size());
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            byName.insert(sections.at(i), texts.at(i));
+        }
+        dates->clear();
+        dates->reserve(ordered.size());
+        for (const QString& section : std::as_const(ordered)) {
+            dates->append(byName.value(section));
+        }
+    }
+    return ordered;
+}
+
+Ordered Load(const QString& file)
+{
+    Ordered result;
+    QStringList sections;
+    result.count = EnumRecords(file, sections);
+    if (result.count < 1) {
+        return result;
+    }
+    result.sections = OrderByDate(sections, file, &result.dates);
+    return result;
+}
+
+int32_t IndexOf(const QStringList& sections, const QString& section)
+{
+    const qsizetype i = sections.indexOf(section);
+    return i < 0 ? 0 : static_cast<int32_t>(i);
+}
+
+} // namespace RecordLog
