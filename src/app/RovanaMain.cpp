@@ -3,6 +3,7 @@
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 #include "shell/ui/ShellMain.h"
+#include "shell/ui/cHelp.h"
 
 #ifdef ROVANA_HAVE_CATALOG
 #include "catalog/mItemEditor.h"
@@ -12,6 +13,9 @@
 #endif
 #ifdef ROVANA_HAVE_VEHICLE_UI
 #include "vehicle/ui/RegisterVehicleBook.h"
+#endif
+#ifdef ROVANA_HAVE_FUELLOG_UI
+#include "fuellog/ui/RegisterFuelLogBook.h"
 #endif
 
 #include <QApplication>
@@ -23,6 +27,7 @@ using namespace Qt::StringLiterals;
 static void RegisterSubsystems()
 {
     [[maybe_unused]] shell::ShellServices& services = shell::Services();
+    RegisterHelpBook();
 #ifdef ROVANA_HAVE_CATALOG
     services.getItemEditorSetting = [] {
         mItemEditor::GetItemEditorSetting(mRovana::DataFolder, mRovana::ScreenSizeTwips,
@@ -38,6 +43,9 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_VEHICLE_UI
     RegisterVehicleBook();
+#endif
+#ifdef ROVANA_HAVE_FUELLOG_UI
+    RegisterFuelLogBook();
 #endif
 }
 

@@ -1,6 +1,9 @@
 #include "ShellMain.h"
 
+#include "fInitialize.h"
 #include "fMain.h"
+#include "fOption.h"
+#include "fVersion.h"
 
 #include "common/Platform.h"
 #include "common/Twips.h"
@@ -50,6 +53,17 @@ void InstallQtTranslations(QApplication& app)
 int Main(QApplication& app)
 {
     InstallQtTranslations(app);
+    // The shell's own options dialog, unless the program set another.
+    if (shell::ShellServices& services = shell::Services(); !services.showOptions) {
+        services.showOptions = fOption::ShowModal;
+    }
+    // The shell's own reset and version dialogs, unless the program set others.
+    if (shell::ShellServices& services = shell::Services(); !services.showInitialize) {
+        services.showInitialize = ShowInitialize;
+    }
+    if (shell::ShellServices& services = shell::Services(); !services.showVersion) {
+        services.showVersion = ShowVersion;
+    }
     if (!AcquireInstanceLock()) {
         MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
                u"Rovana"_s);

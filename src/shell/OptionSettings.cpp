@@ -1,0 +1,353 @@
+#include "OptionSettings.h"
+
+#include "common/Platform.h"
+#include "common/mFormat.h"
+#include "common/mIniFile.h"
+#include "shell/ShellServices.h"
+#include "shell/mRovana.h"
+#include "shell/mRovanaPages.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace shell
+{
+
+namespace
+{
+
+/// A whole number typed into a box, or nothing ("10.5", "abc" and blanks are none).
+std::optional<int32_t> WholeNumber(const QString& text)
+{
+    const std::optional<double> n = mFormat::ParseNumber(text);
+    if (!n || std::floor(*n) != *n || *n < -2147483648.0 || *n > 2147483647.0) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*n);
+}
+
+int32_t ColourOf(const QString& text, int32_t fallback)
+{
+    const std::optional<int32_t> n = WholeNumber(text);
+    return n ? *n : fallback;
+}
+
+/// Brings `value` into lo..hi and notes the correction.
+void Clamp(int32_t& value, int32_t lo, int32_t hi, const QString& name, QStringList& notes)
+{
+    const int32_t fixed = std::clamp(value, lo, hi);
+    if (fixed != value) {
+        notes << name + u"："_s + QString::number(value) + u" → "_s + QString::number(fixed);
+        value = fixed;
+    }
+}
+
+bool InRange(int32_t value, int32_t lo, int32_t hi)
+{
+    return value >= lo && value <= hi;
+}
+
+OptionProblem Problem(OptionPage page, const QString& message)
+{
+    return OptionProblem{page, message};
+}
+
+QString RangeText(int32_t lo, int32_t hi)
+{
+    return QString::number(lo) + u"～"_s + QString::number(hi);
+}
+
+OptionProblem FontSizeProblem(OptionPage page, const QString& what)
+{
+    return Problem(page, what + u"のサイズは"_s +
+                             RangeText(optionrange::FontSizeMin, optionrange::FontSizeMax) +
+                             u"の整数で指定してください。"_s);
+}
+
+std::optional<QString> InstalledName(const QString& name, const QStringList& installedFonts)
+{
+    for (const QString& font : installedFonts) {
+        if (font.compare(name, Qt::CaseInsensitive) == 0) {
+            return font;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList ListFontSizeEntries()
+{
+    return {u"8"_s, u"9"_s, u"10"_s, u"11"_s, u"12"_s, u"14"_s, u"16"_s};
+}
+
+OptionSettings OptionSettings::Load(const ITicker* ticker)
+{
+    namespace r = mRovana;
+    OptionSettings s;
+    OptionValues& v = s.values;
+    v.MainTopMost = r::MainTopMost;
+    v.MainStartTab = r::MainStartTab;
+    v.SkinSize = r::SkinSize;
+    v.SkinName = r::SkinName;
+    v.DataFolder = r::DataFolder;
+
+    v.ListViewFontName = r::ListViewFontName;
+    v.ListViewFontSize = r::ListViewFontSize;
+    v.ListViewFontBold = r::ListViewFontBold;
+    v.ListViewFontItalic = r::ListViewFontItalic;
+    v.ListViewFontColor = r::ListViewFontColor;
+    v.ListViewBackColor = r::ListViewBackColor;
+    v.ListViewGrid = r::ListViewGrid;
+
+    if (ticker != nullptr) {
+        v.TickerFontName = ticker->FontName();
+        v.TickerFontSize = ticker->FontSize();
+        v.TickerFontBold = ticker->FontBold();
+        v.TickerFontItalic = ticker->FontItalic();
+        v.TickerFontColor = ColourOf(ticker->FontColor(), r::TickerFontColor);
+        v.TickerBackColor = ColourOf(ticker->BackColor(), r::TickerBackColor);
+        v.TickerScrollDelay = ticker->ScrollDelay();
+        v.TickerScrollAmount = ticker->ScrollAmount();
+        v.TickerCaptionDelay = ticker->CapDelay() / 1000;
+        v.TickerBehavior = ticker->Behavior();
+        v.TickerFadeTime = ticker->FadeTime();
+    } else {
+        v.TickerFontName = r::TickerFontName;
+        v.TickerFontSize = r::TickerFontSize;
+        v.TickerFontBold = r::TickerFontBold;
+        v.TickerFontItalic = r::TickerFontItalic;
+        v.TickerFontColor = r::TickerFontColor;
+        v.TickerBackColor = r::TickerBackColor;
+        v.TickerScrollDelay = r::TickerScrollDelay;
+        v.TickerScrollAmount = r::TickerScrollAmount;
+        v.TickerCaptionDelay = r::TickerCaptionDelay / 1000;
+        v.TickerBehavior = r::TickerBehavior;
+        v.TickerFadeTime = r::TickerFadeTime;
+    }
+
+    v.OpacityWindowTransparency = r::OpacityWindowTransparency;
+    v.OpacityWindowOpacity = r::OpacityWindowOpacity;
+    v.OpacityWindowTarget = r::OpacityWindowTarget;
+    s.m_loaded = v;
+    return s;
+}
+
+QStringList OptionSettings::CorrectForControls()
+{
+    namespace o = optionrange;
+    QStringList notes;
+    Clamp(values.OpacityWindowOpacity, o::OpacityMin, o::OpacityMax, u"不透明度"_s, notes);
+    Clamp(values.OpacityWindowTarget, 0, o::TargetMax, u"対象ウィンドウ"_s, notes);
+    Clamp(values.TickerBehavior, 0, o::BehaviorMax, u"ティッカーの動作方法"_s, notes);
+    Clamp(values.TickerCaptionDelay, 0, o::CaptionDelayMax, u"ティッカーの切替間隔（秒）"_s, notes);
+    Clamp(values.TickerFadeTime, 0, o::FadeTimeMax, u"ティッカーのフェード効果の長さ"_s, notes);
+    Clamp(values.TickerScrollDelay, o::ScrollDelayMin, o::ScrollDelayMax, u"スクロール時の遅延時間"_s, notes);
+    Clamp(values.TickerScrollAmount, o::ScrollAmountMin, o::ScrollAmountMax, u"スクロールする量"_s, notes);
+    return notes;
+}
+
+bool OptionSettings::CorrectSkinSize()
+{
+    if (std::find(ToolbarSizes.begin(), ToolbarSizes.end(), mRovana::SkinSize) != ToolbarSizes.end()) {
+        return false;
+    }
+    MsgBox(u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s);
+    mRovana::SkinSize = 32;
+    values.SkinSize = 32;
+    return true;
+}
+
+std::optional<OptionProblem> OptionSettings::takeListFontName(const QString& text,
+                                                              const QStringList& installedFonts)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty()) {
+        return Problem(OptionPage::ListView, u"リストビューのフォント名を入力してください。"_s);
+    }
+    if (const std::optional<QString> installed = InstalledName(name, installedFonts)) {
+        values.ListViewFontName = *installed;
+        return std::nullopt;
+    }
+    if (name == m_loaded.ListViewFontName) {
+        values.ListViewFontName = name;
+        return std::nullopt;
+    }
+    return Problem(OptionPage::ListView,
+                   u"フォント「"_s + name + u"」はインストールされていません。一覧から選んでください。"_s);
+}
+
+std::optional<OptionProblem> OptionSettings::takeListFontSize(const QString& text)
+{
+    const std::optional<int32_t> n = WholeNumber(text);
+    if (!n || !InRange(*n, optionrange::FontSizeMin, optionrange::FontSizeMax)) {
+        return FontSizeProblem(OptionPage::ListView, u"リストビューのフォント"_s);
+    }
+    values.ListViewFontSize = *n;
+    return std::nullopt;
+}
+
+std::optional<OptionProblem> OptionSettings::takeScrollDelay(const QString& text)
+{
+    const std::optional<int32_t> n = WholeNumber(text);
+    if (!n || !InRange(*n, optionrange::ScrollDelayMin, optionrange::ScrollDelayMax)) {
+        return Problem(OptionPage::Ticker,
+                       u"スクロール時の遅延時間は"_s +
+                           RangeText(optionrange::ScrollDelayMin, optionrange::ScrollDelayMax) +
+                           u"msの整数で指定してください。"_s);
+    }
+    values.TickerScrollDelay = *n;
+    return std::nullopt;
+}
+
+std::optional<OptionProblem> OptionSettings::takeScrollAmount(const QString& text)
+{
+    const std::optional<int32_t> n = WholeNumber(text);
+    if (!n || !InRange(*n, optionrange::ScrollAmountMin, optionrange::ScrollAmountMax)) {
+        return Problem(OptionPage::Ticker,
+                       u"スクロールする量は"_s +
+                           RangeText(optionrange::ScrollAmountMin, optionrange::ScrollAmountMax) +
+                           u"pixelの整数で指定してください。"_s);
+    }
+    values.TickerScrollAmount = *n;
+    return std::nullopt;
+}
+
+std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedFonts) const
+{
+    namespace o = optionrange;
+    const OptionValues& v = values;
+    if (std::find(ToolbarSizes.begin(), ToolbarSizes.end(), v.SkinSize) == ToolbarSizes.end()) {
+        return Problem(OptionPage::Skin, u"ツールバーイメージサイズは16、24、32のどれかを選んでください。"_s);
+    }
+    if (v.SkinName != m_loaded.SkinName) {
+        const QString images = mRovana::SkinFolder + v.SkinName + u"/images/"_s;
+        const mRovana::SkinCheck skin = mRovana::CheckSkin(images);
+        if (v.SkinName.isEmpty() || skin.folderMissing) {
+            return Problem(OptionPage::Skin,
+                           u"スキン「"_s + v.SkinName +
+                               u"」にはimagesフォルダがありません。別のスキンを選んでください。"_s);
+        }
+        if (!skin.ok()) {
+            return Problem(OptionPage::Skin, u"スキン「"_s + v.SkinName + u"」にはアイコンファイル"_s +
+                                                 skin.missingIcon +
+                                                 u"がありません。別のスキンを選んでください。"_s);
+        }
+    }
+    if (v.ListViewFontName != m_loaded.ListViewFontName &&
+        !InstalledName(v.ListViewFontName, installedFonts)) {
+        return Problem(OptionPage::ListView,
+                       u"フォント「"_s + v.ListViewFontName +
+                           u"」はインストールされていません。一覧から選んでください。"_s);
+    }
+    if (v.ListViewFontSize != m_loaded.ListViewFontSize &&
+        !InRange(v.ListViewFontSize, o::FontSizeMin, o::FontSizeMax)) {
+        return FontSizeProblem(OptionPage::ListView, u"リストビューのフォント"_s);
+    }
+    if (v.TickerFontName != m_loaded.TickerFontName && !InstalledName(v.TickerFontName, installedFonts)) {
+        return Problem(OptionPage::Ticker, u"ティッカーのフォント「"_s + v.TickerFontName +
+                                               u"」はインストールされていません。"_s);
+    }
+    if (v.TickerFontSize != m_loaded.TickerFontSize &&
+        !InRange(v.TickerFontSize, o::FontSizeMin, o::FontSizeMax)) {
+        return FontSizeProblem(OptionPage::Ticker, u"ティッカーのフォント"_s);
+    }
+    if (!InRange(v.TickerBehavior, 0, o::BehaviorMax)) {
+        return Problem(OptionPage::Ticker, u"ティッカーの動作方法を選んでください。"_s);
+    }
+    if (!InRange(v.TickerCaptionDelay, 0, o::CaptionDelayMax)) {
+        return Problem(OptionPage::Ticker, u"切替間隔は0～10秒で指定してください。"_s);
+    }
+    if (!InRange(v.TickerFadeTime, 0, o::FadeTimeMax)) {
+        return Problem(OptionPage::Ticker, u"フェード効果の長さは0～10で指定してください。"_s);
+    }
+    if (!InRange(v.TickerScrollDelay, o::ScrollDelayMin, o::ScrollDelayMax)) {
+        return Problem(OptionPage::Ticker, u"スクロール時の遅延時間は"_s +
+                                               RangeText(o::ScrollDelayMin, o::ScrollDelayMax) +
+                                               u"msの整数で指定してください。"_s);
+    }
+    if (!InRange(v.TickerScrollAmount, o::ScrollAmountMin, o::ScrollAmountMax)) {
+        return Problem(OptionPage::Ticker, u"スクロールする量は"_s +
+                                               RangeText(o::ScrollAmountMin, o::ScrollAmountMax) +
+                                               u"pixelの整数で指定してください。"_s);
+    }
+    if (!InRange(v.OpacityWindowOpacity, o::OpacityMin, o::OpacityMax)) {
+        return Problem(OptionPage::Window, u"不透明度は"_s + RangeText(o::OpacityMin, o::OpacityMax) +
+                                               u"％の間で指定してください。"_s);
+    }
+    if (!InRange(v.OpacityWindowTarget, 0, o::TargetMax)) {
+        return Problem(OptionPage::Window, u"対象ウィンドウを選んでください。"_s);
+    }
+    return std::nullopt;
+}
+
+void OptionSettings::Store() const
+{
+    namespace r = mRovana;
+    const OptionValues& v = values;
+    r::MainTopMost = v.MainTopMost;
+    r::MainStartTab = v.MainStartTab;
+    r::SkinSize = v.SkinSize;
+    r::SkinName = v.SkinName;
+    r::SkinImagesFolder = r::SkinFolder + v.SkinName + u"/images/"_s;
+    r::SkinTemplateFolder = r::SkinFolder + v.SkinName + u"/Template/"_s;
+    r::DataFolder = v.DataFolder;
+
+    r::ListViewFontName = v.ListViewFontName;
+    r::ListViewFontSize = v.ListViewFontSize;
+    r::ListViewFontBold = v.ListViewFontBold;
+    r::ListViewFontItalic = v.ListViewFontItalic;
+    r::ListViewFontColor = v.ListViewFontColor;
+    r::ListViewBackColor = v.ListViewBackColor;
+    r::ListViewGrid = v.ListViewGrid;
+
+    r::TickerFontName = v.TickerFontName;
+    r::TickerFontSize = v.TickerFontSize;
+    r::TickerFontBold = v.TickerFontBold;
+    r::TickerFontItalic = v.TickerFontItalic;
+    r::TickerFontColor = v.TickerFontColor;
+    r::TickerBackColor = v.TickerBackColor;
+    r::TickerCaptionDelay = v.TickerCaptionDelay * 1000;
+    r::TickerBehavior = v.TickerBehavior;
+    r::TickerFadeTime = v.TickerFadeTime;
+    r::TickerScrollAmount = v.TickerScrollAmount;
+    r::TickerScrollDelay = v.TickerScrollDelay;
+
+    // Without translucency (a system of major version 4 or lower) the
+    // window page is never filled, and OK turns translucency off.
+    r::OpacityWindowTransparency = r::OsVersionInfo.dwMajorVersion >= 5 && v.OpacityWindowTransparency;
+    r::OpacityWindowOpacity = v.OpacityWindowOpacity;
+    r::OpacityWindowTarget = v.OpacityWindowTarget;
+}
+
+QStringList SkinNames(const QString& skinFolder)
+{
+    return QDir(skinFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
+TwipsRect LoadOptionWindowPlace(const QSize& screenTwips)
+{
+    const QString& file = mRovana::SettingsFile;
+    TwipsRect place;
+    place.Left = mIniFile::Ini_GetLng(u"OptionWindow"_s, u"Left"_s, screenTwips.width() / 2 - 4000, file);
+    place.Top = mIniFile::Ini_GetLng(u"OptionWindow"_s, u"Top"_s, screenTwips.height() / 2 - 2525, file);
+    place.Width = OptionWindowWidth;
+    place.Height = OptionWindowHeight;
+    return place;
+}
+
+void SaveOptionWindowPlace(const TwipsRect& place)
+{
+    const QString section = u"OptionWindow"_s;
+    mIniFile::Ini_SetKeys({{section, u"Top"_s, QString::number(place.Top)},
+                           {section, u"Left"_s, QString::number(place.Left)},
+                           {section, u"Height"_s, QString::number(place.Height)},
+                           {section, u"Width"_s, QString::number(place.Width)}},
+                          mRovana::SettingsFile);
+}
+
+} // namespace shell

@@ -1,0 +1,107 @@
+#include "cHelp.h"
+
+#include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/mIniFile.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/fMain.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kTabCaption = u"ヘルプ"_s;
+const QString kSection = u"Help"_s;
+const QString kKey = u"File"_s;
+
+} // namespace
+
+cHelp::cHelp(shell::MainWindowHost& host) : shell::IHelp(host)
+{
+    Trap(u"cHelp.Class_Initialize"_s, u"ヘルプ　クラス生成エラー"_s, [this] {
+        m_page = Ini_GetString(kSection, kKey, DefaultPage(), SettingsPath());
+        if (fMain* form = this->host().form()) {
+            m_brwHelp = form->brwHelp;
+        }
+        this->host().addTab(kTabCaption);
+        m_loaded = false;
+    });
+}
+
+cHelp::~cHelp()
+{
+    Trap(u"cHelp.Class_Terminate"_s, u"ヘルプ　クラス解放エラー"_s,
+         [this] { Ini_SetString(kSection, kKey, m_page, SettingsPath()); });
+}
+
+QString cHelp::SettingsPath()
+{
+    return ProgramFolder() + u"/Help.ini"_s;
+}
+
+QString cHelp::DefaultPage()
+{
+    return ProgramFolder() + u"/Help/readme.html"_s;
+}
+
+QString cHelp::PageToShow(const QString& stored)
+{
+    // A Windows path copied with the settings ("C:\...") names nothing here.
+    const QString native = StoredPath::toNative(stored.trimmed());
+    if (!native.isEmpty()) {
+        const QString resolved = ResolvePath(native);
+        if (QFileInfo(resolved).isFile()) {
+            return resolved;
+        }
+    }
+    return DefaultPage();
+}
+
+void cHelp::mctltabMain_Click()
+{
+    Trap(u"cHelp.mctltabMain_Click"_s, u"ヘルプ　タブクリックエラー"_s, [this] {
+        StoreTabIndex();
+        if (host().selectedTabCaption() != kTabCaption) {
+            if (m_brwHelp) {
+                m_brwHelp->hide();
+            }
+            return;
+        }
+        if (fMain* form = host().form(); form != nullptr && form->picSideBar != nullptr) {
+            form->picSideBar->hide();
+        }
+        if (m_brwHelp) {
+            m_brwHelp->show();
+            if (!m_loaded) {
+                m_brwHelp->Navigate(PageToShow(m_page));
+                m_loaded = true;
+            }
+        }
+        SetToolButtons(ButtonSpec::Disabled(), ButtonSpec::Disabled(), ButtonSpec::Disabled(),
+                       ButtonSpec::Disabled());
+    });
+}
+
+void cHelp::mctlfrmMain_Resize()
+{
+    Trap(u"cHelp.mctlfrmMain_Resize"_s, u"ヘルプ リサイズエラー"_s, [this] {
+        if (!m_brwHelp) {
+            return;
+        }
+        const TwipsRect& area = mRovana::ContentArea;
+        m_brwHelp->setGeometry(TwipsRectToPixels({60, area.Top, area.Width + 1900, area.Height}));
+    });
+}
+
+void RegisterHelpBook()
+{
+    shell::Books().help = [](shell::MainWindowHost& host) { return std::make_unique<cHelp>(host); };
+}
