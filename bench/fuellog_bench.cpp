@@ -9,6 +9,7 @@
 #include "common/cp932.h"
 #include "common/mFormat.h"
 #include "fuellog/MileageChartModel.h"
+#include "fuellog/MileageList.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileagePage.h"
 #include "shell/mRovana.h"
@@ -237,40 +238,54 @@ std::vector<OpenStep>& OpenSteps()
 }
 
 // The chart's table at its largest window, every fill-up on view.
-const bool kChartStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
-                             QList<fuellog::chart::ChartPoint> points;
-                             points.reserve(log.LogCount());
-                             for (int32_t i = 0; i < log.LogCount(); ++i) {
-                                 points.append({log.Dates(i), log.Mileage(i), log.Amount(i), log.UnitPrice(i),
-                                                log.Trip(i)});
-                             }
-                             benchmark::DoNotOptimize(fuellog::chart::ChartTable(points));
-                         }),
-                         true);
+void ChartStep(fuellog::MileageLog& log)
+{
+    QList<fuellog::chart::ChartPoint> points;
+    points.reserve(log.LogCount());
+    for (int32_t i = 0; i < log.LogCount(); ++i) {
+        points.append({log.Dates(i), log.Mileage(i), log.Amount(i), log.UnitPrice(i), log.Trip(i)});
+    }
+    benchmark::DoNotOptimize(fuellog::chart::ChartTable(points));
+}
 
 // The page of the last fill-up, from a template holding every placeholder.
-const bool kPageStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
-                            static const bool skin = [] {
-                                const QString root = folder().dir.path();
-                                mRovana::SkinTemplateFolder = root + u"/Skin/Default/Template/"_s;
-                                mRovana::DataFolder = root + u"/Data"_s;
-                                QDir().mkpath(mRovana::SkinTemplateFolder);
-                                QString page = u"<html><head><link href=\"{tool_lightbox_css}\">"
-                                               u"<script src=\"{tool_spica}\"></script>"
-                                               u"<script src=\"{tool_lightbox}\"></script></head><body>"_s;
-                                for (const QString& name :
-                                     {u"index"_s, u"count"_s, u"date"_s, u"od"_s, u"trip"_s, u"amount"_s,
-                                      u"mileage"_s, u"fueladd"_s, u"unit"_s, u"price"_s, u"gs"_s, u"gas"_s,
-                                      u"memo"_s}) {
-                                    page += u"<p>燃費ログ {mileage_"_s + name + u"}</p>\r\n"_s;
-                                }
-                                FuelLogFolder::write(fuellog::MileageTemplatePath(),
-                                                     cp932::encode(page + u"</body></html>\r\n"_s));
-                                return true;
-                            }();
-                            int32_t last = log.LogCount();
-                            benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log));
-                        }),
+void PageStep(fuellog::MileageLog& log)
+{
+    static const bool skin = [] {
+        const QString root = folder().dir.path();
+        mRovana::SkinTemplateFolder = root + u"/Skin/Default/Template/"_s;
+        mRovana::DataFolder = root + u"/Data"_s;
+        QDir().mkpath(mRovana::SkinTemplateFolder);
+        QString page = u"<html><head><link href=\"{tool_lightbox_css}\">"
+                       u"<script src=\"{tool_spica}\"></script>"
+                       u"<script src=\"{tool_lightbox}\"></script></head><body>"_s;
+        for (const QString& name :
+             {u"index"_s, u"count"_s, u"date"_s, u"od"_s, u"trip"_s, u"amount"_s, u"mileage"_s, u"fueladd"_s,
+              u"unit"_s, u"price"_s, u"gs"_s, u"gas"_s, u"memo"_s}) {
+            page += u"<p>燃費ログ {mileage_"_s + name + u"}</p>\r\n"_s;
+        }
+        FuelLogFolder::write(fuellog::MileageTemplatePath(), cp932::encode(page + u"</body></html>\r\n"_s));
+        return true;
+    }();
+    int32_t last = log.LogCount();
+    benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log));
+}
+
+const bool kChartAndPageSteps = (OpenSteps().push_back(ChartStep), OpenSteps().push_back(PageStep), true);
+
+// The list fill: every record read again by its section, as each row is,
+// and the texts of the eleven default columns.
+const bool kListStep = (OpenSteps().push_back([](fuellog::MileageLog& log) {
+    static const QStringList keys{u"Date"_s,    u"Od"_s,       u"Trip"_s,      u"Amount"_s,
+                                  u"Mileage"_s, u"FuelAdd1"_s, u"UnitPrice"_s, u"Price"_s,
+                                  u"GS"_s,      u"Gas"_s,      u"Memo"_s};
+    for (const QString& section : log.SectionList()) {
+        const fuellog::MileageRecord record = log.GetItem(section);
+        for (const QString& key : keys) {
+            benchmark::DoNotOptimize(fuellog::ListCellText(record, key));
+        }
+    }
+}),
                         true);
 
 // Opening the fuel log tab: the model's load and every registered step.

@@ -1,0 +1,373 @@
+#include "FillUp.h"
+
+#include "common/VbError.h"
+#include "common/cp932.h"
+#include "common/mFormat.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace fuellog::FillUp
+{
+
+namespace
+{
+
+constexpr int32_t kDivisionByZero = 11;
+
+double toNumber(const QString& text)
+{
+    return mFormat::TextToDouble(text);
+}
+
+/// The nearest whole number as a double, an exact half to the even
+/// neighbour; a double keeps totals beyond the 32-bit range.
+double roundHalfEven(double value)
+{
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    if (diff > 0.5) {
+        return lower + 1;
+    }
+    if (diff < 0.5) {
+        return lower;
+    }
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+mIniFile::IniEdit set(const QString& section, const QString& key, const QString& value)
+{
+    return {section, key, value};
+}
+
+} // namespace
+
+QString toString(DistanceMode mode)
+{
+    switch (mode) {
+    case DistanceMode::Od:
+        return u"Od"_s;
+    case DistanceMode::Trip:
+        return u"Trip"_s;
+    }
+    return {};
+}
+
+QString toString(PriceMode mode)
+{
+    switch (mode) {
+    case PriceMode::Unit:
+        return u"Unit"_s;
+    case PriceMode::Total:
+        return u"Total"_s;
+    }
+    return {};
+}
+
+QString toString(CalcMode mode)
+{
+    switch (mode) {
+    case CalcMode::Intact:
+        return u"Intact"_s;
+    case CalcMode::Round:
+        return u"Round"_s;
+    case CalcMode::Fix:
+        return u"Fix"_s;
+    }
+    return {};
+}
+
+std::optional<DistanceMode> distanceFromString(const QString& text)
+{
+    for (DistanceMode m : {DistanceMode::Od, DistanceMode::Trip}) {
+        if (toString(m) == text) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PriceMode> priceFromString(const QString& text)
+{
+    for (PriceMode m : {PriceMode::Unit, PriceMode::Total}) {
+        if (toString(m) == text) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<CalcMode> calcFromString(const QString& text)
+{
+    for (CalcMode m : {CalcMode::Intact, CalcMode::Round, CalcMode::Fix}) {
+        if (toString(m) == text) {
+            return m;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> CalculatePrice(const QString& amountText, const QString& priceText, int32_t priceMode,
+                                      int32_t calcMode)
+{
+    if (priceMode < 0 || priceMode > 1 || calcMode < 0 || calcMode > 2) {
+        return std::nullopt;
+    }
+    const std::optional<double> a = mFormat::ParseNumber(amountText);
+    const std::optional<double> p = mFormat::ParseNumber(priceText);
+    // A box still being typed in (blank, "3.", ".") or a zero shows nothing.
+    if (!a || !p || *a == 0 || *p == 0 || !std::isfinite(*a) || !std::isfinite(*p)) {
+        return QString();
+    }
+    double value = static_cast<PriceMode>(priceMode) == PriceMode::Unit ? *p * *a : *p / *a;
+    switch (static_cast<CalcMode>(calcMode)) {
+    case CalcMode::Intact:
+        break;
+    case CalcMode::Round:
+        value = roundHalfEven(value);
+        break;
+    case CalcMode::Fix:
+        value = std::trunc(value);
+        break;
+    }
+    return mFormat::DoubleToText(value);
+}
+
+QString MissingField(const QString& od, const QString& amount, const QString& price)
+{
+    if (od.trimmed().isEmpty()) {
+        return u"走行距離を入力してください。"_s;
+    }
+    if (amount.trimmed().isEmpty()) {
+        return u"給油量を入力してください。"_s;
+    }
+    if (price.trimmed().isEmpty()) {
+        return u"金額を入力してください。"_s;
+    }
+    return {};
+}
+
+QString FitMemo(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            continue;
+        }
+        if (c == u'\n') {
+            // Stored as "<>".
+            if (bytes + 2 > kMaxValueBytes) {
+                break;
+            }
+            bytes += 2;
+            kept += c;
+            continue;
+        }
+        QString piece(c);
+        if (c.isHighSurrogate() && i + 1 < text.size()) {
+            piece += text.at(++i);
+        }
+        if (isControl(c) || !cp932::canEncode(piece)) {
+            continue;
+        }
+        const qsizetype size = cp932::byteLength(piece);
+        if (bytes + size > kMaxValueBytes) {
+            break;
+        }
+        bytes += size;
+        kept += piece;
+    }
+    return kept;
+}
+
+QString StoredToMemo(const QString& stored)
+{
+    return stored.split(u"<>"_s).join(u'\n');
+}
+
+std::optional<QString> MemoToStored(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return mIniFile::JoinLines(text);
+}
+
+QString UsedItemEntry(const shell::UsedItemRecord& r)
+{
+    return QStringList{r.Maker, r.ItemName, mFormat::SingleToText(r.Use),
+                       r.Unit,  r.Section,  r.Regist ? u"True"_s : u"False"_s}
+        .join(u"<>"_s);
+}
+
+std::optional<std::pair<QString, float>> BookedUse(const QString& entry)
+{
+    const QStringList fields = entry.split(u"<>"_s);
+    if (fields.size() < 6) {
+        return std::nullopt;
+    }
+    const std::optional<double> use = mFormat::ParseNumber(fields.at(2));
+    if (!use) {
+        return std::nullopt;
+    }
+    return std::make_pair(fields.at(4), static_cast<float>(*use));
+}
+
+double PreviousOdometer(const Input& input, const LogState& log)
+{
+    const auto reading = [](float od) { return mFormat::TextToDouble(mFormat::SingleToText(od)); };
+    if (input.edit) {
+        if (input.editIndex > 0) {
+            return reading(log.od(input.editIndex - 1));
+        }
+        return log.deliveryMile();
+    }
+    if (log.count > 0) {
+        return reading(log.od(log.count - 1));
+    }
+    return log.deliveryMile();
+}
+
+SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
+{
+    SavePlan plan;
+    plan.section = section;
+
+    // Everything that can fail is converted first: nothing is written for a
+    // box that does not hold a number.
+    const double d = toNumber(in.od);
+    const double amount = toNumber(in.amount);
+    if (in.priceMode >= 0) {
+        toNumber(in.price0);
+        if (!in.price1.trimmed().isEmpty()) {
+            toNumber(in.price1);
+        }
+    }
+    const bool hasDistance = in.distanceMode == 0 || in.distanceMode == 1;
+    if (hasDistance && amount == 0) {
+        Raise(kDivisionByZero, u"0 で除算しました。"_s);
+    }
+    const double previous = hasDistance ? PreviousOdometer(in, log) : 0.0;
+
+    QList<mIniFile::IniEdit>& e = plan.edits;
+    e << set(section, u"Date"_s, mFormat::ShortDate(in.date));
+    e << set(section, u"Amount"_s, in.amount);
+
+    if (in.distanceMode == static_cast<int32_t>(DistanceMode::Od)) {
+        plan.lastDistance = 0;
+        const auto trip = static_cast<float>(d - previous);
+        e << set(section, u"Od"_s, in.od);
+        e << set(section, u"Trip"_s, mFormat::SingleToText(trip));
+        e << set(section, u"Distance"_s, toString(DistanceMode::Od));
+        e << set(section, u"Mileage"_s, mFormat::FormatNumber(static_cast<double>(trip) / amount, u"0.0"_s));
+    } else if (in.distanceMode == static_cast<int32_t>(DistanceMode::Trip)) {
+        plan.lastDistance = 1;
+        const auto odometer = static_cast<float>(d + previous);
+        e << set(section, u"Od"_s, mFormat::SingleToText(odometer));
+        e << set(section, u"Trip"_s, in.od);
+        e << set(section, u"Distance"_s, toString(DistanceMode::Trip));
+        e << set(section, u"Mileage"_s, mFormat::FormatNumber(d / amount, u"0.0"_s));
+    }
+
+    if (in.priceMode == static_cast<int32_t>(PriceMode::Unit)) {
+        plan.lastPrice = 0;
+        e << set(section, u"UnitPrice"_s, in.price0);
+        e << set(section, u"Price"_s, in.price1);
+        e << set(section, u"InputPrice"_s, toString(PriceMode::Unit));
+    } else if (in.priceMode == static_cast<int32_t>(PriceMode::Total)) {
+        plan.lastPrice = 1;
+        e << set(section, u"Price"_s, in.price0);
+        e << set(section, u"UnitPrice"_s, in.price1);
+        e << set(section, u"InputPrice"_s, toString(PriceMode::Total));
+    }
+
+    if (in.calcMode >= 0 && in.calcMode <= 2) {
+        plan.lastCalc = in.calcMode;
+        e << set(section, u"Decimal"_s, toString(static_cast<CalcMode>(in.calcMode)));
+    }
+
+    e << set(section, u"Gas"_s, in.gas);
+    e << set(section, u"GS"_s, in.gs);
+    e << mIniFile::IniEdit{section, u"Memo"_s, MemoToStored(FitMemo(in.memo))};
+
+    if (!in.additives.isEmpty()) {
+        for (int n = 1; n <= 5; ++n) {
+            e << mIniFile::IniEdit{section, u"FuelAdd"_s + QString::number(n), std::nullopt};
+        }
+        int j = 0;
+        for (shell::UsedItemRecord r : in.additives) {
+            if (r.Checked && r.Use > 0) {
+                // Written after the booking, which leaves every ticked one booked.
+                r.Regist = true;
+                e << set(section, u"FuelAdd"_s + QString::number(++j), UsedItemEntry(r));
+            }
+        }
+    }
+    return plan;
+}
+
+QString NewSectionName(const QDateTime& now, const QStringList& existing)
+{
+    QDateTime at = now;
+    for (;;) {
+        const QString name = mFormat::SectionName(at);
+        if (!existing.contains(name, Qt::CaseInsensitive)) {
+            return name;
+        }
+        at = at.addSecs(1);
+    }
+}
+
+std::optional<Booking> BookingFor(const shell::UsedItemRecord& r, std::optional<float> booked)
+{
+    if (r.Checked && !r.Regist) {
+        return Booking{Booking::Kind::Used, r.Section, r.Use};
+    }
+    if (!r.Checked && r.Regist) {
+        return Booking{Booking::Kind::Undo, r.Section, booked.value_or(r.Use)};
+    }
+    if (r.Checked && r.Regist && booked && *booked != r.Use) {
+        // The amount was changed in the picker: book the difference, so the
+        // purchase's Used matches what the record now stores.
+        const float delta = r.Use - *booked;
+        return delta > 0 ? Booking{Booking::Kind::Used, r.Section, delta}
+                         : Booking{Booking::Kind::Undo, r.Section, -delta};
+    }
+    return std::nullopt;
+}
+
+void BookAdditives(QList<shell::UsedItemRecord>& records, QHash<QString, float>& booked,
+                   shell::IPurchase& purchase)
+{
+    for (shell::UsedItemRecord& r : records) {
+        const auto it = booked.constFind(r.Section);
+        const std::optional<float> had = it == booked.constEnd() ? std::nullopt : std::optional<float>(*it);
+        const std::optional<Booking> b = BookingFor(r, had);
+        if (!b) {
+            continue;
+        }
+        if (b->kind == Booking::Kind::Used) {
+            purchase.ExtractionUsed(b->section, b->use);
+        } else {
+            purchase.ExtractionUndo(b->section, b->use);
+        }
+        r.Regist = r.Checked;
+        if (r.Checked) {
+            booked.insert(r.Section, r.Use);
+        } else {
+            booked.remove(r.Section);
+        }
+    }
+}
+
+} // namespace fuellog::FillUp

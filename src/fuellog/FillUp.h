@@ -1,0 +1,169 @@
+#pragma once
+
+#include "common/mIniFile.h"
+#include "shell/BookRegistry.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+/// The fill-up form's rules without its widgets: the price pair worked out
+/// while typing, the checks and conversions of a save, the keys of the
+/// record, the section name of a new record, the memo's stored form and the
+/// booking of fuel additives in the purchase list.
+namespace fuellog::FillUp
+{
+
+/// Positions of the form's mode combos; -1 is "no selection".
+enum class DistanceMode : int32_t { Od = 0, Trip = 1 };
+enum class PriceMode : int32_t { Unit = 0, Total = 1 };
+enum class CalcMode : int32_t { Intact = 0, Round = 1, Fix = 2 };
+
+/// The stored texts of the modes (Distance "Od"/"Trip", InputPrice
+/// "Unit"/"Total", Decimal "Intact"/"Round"/"Fix") and back; an unknown text
+/// gives nothing.
+QString toString(DistanceMode mode);
+QString toString(PriceMode mode);
+QString toString(CalcMode mode);
+std::optional<DistanceMode> distanceFromString(const QString& text);
+std::optional<PriceMode> priceFromString(const QString& text);
+std::optional<CalcMode> calcFromString(const QString& text);
+
+/// Longest stored value the INI reader gives back whole, in CP932 bytes.
+inline constexpr qsizetype kMaxValueBytes = 1023;
+/// Longest texts the number boxes take.
+inline constexpr int kOdMaxLength = 7;
+inline constexpr int kAmountMaxLength = 5;
+inline constexpr int kPriceMaxLength = 6;
+
+/// The worked-out price box for the amount and the typed price (texts as in
+/// the boxes): unit price typed gives the total p × a, total typed gives the
+/// unit price p / a; Round takes the nearest whole number (an exact half to
+/// the even neighbour), Fix drops the fraction; the text has up to 15
+/// significant digits. While either text is blank, not yet a number (".",
+/// "1.2.") or zero, the box is empty (an empty text): typing is never
+/// interrupted. Nothing (keep the box's text) when a mode is -1.
+std::optional<QString> CalculatePrice(const QString& amount, const QString& price, int32_t priceMode,
+                                      int32_t calcMode);
+
+/// The message of the first required box left blank (after trimming): the
+/// distance "走行距離を入力してください。", the amount
+/// "給油量を入力してください。", the typed price "金額を入力してください。";
+/// empty when all three are filled.
+QString MissingField(const QString& od, const QString& amount, const QString& price);
+
+/// The memo box's text cut so that its stored form (lines joined with "<>")
+/// takes at most kMaxValueBytes CP932 bytes; characters CP932 cannot hold
+/// and control characters other than line breaks are dropped.
+QString FitMemo(const QString& text);
+/// Stored memo → box text: each "<>" becomes a line break.
+QString StoredToMemo(const QString& stored);
+/// Box text → stored memo: lines joined with "<>"; nothing when the memo is
+/// blank (the key is removed then).
+std::optional<QString> MemoToStored(const QString& text);
+
+/// One used purchase as stored in FuelAdd1..5: maker, item name, the amount
+/// (single-precision text), unit, the purchase's section and "True"/"False"
+/// (Regist), joined with "<>".
+QString UsedItemEntry(const shell::UsedItemRecord& record);
+/// The purchase section (field 5) and amount (field 3) of a stored entry;
+/// nothing for an entry of fewer than six fields or an amount that is no number.
+std::optional<std::pair<QString, float>> BookedUse(const QString& entry);
+
+/// Everything a save takes from the form, as the boxes hold it.
+struct Input {
+    /// Edit mode: the record's section and date-order position.
+    bool edit = false;
+    QString editSection;
+    int32_t editIndex = 0;
+
+    QDate date;
+    int32_t distanceMode = 0; ///< DistanceMode, -1 none
+    QString od;               ///< the typed odometer or trip
+    QString amount;
+    int32_t priceMode = 0; ///< PriceMode, -1 none
+    QString price0;        ///< the typed price
+    QString price1;        ///< the worked-out price
+    int32_t calcMode = 0;  ///< CalcMode, -1 none
+    QString gas;
+    QString gs;
+    QString memo; ///< box text, lines separated by "\n"
+    /// The picker's candidates after the last completed pick; empty when the
+    /// picker was not used, only cancelled or found nothing: the stored
+    /// additive keys are then left alone.
+    QList<shell::UsedItemRecord> additives;
+};
+
+/// What the save reads of the log: the records as last loaded, and the
+/// delivery odometer (asked only when the first record's predecessor is needed).
+struct LogState {
+    int32_t count = 0;
+    std::function<float(int32_t)> od;
+    std::function<int32_t()> deliveryMile;
+};
+
+/// The odometer before the record: new mode the latest record's (Od(count - 1))
+/// or the delivery odometer for an empty log; edit mode Od(index - 1), or the
+/// delivery odometer for the first record. A reading is taken as the number
+/// its text shows (12345.6, not the single's 12345.599609375), so a trip
+/// from it is stored as the driver reckons it ("154.4", not "154.4004").
+double PreviousOdometer(const Input& input, const LogState& log);
+
+/// The whole write of one save, built before anything is written.
+struct SavePlan {
+    QString section;
+    /// Every key of the record in the order the form writes them, for one
+    /// Ini_SetKeys; FuelAdd1..5 are removed and rewritten only when the
+    /// input carries candidates.
+    QList<mIniFile::IniEdit> edits;
+    /// The remembered modes the save sets (nothing where no mode is selected).
+    std::optional<int32_t> lastDistance;
+    std::optional<int32_t> lastPrice;
+    std::optional<int32_t> lastCalc;
+};
+
+/// Checks and converts every field and builds the keys of `section`. Raises
+/// a VbError, before anything is written, for a distance or amount or typed
+/// price that is no number (13) and a zero amount (11, the economy's
+/// division). Values are written as typed; the derived trip or odometer as
+/// single-precision text; Mileage with "0.0".
+SavePlan BuildSave(const Input& input, const QString& section, const LogState& log);
+
+/// The section of a new record: the date and time of `now`
+/// (mFormat::SectionName), moved on by a second while it names a section of
+/// `existing` (compared as the INI layer does, without regard to case), so an
+/// earlier record is never overwritten.
+QString NewSectionName(const QDateTime& now, const QStringList& existing);
+
+/// One call on the purchase list.
+struct Booking {
+    enum class Kind { Used, Undo };
+    Kind kind = Kind::Used;
+    QString section;
+    float use = 0;
+    bool operator==(const Booking&) const = default;
+};
+
+/// The booking one candidate needs at a save, given what this record has
+/// booked of that purchase (nothing when it has booked none):
+/// ticked and not booked → Used(use); booked and not ticked → Undo(the amount
+/// booked); ticked and booked with another amount than booked → the
+/// difference; otherwise nothing.
+std::optional<Booking> BookingFor(const shell::UsedItemRecord& record, std::optional<float> booked);
+
+/// Books every candidate in order through the purchase list, by section.
+/// After each successful call the candidate's Regist and `booked`
+/// (section → amount booked for this record) are brought up to date, so a
+/// retry after a failure books nothing twice. A failure of the purchase list
+/// is raised to the caller.
+void BookAdditives(QList<shell::UsedItemRecord>& records, QHash<QString, float>& booked,
+                   shell::IPurchase& purchase);
+
+} // namespace fuellog::FillUp

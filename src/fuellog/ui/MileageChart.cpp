@@ -1,0 +1,913 @@
+#include "MileageChart.h"
+
+#include "common/Trap.h"
+#include "common/VbError.h"
+#include "common/mFormat.h"
+#include "common/ui/NumUpDown.h"
+#include "common/ui/cCommonDlg.h"
+#include "fuellog/MileageLog.h"
+#include "fuellog/MileageSettings.h"
+#include "shell/ui/fMain.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
+#include <QHash>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace fuellog
+{
+
+namespace
+{
+
+/// How a series is drawn.
+enum class Style { Bar, Line, Area, Step, Scatter, Pie };
+
+/// The chart type codes of the chart-type list.
+Style styleOfChartType(int32_t code, int32_t seriesType)
+{
+    switch (code) {
+    case 0:
+    case 1:
+        return Style::Bar;
+    case 2:
+    case 3:
+        return Style::Line;
+    case 4:
+    case 5:
+        return Style::Area;
+    case 6:
+    case 7:
+        return Style::Step;
+    case 14:
+        return Style::Pie;
+    case 16:
+        return Style::Scatter;
+    case 8:
+    case 9:
+        // Combined: each series by its own type code.
+        if (seriesType >= 0 && seriesType <= 4) {
+            return Style::Bar;
+        }
+        if (seriesType == 7 || seriesType == 8) {
+            return Style::Area;
+        }
+        if (seriesType == 9 || seriesType == 10) {
+            return Style::Step;
+        }
+        if (seriesType == 11) {
+            return Style::Scatter;
+        }
+        return Style::Line;
+    default:
+        return Style::Line;
+    }
+}
+
+QColor defaultColour(int32_t series)
+{
+    static const QColor palette[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255),
+                                     QColor(255, 255, 0)};
+    return palette[(series - 1) % 4];
+}
+
+/// Area fills overlap: let the ones behind show through.
+QColor areaFill(const QColor& c)
+{
+    QColor fill = c;
+    fill.setAlpha(110);
+    return fill;
+}
+
+/// Yellow and other light colours vanish on white: the line, the border and
+/// the axis text of a series are drawn no lighter than this.
+QColor readable(const QColor& c)
+{
+    const double luminance = 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue();
+    return luminance > 140 ? c.darker(150) : c;
+}
+
+std::optional<double> valueOf(const QStringList& row, int32_t column)
+{
+    if (column >= row.size()) {
+        return std::nullopt;
+    }
+    const std::optional<double> v = mFormat::ParseNumber(row.at(column));
+    if (!v || !std::isfinite(*v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+/// Category labels must be unique for the axis: a second record of the same
+/// date gets invisible zero-width marks after its text.
+QString invisibleMark(qsizetype n)
+{
+    QString mark;
+    // n in binary, zero-width space for 0 and zero-width non-joiner for 1,
+    // behind a word joiner so no mark is the empty text.
+    mark += QChar(0x2060);
+    do {
+        mark += QChar((n & 1) != 0 ? 0x200C : 0x200B);
+        n >>= 1;
+    } while (n > 0);
+    return mark;
+}
+
+QString visibleText(QString label)
+{
+    label.remove(QChar(0x2060));
+    label.remove(QChar(0x200B));
+    label.remove(QChar(0x200C));
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ChartControl
+
+ChartControl::Update::Update(ChartControl& control) : m_control(control)
+{
+    ++m_control.m_batch;
+}
+
+ChartControl::Update::~Update()
+{
+    if (--m_control.m_batch == 0 && m_control.m_dirty) {
+        m_control.rebuild();
+    }
+}
+
+ChartControl::ChartControl(QChartView* view, QObject* parent) : QObject(parent), m_view(view)
+{
+    if (m_view->chart() == nullptr) {
+        m_view->setChart(new QChart());
+    }
+    QChart* c = m_view->chart();
+    c->setAnimationOptions(QChart::NoAnimation);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_footnoteItem = new QGraphicsSimpleTextItem(c);
+    connect(c, &QChart::plotAreaChanged, this, [this] {
+        layoutLabels();
+        placeFootnote();
+    });
+    m_view->installEventFilter(this);
+    Reset();
+}
+
+ChartControl::~ChartControl()
+{
+    if (m_view != nullptr) {
+        m_view->removeEventFilter(this);
+        if (QChart* c = m_view->chart()) {
+            c->removeAllSeries();
+            for (QAbstractAxis* axis : c->axes()) {
+                c->removeAxis(axis);
+                delete axis;
+            }
+            delete m_footnoteItem;
+        }
+    }
+}
+
+void ChartControl::Reset()
+{
+    Update batch(*this);
+    m_rows.clear();
+    m_chartType = 1;
+    m_showLegend = false;
+    m_footnote.clear();
+    m_footnoteColor = QColor(Qt::black);
+    m_series.clear();
+    m_columnCount = 0;
+    setColumnCount(1);
+    changed();
+}
+
+void ChartControl::setColumnCount(int32_t count)
+{
+    count = std::max(1, count);
+    while (m_series.size() < count) {
+        const auto n = static_cast<int32_t>(m_series.size()) + 1;
+        SeriesState s;
+        s.label = u"C"_s + QString::number(n);
+        s.line = defaultColour(n);
+        s.fill = defaultColour(n);
+        m_series.append(s);
+    }
+    m_series.resize(count);
+    m_columnCount = count;
+    changed();
+}
+
+void ChartControl::setChartType(int32_t code)
+{
+    m_chartType = code;
+    changed();
+}
+
+void ChartControl::setShowLegend(bool show)
+{
+    m_showLegend = show;
+    if (m_view != nullptr && m_view->chart() != nullptr) {
+        m_view->chart()->legend()->setVisible(show);
+    }
+}
+
+void ChartControl::setFootnoteText(const QString& text)
+{
+    m_footnote = text;
+    placeFootnote();
+}
+
+void ChartControl::setFootnoteColor(const QColor& color)
+{
+    m_footnoteColor = color;
+    placeFootnote();
+}
+
+void ChartControl::setData(const QList<QStringList>& rows)
+{
+    m_rows = rows;
+    changed();
+}
+
+ChartControl::SeriesState& ChartControl::at(int32_t series)
+{
+    if (series < 1 || series > m_series.size()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return m_series[series - 1];
+}
+
+const ChartControl::SeriesState& ChartControl::at(int32_t series) const
+{
+    if (series < 1 || series > m_series.size()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return m_series.at(series - 1);
+}
+
+QString ChartControl::SeriesLabel(int32_t series) const
+{
+    return at(series).label;
+}
+
+void ChartControl::setSeriesLabel(int32_t series, const QString& label)
+{
+    at(series).label = label;
+    changed();
+}
+
+bool ChartControl::SeriesExcluded(int32_t series) const
+{
+    return at(series).excluded;
+}
+
+void ChartControl::setSeriesExcluded(int32_t series, bool excluded)
+{
+    at(series).excluded = excluded;
+    changed();
+}
+
+QColor ChartControl::SeriesLineColor(int32_t series) const
+{
+    return at(series).line;
+}
+
+void ChartControl::setSeriesLineColor(int32_t series, const QColor& color)
+{
+    at(series).line = color;
+    recolour(series);
+}
+
+QColor ChartControl::SeriesFillColor(int32_t series) const
+{
+    return at(series).fill;
+}
+
+void ChartControl::setSeriesFillColor(int32_t series, const QColor& color)
+{
+    at(series).fill = color;
+    recolour(series);
+}
+
+int32_t ChartControl::SeriesType(int32_t series) const
+{
+    return at(series).type;
+}
+
+void ChartControl::setSeriesType(int32_t series, int32_t code)
+{
+    at(series).type = code;
+    changed();
+}
+
+QChart* ChartControl::chart() const
+{
+    return m_view != nullptr ? m_view->chart() : nullptr;
+}
+
+QList<QAbstractSeries*> ChartControl::qtSeries(int32_t series) const
+{
+    return at(series).drawn;
+}
+
+QStringList ChartControl::categoryLabels() const
+{
+    QStringList labels;
+    if (auto* axis = qobject_cast<QBarCategoryAxis*>(m_categoryAxis)) {
+        for (const QString& c : axis->categories()) {
+            labels.append(visibleText(c));
+        }
+    }
+    return labels;
+}
+
+void ChartControl::changed()
+{
+    m_dirty = true;
+    if (m_batch == 0) {
+        rebuild();
+    }
+}
+
+void ChartControl::rebuild()
+{
+    m_dirty = false;
+    QChart* c = chart();
+    if (c == nullptr) {
+        return;
+    }
+    // Forget the old series and axes first: removing them may lay the
+    // chart out again, which must not reach what is already deleted.
+    m_categoryAxis = nullptr;
+    for (SeriesState& s : m_series) {
+        s.drawn.clear();
+        s.axis = nullptr;
+    }
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes()) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+
+    // Categories: the first column, made unique for the axis.
+    m_categories.clear();
+    QHash<QString, qsizetype> seen;
+    for (const QStringList& row : m_rows) {
+        const QString label = row.value(0);
+        const qsizetype n = seen.value(label, 0);
+        seen.insert(label, n + 1);
+        m_categories.append(n == 0 ? label : label + invisibleMark(n));
+    }
+
+    const auto shown = [this](int32_t n) { return !m_series.at(n - 1).excluded; };
+    const auto styleOf = [this](int32_t n) { return styleOfChartType(m_chartType, m_series.at(n - 1).type); };
+    const auto count = static_cast<int32_t>(m_series.size());
+
+    if (styleOfChartType(m_chartType, 0) == Style::Pie) {
+        // One pie per series, a slice per row.
+        QList<int32_t> pies;
+        for (int32_t n = 1; n <= count; ++n) {
+            if (shown(n)) {
+                pies.append(n);
+            }
+        }
+        const auto k = static_cast<double>(pies.size());
+        for (qsizetype j = 0; j < pies.size(); ++j) {
+            const int32_t n = pies.at(j);
+            auto* pie = new QPieSeries();
+            pie->setName(m_series.at(n - 1).label);
+            pie->setHorizontalPosition((static_cast<double>(j) + 0.5) / k);
+            pie->setPieSize(std::min(0.85, 1.8 / k));
+            for (qsizetype r = 0; r < m_rows.size(); ++r) {
+                const std::optional<double> v = valueOf(m_rows.at(r), n);
+                // A pie has no room for nothing or less.
+                if (v && *v > 0) {
+                    pie->append(visibleText(m_categories.at(r)) + u"  "_s + m_rows.at(r).value(n), *v);
+                }
+            }
+            // Four pies leave no room for labels around them: a slice names
+            // its date and value while the mouse is over it.
+            connect(pie, &QPieSeries::hovered, this, [](QPieSlice* slice, bool over) {
+                slice->setLabelVisible(over);
+                slice->setExploded(over);
+            });
+            connect(pie, &QPieSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+            c->addSeries(pie);
+            m_series[n - 1].drawn.append(pie);
+            recolour(n);
+            // The legend names the pies, not every slice of every pie.
+            const QList<QLegendMarker*> markers = c->legend()->markers(pie);
+            for (qsizetype m = 0; m < markers.size(); ++m) {
+                markers.at(m)->setVisible(m == 0);
+            }
+            if (!markers.isEmpty()) {
+                markers.first()->setLabel(m_series.at(n - 1).label);
+            }
+        }
+        c->legend()->setVisible(m_showLegend);
+        c->legend()->setAlignment(Qt::AlignBottom);
+        placeFootnote();
+        return;
+    }
+
+    auto* categoryAxis = new QBarCategoryAxis();
+    categoryAxis->setCategories(m_categories);
+    c->addAxis(categoryAxis, Qt::AlignBottom);
+    m_categoryAxis = categoryAxis;
+
+    bool firstAxis = true;
+    int leftAxes = 0;
+    for (int32_t n = 1; n <= count; ++n) {
+        if (!shown(n)) {
+            continue;
+        }
+        SeriesState& s = m_series[n - 1];
+        const Style style = styleOf(n);
+
+        double lo = std::numeric_limits<double>::max();
+        double hi = std::numeric_limits<double>::lowest();
+        for (const QStringList& row : m_rows) {
+            if (const std::optional<double> v = valueOf(row, n)) {
+                lo = std::min(lo, *v);
+                hi = std::max(hi, *v);
+            }
+        }
+        const bool any = lo <= hi;
+        if (!any) {
+            lo = 0;
+            hi = 1;
+        }
+
+        QList<QAbstractSeries*> drawn;
+        if (style == Style::Bar) {
+            // Qt Charts sets the bar series of one chart side by side in
+            // each category, so each series can keep its own axis.
+            auto* bars = new QBarSeries();
+            bars->setBarWidth(0.8);
+            auto* set = new QBarSet(s.label);
+            for (const QStringList& row : m_rows) {
+                set->append(valueOf(row, n).value_or(0));
+            }
+            bars->append(set);
+            connect(bars, &QBarSeries::doubleClicked, this,
+                    [this, n](int, QBarSet*) { Q_EMIT SeriesActivated(n); });
+            drawn.append(bars);
+            lo = std::min(lo, 0.0);
+            hi = std::max(hi, 0.0);
+        } else if (style == Style::Area) {
+            auto* upper = new QLineSeries();
+            auto* lower = new QLineSeries();
+            lo = std::min(lo, 0.0);
+            hi = std::max(hi, 0.0);
+            for (qsizetype r = 0; r < m_rows.size(); ++r) {
+                const double v = valueOf(m_rows.at(r), n).value_or(0);
+                upper->append(static_cast<double>(r), v);
+                lower->append(static_cast<double>(r), 0);
+            }
+            auto* area = new QAreaSeries(upper, lower);
+            connect(area, &QAreaSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+            drawn.append(area);
+        } else {
+            QXYSeries* xy = nullptr;
+            if (style == Style::Scatter) {
+                auto* scatter = new QScatterSeries();
+                scatter->setMarkerSize(10);
+                xy = scatter;
+            } else {
+                auto* line = new QLineSeries();
+                line->setPointsVisible(style == Style::Line && m_rows.size() <= 60);
+                xy = line;
+            }
+            for (qsizetype r = 0; r < m_rows.size(); ++r) {
+                const std::optional<double> v = valueOf(m_rows.at(r), n);
+                if (!v) {
+                    continue;
+                }
+                const auto x = static_cast<double>(r);
+                if (style == Style::Step) {
+                    // A step holds its value across its category.
+                    xy->append(x - 0.5, *v);
+                    xy->append(x + 0.5, *v);
+                } else {
+                    xy->append(x, *v);
+                }
+            }
+            connect(xy, &QXYSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+            drawn.append(xy);
+        }
+
+        // Each series on its own scale, in its colour: km/L, L, yen and km
+        // do not share one.
+        auto* axis = new QValueAxis();
+        if (style == Style::Line || style == Style::Step || style == Style::Scatter) {
+            // Room above and below the points; no negative scale for
+            // values that are never negative.
+            const double dataLo = lo;
+            const double pad = hi > lo ? (hi - lo) * 0.1 : std::max(1.0, std::abs(hi) * 0.1);
+            lo -= pad;
+            hi += pad;
+            if (dataLo >= 0 && lo < 0) {
+                lo = 0;
+            }
+        } else if (hi == lo) {
+            hi = lo + 1;
+        }
+        axis->setRange(lo, hi);
+        axis->applyNiceNumbers();
+        // "15", "12.5": no trailing ".0" on every tick.
+        axis->setLabelFormat(u"%g"_s);
+        axis->setTitleText(s.label);
+        axis->setGridLineVisible(firstAxis);
+        firstAxis = false;
+        const bool left = n <= 2 && leftAxes < 2;
+        if (left) {
+            ++leftAxes;
+        }
+        c->addAxis(axis, left ? Qt::AlignLeft : Qt::AlignRight);
+        s.axis = axis;
+
+        for (QAbstractSeries* q : drawn) {
+            q->setName(s.label);
+            c->addSeries(q);
+            q->attachAxis(categoryAxis);
+            q->attachAxis(axis);
+        }
+        s.drawn = drawn;
+        recolour(n);
+    }
+
+    c->legend()->setVisible(m_showLegend);
+    c->legend()->setAlignment(Qt::AlignBottom);
+    layoutLabels();
+    placeFootnote();
+}
+
+void ChartControl::recolour(int32_t n)
+{
+    const SeriesState& s = at(n);
+    const QColor line = readable(s.line);
+    for (QAbstractSeries* q : s.drawn) {
+        if (auto* bars = qobject_cast<QBarSeries*>(q)) {
+            const QList<QBarSet*> sets = bars->barSets();
+            for (QBarSet* set : sets) {
+                set->setColor(s.fill);
+                set->setBorderColor(line);
+            }
+        } else if (auto* area = qobject_cast<QAreaSeries*>(q)) {
+            area->setColor(areaFill(s.fill));
+            area->setBorderColor(line);
+        } else if (auto* scatter = qobject_cast<QScatterSeries*>(q)) {
+            scatter->setColor(s.fill);
+            scatter->setBorderColor(line);
+        } else if (auto* xy = qobject_cast<QLineSeries*>(q)) {
+            QPen pen(line);
+            pen.setWidthF(2.5);
+            xy->setPen(pen);
+        } else if (auto* pie = qobject_cast<QPieSeries*>(q)) {
+            // Slices in shades of the series' colour, darkest first.
+            const QList<QPieSlice*> slices = pie->slices();
+            for (qsizetype i = 0; i < slices.size(); ++i) {
+                const int shade =
+                    slices.size() > 1 ? static_cast<int>(60 + 90 * i / (slices.size() - 1)) : 100;
+                QColor c = s.fill;
+                c = shade < 100 ? c.darker(100 + (100 - shade)) : c.lighter(shade);
+                slices.at(i)->setBrush(c);
+                slices.at(i)->setBorderColor(Qt::white);
+            }
+            const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
+            if (!markers.isEmpty()) {
+                markers.first()->setBrush(s.fill);
+            }
+        }
+    }
+    if (auto* axis = qobject_cast<QValueAxis*>(s.axis)) {
+        axis->setLinePenColor(line);
+        axis->setLabelsColor(line);
+        axis->setTitleBrush(line);
+    }
+}
+
+void ChartControl::layoutLabels()
+{
+    auto* axis = qobject_cast<QBarCategoryAxis*>(m_categoryAxis);
+    QChart* c = chart();
+    if (axis == nullptr || c == nullptr || m_layingOut || m_categories.isEmpty()) {
+        return;
+    }
+    m_layingOut = true;
+    const QFontMetricsF fm(axis->labelsFont());
+    double widest = 0;
+    for (const QString& label : m_categories) {
+        widest = std::max(widest, fm.horizontalAdvance(visibleText(label)));
+    }
+    const double plotWidth = c->plotArea().width();
+    const auto n = static_cast<double>(m_categories.size());
+    int angle = 0;
+    qsizetype step = 1;
+    if (plotWidth > 0 && n * (widest + fm.averageCharWidth() * 2) > plotWidth) {
+        // Crowded: dates stand upright (a slanted date is cut short by the
+        // axis), and only every step-th one is named when even that does
+        // not fit.
+        angle = -90;
+        const double slot = fm.height() * 1.2;
+        step = std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(n * slot / plotWidth)));
+    }
+    QStringList labels;
+    labels.reserve(m_categories.size());
+    const qsizetype last = m_categories.size() - 1;
+    for (qsizetype i = 0; i < m_categories.size(); ++i) {
+        // Counted from the latest fill-up, which is always named.
+        labels.append((last - i) % step == 0 ? m_categories.at(i) : invisibleMark(i) + QChar(0x2060));
+    }
+    if (axis->labelsAngle() != angle) {
+        axis->setLabelsAngle(angle);
+    }
+    // The axis cuts a label to its own category's width, which a thinned
+    // date overruns into its unnamed neighbours.
+    if (axis->truncateLabels() != (step == 1)) {
+        axis->setTruncateLabels(step == 1);
+    }
+    if (axis->categories() != labels) {
+        axis->setCategories(labels);
+    }
+    m_layingOut = false;
+}
+
+void ChartControl::placeFootnote()
+{
+    QChart* c = chart();
+    if (c == nullptr || m_footnoteItem == nullptr) {
+        return;
+    }
+    m_footnoteItem->setText(m_footnote);
+    m_footnoteItem->setBrush(m_footnoteColor);
+    m_footnoteItem->setVisible(!m_footnote.isEmpty());
+    const double height = m_footnote.isEmpty() ? 0 : m_footnoteItem->boundingRect().height();
+    QMargins margins = c->margins();
+    const int bottom = static_cast<int>(std::ceil(height)) + 6;
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        c->setMargins(margins);
+    }
+    m_footnoteItem->setPos(10, c->size().height() - height - 4);
+}
+
+bool ChartControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        placeFootnote();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// MileageChart
+
+namespace
+{
+
+const QString kFootnote = u"※　系列をダブルクリックする事で色を変更できます。"_s;
+
+/// A stored colour component as a colour channel.
+int channel(int32_t value)
+{
+    return std::clamp(value, 0, 255);
+}
+
+QColor colourOf(const SeriesSetting& s)
+{
+    return QColor(channel(s.Red), channel(s.Green), channel(s.Blue));
+}
+
+int32_t records(const MileageLog& log)
+{
+    // An enumeration failure (-1) reads as an empty log.
+    return std::max(0, log.LogCount());
+}
+
+} // namespace
+
+MileageChart::MileageChart(fMain& form, MileageLog& log, MileageSettings& settings)
+    : m_form(form), m_log(log), m_settings(settings), m_chartTypes(form.cmbChartType)
+{
+    m_control = new ChartControl(form.chMileageChart, this);
+    connect(form.cmbChartType, &QComboBox::activated, this, [this] { mctlcmbChartType_Click(); });
+    connect(form.numChartDay, &NumUpDown::Change, this, [this] { mctlnumChartDay_Change(); });
+    connect(form.cmdNext, &QPushButton::clicked, this, [this] { mctlcmdNext_Click(); });
+    connect(form.cmdPrev, &QPushButton::clicked, this, [this] { mctlcmdPrev_Click(); });
+    QCheckBox* const boxes[] = {form.chkSeries1, form.chkSeries2, form.chkSeries3, form.chkSeries4};
+    for (int32_t n = 1; n <= kSeriesCount; ++n) {
+        connect(boxes[n - 1], &QCheckBox::clicked, this, [this, n] { mctlchkSeries_Click(n); });
+    }
+    connect(m_control, &ChartControl::SeriesActivated, this, [this](int32_t n) { ChartSeriesActivated(n); });
+}
+
+MileageChart::~MileageChart()
+{
+    if (m_chartTypes != nullptr) {
+        const QSignalBlocker block(m_chartTypes.data());
+        m_chartTypes->clear();
+    }
+}
+
+chart::ChartWindow MileageChart::window() const
+{
+    return {m_start, m_settings.ChartDay};
+}
+
+void MileageChart::Chart_Initialize()
+{
+    Trap(u"cMileage.Chart_Initialize"_s, u"燃費グラフ初期化エラー"_s, [this] {
+        // Setting the controls below would run their handlers, each drawing
+        // a chart that is not set up yet; the book draws once afterwards.
+        m_initializing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{m_initializing};
+
+        QComboBox* types = m_form.cmbChartType;
+        {
+            const QSignalBlocker block(types);
+            types->clear();
+            for (const chart::ChartTypeEntry& e : chart::ChartTypes()) {
+                types->addItem(e.text, e.code);
+            }
+        }
+        // A stored position the list does not have ends the set-up here.
+        chart::ChartTypeCode(m_settings.ChartType);
+        types->setCurrentIndex(m_settings.ChartType);
+        mctlcmbChartType_Click();
+
+        const int32_t count = records(m_log);
+        const chart::ChartWindow w = chart::InitialWindow(m_settings.ChartDay, count);
+        NumUpDown* box = m_form.numChartDay;
+        box->setMin(1);
+        box->setMax(std::max(1, count));
+        m_settings.ChartDay = w.day;
+        box->setValue(std::max(1, w.day));
+        m_start = w.start;
+
+        {
+            ChartControl::Update batch(*m_control);
+            m_control->Reset();
+            m_control->setColumnCount(kSeriesCount);
+            m_control->setChartType(m_chartTypeCode);
+            m_control->setShowLegend(true);
+            m_control->setFootnoteText(kFootnote);
+            m_control->setFootnoteColor(QColor(0, 0, 255));
+        }
+
+        QCheckBox* const boxes[] = {m_form.chkSeries1, m_form.chkSeries2, m_form.chkSeries3,
+                                    m_form.chkSeries4};
+        for (int32_t n = 1; n <= kSeriesCount; ++n) {
+            SeriesSetting& s = m_settings.Series[static_cast<size_t>(n - 1)];
+            if (s.Check < 0 || s.Check > 2) {
+                Raise(380, u"プロパティの値が不正です。"_s);
+            }
+            // 2 (a greyed box) is not ticked: the series stays hidden.
+            boxes[n - 1]->setChecked(s.Check == 1);
+            mctlchkSeries_Click(n);
+        }
+    });
+}
+
+void MileageChart::Chart_Draw()
+{
+    Trap(u"cMileage.Chart_Draw"_s, u"燃費グラフ描画エラー"_s, [this] { draw(); });
+}
+
+void MileageChart::draw()
+{
+    QList<chart::ChartPoint> points;
+    if (records(m_log) > 0) {
+        for (int32_t i = 0; i < m_settings.ChartDay; ++i) {
+            const int32_t pos = m_start + i;
+            // The log's getters raise 9 outside the loaded records.
+            points.append({m_log.Dates(pos), m_log.Mileage(pos), m_log.Amount(pos), m_log.UnitPrice(pos),
+                           m_log.Trip(pos)});
+        }
+    }
+    ChartControl::Update batch(*m_control);
+    // Also when the set-up stopped early at a bad stored value.
+    if (m_control->ColumnCount() != kSeriesCount) {
+        m_control->setColumnCount(kSeriesCount);
+    }
+    m_control->setData(chart::ChartTable(points));
+    for (int32_t n = 1; n <= kSeriesCount; ++n) {
+        const SeriesSetting& s = m_settings.Series[static_cast<size_t>(n - 1)];
+        m_control->setSeriesLabel(n, s.Label);
+        m_control->setSeriesExcluded(n, s.Check != 1);
+        m_control->setSeriesLineColor(n, colourOf(s));
+        m_control->setSeriesFillColor(n, colourOf(s));
+        m_control->setSeriesType(n, s.ChartType);
+    }
+}
+
+void MileageChart::mctlcmbChartType_Click()
+{
+    QComboBox* types = m_form.cmbChartType;
+    if (types->currentIndex() < 0) {
+        return;
+    }
+    m_settings.ChartType = types->currentIndex();
+    m_chartTypeCode = types->currentData().toInt();
+    m_control->setChartType(m_chartTypeCode);
+}
+
+void MileageChart::mctlnumChartDay_Change()
+{
+    if (m_initializing) {
+        return;
+    }
+    const chart::ChartWindow w = chart::ResizeWindow(window(), m_form.numChartDay->Value(), records(m_log));
+    m_start = w.start;
+    m_settings.ChartDay = w.day;
+    Chart_Draw();
+}
+
+void MileageChart::mctlcmdNext_Click()
+{
+    const chart::ChartWindow before = window();
+    const int32_t count = records(m_log);
+    if (before.start + before.day >= count) {
+        return;
+    }
+    m_start = chart::NextWindow(before, count).start;
+    Chart_Draw();
+}
+
+void MileageChart::mctlcmdPrev_Click()
+{
+    m_start = chart::PrevWindow(window()).start;
+    Chart_Draw();
+}
+
+void MileageChart::mctlchkSeries_Click(int32_t series)
+{
+    QCheckBox* const boxes[] = {m_form.chkSeries1, m_form.chkSeries2, m_form.chkSeries3, m_form.chkSeries4};
+    if (series < 1 || series > kSeriesCount) {
+        return;
+    }
+    m_settings.Series[static_cast<size_t>(series - 1)].Check = boxes[series - 1]->isChecked() ? 1 : 0;
+    if (!m_initializing) {
+        Chart_Draw();
+    }
+}
+
+void MileageChart::ChartSeriesActivated(int32_t Series)
+{
+    Trap(u"cMileage.ChartSeriesActivated"_s, u"燃費グラフ　系列クリックエラー"_s, [this, Series] {
+        if (Series < 1 || Series > kSeriesCount) {
+            Raise(vberr::SubscriptOutOfRange);
+        }
+        SeriesSetting& s = m_settings.Series[static_cast<size_t>(Series - 1)];
+        cCommonDlg dlg;
+        dlg.setForm(&m_form);
+        // Start on the series' colour.
+        dlg.setFlags(1);
+        dlg.setColor(s.Red + 256 * s.Green + 65536 * s.Blue);
+        dlg.ShowColor();
+        if (dlg.CancelButton()) {
+            return;
+        }
+        const int32_t c = dlg.Color();
+        s.Red = c & 0xFF;
+        s.Green = (c >> 8) & 0xFF;
+        s.Blue = (c >> 16) & 0xFF;
+        // Line and fill together, as the next drawing sets them: a series
+        // drawn as a line in a step or combined chart changes at once too.
+        m_control->setSeriesLineColor(Series, colourOf(s));
+        m_control->setSeriesFillColor(Series, colourOf(s));
+    });
+}
+
+} // namespace fuellog

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "fuellog/MileageLog.h"
+#include "fuellog/MileageSettings.h"
+#include "fuellog/ui/MileageFormHost.h"
+#include "shell/BookRegistry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAbstractItemDelegate;
+class QTreeWidgetItem;
+class fMain;
+
+namespace fuellog
+{
+class MileageChart;
+}
+
+/// The fuel log book: tabs "燃費ログ" (the list of fill-ups, or one fill-up
+/// as a page) and "燃費グラフ" (the chart).
+///
+/// It owns no window. Constructed by SetDataFile, it binds the main window's
+/// fuel-log controls (fraMileBar with its view combo, labels and stepper,
+/// lvwMileage, brwMileage and, through fuellog::MileageChart, the chart
+/// controls), appends its two tabs and reads Mileage.ini; setFileName binds
+/// it to the vehicle and loads Mileage.log. Destroying it writes Mileage.ini
+/// with the list's live column widths and lets go of every control.
+///
+/// Rows of the list are found by their key, the record's section name,
+/// never by position: the list can be sorted by any column and a new row is
+/// appended at the end until the next rebuild.
+///
+/// Without a main window (host().form() is nullptr) it keeps the data side
+/// only; the list, page and chart operations then do nothing.
+class cMileage final : public shell::IMileage, public fuellog::MileageFormHost
+{
+public:
+    explicit cMileage(shell::MainWindowHost& host);
+    ~cMileage() override;
+
+    // ---- The vehicle ----------------------------------------------------------
+    /// Binds to the vehicle data file: an existing file sets up the list,
+    /// loads the log, rebuilds the list and chart and selects the stored
+    /// view; a missing one leaves the book unbound. Traps
+    /// "cMileage.FileName_Let" / "燃費ログ　データファイル設定エラー".
+    void setFileName(const QString& path) override;
+    QString FileName() const override { return m_log.FileName(); }
+    QString FilePath() const { return m_log.FilePath(); }
+
+    // ---- What the other books read ----------------------------------------------
+    int32_t LogCount() const override { return m_log.LogCount(); }
+    float Od(int32_t index) const override { return m_log.Od(index); }
+    const fuellog::MileageLog& log() const { return m_log; }
+    const fuellog::MileageSettings& settings() const { return m_settings; }
+
+    int32_t DefColumnCount() const override { return fuellog::kDefColumnCount; }
+    QString DefColumnWidth() const override;
+    QString DefColumnText() const override;
+    QString DefColumnCheck() const override;
+    QString DefColumnKey() const override;
+    QString DefColumnAlign() const override;
+    QString ColumnWidth() const override { return m_settings.Columns.Width; }
+    QString ColumnText() const override { return m_settings.Columns.Text; }
+    QString ColumnCheck() const override { return m_settings.Columns.Check; }
+    QString ColumnKey() const override { return m_settings.Columns.Key; }
+    QString ColumnAlign() const override { return m_settings.Columns.Align; }
+    void setColumnWidth(const QString& list) override { m_settings.Columns.Width = list; }
+    void setColumnText(const QString& list) override { m_settings.Columns.Text = list; }
+    void setColumnCheck(const QString& list) override { m_settings.Columns.Check = list; }
+    void setColumnKey(const QString& list) override { m_settings.Columns.Key = list; }
+    void setColumnAlign(const QString& list) override { m_settings.Columns.Align = list; }
+
+    // ---- fuellog::MileageFormHost -------------------------------------------------
+    int32_t LastDistance() const override { return m_settings.LastDistance; }
+    void setLastDistance(int32_t value) override { m_settings.LastDistance = value; }
+    int32_t LastPrice() const override { return m_settings.LastPrice; }
+    void setLastPrice(int32_t value) override { m_settings.LastPrice = value; }
+    int32_t LastCalc() const override { return m_settings.LastCalc; }
+    void setLastCalc(int32_t value) override { m_settings.LastCalc = value; }
+    int32_t Count() const override { return m_log.Count(); }
+    QString LogFile() const override { return m_log.LogFile(); }
+    /// Loads the log and sets the four labels beside the list.
+    void LogGetData() override;
+    /// Appends the row of `section` at the end (edit false) or rewrites the
+    /// 1-based row `row` (edit true). Traps "cMileage.LogAdd" /
+    /// "燃費ログ リスト追加エラー"; the row keeps the cells set so far.
+    void LogAdd(const QString& section, bool edit, int32_t row) override;
+    void setFormCancel(bool cancel) override { m_formCancel = cancel; }
+    bool FormCancel() const { return m_formCancel; }
+
+    // ---- Record commands ------------------------------------------------------------
+    /// Load, list, chart.
+    void LogRead();
+    /// A new fill-up through the form. No trap: failures reach the caller.
+    void LogInput();
+    /// Edits the current row's record through the form. Traps
+    /// "cMileage.LogEdit" / "燃費ログ 編集エラー".
+    void LogEdit();
+    /// Deletes the current row's record after asking. Traps
+    /// "cMileage.LogDelete" / "燃費ログ削除エラー".
+    void LogDelete();
+    /// The recalculation of every record, then the labels and LogRead.
+    void LogCalculate();
+    /// Sets the list up from the column and list-view settings. Traps
+    /// "cMileage.List_Initialize" / "燃費ログリスト初期化エラー".
+    void List_Initialize();
+
+    // ---- Handlers ----------------------------------------------------------------------
+    void mctltabMain_Click() override;
+    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
+    void mctlfrmMain_Resize() override;
+    /// The view switch ("一覧表示" / "個別表示").
+    void mctlcmbLogType_Click();
+    /// `column` is 1-based, as the list's column headers count.
+    void mctllvwLog_ColumnClick(int32_t column);
+    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
+    void mctllvwLog_DblClick();
+    /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
+    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
+    void mctludLog_DownClick();
+    void mctludLog_UpClick();
+
+    /// 1-based position of the current row in the list as displayed, 0 for none.
+    int32_t CurrentRow() const { return m_currentRow; }
+    /// The record last read (GetItem).
+    const fuellog::MileageRecord& CurrentRecord() const { return m_current; }
+    fuellog::MileageChart* chart() const { return m_chart.get(); }
+
+private:
+    void GetItem(const QString& section);
+    void MakeLogList();
+    void LogShow();
+    void RedrawChart();
+    void SetLabels(const fuellog::LabelTexts& texts);
+    void ApplyListLook();
+    void BindControls();
+    void ReleaseControls();
+    void HideOwnControls();
+    /// The section name of the 1-based row; a row that is not there raises 9.
+    QString RowKey(int32_t row) const;
+    QTreeWidgetItem* RowItem(int32_t row) const;
+
+    fuellog::MileageLog m_log;
+    fuellog::MileageSettings m_settings;
+    QPointer<fMain> m_form;
+    /// Receiver of the bound controls' signals: deleting it unbinds them all.
+    std::unique_ptr<QObject> m_events;
+    std::unique_ptr<QObject> m_keyFilter;
+    std::unique_ptr<fuellog::MileageChart> m_chart;
+    /// The grid-line delegate (child of m_events) and the list's own one.
+    QPointer<QAbstractItemDelegate> m_gridDelegate;
+    QPointer<QAbstractItemDelegate> m_plainDelegate;
+    /// The page: set when the book is bound.
+    QString m_templatePath;
+    QString m_pagePath;
+    fuellog::MileageRecord m_current;
+    int32_t m_currentRow = 0;
+    bool m_formCancel = false;
+    bool m_sortDescending = false;
+    /// Set while the book changes the list's rows itself.
+    bool m_listBusy = false;
+};
