@@ -572,6 +572,9 @@ TEST_F(FuelLogTab, ColumnListsLetByTheOptionsReachTheListAtTheNextOpening)
     check[2] = u"False"_s; // Trip
     mileage->setColumnCheck(check.join(u"<>"_s));
     mileage->setColumnText(mileage->DefColumnText().replace(u"給油量"_s, u"量"_s));
+    QStringList width = mileage->ColumnWidth().split(u"<>"_s);
+    width[1] = u"2000"_s; // Od, shown and not dragged: the typed width wins
+    mileage->setColumnWidth(width.join(u"<>"_s));
     EXPECT_EQ(list()->columnCount(), 11); // only at the next set-up
 
     // The options dialog's close reopens the vehicle.
@@ -580,6 +583,7 @@ TEST_F(FuelLogTab, ColumnListsLetByTheOptionsReachTheListAtTheNextOpening)
     EXPECT_EQ(list()->columnCount(), 10);
     EXPECT_EQ(columnOf(u"Trip"_s), -1);
     EXPECT_EQ(list()->headerItem()->text(columnOf(u"Amount"_s)), u"量"_s);
+    EXPECT_EQ(Ini_GetString(u"Mileage"_s, u"Width"_s, {}, iniFile()).split(u"<>"_s).value(1), u"2000"_s);
     EXPECT_EQ(Ini_GetString(u"Mileage"_s, u"Width"_s, {}, iniFile()).split(u"<>"_s).value(2), u"1365"_s);
 }
 

@@ -173,17 +173,19 @@ cMileage::~cMileage()
 {
     Trap(u"cMileage.Class_Terminate"_s, u"燃費ログ　クラス解放エラー"_s, [this] {
         if (m_form) {
-            // Live widths, taken before anything touches the list. A width
-            // the user did not change is stored as it was read, though the
-            // twips of a pixel width would differ by a few.
+            // Live widths, taken before anything touches the list. Only the
+            // columns the user dragged count: an undragged one keeps the
+            // stored entry, which is also where a width typed in the options
+            // dialog since the list was set up waits for the next opening.
             QList<QPair<QString, double>> widths;
             const QTreeWidget* list = m_form->lvwMileage;
             const QTreeWidgetItem* header = list->headerItem();
             for (int c = 0; c < list->columnCount(); ++c) {
                 const int pixels = list->header()->sectionSize(c);
                 const int32_t set = header->data(c, kRoleTwips).toInt();
-                const int32_t twips = TwipsToPixels(set) == pixels ? set : PixelsToTwips(pixels);
-                widths.append({header->data(c, kRoleKey).toString(), static_cast<double>(twips)});
+                if (TwipsToPixels(set) != pixels) {
+                    widths.append({header->data(c, kRoleKey).toString(), static_cast<double>(PixelsToTwips(pixels))});
+                }
             }
             m_settings.Columns.RefreshWidths(widths);
         }
