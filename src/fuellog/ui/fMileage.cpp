@@ -65,6 +65,12 @@ public:
     }
 };
 
+// The boxes of the left column start further right than the Windows layout's
+// 1830 twips: the Japanese captions beside them are wider in the fonts found
+// on Linux. Their right edge stays where it was.
+constexpr int32_t kBoxLeft = 2310;
+constexpr int32_t kBoxRight = 4515;
+
 void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 {
     w->setGeometry(TwipsRectToPixels({left, top, width, height}));
@@ -162,23 +168,23 @@ void fMileage::CreateControls()
 {
     setFixedSize(TwipsToPixels(8160), TwipsToPixels(4620));
 
-    auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, 1830);
+    auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, kBoxLeft);
     dtpDate = new QDateEdit(this);
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
-    place(dtpDate, 1830, 180, 2685, 315);
+    place(dtpDate, kBoxLeft, 180, kBoxRight - kBoxLeft, 315);
     lblDate->setBuddy(dtpDate);
 
     cmbDistance = listCombo(this, u"cmbDistance"_s, {u"総走行距離"_s, u"区間走行距離"_s});
     place(cmbDistance, 180, 690, 1575, 315);
     txtOd = numberBox(this, u"txtOd"_s, FillUp::kOdMaxLength);
-    place(txtOd, 1830, 680, 1125, 300);
+    place(txtOd, kBoxLeft, 680, 1125, 300);
 
-    auto* lblAmount = label(this, u"給油量(&R)："_s, 195, 1200, 1830);
+    auto* lblAmount = label(this, u"給油量(&R)："_s, 195, 1200, kBoxLeft);
     txtAmount = numberBox(this, u"txtAmount"_s, FillUp::kAmountMaxLength);
-    place(txtAmount, 1830, 1150, 1125, 300);
+    place(txtAmount, kBoxLeft, 1150, 1125, 300);
     lblAmount->setBuddy(txtAmount);
 
     fraPrice = new QFrame(this);
@@ -210,14 +216,14 @@ void fMileage::CreateControls()
     place(cmbPrice, 270, 1590, 1455, 315);
     cmbPrice->raise();
 
-    auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, 1830);
+    auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, kBoxLeft);
     cmbGas = typingCombo(this, u"cmbGas"_s);
-    place(cmbGas, 1830, 3090, 2685, 315);
+    place(cmbGas, kBoxLeft, 3090, kBoxRight - kBoxLeft, 315);
     lblGas->setBuddy(cmbGas);
 
-    auto* lblGS = label(this, u"ガソリンスタンド(&S)："_s, 195, 3660, 1830);
+    auto* lblGS = label(this, u"ガソリンスタンド(&S)："_s, 195, 3660, kBoxLeft);
     cmbGS = typingCombo(this, u"cmbGS"_s);
-    place(cmbGS, 1830, 3615, 2685, 315);
+    place(cmbGS, kBoxLeft, 3615, kBoxRight - kBoxLeft, 315);
     lblGS->setBuddy(cmbGS);
 
     auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240, 7050);
