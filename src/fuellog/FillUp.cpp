@@ -14,13 +14,6 @@ namespace fuellog::FillUp
 namespace
 {
 
-constexpr int32_t kDivisionByZero = 11;
-
-double toNumber(const QString& text)
-{
-    return mFormat::TextToDouble(text);
-}
-
 /// The nearest whole number as a double, an exact half to the even
 /// neighbour; a double keeps totals beyond the 32-bit range.
 double roundHalfEven(double value)
@@ -48,71 +41,6 @@ mIniFile::IniEdit set(const QString& section, const QString& key, const QString&
 }
 
 } // namespace
-
-QString toString(DistanceMode mode)
-{
-    switch (mode) {
-    case DistanceMode::Od:
-        return u"Od"_s;
-    case DistanceMode::Trip:
-        return u"Trip"_s;
-    }
-    return {};
-}
-
-QString toString(PriceMode mode)
-{
-    switch (mode) {
-    case PriceMode::Unit:
-        return u"Unit"_s;
-    case PriceMode::Total:
-        return u"Total"_s;
-    }
-    return {};
-}
-
-QString toString(CalcMode mode)
-{
-    switch (mode) {
-    case CalcMode::Intact:
-        return u"Intact"_s;
-    case CalcMode::Round:
-        return u"Round"_s;
-    case CalcMode::Fix:
-        return u"Fix"_s;
-    }
-    return {};
-}
-
-std::optional<DistanceMode> distanceFromString(const QString& text)
-{
-    for (DistanceMode m : {DistanceMode::Od, DistanceMode::Trip}) {
-        if (toString(m) == text) {
-            return m;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<PriceMode> priceFromString(const QString& text)
-{
-    for (PriceMode m : {PriceMode::Unit, PriceMode::Total}) {
-        if (toString(m) == text) {
-            return m;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<CalcMode> calcFromString(const QString& text)
-{
-    for (CalcMode m : {CalcMode::Intact, CalcMode::Round, CalcMode::Fix}) {
-        if (toString(m) == text) {
-            return m;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<QString> CalculatePrice(const QString& amountText, const QString& priceText, int32_t priceMode,
                                       int32_t calcMode)
@@ -244,20 +172,25 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
     plan.section = section;
 
     // Everything that can fail is converted first: nothing is written for a
-    // box that does not hold a number.
-    const double d = toNumber(in.od);
-    const double amount = toNumber(in.amount);
-    if (in.priceMode >= 0) {
-        toNumber(in.price0);
-        if (!in.price1.trimmed().isEmpty()) {
-            toNumber(in.price1);
-        }
-    }
+    // box that does not hold a number. The derived values are worked out by
+    // the recalculation's own arithmetic, from the numbers as every reader
+    // takes them back, so a recalculation changes nothing of a saved record.
+    const float typed = mFormat::TextToSingle(in.od);
+    const float amount = mFormat::TextToSingle(in.amount);
     const bool hasDistance = in.distanceMode == 0 || in.distanceMode == 1;
     if (hasDistance && amount == 0) {
-        Raise(kDivisionByZero, u"0 で除算しました。"_s);
+        Raise(MileageCalc::kDivisionByZero, u"0 で除算しました。"_s);
     }
     const double previous = hasDistance ? PreviousOdometer(in, log) : 0.0;
+    // The worked-out price is stored as the box shows it, fraction and all
+    // (its readers take the whole yen), as the Windows program stored it; it
+    // must be a number.
+    if (in.priceMode >= 0) {
+        mFormat::TextToDouble(in.price0);
+        if (!in.price1.trimmed().isEmpty()) {
+            mFormat::TextToDouble(in.price1);
+        }
+    }
 
     QList<mIniFile::IniEdit>& e = plan.edits;
     e << set(section, u"Date"_s, mFormat::ShortDate(in.date));
@@ -265,18 +198,18 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
 
     if (in.distanceMode == static_cast<int32_t>(DistanceMode::Od)) {
         plan.lastDistance = 0;
-        const auto trip = static_cast<float>(d - previous);
+        const float trip = MileageCalc::TripFromOd(typed, previous);
         e << set(section, u"Od"_s, in.od);
         e << set(section, u"Trip"_s, mFormat::SingleToText(trip));
         e << set(section, u"Distance"_s, toString(DistanceMode::Od));
-        e << set(section, u"Mileage"_s, mFormat::FormatNumber(static_cast<double>(trip) / amount, u"0.0"_s));
+        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(trip, amount));
     } else if (in.distanceMode == static_cast<int32_t>(DistanceMode::Trip)) {
         plan.lastDistance = 1;
-        const auto odometer = static_cast<float>(d + previous);
+        const float odometer = MileageCalc::OdFromTrip(typed, previous);
         e << set(section, u"Od"_s, mFormat::SingleToText(odometer));
         e << set(section, u"Trip"_s, in.od);
         e << set(section, u"Distance"_s, toString(DistanceMode::Trip));
-        e << set(section, u"Mileage"_s, mFormat::FormatNumber(d / amount, u"0.0"_s));
+        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(typed, amount));
     }
 
     if (in.priceMode == static_cast<int32_t>(PriceMode::Unit)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/mIniFile.h"
+#include "fuellog/MileageCalc.h"
 #include "shell/BookRegistry.h"
 
 #include <QDate>
@@ -21,20 +22,25 @@
 namespace fuellog::FillUp
 {
 
-/// Positions of the form's mode combos; -1 is "no selection".
-enum class DistanceMode : int32_t { Od = 0, Trip = 1 };
-enum class PriceMode : int32_t { Unit = 0, Total = 1 };
-enum class CalcMode : int32_t { Intact = 0, Round = 1, Fix = 2 };
+/// Positions of the form's mode combos, the same values as the stored modes
+/// of the record; -1 is "no selection".
+using DistanceMode = fuellog::DistanceMode;
+using PriceMode = fuellog::InputPrice;
+using CalcMode = fuellog::Decimal;
 
 /// The stored texts of the modes (Distance "Od"/"Trip", InputPrice
 /// "Unit"/"Total", Decimal "Intact"/"Round"/"Fix") and back; an unknown text
 /// gives nothing.
-QString toString(DistanceMode mode);
-QString toString(PriceMode mode);
-QString toString(CalcMode mode);
-std::optional<DistanceMode> distanceFromString(const QString& text);
-std::optional<PriceMode> priceFromString(const QString& text);
-std::optional<CalcMode> calcFromString(const QString& text);
+using fuellog::distanceFromString;
+using fuellog::toString;
+inline std::optional<PriceMode> priceFromString(const QString& text)
+{
+    return fuellog::inputPriceFromString(text);
+}
+inline std::optional<CalcMode> calcFromString(const QString& text)
+{
+    return fuellog::decimalFromString(text);
+}
 
 /// Longest stored value the INI reader gives back whole, in CP932 bytes.
 inline constexpr qsizetype kMaxValueBytes = 1023;
@@ -90,7 +96,7 @@ struct Input {
     QString amount;
     int32_t priceMode = 0; ///< PriceMode, -1 none
     QString price0;        ///< the typed price
-    QString price1;        ///< the worked-out price
+    QString price1;        ///< the worked-out price as the box shows it (not stored)
     int32_t calcMode = 0;  ///< CalcMode, -1 none
     QString gas;
     QString gs;
@@ -132,8 +138,12 @@ struct SavePlan {
 /// Checks and converts every field and builds the keys of `section`. Raises
 /// a VbError, before anything is written, for a distance or amount or typed
 /// price that is no number (13) and a zero amount (11, the economy's
-/// division). Values are written as typed; the derived trip or odometer as
-/// single-precision text; Mileage with "0.0".
+/// division). Typed values are written as typed; the derived trip or
+/// odometer as single-precision text; Mileage with "0.0"; the worked-out
+/// price as the recalculation works it out (MileageCalc), so that a
+/// recalculation changes no value of the record: a total as whole yen
+/// ("そのまま" half to even, 4189.625 → "4190"), a unit price as
+/// single-precision text ("そのまま" two decimals, 138.888… → "138.89").
 SavePlan BuildSave(const Input& input, const QString& section, const LogState& log);
 
 /// The section of a new record: the date and time of `now`

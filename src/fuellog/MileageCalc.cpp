@@ -140,14 +140,9 @@ float Economy(float trip, float amount)
     return mFormat::TextToSingle(mFormat::FormatNumber(economy, u"0.0"_s));
 }
 
-QString EconomyText(double trip, double amount)
+QString EconomyText(float trip, float amount)
 {
-    requireDivisor(trip, amount);
-    const double economy = trip / amount;
-    if (!std::isfinite(economy)) {
-        Raise(vberr::Overflow);
-    }
-    return mFormat::FormatNumber(economy, u"0.0"_s);
+    return mFormat::FormatNumber(Economy(trip, amount), u"0.0"_s);
 }
 
 PricePair CalculatePrice(const QString& inputPrice, const QString& decimal, float amount, PricePair in)

@@ -8,12 +8,14 @@
 namespace fuellog
 {
 
+// The values are also the positions of the fill-up form's mode combos.
+
 /// Which price of a fill-up was typed: Mileage.log "InputPrice".
-enum class InputPrice { Unit, Total };
+enum class InputPrice : int32_t { Unit = 0, Total = 1 };
 /// How the worked-out price is rounded: Mileage.log "Decimal".
-enum class Decimal { Intact, Round, Fix };
+enum class Decimal : int32_t { Intact = 0, Round = 1, Fix = 2 };
 /// Which distance was typed: Mileage.log "Distance" (absent in converted records).
-enum class DistanceMode { Od, Trip };
+enum class DistanceMode : int32_t { Od = 0, Trip = 1 };
 
 QString toString(InputPrice value);
 QString toString(Decimal value);
@@ -47,9 +49,11 @@ float OdFromTrip(float trip, double previousOd);
 /// gives 12.6. An amount of 0 raises.
 float Economy(float trip, float amount);
 
-/// Fuel economy as the fill-up form writes it: trip / amount in double
-/// precision, formatted "0.0" ("14.0"). An amount of 0 raises.
-QString EconomyText(double trip, double amount);
+/// Fuel economy as the fill-up form writes it: the value Economy works out,
+/// formatted "0.0" ("14.0"), so that a recalculation finds the same number
+/// (a double quotient of the single trip would make 24.9 over 2 "12.4"
+/// where the recalculation gives 12.5). An amount of 0 raises.
+QString EconomyText(float trip, float amount);
 
 /// The price pair of a record.
 struct PricePair {

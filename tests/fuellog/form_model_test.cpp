@@ -1,7 +1,9 @@
 #include "form_fixture.h"
+#include "model_fixture.h"
 
 #include "common/VbError.h"
 #include "common/cp932.h"
+#include "common/mFormat.h"
 #include "fuellog/FillUp.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,7 @@ TEST(FillUpSave, WritesEveryKeyOfTheRecordAsTyped)
 TEST(FillUpSave, TotalModeSwapsThePriceKeysAndABlankMemoIsRemoved)
 {
     FillUp::Input in = filledInput();
+    in.amount = u"36"_s;
     in.priceMode = 1;
     in.price0 = u"5000"_s;
     in.price1 = u"138.888888888889"_s;
@@ -225,7 +228,7 @@ TEST(FillUpSave, TotalModeSwapsThePriceKeysAndABlankMemoIsRemoved)
     in.memo = u" \n "_s;
     const FillUp::SavePlan plan = FillUp::BuildSave(in, u"S"_s, logOf({12000}, 0));
     EXPECT_EQ(planned(plan, u"Price"_s), u"5000"_s);
-    EXPECT_EQ(planned(plan, u"UnitPrice"_s), u"138.888888888889"_s);
+    EXPECT_EQ(planned(plan, u"UnitPrice"_s), u"138.888888888889"_s); // as the box shows it
     EXPECT_EQ(planned(plan, u"InputPrice"_s), u"Total"_s);
     EXPECT_EQ(planned(plan, u"Decimal"_s), u"Intact"_s);
     EXPECT_EQ(planned(plan, u"Memo"_s), u"<removed>"_s);
@@ -285,6 +288,94 @@ TEST(FillUpSave, CandidatesWithNothingTickedRemoveEveryAdditive)
     const FillUp::SavePlan plan = FillUp::BuildSave(in, u"S"_s, logOf({12000}, 0));
     EXPECT_EQ(planned(plan, u"FuelAdd1"_s), u"<removed>"_s);
 }
+
+// ---- A saved record and the recalculation agree ---------------------------------------
+
+struct AgreeCase {
+    const char* name;
+    int32_t distanceMode;
+    const char16_t* typed;
+    const char16_t* amount;
+    int32_t priceMode;
+    const char16_t* price;
+    int32_t calcMode;
+    const char16_t* mileage; ///< as the form writes it
+    const char16_t* worked;  ///< the worked-out price as stored
+    /// False where the form stores the box's unrounded text, which the
+    /// recalculation rewrites in its "そのまま" form (whole yen, two decimals).
+    bool recalcKeeps = true;
+};
+
+class SaveThenRecalcTest : public fuellogtest::MileageLogTest, public ::testing::WithParamInterface<AgreeCase>
+{
+};
+
+TEST_P(SaveThenRecalcTest, RecalculationChangesNoValueOfTheSavedRecord)
+{
+    const AgreeCase& c = GetParam();
+    delivery = 11500;
+    writeLog(fuellogtest::Section(u"p"_s, {{u"Date"_s, u"2009/03/01"_s},
+                                           {u"Distance"_s, u"Od"_s},
+                                           {u"Od"_s, u"12000"_s},
+                                           {u"Trip"_s, u"500"_s},
+                                           {u"Amount"_s, u"25"_s},
+                                           {u"Price"_s, u"3500"_s}}));
+    ASSERT_TRUE(log.LogCalculate());
+    ASSERT_TRUE(log.LogGetData());
+
+    FillUp::Input in;
+    in.date = QDate(2009, 3, 15);
+    in.distanceMode = c.distanceMode;
+    in.od = QString::fromUtf16(c.typed);
+    in.amount = QString::fromUtf16(c.amount);
+    in.priceMode = c.priceMode;
+    in.price0 = QString::fromUtf16(c.price);
+    in.price1 = FillUp::CalculatePrice(in.amount, in.price0, c.priceMode, c.calcMode).value_or(QString());
+    in.calcMode = c.calcMode;
+    FillUp::LogState state;
+    state.count = log.LogCount();
+    state.od = [this](int32_t i) { return log.Od(i); };
+    state.deliveryMile = [this] { return delivery; };
+    const QString s = u"2009/03/15 8:05:09"_s;
+    ASSERT_TRUE(mIniFile::Ini_SetKeys(FillUp::BuildSave(in, s, state).edits, logFile()));
+    EXPECT_EQ(stored(s, u"Mileage"_s).toStdString(), QString::fromUtf16(c.mileage).toStdString());
+    EXPECT_EQ(stored(s, c.priceMode == 0 ? u"Price"_s : u"UnitPrice"_s).toStdString(),
+              QString::fromUtf16(c.worked).toStdString());
+
+    ASSERT_TRUE(log.LogGetData());
+    ASSERT_EQ(log.LogCount(), 2);
+    const auto values = [this] {
+        return QStringList{mFormat::SingleToText(log.Od(1)), mFormat::SingleToText(log.Trip(1)),
+                           mFormat::SingleToText(log.Mileage(1)), mFormat::SingleToText(log.UnitPrice(1)),
+                           QString::number(log.Price(1))}
+            .join(u' ')
+            .toStdString();
+    };
+    const std::string saved = values();
+    ASSERT_TRUE(log.LogCalculate());
+    ASSERT_TRUE(log.LogGetData());
+    if (c.recalcKeeps) {
+        EXPECT_EQ(values(), saved);
+    }
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveThenRecalcTest,
+    ::testing::Values(AgreeCase{"OdometerUnitRound", 0, u"12420", u"30", 0, u"138.5", 1, u"14.0", u"4155"},
+                      // 24.9 km over 2 litres is 12.45: rounded up, as the recalculation does.
+                      AgreeCase{"EconomyOnAHalf", 0, u"12024.9", u"2", 0, u"100", 0, u"12.5", u"200"},
+                      AgreeCase{"TripEconomyOnAHalf", 1, u"24.9", u"2", 0, u"100", 0, u"12.5", u"200"},
+                      // Stored as the box shows it; the recalculation makes it 4190.
+                      AgreeCase{"UnitIntactFraction", 0, u"12420", u"30.25", 0, u"138.5", 0, u"13.9",
+                                u"4189.625", false},
+                      AgreeCase{"UnitFix", 1, u"345.6", u"30.25", 0, u"138.5", 2, u"11.4", u"4189"},
+                      // Stored as the box shows it; the recalculation makes it 138.89.
+                      AgreeCase{"TotalIntact", 0, u"12420", u"36", 1, u"5000", 0, u"11.7",
+                                u"138.888888888889", false},
+                      AgreeCase{"TotalRound", 1, u"420", u"36", 1, u"5000", 1, u"11.7", u"139"},
+                      AgreeCase{"TotalFix", 0, u"12420", u"36", 1, u"5000", 2, u"11.7", u"138"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Section names ------------------------------------------------------------------
 

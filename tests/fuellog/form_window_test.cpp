@@ -269,6 +269,10 @@ TEST_F(FillUpFormTest, NewRecordIsWrittenInOneRewriteAndTheLogReloaded)
     EXPECT_EQ(stored(s, u"GS"_s), u"ShopA"_s);
     EXPECT_EQ(stored(s, u"Memo"_s), u"満タン<>高速"_s);
     EXPECT_EQ(stored(s, u"FuelAdd1"_s), u"<none>"_s);
+    // As the Windows program reads it: CP932 text, CR LF line ends.
+    QByteArray bytes = testsupport::readBytes(logFile());
+    EXPECT_TRUE(bytes.contains(cp932::encode(u"\r\nMemo=満タン<>高速\r\n"_s)));
+    EXPECT_FALSE(bytes.replace("\r\n", "").contains('\n'));
     EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Car"_s)).isEmpty());
 
     EXPECT_EQ(host.calls,

@@ -1,3 +1,5 @@
+#include "model_fixture.h"
+
 #include "common/VbError.h"
 #include "fuellog/MileageCalc.h"
 
@@ -8,19 +10,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace fuellog;
+using fuellogtest::errorNumberOf;
 
 namespace
 {
-
-int32_t errorNumberOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const VbError& e) {
-        return e.err().Number;
-    }
-    return 0;
-}
 
 // ---- Fuel economy ---------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/VbError.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
 #include "fuellog/MileageLog.h"
@@ -10,11 +11,23 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace fuellogtest
 {
 
 using Keys = QList<QPair<QString, QString>>;
+
+/// The number of the VbError `body` raises; 0 when it raises none.
+inline int32_t errorNumberOf(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const VbError& e) {
+        return e.err().Number;
+    }
+    return 0;
+}
 
 /// One section of an INI text, keys in the order given.
 inline QString Section(const QString& name, const Keys& keys)

@@ -11,16 +11,6 @@ using namespace fuellogtest;
 namespace
 {
 
-int32_t errorNumberOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const VbError& e) {
-        return e.err().Number;
-    }
-    return 0;
-}
-
 QString fillUp(const QString& name, const QString& date, const QString& od, const QString& amount = u"30"_s,
                const QString& mileage = u"12"_s, const QString& price = u"4000"_s)
 {
