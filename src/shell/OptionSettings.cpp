@@ -157,7 +157,6 @@ bool OptionSettings::CorrectSkinSize()
         return false;
     }
     MsgBox(u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s);
-    mRovana::SkinSize = 32;
     values.SkinSize = 32;
     return true;
 }

@@ -70,7 +70,7 @@ struct Outcome {
 /// Releases the tool manager and the record books in the reset's order
 /// (tool manager, help, purchase list, notes, exchange log, fuel log, spec
 /// sheet), so that the settings files they write on release are written
-/// before they are deleted.
+/// before they are deleted. The main window's unload uses the same order.
 void ReleaseObjects();
 
 /// Carries out the ticked items, in list order: the settings files, the image

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -32,15 +33,13 @@ namespace mr = mRovana;
 namespace
 {
 
-class OptionDialog : public ShellFolderTest
+class OptionDialog : public OptionsFolderTest
 {
 protected:
     void SetUp() override
     {
-        ShellFolderTest::SetUp();
-        ASSERT_TRUE(mr::GetAppSetting());
-        mr::DataFolder = path(u"Data"_s);
-        mr::InstalledFonts = {u"Noto Sans CJK JP"_s, u"DejaVu Sans"_s};
+        OptionsFolderTest::SetUp();
+        car = path(u"Data/MyCar/MyCar.rvd"_s);
         auto ticker = std::make_unique<FakeTicker>();
         ticker->fontName = u"DejaVu Sans"_s;
         ticker->fontSize = 10;
@@ -58,7 +57,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        ShellFolderTest::TearDown();
+        OptionsFolderTest::TearDown();
     }
     void open() { dialog = std::make_unique<fOption>(); }
     void withMileage() { mr::gobjMileage = std::make_unique<ColumnMileage>(host); }
@@ -88,9 +87,26 @@ protected:
         return nullptr;
     }
     void clickRow(int row) { dialog->lvwMileItem_ItemClick(row); }
+    /// The main window on the vehicle `car` (fake books, a fuel log with
+    /// column lists), with the real options dialog.
+    std::unique_ptr<fMain> mainWindow()
+    {
+        RegisterFakeBooks();
+        shell::Books().mileage = [](shell::MainWindowHost& h) { return std::make_unique<ColumnMileage>(h); };
+        testsupport::writeCp932(car, u"[SPEC]\n"_s);
+        mr::HistoryFiles[0] = car;
+        mr::gobjTicker.reset();
+        auto window = std::make_unique<fMain>();
+        EXPECT_TRUE(window->Form_Load());
+        window->show();
+        shell::Services().showOptions = fOption::ShowModal;
+        Log().clear();
+        return window;
+    }
 
     FakeHost host;
     FakeTicker* tickerObject = nullptr;
+    QString car; ///< the vehicle the main window opens
     std::unique_ptr<fOption> dialog;
 };
 
@@ -218,10 +234,7 @@ TEST_F(OptionDialog, WithoutTranslucencyTheWindowPageIsDisabledAndOkStoresItOff)
 
 TEST_F(OptionDialog, OkStoresWhatTheControlsSay)
 {
-    testsupport::writeBytes(path(u"Skin/Blue/images/.keep"_s), QByteArray());
-    for (const QString& icon : mr::ToolbarIconFiles()) {
-        testsupport::writeBytes(path(u"Skin/Blue/images/"_s + icon), QByteArray("ico"));
-    }
+    makeSkin(u"Blue"_s);
     open();
     dialog->chkTopMost->setChecked(false);
     dialog->chkSelectTab->setChecked(false);
@@ -389,7 +402,7 @@ TEST_F(OptionDialog, StoredValuesOutOfRangeAreShownInRangeAfterOneMessage)
     EXPECT_EQ(mr::OpacityWindowOpacity, 5);
 }
 
-TEST_F(OptionDialog, AToolbarSizeOutsideTheListIs32EvenAfterCancel)
+TEST_F(OptionDialog, AToolbarSizeOutsideTheListShows32WhichOnlyOkStores)
 {
     mr::SkinSize = 20;
     open();
@@ -397,6 +410,11 @@ TEST_F(OptionDialog, AToolbarSizeOutsideTheListIs32EvenAfterCancel)
               QStringList{u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s});
     EXPECT_EQ(dialog->cmbTlbSize->currentText(), u"32 x 32"_s);
     dialog->cmdCancel->click();
+    EXPECT_EQ(mr::SkinSize, 20);
+
+    open();
+    dialog->cmdOK->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(mr::SkinSize, 32);
 }
 
@@ -566,27 +584,101 @@ TEST_F(OptionDialog, DamagedListsShowTheDefaultsWhichOkStores)
 
 TEST_F(OptionDialog, TheMenuOpensTheDialogAndReappliesAfterCancel)
 {
-    RegisterFakeBooks();
-    const QString car = path(u"Data/MyCar/MyCar.rvd"_s);
-    testsupport::writeCp932(car, u"[SPEC]\n"_s);
-    mr::HistoryFiles[0] = car;
-    mr::gobjTicker.reset();
-    fMain window;
-    ASSERT_TRUE(window.Form_Load());
-    window.show();
-    shell::Services().showOptions = fOption::ShowModal;
-    Log().clear();
+    const std::unique_ptr<fMain> window = mainWindow();
     bool shown = false;
     testsupport::whenModal<fOption>([&](fOption& d) {
         shown = true;
-        EXPECT_EQ(d.parentWidget(), &window);
+        EXPECT_EQ(d.parentWidget(), window.get());
         d.cmdCancel->click();
     });
-    window.mnuOption->trigger();
+    window->mnuOption->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(Log().contains(u"spec.FileName "_s + car));
     EXPECT_NE(stored(u"OptionWindow"_s, u"Left"_s), u"<missing>"_s);
-    window.Form_Unload();
+    window->Form_Unload();
+}
+
+TEST_F(OptionDialog, TheToolbarButtonRebuildsItsOwnToolbarAndReappliesOk)
+{
+    const QString other = path(u"Data/Other/Other.rvd"_s);
+    mr::HistoryFiles[1] = other;
+    const std::unique_ptr<fMain> window = mainWindow();
+    for (int round = 0; round < 2; ++round) {
+        const int size = round == 0 ? 16 : 24;
+        Log().clear();
+        bool shown = false;
+        testsupport::whenModal<fOption>([&](fOption& d) {
+            shown = true;
+            d.cmbTlbSize->setCurrentIndex(d.cmbTlbSize->findData(size));
+            d.numTickerScrollDelay->setValue(size * 10);
+            d.cmdOK->click();
+        });
+        // The click of the button that the re-apply deletes and rebuilds.
+        QAction* option = window->toolAction(6);
+        ASSERT_NE(option, nullptr);
+        ASSERT_EQ(option->property("Key").toString(), u"Option"_s);
+        QWidget* button = window->tlbMain->widgetForAction(option);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(0);
+        EXPECT_EQ(mr::SkinSize, size);
+        EXPECT_EQ(window->tlbMain->iconSize(), QSize(size, size));
+        EXPECT_EQ(window->tlbMain->actions().size(), 9);
+        EXPECT_EQ(mr::gobjTicker->ScrollDelay(), size * 10) << "the ticker is handed the new settings";
+        EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{car, other}));
+        EXPECT_TRUE(Log().contains(u"spec.FileName "_s + car));
+    }
+    window->Form_Unload();
+}
+
+TEST_F(OptionDialog, WhatOkStoresReachesTheSettingsFileInItsFormsAtExit)
+{
+    const std::unique_ptr<fMain> window = mainWindow();
+    testsupport::whenModal<fOption>([&](fOption& d) {
+        d.chkTopMost->setChecked(false);
+        d.chkSelectTab->setChecked(true);
+        d.cmbTlbSize->setCurrentIndex(d.cmbTlbSize->findData(24));
+        d.cmbTickerBehavior->setCurrentIndex(0);
+        d.cmbTickerCapDelay->setCurrentIndex(8);
+        d.cmbTickerFade->setCurrentIndex(2);
+        d.numTickerScrollDelay->setValue(250);
+        d.numTickerScrollAmount->setValue(3);
+        d.chkOpacity->click();
+        d.sldOpacity->setValue(45);
+        d.optOpacity[1]->setChecked(true);
+        d.tvwOption_NodeClick(u"ListView"_s);
+        d.chkFontBold->click();
+        d.chkListGrid->click();
+        d.cmdOK->click();
+    });
+    window->mnuOption->trigger();
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    window->close();
+    ASSERT_TRUE(window->isUnloaded());
+    const QList<std::array<QString, 3>> expected{
+        {u"Main"_s, u"TopMost"_s, u"False"_s},
+        {u"Main"_s, u"StartTab"_s, u"True"_s},
+        {u"Skin"_s, u"Size"_s, u"24"_s},
+        {u"Skin"_s, u"Name"_s, u"Default"_s},
+        {u"ListView"_s, u"FontBold"_s, u"True"_s},
+        {u"ListView"_s, u"Grid"_s, u"False"_s},
+        {u"Ticker"_s, u"Behavior"_s, u"0"_s},
+        {u"Ticker"_s, u"CaptionDelay"_s, u"8000"_s},
+        {u"Ticker"_s, u"FadeTime"_s, u"2"_s},
+        {u"Ticker"_s, u"ScrollDelay"_s, u"250"_s},
+        {u"Ticker"_s, u"ScrollAmount"_s, u"3"_s},
+        {u"OpacityWindow"_s, u"Transparency"_s, u"True"_s},
+        {u"OpacityWindow"_s, u"Opacity"_s, u"45"_s},
+        {u"OpacityWindow"_s, u"Target"_s, u"1"_s},
+        {u"Data"_s, u"Path"_s, u".\\Data"_s},
+    };
+    for (const auto& [section, key, value] : expected) {
+        EXPECT_EQ(stored(section, key), value) << section.toStdString() << "/" << key.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ShellTestEnv.h"
 
 #include "shell/BookRegistry.h"
+#include "shell/mRovana.h"
 
 namespace optionstest
 {
@@ -57,6 +58,29 @@ public:
     QString key = DefKey;
     QString align = DefAlign;
     QStringList lets;
+};
+
+/// A program folder with the settings read from it (defaults), the data
+/// folder "Data" and two installed fonts.
+class OptionsFolderTest : public shelltest::ShellFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        ASSERT_TRUE(mRovana::GetAppSetting());
+        mRovana::DataFolder = path(u"Data"_s);
+        mRovana::InstalledFonts = {u"Noto Sans CJK JP"_s, u"DejaVu Sans"_s};
+    }
+    /// A second skin with every toolbar icon, or with all but `missing`.
+    void makeSkin(const QString& name, const QString& missing = {})
+    {
+        for (const QString& icon : mRovana::ToolbarIconFiles()) {
+            if (icon != missing) {
+                testsupport::writeBytes(path(u"Skin/"_s + name + u"/images/"_s + icon), QByteArray("ico"));
+            }
+        }
+    }
 };
 
 } // namespace optionstest

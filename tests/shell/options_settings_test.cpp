@@ -19,26 +19,7 @@ namespace mr = mRovana;
 namespace
 {
 
-class OptionSettingsTest : public ShellFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        ShellFolderTest::SetUp();
-        ASSERT_TRUE(mr::GetAppSetting());
-        mr::DataFolder = path(u"Data"_s);
-        mr::InstalledFonts = {u"Noto Sans CJK JP"_s, u"DejaVu Sans"_s};
-    }
-    /// A second skin with every toolbar icon, or with all but `missing`.
-    void makeSkin(const QString& name, const QString& missing = {})
-    {
-        for (const QString& icon : mr::ToolbarIconFiles()) {
-            if (icon != missing) {
-                testsupport::writeBytes(path(u"Skin/"_s + name + u"/images/"_s + icon), QByteArray("ico"));
-            }
-        }
-    }
-};
+using OptionSettingsTest = OptionsFolderTest;
 
 TEST_F(OptionSettingsTest, LoadsTheRecordAndTheTickersOwnValues)
 {
@@ -308,15 +289,17 @@ TEST_F(OptionSettingsTest, StoredValuesTheControlsCannotShowAreBroughtIntoRange)
     EXPECT_TRUE(shell::OptionSettings::Load(nullptr).CorrectForControls().size() == 2);
 }
 
-TEST_F(OptionSettingsTest, AToolbarSizeOutsideTheListBecomes32AtOnce)
+TEST_F(OptionSettingsTest, AToolbarSizeOutsideTheListBecomes32ForOk)
 {
     mr::SkinSize = 20;
     shell::OptionSettings s = shell::OptionSettings::Load(nullptr);
     EXPECT_TRUE(s.CorrectSkinSize());
     EXPECT_EQ(ui->messageTexts(),
               QStringList{u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s});
-    EXPECT_EQ(mr::SkinSize, 32);
+    EXPECT_EQ(mr::SkinSize, 20) << "nothing reaches the record before OK";
     EXPECT_EQ(s.values.SkinSize, 32);
+    s.Store();
+    EXPECT_EQ(mr::SkinSize, 32);
     mr::SkinSize = 24;
     EXPECT_FALSE(shell::OptionSettings::Load(nullptr).CorrectSkinSize());
     EXPECT_EQ(mr::SkinSize, 24);

@@ -5,6 +5,7 @@
 #include "common/Twips.h"
 #include "common/ui/cTransparency.h"
 #include "shell/mRovana.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -92,12 +93,7 @@ void fInitialize::Form_Load()
         const QRect s = screen->geometry();
         move(s.left() + s.width() / 2 - width() / 2, s.top() + s.height() / 2 - height() / 2);
     }
-    m_transparency = std::make_unique<cTransparency>();
-    m_transparency->setForm(this);
-    m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-    m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-    m_transparency->setTarget(mRovana::OpacityWindowTarget);
-    m_transparency->setTopMost(mRovana::MainTopMost);
+    m_transparency = MakeWindowTransparency(this);
 
     for (const QString& label : ResetActions::ItemLabels()) {
         auto* item = new QTreeWidgetItem(lvwItem, {label});

@@ -14,6 +14,7 @@
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
 #include "common/ui/mWndProc.h"
+#include "shell/ResetActions.h"
 #include "shell/mRovana.h"
 
 #include <QAction>
@@ -543,13 +544,8 @@ void fMain::Form_Unload()
 void fMain::ReleaseObjects()
 {
     m_transparency.reset();
-    mRovana::gobjExtension.reset();
-    mRovana::gobjHelp.reset();
-    mRovana::gobjPurchase.reset();
-    mRovana::gobjNote.reset();
-    mRovana::gobjExchange.reset();
-    mRovana::gobjMileage.reset();
-    mRovana::gobjSpec.reset();
+    // The settings reset releases them in the same order.
+    ResetActions::ReleaseObjects();
 }
 
 void fMain::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@
 #include "common/ui/mBrowseForFolders.h"
 #include "common/ui/mWndFunction.h"
 #include "shell/mRovana.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -413,12 +414,7 @@ void fOption::Form_Load()
     namespace r = mRovana;
     m_filling = true;
     Trap(u"fOption.Form_Load"_s, u"オプションウィンドウ表示エラー"_s, [&] {
-        m_transparency = std::make_unique<cTransparency>();
-        m_transparency->setForm(this);
-        m_transparency->setEnabled(r::OpacityWindowTransparency);
-        m_transparency->setOpacity(r::OpacityWindowTransparency ? r::OpacityWindowOpacity : 100);
-        m_transparency->setTarget(r::OpacityWindowTarget);
-        m_transparency->setTopMost(r::MainTopMost);
+        m_transparency = MakeWindowTransparency(this);
 
         m_place = shell::LoadOptionWindowPlace(r::ScreenSizeTwips);
         move(TwipsToPixels(m_place.Left), TwipsToPixels(m_place.Top));

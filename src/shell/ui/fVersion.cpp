@@ -9,6 +9,7 @@
 #include "common/ui/cTransparency.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -107,12 +108,7 @@ QString fVersion::TitleLine(const QString& title, const ProgramVersion& v)
 void fVersion::Form_Load(const ProgramVersion& version)
 {
     Trap(u"fVersion.Form_Load"_s, u"バージョン情報オープンエラー"_s, [&] {
-        m_transparency = std::make_unique<cTransparency>();
-        m_transparency->setForm(this);
-        m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-        m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-        m_transparency->setTarget(mRovana::OpacityWindowTarget);
-        m_transparency->setTopMost(mRovana::MainTopMost);
+        m_transparency = MakeWindowTransparency(this);
 
         lblTitle->setText(TitleLine(AppTitle(), version));
         lblTitle->adjustSize();
