@@ -19,6 +19,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTest>
@@ -444,6 +445,40 @@ TEST_F(MileageChartTest, TwoFillUpsOfOneDateKeepTheirOwnCategories)
     auto* line = qobject_cast<QLineSeries*>(control().qtSeries(1).value(0));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->points(), (QList<QPointF>{{0, 11}, {1, 13}}));
+}
+
+TEST_F(MileageChartTest, FillUpsWithoutADateStillHaveACategoryEach)
+{
+    // Written by hand: two records without Date sort first.
+    writeLog(fuellogtest::Section(u"x"_s, {{u"Mileage"_s, u"9"_s}}) +
+             fuellogtest::Section(u"y"_s, {{u"Mileage"_s, u"10"_s}}) +
+             fuellogtest::Section(u"z"_s, {{u"Date"_s, u"2009/03/01"_s}, {u"Mileage"_s, u"11"_s}}));
+    settings.ChartDay = 3;
+    ASSERT_TRUE(log.LogGetData());
+    chart = std::make_unique<fuellog::MileageChart>(*form, log, settings);
+    chart->Chart_Initialize();
+    chart->Chart_Draw();
+    auto* axis = qobject_cast<QBarCategoryAxis*>(qchart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    // One category per bar: the dated fill-up keeps its own label.
+    EXPECT_EQ(axis->count(), 3);
+    EXPECT_EQ(categories(), (QStringList{QString(), QString(), u"2009/03/01"_s}));
+}
+
+TEST_F(MileageChartTest, RedrawingAnAreaChartLetsGoOfItsEdges)
+{
+    settings.ChartDay = 3;
+    settings.ChartType = 5;
+    open(5);
+    auto* area = qobject_cast<QAreaSeries*>(control().qtSeries(1).value(0));
+    ASSERT_NE(area, nullptr);
+    const QPointer<QLineSeries> upper(area->upperSeries());
+    const QPointer<QLineSeries> lower(area->lowerSeries());
+    ASSERT_FALSE(upper.isNull());
+    ASSERT_FALSE(lower.isNull());
+    form->cmdPrev->click();
+    EXPECT_TRUE(upper.isNull());
+    EXPECT_TRUE(lower.isNull());
 }
 
 } // namespace

@@ -424,6 +424,48 @@ TEST_F(FuelLogTab, DeleteAnsweredNoKeepsEverything)
     EXPECT_EQ(book()->CurrentRow(), 3);
 }
 
+TEST_F(FuelLogTab, DeleteThatCannotRewriteTheLogKeepsRecordRowAndCurrentRow)
+{
+    writeThree();
+    load();
+    clickRow(2);
+    // Read-only: the INI layer refuses to replace it.
+    ASSERT_TRUE(QFile::setPermissions(logFile(), QFileDevice::ReadOwner));
+    ui->answerNextMessage(MsgResult::Yes);
+    clickButton(3);
+    QFile::setPermissions(logFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_FALSE(ui->messages.empty());
+    const platform::MessageRequest& said = ui->messages.back();
+    EXPECT_EQ(said.text, u"2009/02/01の燃費ログを削除できません。エラーコード：0"_s);
+    EXPECT_EQ(said.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(stored(u"s2"_s, u"Date"_s), u"2009/02/01"_s);
+    EXPECT_EQ(list()->topLevelItemCount(), 3);
+    EXPECT_EQ(book()->CurrentRow(), 2);
+    EXPECT_EQ(book()->LogCount(), 3);
+}
+
+TEST_F(FuelLogTab, CurrentRowPastARebuiltListIsReportedByTheCommands)
+{
+    writeThree();
+    load();
+    clickRow(3);
+    // Two records removed behind the program's back, then a recalculation.
+    testsupport::writeCp932(logFile(),
+                            record(u"s1"_s, u"2009/01/01"_s, u"10400"_s, u"400"_s, u"30.5"_s, u"3965"_s));
+    clickButton(4);
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    EXPECT_EQ(book()->CurrentRow(), 3); // a rebuild leaves it alone
+    const NoFormGuard guard;
+    clickButton(2);
+    clickButton(3);
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"燃費ログ 編集エラー"_s, u"燃費ログ削除エラー"_s}));
+    // The single-record view shows the last row there is.
+    window->cmbMileage->setCurrentIndex(1);
+    book()->mctlcmbLogType_Click();
+    EXPECT_EQ(book()->CurrentRow(), 1);
+    EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"1/1 2009/01/01"_s));
+}
+
 TEST_F(FuelLogTab, DeletingTheOnlyRecordLeavesTheEmptyLogPage)
 {
     testsupport::writeCp932(logFile(),

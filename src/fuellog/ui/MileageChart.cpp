@@ -381,7 +381,9 @@ void ChartControl::rebuild()
     m_categories.clear();
     QHash<QString, qsizetype> seen;
     for (const QStringList& row : m_rows) {
-        const QString label = row.value(0);
+        // The axis drops a null category (a record without Date), which
+        // would shift every later label onto the wrong fill-up.
+        const QString label = row.value(0).isNull() ? u""_s : row.value(0);
         const qsizetype n = seen.value(label, 0);
         seen.insert(label, n + 1);
         m_categories.append(n == 0 ? label : label + invisibleMark(n));
@@ -493,6 +495,10 @@ void ChartControl::rebuild()
                 lower->append(static_cast<double>(r), 0);
             }
             auto* area = new QAreaSeries(upper, lower);
+            // The area does not own its edges: without this every redraw
+            // would leave two line series behind.
+            upper->setParent(area);
+            lower->setParent(area);
             connect(area, &QAreaSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
             drawn.append(area);
         } else {

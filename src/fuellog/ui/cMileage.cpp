@@ -425,6 +425,9 @@ void cMileage::List_Initialize()
             list->clear();
         }
         list->header()->setSortIndicatorShown(false);
+        // The column order is the options dialog's to set: a dragged order
+        // would not be kept.
+        list->header()->setSectionsMovable(false);
         m_sortDescending = false;
 
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
@@ -560,6 +563,14 @@ QString cMileage::RowKey(int32_t row) const
     return RowItem(row)->data(0, kRoleSection).toString();
 }
 
+fuellog::MileageRecord cMileage::ReadCurrentRow()
+{
+    // Read again: CurrentRecord is the last row read, which after a rebuild
+    // is another record.
+    GetItem(RowKey(m_currentRow));
+    return m_current;
+}
+
 // ---- Record commands --------------------------------------------------------------------
 
 void cMileage::LogInput()
@@ -590,8 +601,7 @@ void cMileage::LogEdit()
         return;
     }
     Trap(u"cMileage.LogEdit"_s, u"燃費ログ 編集エラー"_s, [this] {
-        GetItem(RowKey(m_currentRow));
-        const fuellog::MileageRecord record = m_current;
+        const fuellog::MileageRecord record = ReadCurrentRow();
         {
             // Destroyed before the trap's message when preparing it fails.
             fMileage form(*this, m_form);
@@ -614,8 +624,7 @@ void cMileage::LogDelete()
         return;
     }
     Trap(u"cMileage.LogDelete"_s, u"燃費ログ削除エラー"_s, [this] {
-        GetItem(RowKey(m_currentRow));
-        const fuellog::MileageRecord record = m_current;
+        const fuellog::MileageRecord record = ReadCurrentRow();
         if (MsgBox(record.Date + u"のログを削除しますか？"_s, platform::MsgIcon::Exclamation,
                    platform::MsgButtons::YesNo, u"燃費ログ削除"_s, 0, m_form) != platform::MsgResult::Yes) {
             return;

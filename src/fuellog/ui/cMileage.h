@@ -144,6 +144,9 @@ private:
     /// The section name of the 1-based row; a row that is not there raises 9.
     QString RowKey(int32_t row) const;
     QTreeWidgetItem* RowItem(int32_t row) const;
+    /// The current row's record, read again into CurrentRecord; a row that
+    /// is not there raises 9.
+    fuellog::MileageRecord ReadCurrentRow();
 
     fuellog::MileageLog m_log;
     fuellog::MileageSettings m_settings;
