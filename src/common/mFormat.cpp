@@ -642,4 +642,20 @@ bool IsDate(const QString& text)
     return ParseDateTime(text).has_value() || parseTime(normalizeWidth(text).trimmed()).has_value();
 }
 
+bool TextToBoolean(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    const std::optional<double> number = ParseNumber(t);
+    if (!number) {
+        Raise(vberr::TypeMismatch);
+    }
+    return *number != 0.0;
+}
+
 } // namespace mFormat

@@ -75,6 +75,9 @@ std::optional<double> ParseNumber(const QString& text);
 double TextToDouble(const QString& text);
 float TextToSingle(const QString& text);
 int32_t TextToLong(const QString& text);
+/// Text to Boolean as the runtime converts it: "True"/"False" in any letter
+/// case, or any number (0 is False); anything else raises 13.
+bool TextToBoolean(const QString& text);
 
 /// Val: the number at the start of the text, 0 when there is none. Blanks,
 /// tabs and line feeds are skipped anywhere ("1 2" gives 12); a sign, the

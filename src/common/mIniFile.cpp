@@ -199,24 +199,6 @@ int32_t leadingInteger(const QByteArray& text)
     return static_cast<int32_t>(negative ? 0U - n : n);
 }
 
-/// Text to Boolean as the runtime converts it: "True"/"False" in any case or
-/// any number (0 is False); anything else is a type mismatch.
-bool toBoolean(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    const std::optional<double> number = mFormat::ParseNumber(t);
-    if (!number) {
-        Raise(vberr::TypeMismatch);
-    }
-    return *number != 0.0;
-}
-
 /// Trap for the readers, which run once per key of a record log: the place
 /// to log is only put together when something failed.
 template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& body) noexcept
@@ -301,7 +283,7 @@ bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, 
         [&] {
             requireFileName(file);
             const std::optional<QByteArray> value = readValue(section, key, file);
-            result = (!value || value->isEmpty()) ? defaultValue : toBoolean(fromBytes(*value));
+            result = (!value || value->isEmpty()) ? defaultValue : mFormat::TextToBoolean(fromBytes(*value));
         });
     return ok && result;
 }

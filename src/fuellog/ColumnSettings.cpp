@@ -15,24 +15,6 @@ namespace
 
 const QString kSeparator = u"<>"_s;
 
-// A Check entry as the runtime turns text into a truth value: "True" or
-// "False" in any letter case, or a number (0 is False); anything else is a
-// type mismatch.
-bool checkValue(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (t.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    const std::optional<double> number = mFormat::ParseNumber(t);
-    if (!number) {
-        Raise(vberr::TypeMismatch);
-    }
-    return *number != 0.0;
-}
 
 const QString& at(const QStringList& list, int32_t i)
 {
@@ -92,7 +74,7 @@ ShownColumns ColumnSettings::Shown() const
     const QStringList aligns = SplitList(Align);
     for (int32_t i = 0; i < m_defaults.count; ++i) {
         const std::optional<ErrObject> err = CatchFailure([&] {
-            if (!checkValue(at(checks, i))) {
+            if (!mFormat::TextToBoolean(at(checks, i))) {
                 return;
             }
             ListColumn column;
