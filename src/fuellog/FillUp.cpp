@@ -29,11 +29,6 @@ double roundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-bool isControl(QChar c)
-{
-    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
-}
 
 mIniFile::IniEdit set(const QString& section, const QString& key, const QString& value)
 {
@@ -82,53 +77,12 @@ QString MissingField(const QString& od, const QString& amount, const QString& pr
     return {};
 }
 
-QString FitMemo(const QString& text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            continue;
-        }
-        if (c == u'\n') {
-            // Stored as "<>".
-            if (bytes + 2 > kMaxValueBytes) {
-                break;
-            }
-            bytes += 2;
-            kept += c;
-            continue;
-        }
-        QString piece(c);
-        if (c.isHighSurrogate() && i + 1 < text.size()) {
-            piece += text.at(++i);
-        }
-        if (isControl(c) || !cp932::canEncode(piece)) {
-            continue;
-        }
-        const qsizetype size = cp932::byteLength(piece);
-        if (bytes + size > kMaxValueBytes) {
-            break;
-        }
-        bytes += size;
-        kept += piece;
-    }
-    return kept;
-}
-
-QString StoredToMemo(const QString& stored)
-{
-    return stored.split(u"<>"_s).join(u'\n');
-}
-
 std::optional<QString> MemoToStored(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
         return std::nullopt;
     }
-    return mIniFile::JoinLines(text);
+    return StoredText::MemoToStored(text);
 }
 
 QString UsedItemEntry(const shell::UsedItemRecord& r)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/StoredText.h"
 #include "common/mIniFile.h"
 #include "fuellog/MileageCalc.h"
 #include "shell/BookRegistry.h"
@@ -43,7 +44,7 @@ inline std::optional<CalcMode> calcFromString(const QString& text)
 }
 
 /// Longest stored value the INI reader gives back whole, in CP932 bytes.
-inline constexpr qsizetype kMaxValueBytes = 1023;
+inline constexpr qsizetype kMaxValueBytes = StoredText::kMaxValueBytes;
 /// Longest texts the number boxes take.
 inline constexpr int kOdMaxLength = 7;
 inline constexpr int kAmountMaxLength = 5;
@@ -65,12 +66,8 @@ std::optional<QString> CalculatePrice(const QString& amount, const QString& pric
 /// empty when all three are filled.
 QString MissingField(const QString& od, const QString& amount, const QString& price);
 
-/// The memo box's text cut so that its stored form (lines joined with "<>")
-/// takes at most kMaxValueBytes CP932 bytes; characters CP932 cannot hold
-/// and control characters other than line breaks are dropped.
-QString FitMemo(const QString& text);
-/// Stored memo → box text: each "<>" becomes a line break.
-QString StoredToMemo(const QString& stored);
+using StoredText::FitMemo;
+using StoredText::StoredToMemo;
 /// Box text → stored memo: lines joined with "<>"; nothing when the memo is
 /// blank (the key is removed then).
 std::optional<QString> MemoToStored(const QString& text);

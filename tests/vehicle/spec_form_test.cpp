@@ -2,7 +2,7 @@
 
 #include "common/VbError.h"
 #include "vehicle/SpecRecord.h"
-#include "vehicle/ui/StoredText.h"
+#include "common/ui/StoredTextEdit.h"
 #include "vehicle/ui/fSpec.h"
 #include "vehicle/ui/fSpecPhoto.h"
 

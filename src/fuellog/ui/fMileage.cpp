@@ -1,5 +1,7 @@
 #include "fMileage.h"
 
+#include "common/ui/StoredTextEdit.h"
+
 #include "MileageFormHost.h"
 
 #include "catalog/mItemEditor.h"
@@ -45,25 +47,6 @@ const QString kNewCaption = u"燃費入力"_s;
 const QString kEditCaption = u"燃費修正"_s;
 const QString kAdditiveSubCategory = u"燃料添加剤"_s;
 
-/// Text of a box whose value is stored: characters CP932 holds, no control
-/// characters, no more than the INI reader gives back whole.
-class StoredLineValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& /*pos*/) const override
-    {
-        for (const QChar c : input) {
-            if (c.category() == QChar::Other_Control) {
-                return Invalid;
-            }
-        }
-        if (!cp932::canEncode(input) || cp932::byteLength(input) > FillUp::kMaxValueBytes) {
-            return Invalid;
-        }
-        return Acceptable;
-    }
-};
 
 // The boxes of the left column start further right than the Windows layout's
 // 1830 twips: the Japanese captions beside them are wider in the fonts found
@@ -124,7 +107,7 @@ QComboBox* typingCombo(QWidget* parent, const QString& name)
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setValidator(new StoredLineValidator(combo));
+    combo->setValidator(new StoredText::Validator(combo));
     return combo;
 }
 
@@ -294,18 +277,7 @@ void fMileage::CreateControls()
     connect(txtAmount, &QLineEdit::textChanged, this, &fMileage::CalculatePrice);
     connect(txtPrice[0], &QLineEdit::textChanged, this, &fMileage::CalculatePrice);
     connect(txtPrice[1], &QLineEdit::textChanged, this, &fMileage::CalculatePrice);
-    connect(txtMemo, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = txtMemo->toPlainText();
-        const QString fitted = FillUp::FitMemo(text);
-        if (fitted == text) {
-            return;
-        }
-        const int position = std::min<int>(txtMemo->textCursor().position(), static_cast<int>(fitted.size()));
-        txtMemo->setPlainText(fitted);
-        QTextCursor cursor = txtMemo->textCursor();
-        cursor.setPosition(position);
-        txtMemo->setTextCursor(cursor);
-    });
+    StoredText::LimitMemo(txtMemo);
 }
 
 void fMileage::Form_Load()

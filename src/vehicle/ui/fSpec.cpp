@@ -1,7 +1,7 @@
 #include "fSpec.h"
 
 #include "DialogSettings.h"
-#include "StoredText.h"
+#include "common/ui/StoredTextEdit.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/Clock.h"

@@ -1,7 +1,7 @@
 #include "fSpecPhoto.h"
 
 #include "DialogSettings.h"
-#include "StoredText.h"
+#include "common/ui/StoredTextEdit.h"
 
 #include "common/Trap.h"
 #include "common/Twips.h"

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "common/StoredText.h"
+
 #include <QValidator>
 
 class QPlainTextEdit;
 
-/// Text boxes whose text goes into a vehicle data file: the INI reader gives
-/// a value back through a 1024-byte buffer, and code page 932 holds only its
-/// own characters, so the boxes accept no more than what is stored unchanged.
+/// Text boxes whose text is stored (common/StoredText.h).
 namespace StoredText
 {
-
-/// Longest value the INI reader returns, in CP932 bytes.
-inline constexpr qsizetype kMaxValueBytes = 1023;
 
 /// Accepts one-line text of characters CP932 can hold, without control
 /// characters, of at most `maxBytes` CP932 bytes.
@@ -31,17 +28,9 @@ private:
     qsizetype m_maxChars;
 };
 
-/// The stored form of a memo: its lines joined with "<>".
-QString MemoToStored(const QString& text);
-/// The memo box's text of a stored memo: the "<>" pieces as lines.
-QString StoredToMemo(const QString& stored);
-
 /// Keeps the memo box's stored form within `maxBytes` CP932 bytes and its
 /// characters within CP932: text typed or pasted beyond that is cut at the
 /// last character that fits.
 void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes = kMaxValueBytes);
-
-/// The memo text cut so that its stored form fits (exposed for tests).
-QString FitMemo(const QString& text, qsizetype maxBytes = kMaxValueBytes);
 
 } // namespace StoredText

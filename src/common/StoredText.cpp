@@ -1,0 +1,50 @@
+#include "StoredText.h"
+
+#include "cp932.h"
+#include "mIniFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace StoredText
+{
+
+bool IsControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+QString MemoToStored(const QString& text)
+{
+    return mIniFile::JoinLines(text);
+}
+
+QString StoredToMemo(const QString& stored)
+{
+    return stored.split(u"<>"_s).join(u'\n');
+}
+
+QString FitMemo(const QString& text, qsizetype maxBytes)
+{
+    // Nothing CP932 cannot hold is kept, so nothing turns into "?".
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        QString piece(c);
+        if (c.isHighSurrogate() && i + 1 < text.size()) {
+            piece += text.at(++i);
+        }
+        if (c == u'\n' || (!IsControl(c) && cp932::canEncode(piece))) {
+            kept += piece;
+        }
+    }
+    // A line break is stored as "<>": standing in for it with a two-byte
+    // character lets the common cut count it so. Every kept character is one
+    // UTF-16 unit either way, so the cut's length is the length to keep.
+    QString measured = kept;
+    measured.replace(u'\n', QChar(0x3013));
+    return kept.left(cp932::truncateText(measured, maxBytes).size());
+}
+
+} // namespace StoredText

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+/// Text whose value goes into an INI file (a vehicle data file, a record
+/// log): the INI reader gives a value back through a 1024-byte buffer, and
+/// code page 932 holds only its own characters, so a stored text keeps to
+/// what comes back unchanged.
+namespace StoredText
+{
+
+/// Longest value the INI reader returns, in CP932 bytes.
+inline constexpr qsizetype kMaxValueBytes = 1023;
+
+/// The stored form of a memo: its lines joined with "<>".
+QString MemoToStored(const QString& text);
+/// The memo box's text of a stored memo: the "<>" pieces as lines.
+QString StoredToMemo(const QString& stored);
+
+/// The memo text cut so that its stored form fits in `maxBytes` CP932
+/// bytes (a line break counts as its joiner); characters CP932 cannot hold
+/// and control characters other than line breaks are dropped.
+QString FitMemo(const QString& text, qsizetype maxBytes = kMaxValueBytes);
+
+/// A character no stored one-line text may hold.
+bool IsControl(QChar c);
+
+} // namespace StoredText

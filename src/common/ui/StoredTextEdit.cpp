@@ -1,0 +1,52 @@
+#include "StoredTextEdit.h"
+
+#include "common/cp932.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace StoredText
+{
+
+Validator::Validator(QObject* parent, qsizetype maxBytes, bool digitsOnly, qsizetype maxChars)
+    : QValidator(parent), m_maxBytes(maxBytes), m_digitsOnly(digitsOnly), m_maxChars(maxChars)
+{
+}
+
+QValidator::State Validator::validate(QString& input, int& /*pos*/) const
+{
+    if (m_maxChars >= 0 && input.size() > m_maxChars) {
+        return Invalid;
+    }
+    for (const QChar c : input) {
+        if (IsControl(c) || (m_digitsOnly && (c < u'0' || c > u'9'))) {
+            return Invalid;
+        }
+    }
+    if (!cp932::canEncode(input) || cp932::byteLength(input) > m_maxBytes) {
+        return Invalid;
+    }
+    return Acceptable;
+}
+
+void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, maxBytes] {
+        const QString text = memo->toPlainText();
+        const QString fitted = FitMemo(text, maxBytes);
+        if (fitted == text) {
+            return;
+        }
+        const int position = std::min<int>(memo->textCursor().position(), static_cast<int>(fitted.size()));
+        memo->setPlainText(fitted);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(position);
+        memo->setTextCursor(cursor);
+    });
+}
+
+} // namespace StoredText
