@@ -237,31 +237,6 @@ void MakeNumberOnly(QLineEdit* box)
     mWndFunction::SetNumberOnly(box);
 }
 
-namespace
-{
-class SelectAllFilter final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-                // After the focus change, which would otherwise place the cursor.
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-} // namespace
-
-void SelectAllOnFocus(QLineEdit* box)
-{
-    box->installEventFilter(new SelectAllFilter(box));
-}
 
 bool IsWebAddress(const QString& uri)
 {

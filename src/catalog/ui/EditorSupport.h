@@ -71,8 +71,6 @@ void InstallMinimumSize(QWidget* window);
 bool WindowIsMaximized(QWidget* window);
 void MaximizeWindowOf(QWidget* window);
 void MakeNumberOnly(QLineEdit* box);
-/// The box selects its whole text whenever it gets the focus.
-void SelectAllOnFocus(QLineEdit* box);
 /// Opens a web address with the system's handler.
 void OpenWithSystem(const QString& uri);
 /// True for an http or https address with a host.

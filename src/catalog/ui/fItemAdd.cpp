@@ -1,5 +1,6 @@
 #include "fItemAdd.h"
 
+#include "common/ui/EntryFocus.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/mItemEditor.h"
 #include "common/Platform.h"
@@ -75,7 +76,7 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
         if (right) {
             b->setAlignment(Qt::AlignRight);
         }
-        SelectAllOnFocus(b);
+        EntryFocus::SelectAllOnFocus(b);
         return b;
     };
 

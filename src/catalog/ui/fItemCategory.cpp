@@ -1,5 +1,6 @@
 #include "fItemCategory.h"
 
+#include "common/ui/EntryFocus.h"
 #include "catalog/mItemEditor.h"
 #include "common/Platform.h"
 #include "common/Trap.h"
@@ -75,7 +76,7 @@ fItemCategory::fItemCategory(CategoryDialogSetup setup, QWidget* parent)
     connect(cmdCtgEdit, &QPushButton::clicked, this, [this] { cmdCtgEdit_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    SelectAllOnFocus(txtCategory);
+    EntryFocus::SelectAllOnFocus(txtCategory);
 
     txtCategory->clear();
     m_transparency = MakeTransparency(this, CurrentItemEditorEnvironment(), true);

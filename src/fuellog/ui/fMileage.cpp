@@ -1,5 +1,6 @@
 #include "fMileage.h"
 
+#include "common/ui/EntryFocus.h"
 #include "common/ui/StoredTextEdit.h"
 
 #include "MileageFormHost.h"
@@ -264,9 +265,9 @@ void fMileage::CreateControls()
     }
 
     for (QLineEdit* box : {txtOd, txtAmount, txtPrice[0], txtPrice[1]}) {
-        box->installEventFilter(this);
+        EntryFocus::SelectAllOnFocus(box);
     }
-    txtMemo->installEventFilter(this);
+    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
 
     connect(cmdInput, &QPushButton::clicked, this, &fMileage::cmdInput_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fMileage::cmdCancel_Click);
@@ -627,26 +628,4 @@ void fMileage::cmdCancel_Click()
 void fMileage::reject()
 {
     cmdCancel_Click();
-}
-
-bool fMileage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == txtMemo) {
-        if (event->type() == QEvent::FocusIn) {
-            // Enter in the memo starts a line instead of saving.
-            cmdInput->setDefault(false);
-            QTextCursor cursor = txtMemo->textCursor();
-            cursor.movePosition(QTextCursor::Start);
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            txtMemo->setTextCursor(cursor);
-        } else if (event->type() == QEvent::FocusOut) {
-            cmdInput->setDefault(true);
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -104,9 +104,6 @@ public Q_SLOTS:
     /// Esc and the window's close: the same as the cancel button.
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void CreateControls();
     void Form_Load();

@@ -1,6 +1,7 @@
 #include "fSpec.h"
 
 #include "DialogSettings.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/StoredTextEdit.h"
 
 #include "catalog/mItemEditor.h"
@@ -197,14 +198,14 @@ void fSpec::CreateControls()
 
     for (QLineEdit* box :
          {txtBrand, txtModel, txtSeries, txtProductionYear, txtEngineCapacity, txtDeliveryMile}) {
-        box->installEventFilter(this);
+        EntryFocus::SelectAllOnFocus(box);
     }
     for (size_t g = 0; g < fraTireDesc.size(); ++g) {
         for (QLineEdit* box : {txtTireMaker[g], txtTireType[g], txtTireFrontSize[g], txtTireRearSize[g]}) {
-            box->installEventFilter(this);
+            EntryFocus::SelectAllOnFocus(box);
         }
     }
-    txtMemo->installEventFilter(this);
+    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
 
     connect(cmdInput, &QPushButton::clicked, this, &fSpec::cmdInput_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fSpec::cmdCancel_Click);
@@ -513,27 +514,4 @@ void fSpec::setBusy(bool busy)
     if (!busy) {
         cmbPrefecture->setFocus();
     }
-}
-
-bool fSpec::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == txtMemo) {
-        if (event->type() == QEvent::FocusIn) {
-            // Enter in the memo is a line break, not a save.
-            cmdInput->setDefault(false);
-            QTextCursor cursor = txtMemo->textCursor();
-            const int start = cursor.selectionStart();
-            cursor.setPosition(start);
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            txtMemo->setTextCursor(cursor);
-        } else if (event->type() == QEvent::FocusOut) {
-            cmdInput->setDefault(true);
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
