@@ -1,6 +1,7 @@
 #include "fMileage.h"
 
 #include "common/ui/EntryFocus.h"
+#include "shell/ui/WindowTransparency.h"
 #include "common/ui/StoredTextEdit.h"
 
 #include "MileageFormHost.h"
@@ -290,12 +291,7 @@ void fMileage::Form_Load()
             move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
         }
 
-        m_transparency = std::make_unique<cTransparency>();
-        m_transparency->setForm(this);
-        m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-        m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-        m_transparency->setTarget(mRovana::OpacityWindowTarget);
-        m_transparency->setTopMost(mRovana::MainTopMost);
+        m_transparency = MakeWindowTransparency(this);
 
         if (const auto& factory = shell::Services().extractItem) {
             m_picker = factory(this);

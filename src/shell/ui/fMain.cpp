@@ -3,6 +3,7 @@
 #include "BrowserControl.h"
 #include "StandIns.h"
 #include "UpDown.h"
+#include "WindowTransparency.h"
 
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
@@ -493,11 +494,7 @@ void fMain::ApplyTransparency()
     if (!m_transparency) {
         return;
     }
-    m_transparency->setForm(this);
-    m_transparency->setEnabled(mRovana::OpacityWindowTransparency);
-    m_transparency->setOpacity(mRovana::OpacityWindowTransparency ? mRovana::OpacityWindowOpacity : 100);
-    m_transparency->setTarget(mRovana::OpacityWindowTarget);
-    m_transparency->setTopMost(mRovana::MainTopMost);
+    ApplyWindowTransparency(*m_transparency, this);
 }
 
 void fMain::Form_Unload()

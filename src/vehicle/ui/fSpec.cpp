@@ -1,6 +1,6 @@
 #include "fSpec.h"
 
-#include "DialogSettings.h"
+#include "shell/ui/WindowTransparency.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/StoredTextEdit.h"
 
@@ -220,7 +220,7 @@ void fSpec::CreateControls()
 void fSpec::Form_Load()
 {
     Trap(u"cSpec.Form_Load"_s, u"スペック作成・編集エラー"_s, [this] {
-        m_transparency = ApplyDialogSettings(this);
+        m_transparency = MakeWindowTransparency(this);
 
         mWndFunction::SetNumberOnly(txtEngineCapacity);
         mWndFunction::SetNumberOnly(txtProductionYear);

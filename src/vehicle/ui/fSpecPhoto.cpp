@@ -1,6 +1,6 @@
 #include "fSpecPhoto.h"
 
-#include "DialogSettings.h"
+#include "shell/ui/WindowTransparency.h"
 #include "common/ui/StoredTextEdit.h"
 
 #include "common/Trap.h"
@@ -96,7 +96,7 @@ fSpecPhoto::~fSpecPhoto() = default;
 void fSpecPhoto::Form_Load()
 {
     Trap(u"fSpecPhoto.Form_Load"_s, u"スペック写真登録ウィンドウエラー"_s, [this] {
-        m_transparency = ApplyDialogSettings(this);
+        m_transparency = MakeWindowTransparency(this);
         for (size_t i = 0; i < m_photos.size(); ++i) {
             txtTitle[i]->setText(m_photos[i].Title);
             txtFileName[i]->setText(m_photos[i].File);
