@@ -195,7 +195,7 @@ TEST_F(MainWindow, BrowsersOpenPagesOfASkinCopiedInAnotherLetterCase)
               QUrl(u"https://example.com/a?b=1"_s));
 }
 
-TEST_F(MainWindow, WelcomePageStaysVisibleWhileTheSpecificationIgnoresClicks)
+TEST_F(MainWindow, WelcomePageStaysVisibleWhileTheSpecSheetIgnoresClicks)
 {
     shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
     mr::HistoryFiles[0] = path(u"Data/Gone/Gone.rvd"_s);
@@ -608,7 +608,7 @@ TEST_F(MainWindow, SortingListIsLeftFilledInDateOrder)
     EXPECT_FALSE(window->lvwSort->isVisible());
 }
 
-TEST_F(MainWindow, NewVehicleMenuAsksTheSpecificationBook)
+TEST_F(MainWindow, NewVehicleMenuAsksTheSpecSheetBook)
 {
     withVehicle();
     load();
