@@ -3,8 +3,6 @@
 #include "common/Trap.h"
 #include "common/mFormat.h"
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace fuellog
@@ -14,7 +12,6 @@ namespace
 {
 
 const QString kSeparator = u"<>"_s;
-
 
 const QString& at(const QStringList& list, int32_t i)
 {

@@ -1,7 +1,8 @@
 #include "FillUp.h"
 
+#include "MileageLog.h"
+
 #include "common/VbError.h"
-#include "common/cp932.h"
 #include "common/mFormat.h"
 
 #include <cmath>
@@ -28,7 +29,6 @@ double roundHalfEven(double value)
     }
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
-
 
 mIniFile::IniEdit set(const QString& section, const QString& key, const QString& value)
 {
@@ -188,7 +188,7 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
     e << mIniFile::IniEdit{section, u"Memo"_s, MemoToStored(FitMemo(in.memo))};
 
     if (!in.additives.isEmpty()) {
-        for (int n = 1; n <= 5; ++n) {
+        for (int n = 1; n <= kMaxFuelAdd; ++n) {
             e << mIniFile::IniEdit{section, u"FuelAdd"_s + QString::number(n), std::nullopt};
         }
         int j = 0;

@@ -43,8 +43,6 @@ inline std::optional<CalcMode> calcFromString(const QString& text)
     return fuellog::decimalFromString(text);
 }
 
-/// Longest stored value the INI reader gives back whole, in CP932 bytes.
-inline constexpr qsizetype kMaxValueBytes = StoredText::kMaxValueBytes;
 /// Longest texts the number boxes take.
 inline constexpr int kOdMaxLength = 7;
 inline constexpr int kAmountMaxLength = 5;

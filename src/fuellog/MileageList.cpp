@@ -54,7 +54,7 @@ std::optional<QString> ListCellText(const MileageRecord& record, const QString& 
         QString memo = record.Memo;
         return memo.remove(u"<>"_s);
     }
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = 1; n <= kMaxFuelAdd; ++n) {
         if (key == u"FuelAdd"_s + QString::number(n)) {
             if (record.FuelCount() < n) {
                 return QString();

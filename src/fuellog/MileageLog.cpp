@@ -20,8 +20,6 @@ namespace fuellog
 namespace
 {
 
-constexpr int kMaxFuelAdd = 5;
-
 const QString kUnknown = u"不明"_s;
 const QString kZero = u"0"_s;
 
@@ -54,19 +52,7 @@ public:
         return Ini_GetLng(m_section, key, defaultValue, m_file);
     }
 
-    /// FuelAdd1 upwards to the first missing or empty one, at most five.
-    QStringList additives() const
-    {
-        QStringList entries;
-        for (int n = 1; n <= kMaxFuelAdd; ++n) {
-            const QString value = text(u"FuelAdd"_s + QString::number(n), QString());
-            if (value.isEmpty()) {
-                break;
-            }
-            entries.append(value);
-        }
-        return entries;
-    }
+    QStringList additives() const { return ReadFuelAdd(m_file, m_section); }
 
     const QStringList& unreadable() const { return m_unreadable; }
     const std::optional<ErrObject>& firstFailure() const { return m_first; }
@@ -100,6 +86,19 @@ mIniFile::IniEdit edit(const QString& section, const QString& key, const QString
 }
 
 } // namespace
+
+QStringList ReadFuelAdd(const QString& file, const QString& section)
+{
+    QStringList entries;
+    for (int n = 1; n <= kMaxFuelAdd; ++n) {
+        const QString value = Ini_GetString(section, u"FuelAdd"_s + QString::number(n), QString(), file);
+        if (value.isEmpty()) {
+            break;
+        }
+        entries.append(value);
+    }
+    return entries;
+}
 
 MileageLog::MileageLog(DeliveryMileSource deliveryMile) : m_deliveryMile(std::move(deliveryMile)) {}
 
@@ -396,7 +395,7 @@ bool MileageLog::LogCalculate()
             e.Gas = Ini_GetString(s, u"Gas"_s, kUnknown, file);
             e.GS = Ini_GetString(s, u"GS"_s, kUnknown, file);
             e.Memo = Ini_GetString(s, u"Memo"_s, QString(), file);
-            const QStringList additives = RecordReader(file, s).additives();
+            const QStringList additives = ReadFuelAdd(file, s);
             e.FuelCount = static_cast<int32_t>(additives.size());
             e.FuelAdd = additives.join(u"$$"_s);
         }

@@ -10,6 +10,14 @@
 namespace fuellog
 {
 
+/// Most additive entries a fill-up holds (FuelAdd1 to FuelAdd5).
+inline constexpr int kMaxFuelAdd = 5;
+
+/// The additive entries of the record `section` of `file`: FuelAdd1 upwards
+/// to the first missing or empty key, at most kMaxFuelAdd (entries are
+/// numbered without gaps).
+QStringList ReadFuelAdd(const QString& file, const QString& section);
+
 /// One fill-up of Mileage.log as GetItem reads it, with the readers'
 /// defaults: Date empty, Od/Trip/Amount/Mileage/UnitPrice "0", Price 0 (the
 /// integer part of the stored text), Distance "Od", InputPrice "Total",

@@ -1,5 +1,6 @@
 #include "MileagePage.h"
 
+#include "MileageList.h"
 #include "MileageLog.h"
 
 #include "common/Trap.h"
@@ -17,8 +18,6 @@ namespace fuellog
 
 namespace
 {
-
-constexpr int kMaxFuelAdd = 5;
 
 /// A single-precision key: missing or empty is 0, any other text must be a
 /// number (raises 13 otherwise).
@@ -57,14 +56,7 @@ MileagePageRecord ReadPageRecord(const QString& logFile, const QString& section)
     r.Gas = Ini_GetString(section, u"Gas"_s, u"不明"_s, logFile);
     r.GS = Ini_GetString(section, u"GS"_s, u"不明"_s, logFile);
     r.Memo = Ini_GetString(section, u"Memo"_s, QString(), logFile);
-    // Entries are numbered without gaps: the first empty one ends the list.
-    for (int n = 1; n <= kMaxFuelAdd; ++n) {
-        const QString entry = Ini_GetString(section, u"FuelAdd"_s + QString::number(n), QString(), logFile);
-        if (entry.isEmpty()) {
-            break;
-        }
-        r.FuelAdd.append(entry);
-    }
+    r.FuelAdd = ReadFuelAdd(logFile, section);
     return r;
 }
 
@@ -72,13 +64,8 @@ QString FuelAddMarkup(const QStringList& entries)
 {
     QString items;
     for (const QString& entry : entries) {
-        const QStringList f = entry.split(u"<>"_s);
-        if (f.size() < 4) {
-            Raise(vberr::SubscriptOutOfRange);
-        }
-        // The amount and its unit stand together: "100ml".
-        items += u"<li>"_s + PageFiller::escapeText(f.at(0)) + u' ' + PageFiller::escapeText(f.at(1)) + u' ' +
-                 PageFiller::escapeText(f.at(2)) + PageFiller::escapeText(f.at(3)) + u"</li>"_s;
+        // The text of the list's cell: "maker name 100ml".
+        items += u"<li>"_s + PageFiller::escapeText(FuelAddCellText(entry)) + u"</li>"_s;
     }
     return u"<ol>"_s + items + u"</ol>"_s;
 }

@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "common/cp932.h"
+#include "common/mFormat.h"
 #include "shell/BookRegistry.h"
 
 #include <QStringList>
@@ -33,17 +34,15 @@ ColumnLists DefaultLists(const IMileage& m)
     return {m.DefColumnCheck(), m.DefColumnWidth(), m.DefColumnText(), m.DefColumnKey(), m.DefColumnAlign()};
 }
 
-/// A shown flag as the lists hold it: "True" (any letter case), or a
-/// number other than 0, as the Boolean conversion reads them.
+/// A shown flag as the fuel list reads it (the Boolean conversion); a flag
+/// that does not convert shows unticked, so OK writes it back as "False".
 bool ReadFlag(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
-        return true;
+    try {
+        return mFormat::TextToBoolean(text);
+    } catch (const VbError&) {
+        return false;
     }
-    bool isNumber = false;
-    const double n = t.toDouble(&isNumber);
-    return isNumber && n != 0;
 }
 
 } // namespace

@@ -68,6 +68,28 @@ OptionProblem FontSizeProblem(OptionPage page, const QString& what)
                              u"の整数で指定してください。"_s);
 }
 
+OptionProblem ScrollDelayProblem()
+{
+    return Problem(OptionPage::Ticker,
+                   u"スクロール時の遅延時間は"_s +
+                       RangeText(optionrange::ScrollDelayMin, optionrange::ScrollDelayMax) +
+                       u"msの整数で指定してください。"_s);
+}
+
+OptionProblem ScrollAmountProblem()
+{
+    return Problem(OptionPage::Ticker,
+                   u"スクロールする量は"_s +
+                       RangeText(optionrange::ScrollAmountMin, optionrange::ScrollAmountMax) +
+                       u"pixelの整数で指定してください。"_s);
+}
+
+OptionProblem ListFontMissingProblem(const QString& name)
+{
+    return Problem(OptionPage::ListView,
+                   u"フォント「"_s + name + u"」はインストールされていません。一覧から選んでください。"_s);
+}
+
 std::optional<QString> InstalledName(const QString& name, const QStringList& installedFonts)
 {
     for (const QString& font : installedFonts) {
@@ -176,8 +198,7 @@ std::optional<OptionProblem> OptionSettings::takeListFontName(const QString& tex
         values.ListViewFontName = name;
         return std::nullopt;
     }
-    return Problem(OptionPage::ListView,
-                   u"フォント「"_s + name + u"」はインストールされていません。一覧から選んでください。"_s);
+    return ListFontMissingProblem(name);
 }
 
 std::optional<OptionProblem> OptionSettings::takeListFontSize(const QString& text)
@@ -194,10 +215,7 @@ std::optional<OptionProblem> OptionSettings::takeScrollDelay(const QString& text
 {
     const std::optional<int32_t> n = WholeNumber(text);
     if (!n || !InRange(*n, optionrange::ScrollDelayMin, optionrange::ScrollDelayMax)) {
-        return Problem(OptionPage::Ticker,
-                       u"スクロール時の遅延時間は"_s +
-                           RangeText(optionrange::ScrollDelayMin, optionrange::ScrollDelayMax) +
-                           u"msの整数で指定してください。"_s);
+        return ScrollDelayProblem();
     }
     values.TickerScrollDelay = *n;
     return std::nullopt;
@@ -207,10 +225,7 @@ std::optional<OptionProblem> OptionSettings::takeScrollAmount(const QString& tex
 {
     const std::optional<int32_t> n = WholeNumber(text);
     if (!n || !InRange(*n, optionrange::ScrollAmountMin, optionrange::ScrollAmountMax)) {
-        return Problem(OptionPage::Ticker,
-                       u"スクロールする量は"_s +
-                           RangeText(optionrange::ScrollAmountMin, optionrange::ScrollAmountMax) +
-                           u"pixelの整数で指定してください。"_s);
+        return ScrollAmountProblem();
     }
     values.TickerScrollAmount = *n;
     return std::nullopt;
@@ -239,9 +254,7 @@ std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedF
     }
     if (v.ListViewFontName != m_loaded.ListViewFontName &&
         !InstalledName(v.ListViewFontName, installedFonts)) {
-        return Problem(OptionPage::ListView,
-                       u"フォント「"_s + v.ListViewFontName +
-                           u"」はインストールされていません。一覧から選んでください。"_s);
+        return ListFontMissingProblem(v.ListViewFontName);
     }
     if (v.ListViewFontSize != m_loaded.ListViewFontSize &&
         !InRange(v.ListViewFontSize, o::FontSizeMin, o::FontSizeMax)) {
@@ -265,14 +278,10 @@ std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedF
         return Problem(OptionPage::Ticker, u"フェード効果の長さは0～10で指定してください。"_s);
     }
     if (!InRange(v.TickerScrollDelay, o::ScrollDelayMin, o::ScrollDelayMax)) {
-        return Problem(OptionPage::Ticker, u"スクロール時の遅延時間は"_s +
-                                               RangeText(o::ScrollDelayMin, o::ScrollDelayMax) +
-                                               u"msの整数で指定してください。"_s);
+        return ScrollDelayProblem();
     }
     if (!InRange(v.TickerScrollAmount, o::ScrollAmountMin, o::ScrollAmountMax)) {
-        return Problem(OptionPage::Ticker, u"スクロールする量は"_s +
-                                               RangeText(o::ScrollAmountMin, o::ScrollAmountMax) +
-                                               u"pixelの整数で指定してください。"_s);
+        return ScrollAmountProblem();
     }
     if (!InRange(v.OpacityWindowOpacity, o::OpacityMin, o::OpacityMax)) {
         return Problem(OptionPage::Window, u"不透明度は"_s + RangeText(o::OpacityMin, o::OpacityMax) +

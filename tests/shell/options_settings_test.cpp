@@ -362,6 +362,22 @@ TEST_F(ColumnEditorTest, RowsComeFromTheCurrentLists)
               (shell::ColumnLists{mileage.check, mileage.width, mileage.text, mileage.key, mileage.align}));
 }
 
+TEST_F(ColumnEditorTest, ShownFlagsReadAsTheFuelListReadsThem)
+{
+    // The list shows a column whose flag converts to True; the page ticks
+    // the same rows, and one that does not convert stays unticked.
+    QStringList check = mileage.check.split(u"<>"_s);
+    const QStringList flags{u" true "_s, u"-1"_s, u"&H1"_s, u"１"_s, u"False"_s, u"0"_s, u"yes"_s};
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        check[i] = flags.at(i);
+    }
+    mileage.check = check.join(u"<>"_s);
+    editor.Load(mileage);
+    for (int32_t row = 1; row <= 7; ++row) {
+        EXPECT_EQ(editor.Row(row).Check, row <= 4) << "row " << row;
+    }
+}
+
 struct ButtonCase {
     const char* name;
     int32_t row;

@@ -16,10 +16,8 @@
 #include "shell/ui/fMain.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -236,7 +234,6 @@ void MakeNumberOnly(QLineEdit* box)
 {
     mWndFunction::SetNumberOnly(box);
 }
-
 
 bool IsWebAddress(const QString& uri)
 {

@@ -3,6 +3,7 @@
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
+#include "common/mFunction.h"
 #include "common/ui/NumUpDown.h"
 #include "common/ui/cCommonDlg.h"
 #include "fuellog/MileageLog.h"
@@ -29,6 +30,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScopedValueRollback>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -713,6 +715,13 @@ QColor colourOf(const SeriesSetting& s)
     return QColor(channel(s.Red), channel(s.Green), channel(s.Blue));
 }
 
+/// Tick box n (1 to 4) of the series.
+QCheckBox* seriesBox(const fMain& form, int32_t n)
+{
+    QCheckBox* const boxes[] = {form.chkSeries1, form.chkSeries2, form.chkSeries3, form.chkSeries4};
+    return boxes[n - 1];
+}
+
 int32_t records(const MileageLog& log)
 {
     // An enumeration failure (-1) reads as an empty log.
@@ -729,9 +738,8 @@ MileageChart::MileageChart(fMain& form, MileageLog& log, MileageSettings& settin
     connect(form.numChartDay, &NumUpDown::Change, this, [this] { mctlnumChartDay_Change(); });
     connect(form.cmdNext, &QPushButton::clicked, this, [this] { mctlcmdNext_Click(); });
     connect(form.cmdPrev, &QPushButton::clicked, this, [this] { mctlcmdPrev_Click(); });
-    QCheckBox* const boxes[] = {form.chkSeries1, form.chkSeries2, form.chkSeries3, form.chkSeries4};
     for (int32_t n = 1; n <= kSeriesCount; ++n) {
-        connect(boxes[n - 1], &QCheckBox::clicked, this, [this, n] { mctlchkSeries_Click(n); });
+        connect(seriesBox(form, n), &QCheckBox::clicked, this, [this, n] { mctlchkSeries_Click(n); });
     }
     connect(m_control, &ChartControl::SeriesActivated, this, [this](int32_t n) { ChartSeriesActivated(n); });
 }
@@ -754,11 +762,7 @@ void MileageChart::Chart_Initialize()
     Trap(u"cMileage.Chart_Initialize"_s, u"燃費グラフ初期化エラー"_s, [this] {
         // Setting the controls below would run their handlers, each drawing
         // a chart that is not set up yet; the book draws once afterwards.
-        m_initializing = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{m_initializing};
+        const QScopedValueRollback<bool> initializing(m_initializing, true);
 
         QComboBox* types = m_form.cmbChartType;
         {
@@ -792,15 +796,13 @@ void MileageChart::Chart_Initialize()
             m_control->setFootnoteColor(QColor(0, 0, 255));
         }
 
-        QCheckBox* const boxes[] = {m_form.chkSeries1, m_form.chkSeries2, m_form.chkSeries3,
-                                    m_form.chkSeries4};
         for (int32_t n = 1; n <= kSeriesCount; ++n) {
             SeriesSetting& s = m_settings.Series[static_cast<size_t>(n - 1)];
             if (s.Check < 0 || s.Check > 2) {
                 Raise(380, u"プロパティの値が不正です。"_s);
             }
             // 2 (a greyed box) is not ticked: the series stays hidden.
-            boxes[n - 1]->setChecked(s.Check == 1);
+            seriesBox(m_form, n)->setChecked(s.Check == 1);
             mctlchkSeries_Click(n);
         }
     });
@@ -879,11 +881,10 @@ void MileageChart::mctlcmdPrev_Click()
 
 void MileageChart::mctlchkSeries_Click(int32_t series)
 {
-    QCheckBox* const boxes[] = {m_form.chkSeries1, m_form.chkSeries2, m_form.chkSeries3, m_form.chkSeries4};
     if (series < 1 || series > kSeriesCount) {
         return;
     }
-    m_settings.Series[static_cast<size_t>(series - 1)].Check = boxes[series - 1]->isChecked() ? 1 : 0;
+    m_settings.Series[static_cast<size_t>(series - 1)].Check = seriesBox(m_form, series)->isChecked() ? 1 : 0;
     if (!m_initializing) {
         Chart_Draw();
     }
@@ -906,9 +907,9 @@ void MileageChart::ChartSeriesActivated(int32_t Series)
             return;
         }
         const int32_t c = dlg.Color();
-        s.Red = c & 0xFF;
-        s.Green = (c >> 8) & 0xFF;
-        s.Blue = (c >> 16) & 0xFF;
+        s.Red = GetRValue(c);
+        s.Green = GetGValue(c);
+        s.Blue = GetBValue(c);
         // Line and fill together, as the next drawing sets them: a series
         // drawn as a line in a step or combined chart changes at once too.
         m_control->setSeriesLineColor(Series, colourOf(s));

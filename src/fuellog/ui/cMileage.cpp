@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -130,21 +131,6 @@ Qt::Alignment AlignmentOf(int32_t align)
     Raise(err.Number, err.Description, err.Source);
 }
 
-/// Marks the list busy while the book itself changes its rows, so the
-/// selection signals that causes are not taken for the user's clicks.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = m_was; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
-
 } // namespace
 
 // ---- Creation and release ------------------------------------------------------------
@@ -184,7 +170,8 @@ cMileage::~cMileage()
                 const int pixels = list->header()->sectionSize(c);
                 const int32_t set = header->data(c, kRoleTwips).toInt();
                 if (TwipsToPixels(set) != pixels) {
-                    widths.append({header->data(c, kRoleKey).toString(), static_cast<double>(PixelsToTwips(pixels))});
+                    widths.append(
+                        {header->data(c, kRoleKey).toString(), static_cast<double>(PixelsToTwips(pixels))});
                 }
             }
             m_settings.Columns.RefreshWidths(widths);
@@ -421,7 +408,7 @@ void cMileage::List_Initialize()
         }
         QTreeWidget* list = m_form->lvwMileage;
         {
-            const BusyScope busy(m_listBusy);
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
             list->clear();
         }
         list->header()->setSortIndicatorShown(false);
@@ -492,7 +479,7 @@ void cMileage::MakeLogList()
             return;
         }
         QTreeWidget* list = m_form->lvwMileage;
-        const BusyScope busy(m_listBusy);
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
         list->clear();
         list->header()->setSortIndicatorShown(false);
         if (m_log.LogCount() < 1) {
@@ -516,7 +503,7 @@ void cMileage::LogAdd(const QString& section, bool edit, int32_t row)
             return;
         }
         QTreeWidget* list = m_form->lvwMileage;
-        const BusyScope busy(m_listBusy);
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
         QTreeWidgetItem* item = nullptr;
         if (edit) {
             item = RowItem(row);
@@ -636,7 +623,7 @@ void cMileage::LogDelete()
             return;
         }
         if (m_form) {
-            const BusyScope busy(m_listBusy);
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
             delete RowItem(m_currentRow);
         }
         LogGetData();
@@ -665,7 +652,7 @@ void cMileage::LogShow()
     QTreeWidgetItem* item = RowItem(m_currentRow);
     GetItem(item->data(0, kRoleSection).toString());
     {
-        const BusyScope busy(m_listBusy);
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
         list->setCurrentItem(item);
         item->setSelected(true);
         list->scrollToItem(item);
@@ -803,7 +790,7 @@ void cMileage::mctllvwLog_ColumnClick(int32_t column)
         m_sortDescending = !m_sortDescending;
         const Qt::SortOrder order = m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
         {
-            const BusyScope busy(m_listBusy);
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
             list->sortItems(column - 1, order);
         }
         list->header()->setSortIndicator(column - 1, order);

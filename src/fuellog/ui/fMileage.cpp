@@ -1,8 +1,8 @@
 #include "fMileage.h"
 
 #include "common/ui/EntryFocus.h"
-#include "shell/ui/WindowTransparency.h"
 #include "common/ui/StoredTextEdit.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include "MileageFormHost.h"
 
@@ -10,7 +10,6 @@
 #include "common/Clock.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
-#include "common/cp932.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 #include "common/ui/cTransparency.h"
@@ -21,7 +20,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,8 +31,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -48,7 +44,6 @@ namespace
 const QString kNewCaption = u"燃費入力"_s;
 const QString kEditCaption = u"燃費修正"_s;
 const QString kAdditiveSubCategory = u"燃料添加剤"_s;
-
 
 // The boxes of the left column start further right than the Windows layout's
 // 1830 twips: the Japanese captions beside them are wider in the fonts found
@@ -119,6 +114,16 @@ void setBoxText(QLineEdit* box, const QString& text, int maxLength)
 {
     box->setMaxLength(std::max(maxLength, static_cast<int>(text.size())));
     box->setText(text);
+}
+
+/// The catalogue's items of the sub-category, sorted, as the combo's entries.
+void AddCatalogueNames(QComboBox* combo, const QString& subCategory)
+{
+    mItemEditor::GetItemList(subCategory);
+    mItemEditor::ItemSort();
+    for (qsizetype i = 0; i < mItemEditor::ItemList.size() && i < mItemEditor::ItemListCount; ++i) {
+        combo->addItem(mItemEditor::ItemList[i].Name);
+    }
 }
 
 /// Selects a position of a list combo as the original did, raising a
@@ -319,21 +324,13 @@ void fMileage::Form_Load()
         selectPosition(cmbCalc, m_host.LastCalc());
         cmbCalc_Click();
 
-        mItemEditor::GetItemList(u"ガソリン"_s);
-        mItemEditor::ItemSort();
-        for (qsizetype i = 0; i < mItemEditor::ItemList.size() && i < mItemEditor::ItemListCount; ++i) {
-            cmbGas->addItem(mItemEditor::ItemList[i].Name);
-        }
+        AddCatalogueNames(cmbGas, u"ガソリン"_s);
         if (!mRovana::gobjSpec) {
             Raise(vberr::ObjectRequired);
         }
         cmbGas->setEditText(mRovana::gobjSpec->Gasoline());
 
-        mItemEditor::GetItemList(u"ガソリンスタンド"_s);
-        mItemEditor::ItemSort();
-        for (qsizetype i = 0; i < mItemEditor::ItemList.size() && i < mItemEditor::ItemListCount; ++i) {
-            cmbGS->addItem(mItemEditor::ItemList[i].Name);
-        }
+        AddCatalogueNames(cmbGS, u"ガソリンスタンド"_s);
         if (cmbGS->count() > 0) {
             cmbGS->setCurrentIndex(0);
         }

@@ -53,15 +53,16 @@ void InstallQtTranslations(QApplication& app)
 int Main(QApplication& app)
 {
     InstallQtTranslations(app);
-    // The shell's own options dialog, unless the program set another.
-    if (shell::ShellServices& services = shell::Services(); !services.showOptions) {
+    // The shell's own options, reset and version dialogs, unless the program
+    // set others.
+    shell::ShellServices& services = shell::Services();
+    if (!services.showOptions) {
         services.showOptions = fOption::ShowModal;
     }
-    // The shell's own reset and version dialogs, unless the program set others.
-    if (shell::ShellServices& services = shell::Services(); !services.showInitialize) {
+    if (!services.showInitialize) {
         services.showInitialize = ShowInitialize;
     }
-    if (shell::ShellServices& services = shell::Services(); !services.showVersion) {
+    if (!services.showVersion) {
         services.showVersion = ShowVersion;
     }
     if (!AcquireInstanceLock()) {

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -556,8 +557,7 @@ void fOption::ApplyTranslucencyRule()
 void fOption::FillFontPage()
 {
     const shell::OptionValues& v = m_settings.values;
-    const bool filling = m_filling;
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     cmbFontName->setCurrentIndex(cmbFontName->findText(v.ListViewFontName));
     cmbFontName->setEditText(v.ListViewFontName);
     cmbFontSize->setCurrentIndex(cmbFontSize->findText(NumberText(v.ListViewFontSize)));
@@ -567,7 +567,6 @@ void fOption::FillFontPage()
     SetColourBox(picColor[0], txtHexColor[0], v.ListViewFontColor);
     SetColourBox(picColor[1], txtHexColor[1], v.ListViewBackColor);
     chkListGrid->setChecked(v.ListViewGrid);
-    m_filling = filling;
 }
 
 // ---- Pages ------------------------------------------------------------------------------
@@ -581,6 +580,17 @@ void fOption::ShowPage(QFrame* shown, const QString& title)
     lblTitle->setText(title);
 }
 
+void fOption::SelectNode(const QString& key)
+{
+    for (QTreeWidgetItemIterator it(tvwOption); *it != nullptr; ++it) {
+        if ((*it)->data(0, KeyRole).toString() == key) {
+            const QScopedValueRollback<bool> filling(m_filling, true);
+            tvwOption->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
 void fOption::tvwOption_NodeClick(const QString& key)
 {
     Trap(u"fOption.tvwOption_NoteClick"_s, u"オプション　ツリークリックエラー"_s, [&] {
@@ -589,15 +599,7 @@ void fOption::tvwOption_NodeClick(const QString& key)
             {u"General"_s, u"General2"_s}, {u"Interface"_s, u"Skin"_s}, {u"Mileage"_s, u"MileageList"_s}};
         const QString target = firstChild.value(key, key);
         if (target != key) {
-            for (QTreeWidgetItemIterator it(tvwOption); *it != nullptr; ++it) {
-                if ((*it)->data(0, KeyRole).toString() == target) {
-                    const bool filling = m_filling;
-                    m_filling = true;
-                    tvwOption->setCurrentItem(*it);
-                    m_filling = filling;
-                    break;
-                }
-            }
+            SelectNode(target);
         }
         if (target == u"General2"_s) {
             ShowPage(fraGeneral, u" 全般"_s);
@@ -705,8 +707,7 @@ void fOption::chkOpacity_Click()
 
 void fOption::RefreshMileItems()
 {
-    const bool filling = m_filling;
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     lvwMileItem->clear();
     for (int32_t r = 1; r <= m_columns.RowCount(); ++r) {
         const shell::ColumnRow& row = m_columns.Row(r);
@@ -721,7 +722,6 @@ void fOption::RefreshMileItems()
     } else {
         lvwMileItem->setCurrentItem(nullptr);
     }
-    m_filling = filling;
 }
 
 void fOption::lvwMileItem_ItemClick(int row)
@@ -729,10 +729,8 @@ void fOption::lvwMileItem_ItemClick(int row)
     Trap(u"fOption.lvwMileItem_ItemClick"_s, u"オプション　燃費ログ表示項目選択エラー"_s, [&] {
         m_columns.SelectRow(row);
         if (lvwMileItem->currentItem() != lvwMileItem->topLevelItem(row - 1)) {
-            const bool filling = m_filling;
-            m_filling = true;
+            const QScopedValueRollback<bool> filling(m_filling, true);
             lvwMileItem->setCurrentItem(lvwMileItem->topLevelItem(row - 1));
-            m_filling = filling;
         }
         txtMileColumn->setText(m_columns.Row(row).Text);
         txtMileWidth->setText(m_columns.Row(row).Width);
@@ -810,14 +808,7 @@ void fOption::ShowProblem(const shell::OptionProblem& problem)
                                           {int(shell::OptionPage::ListView), u"ListView"_s},
                                           {int(shell::OptionPage::MileageList), u"MileageList"_s}};
     const QString key = keys.value(int(problem.page));
-    for (QTreeWidgetItemIterator it(tvwOption); *it != nullptr; ++it) {
-        if ((*it)->data(0, KeyRole).toString() == key) {
-            const bool filling = m_filling;
-            m_filling = true;
-            tvwOption->setCurrentItem(*it);
-            m_filling = filling;
-        }
-    }
+    SelectNode(key);
     // Keep what was typed: the list-view page is not refilled here.
     if (problem.page == shell::OptionPage::ListView) {
         ShowPage(fraFont, u" リストビュー"_s);

@@ -140,6 +140,8 @@ private:
     void ApplyTranslucencyRule();
     void FillFontPage();
     void ShowPage(QFrame* page, const QString& title);
+    /// Selects the tree node of that key without acting on the selection.
+    void SelectNode(const QString& key);
     void ShowProblem(const shell::OptionProblem& problem);
     /// Fills lvwMileItem from the column rows and selects the selected row.
     void RefreshMileItems();

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -34,17 +33,6 @@ QRect twips(int32_t left, int32_t top, int32_t width, int32_t height)
 QString padded(int32_t value, int width)
 {
     return u"%1"_s.arg(value, width, 10, QLatin1Char('0'));
-}
-
-/// Links opened from tool data go to the browser only.
-bool isWebAddress(const QString& uri)
-{
-    if (!IsURL(uri)) {
-        return false;
-    }
-    const QUrl url(uri, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
 
 } // namespace
@@ -156,8 +144,10 @@ void fVersion::lvwTool_DblClick()
         if (m_selectedTool > tools.Count()) {
             return;
         }
+        // Links opened from tool data go to the browser only: a file path is
+        // not opened, and ShellOpen opens no address but http and https.
         const QString uri = tools.Item(m_selectedTool).URI();
-        if (isWebAddress(uri)) {
+        if (IsURL(uri)) {
             ShellOpen(uri);
         }
     });

@@ -1,8 +1,8 @@
 #include "fSpec.h"
 
-#include "shell/ui/WindowTransparency.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/StoredTextEdit.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/Clock.h"
@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
