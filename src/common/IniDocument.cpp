@@ -401,13 +401,7 @@ std::optional<QByteArray> IniDocument::withValue(const QByteArray& section, cons
         return splice(m_bytes, line.start, line.next, replacement);
     }
     const Section& sec = m_sections[static_cast<size_t>(s)];
-    int after = sec.header;
-    for (int i = sec.firstLine; i < sec.endLine; ++i) {
-        const Kind kind = m_lines[static_cast<size_t>(i)].kind;
-        if (kind == Kind::Key || kind == Kind::Bare) {
-            after = i;
-        }
-    }
+    const int after = lastKeyLine(sec);
     const Line& line = m_lines[static_cast<size_t>(after)];
     QByteArray insert = key + '=' + value + "\r\n";
     if (line.next == line.end) {
@@ -512,13 +506,7 @@ std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits)
             continue;
         }
         const Section& sec = m_sections[static_cast<size_t>(g.section)];
-        int after = sec.header;
-        for (int i = sec.firstLine; i < sec.endLine; ++i) {
-            const Kind kind = m_lines[static_cast<size_t>(i)].kind;
-            if (kind == Kind::Key || kind == Kind::Bare) {
-                after = i;
-            }
-        }
+        const int after = lastKeyLine(sec);
         bool afterTouched = false;
         QByteArray inserted;
         for (const KeyEdit& ke : g.keys) {
@@ -572,4 +560,16 @@ std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits)
         out += appended;
     }
     return out;
+}
+
+int IniDocument::lastKeyLine(const Section& sec) const
+{
+    int after = sec.header;
+    for (int i = sec.firstLine; i < sec.endLine; ++i) {
+        const Kind kind = m_lines[static_cast<size_t>(i)].kind;
+        if (kind == Kind::Key || kind == Kind::Bare) {
+            after = i;
+        }
+    }
+    return after;
 }

@@ -126,6 +126,9 @@ private:
 
     int findSection(const QByteArray& name) const;
     int findKey(int section, const QByteArray& name) const;
+    /// The line after which a new key of the section goes: its last key
+    /// line, or its header when it has none.
+    int lastKeyLine(const Section& sec) const;
     void index();
     bool nameEquals(const Line& line, const QByteArray& name) const;
     static void insertSlot(std::vector<Slot>& table, const Slot& slot);
