@@ -10,7 +10,7 @@ packages=(
   qt6-charts-dev qt6-tools-dev
   libgl1-mesa-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-translations-l10n fonts-noto-cjk xvfb xauth
+  qt6-translations-l10n fonts-noto-cjk xvfb xauth clang-format
 )
 
 missing=()

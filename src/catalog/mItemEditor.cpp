@@ -515,7 +515,8 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
             problem = ItemProblem(QString(), sub, maker, name, unit, uri, nameRequired);
         }
         if (problem.isEmpty()) {
-            problem = ItemLengthProblem(maker, name, QuantityField(quantity, unit), QString::number(price), uri);
+            problem =
+                ItemLengthProblem(maker, name, QuantityField(quantity, unit), QString::number(price), uri);
         }
         if (!problem.isEmpty()) {
             refuse(problem);

@@ -9,9 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace AtomicFile {
+namespace AtomicFile
+{
 
-namespace {
+namespace
+{
 const QString kSuffix = u".rovana-tmp"_s;
 }
 

@@ -10,7 +10,8 @@ class QIODevice;
 /// Every rewrite of a stored file goes here: the new content is written to a
 /// temporary file in the same folder and renamed over the original, so a
 /// crash midway never leaves a half-written file.
-namespace AtomicFile {
+namespace AtomicFile
+{
 
 /// Suffix of the temporary file beside the target.
 QString tempPathFor(const QString& path);

@@ -1,6 +1,7 @@
 #include "Clock.h"
 
-namespace {
+namespace
+{
 QDateTime& fixedNow()
 {
     static QDateTime t;

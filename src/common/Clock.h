@@ -5,7 +5,8 @@
 
 /// "Now" for model code, so due checks, record names and date defaults can be
 /// tested against a fixed time.
-namespace Clock {
+namespace Clock
+{
 QDateTime now();
 inline QDate today()
 {

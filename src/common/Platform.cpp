@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 /// Used when no window layer is installed (the converter's model, tools run
 /// headless): messages go to stderr, every choice is the safe one.
-class ConsoleUi final : public platform::Ui {
+class ConsoleUi final : public platform::Ui
+{
 public:
     platform::MsgResult messageBox(const platform::MessageRequest& r) override
     {
@@ -45,7 +47,8 @@ platform::Ui*& current()
 
 } // namespace
 
-namespace platform {
+namespace platform
+{
 
 void setUi(Ui* ui)
 {

@@ -13,7 +13,8 @@ class QObject;
 /// Model code calls only these functions; the program installs the Qt
 /// implementation at start-up and tests install a recorder that answers in
 /// advance, so nothing modal ever blocks a test.
-namespace platform {
+namespace platform
+{
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
@@ -57,7 +58,8 @@ struct FontChoice {
 };
 
 /// What the program does when it needs the user or the desktop.
-class Ui {
+class Ui
+{
 public:
     virtual ~Ui() = default;
     virtual MsgResult messageBox(const MessageRequest& request) = 0;

@@ -11,8 +11,7 @@
 #include <utility>
 
 /// Runs the body; the error value of the failure it raised, if any.
-template <typename F>
-std::optional<ErrObject> CatchFailure(F&& body) noexcept
+template <typename F> std::optional<ErrObject> CatchFailure(F&& body) noexcept
 {
     try {
         std::forward<F>(body)();
@@ -38,8 +37,7 @@ inline void ReportFailure(const QString& place, const QString& message, const Er
 /// The error convention of every procedure that traps its own failures: run
 /// the body; on a failure write Error.log with the place, show one critical
 /// message and return normally. Returns true when the body completed.
-template <typename F>
-bool Trap(const QString& place, const QString& message, F&& body) noexcept
+template <typename F> bool Trap(const QString& place, const QString& message, F&& body) noexcept
 {
     const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
     if (err) {
@@ -49,8 +47,7 @@ bool Trap(const QString& place, const QString& message, F&& body) noexcept
 }
 
 /// As Trap, but only logs (the INI enumerations and other silent traps).
-template <typename F>
-bool TrapLogOnly(const QString& place, F&& body) noexcept
+template <typename F> bool TrapLogOnly(const QString& place, F&& body) noexcept
 {
     const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
     if (err) {
@@ -61,8 +58,7 @@ bool TrapLogOnly(const QString& place, F&& body) noexcept
 
 /// Runs the body and hands any failure to `onError` instead of logging
 /// (for the few places that show the error number and log nothing).
-template <typename F, typename E>
-bool TrapWith(F&& body, E&& onError) noexcept
+template <typename F, typename E> bool TrapWith(F&& body, E&& onError) noexcept
 {
     const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
     if (err) {

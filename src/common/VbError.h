@@ -13,7 +13,8 @@ struct ErrObject {
 };
 
 /// Standard error numbers that the system raises and tests for.
-namespace vberr {
+namespace vberr
+{
 inline constexpr int32_t InvalidCall = 5;
 inline constexpr int32_t Overflow = 6;
 inline constexpr int32_t SubscriptOutOfRange = 9;
@@ -32,7 +33,8 @@ inline constexpr int32_t SaveError = 31036;
 QString StandardErrorDescription(int32_t number);
 
 /// A failure carried up to the procedure that traps it.
-class VbError final : public std::exception {
+class VbError final : public std::exception
+{
 public:
     explicit VbError(ErrObject err) : m_err(std::move(err)) {}
     const ErrObject& err() const noexcept { return m_err; }

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 /// One iconv descriptor per direction, reset before each conversion.
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter()
@@ -97,7 +99,8 @@ bool convert(Converter& conv, const QByteArray& input, QByteArray& output, const
 
 } // namespace
 
-namespace cp932 {
+namespace cp932
+{
 
 QByteArray encode(const QString& text)
 {
@@ -158,7 +161,8 @@ QByteArray truncate(const QByteArray& bytes, qsizetype maxBytes)
     }
     qsizetype i = 0;
     while (i < bytes.size()) {
-        const qsizetype width = (isLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
+        const qsizetype width =
+            (isLeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size()) ? 2 : 1;
         if (i + width > maxBytes) {
             break;
         }

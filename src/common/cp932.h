@@ -8,7 +8,8 @@
 /// Every stored text of the system (INI files, item files, templates, pages,
 /// Error.log) is CP932. Qt's own codecs and toLocal8Bit are never used for it:
 /// they map ～, ① and the Windows-only rows differently.
-namespace cp932 {
+namespace cp932
+{
 
 /// Encodes text; a character CP932 cannot hold becomes "?", as the Windows ANSI
 /// functions write it.

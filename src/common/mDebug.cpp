@@ -10,9 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace mDebug {
+namespace mDebug
+{
 
-namespace {
+namespace
+{
 constexpr qint64 kMaxLogSize = 300000;
 }
 
@@ -37,11 +39,13 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
             QFile::remove(path);
         }
         const QDateTime now = Clock::now();
-        const QString number = err.Number >= 0 ? u" "_s + QString::number(err.Number) : QString::number(err.Number);
-        const QString entry = u"エラー　　フォーム名またはプロシージャ名 = "_s + place + u" でエラーが発生しています。\r\n"_s +
-                              u"エラー　　発生日時 = "_s + mFormat::ShortDate(now.date()) + u" "_s +
-                              mFormat::TimeText(now.time()) + u"\r\n"_s + u"エラー　　概要(Description) = "_s +
-                              err.Description + u"\r\n"_s + u"エラー　　番号(Number) = "_s + number + u"\r\n"_s +
+        const QString number =
+            err.Number >= 0 ? u" "_s + QString::number(err.Number) : QString::number(err.Number);
+        const QString entry = u"エラー　　フォーム名またはプロシージャ名 = "_s + place +
+                              u" でエラーが発生しています。\r\n"_s + u"エラー　　発生日時 = "_s +
+                              mFormat::ShortDate(now.date()) + u" "_s + mFormat::TimeText(now.time()) +
+                              u"\r\n"_s + u"エラー　　概要(Description) = "_s + err.Description + u"\r\n"_s +
+                              u"エラー　　番号(Number) = "_s + number + u"\r\n"_s +
                               u"エラー　　(Source) = "_s + err.Source + u"\r\n"_s + u"\r\n"_s;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -5,7 +5,8 @@
 #include <QString>
 
 /// The error log "Error.log" in the program folder.
-namespace mDebug {
+namespace mDebug
+{
 
 /// Build-time switch of the logger; false makes WriteErrorLog do nothing.
 inline constexpr bool kLogging = true;

@@ -13,9 +13,11 @@
 /// No procedure raises an error to its caller: a failure is written to
 /// Error.log with the call and its arguments, the readers, writers and
 /// deleters show one critical message, and the failure result is returned.
-namespace mIniFile {
+namespace mIniFile
+{
 
-QString Ini_GetString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
+QString Ini_GetString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file);
 int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultValue, const QString& file);
 bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, const QString& file);
 

@@ -136,11 +136,11 @@ struct UsedItemRecord {
     QString ItemName;
     float Quantity = 0; ///< content of one piece, in Unit
     QString Unit;
-    int32_t Count = 0; ///< number of pieces
-    float Used = 0;    ///< amount used by other records
-    float Use = 0;     ///< amount this record uses
-    int32_t Key = 0;   ///< date-order position in the purchase list at the load
-    QString Section;   ///< the purchase record's section name: bookings go by it
+    int32_t Count = 0;    ///< number of pieces
+    float Used = 0;       ///< amount used by other records
+    float Use = 0;        ///< amount this record uses
+    int32_t Key = 0;      ///< date-order position in the purchase list at the load
+    QString Section;      ///< the purchase record's section name: bookings go by it
     bool Regist = false;  ///< the use is booked in the purchase list
     bool Checked = false; ///< ticked in the picker
 };

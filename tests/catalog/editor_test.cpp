@@ -854,7 +854,8 @@ TEST_F(EditorTest, ItemTooLongToReadBackIsRefusedBeforeWriting)
     });
     trigger(u"mnuItemAdd"_s);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_TRUE(ui->messages[0].text.startsWith(u"アイテムが長すぎます"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"アイテムが長すぎます"_s))
+        << ui->messages[0].text.toStdString();
     EXPECT_EQ(itemBytes(), before);
     EXPECT_EQ(list->topLevelItemCount(), 4);
 }

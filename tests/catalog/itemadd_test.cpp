@@ -143,7 +143,8 @@ TEST_F(ItemAddTest, ItemTooLongToReadBackIsRefused)
                          u"https://example.jp/"_s + QString(1000, u'a'), true));
     EXPECT_EQ(itemBytes(), before);
     ASSERT_EQ(ui->messages.size(), 2u);
-    EXPECT_TRUE(ui->messages[0].text.contains(u"アイテムが長すぎます"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(u"アイテムが長すぎます"_s))
+        << ui->messages[0].text.toStdString();
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
 
     // What still fits, with room for its count to grow, is registered.

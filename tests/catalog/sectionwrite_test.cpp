@@ -183,10 +183,12 @@ TEST_F(SectionWriteTest, ListsThatWouldNotReadBackWholeAreRefused)
     const QByteArray before = itemBytes();
     EXPECT_FALSE(AddCategory(u"追加カテゴリー名"_s, u"1<>1<>1<>1<>1<>1"_s));
     EXPECT_FALSE(RenameCategory(many[1], u"とても長い名前のカテゴリー"_s, u"1<>1<>1<>1<>1<>1"_s));
-    EXPECT_FALSE(ItemAdd(u"新しいカテゴリー"_s, u"新サブ"_s, QString(), u"N"_s, 0.0F, QString(), 0, QString(), true));
+    EXPECT_FALSE(
+        ItemAdd(u"新しいカテゴリー"_s, u"新サブ"_s, QString(), u"N"_s, 0.0F, QString(), 0, QString(), true));
     EXPECT_EQ(itemBytes(), before);
     ASSERT_EQ(ui->messages.size(), 3u);
-    EXPECT_TRUE(ui->messages[0].text.startsWith(u"カテゴリーの一覧が"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"カテゴリーの一覧が"_s))
+        << ui->messages[0].text.toStdString();
     // A short rename still fits.
     EXPECT_TRUE(RenameCategory(many[1], u"K1"_s, u"1<>1<>1<>1<>1<>1"_s));
 }

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct CodecCase {
     const char* name;
@@ -13,7 +14,9 @@ struct CodecCase {
     friend void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class Cp932RoundTrip : public ::testing::TestWithParam<CodecCase> {};
+class Cp932RoundTrip : public ::testing::TestWithParam<CodecCase>
+{
+};
 
 TEST_P(Cp932RoundTrip, EncodesAndDecodesAsWindows)
 {
@@ -24,14 +27,15 @@ TEST_P(Cp932RoundTrip, EncodesAndDecodesAsWindows)
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, Cp932RoundTrip,
-    ::testing::Values(CodecCase{"ascii", u"abc=1"_s, QByteArray("abc=1")},
-                      CodecCase{"circledOne", u"①"_s, QByteArray("\x87\x40")},
-                      CodecCase{"fullwidthTilde", u"～"_s, QByteArray("\x81\x60")},
-                      CodecCase{"halfwidthKana", u"ｶﾞｿﾘﾝ"_s, QByteArray("\xB6\xDE\xBF\xD8\xDD")},
-                      // 表 and ソ have "\" and "\\" / "[" style trail bytes that a naive byte scan would misread.
-                      CodecCase{"trailBackslash", u"表"_s, QByteArray("\x95\x5C")},
-                      CodecCase{"trailBracket", u"ゼ"_s, QByteArray("\x83\x5B")},
-                      CodecCase{"ideographicSpace", u"　"_s, QByteArray("\x81\x40")}),
+    ::testing::Values(
+        CodecCase{"ascii", u"abc=1"_s, QByteArray("abc=1")},
+        CodecCase{"circledOne", u"①"_s, QByteArray("\x87\x40")},
+        CodecCase{"fullwidthTilde", u"～"_s, QByteArray("\x81\x60")},
+        CodecCase{"halfwidthKana", u"ｶﾞｿﾘﾝ"_s, QByteArray("\xB6\xDE\xBF\xD8\xDD")},
+        // 表 and ソ have "\" and "\\" / "[" style trail bytes that a naive byte scan would misread.
+        CodecCase{"trailBackslash", u"表"_s, QByteArray("\x95\x5C")},
+        CodecCase{"trailBracket", u"ゼ"_s, QByteArray("\x83\x5B")},
+        CodecCase{"ideographicSpace", u"　"_s, QByteArray("\x81\x40")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp932, LinuxInputMethodFormsMapAsWindowsDoes)

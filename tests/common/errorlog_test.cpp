@@ -9,9 +9,12 @@
 using namespace Qt::StringLiterals;
 using testsupport::readBytes;
 
-namespace {
+namespace
+{
 
-class ErrorLogTest : public testsupport::ProgramFolderTest {};
+class ErrorLogTest : public testsupport::ProgramFolderTest
+{
+};
 
 const QByteArray kEntry52 = cp932::encode(
     u"エラー　　フォーム名またはプロシージャ名 = cMileage.LogDelete でエラーが発生しています。\r\n"

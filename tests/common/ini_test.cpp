@@ -1,7 +1,7 @@
 #include "common/AtomicFile.h"
+#include "common/IniDocument.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
-#include "common/IniDocument.h"
 #include "common/mIniFile.h"
 #include "support/TestEnv.h"
 
@@ -644,9 +644,11 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"ReplacedLastLineWithoutBreak", "[A]\r\nx=1", {{"A", "x", "5"}, {"A", "y", "2"}}},
         BatchCase{"LaterEditOfAKeyWins", "[A]\r\nx=1\r\n", {{"A", "x", "2"}, {"A", "x", std::nullopt}}},
         BatchCase{"NothingChanges", "[A]\r\nx=1\r\n", {{"A", "x", "1"}, {"A", "gone", std::nullopt}}},
-        BatchCase{"RemovedLastKeyThenInserted", "[A]\r\nx=1\r\ny=2\r\n[B]\r\n",
+        BatchCase{"RemovedLastKeyThenInserted",
+                  "[A]\r\nx=1\r\ny=2\r\n[B]\r\n",
                   {{"A", "y", std::nullopt}, {"A", "n", "3"}, {"B", "k", "4"}}},
-        BatchCase{"MultiByteNames", "[\x94\x52\x94\xEF]\r\n\x83\x5C=1\r\n",
+        BatchCase{"MultiByteNames",
+                  "[\x94\x52\x94\xEF]\r\n\x83\x5C=1\r\n",
                   {{"\x94\x52\x94\xEF", "\x83\x5C", "2"}, {"\x94\x52\x94\xEF", "k", "\x83\x5C"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -654,9 +656,9 @@ TEST_F(IniTest, SetKeysWritesAllInOneSave)
 {
     writeBytes(ini(), "[R1]\r\nDate=2009/03/15\r\nOd=100\r\n");
     const QList<mIniFile::IniEdit> edits{{u"R1"_s, u"Od"_s, u"120"_s},
-                               {u"R1"_s, u"Memo"_s, u"一行目\r\n二行目"_s},
-                               {u"R1"_s, u"Date"_s, std::nullopt},
-                               {u"2009/03/16 8:05:09"_s, u"Date"_s, u"2009/03/16"_s}};
+                                         {u"R1"_s, u"Memo"_s, u"一行目\r\n二行目"_s},
+                                         {u"R1"_s, u"Date"_s, std::nullopt},
+                                         {u"2009/03/16 8:05:09"_s, u"Date"_s, u"2009/03/16"_s}};
     EXPECT_TRUE(Ini_SetKeys(edits, ini()));
     EXPECT_EQ(readBytes(ini()), QByteArray("[R1]\r\nOd=120\r\nMemo=") + cp932::encode(u"一行目<>二行目"_s) +
                                     "\r\n[2009/03/16 8:05:09]\r\nDate=2009/03/16\r\n");
@@ -667,7 +669,8 @@ TEST_F(IniTest, SetKeysThatCannotSaveChangesNothing)
 {
     writeBytes(ini(), "[R1]\r\nOd=100\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0444), 0);
-    EXPECT_FALSE(Ini_SetKeys(QList<mIniFile::IniEdit>{{u"R1"_s, u"Od"_s, u"1"_s}, {u"R2"_s, u"Od"_s, u"2"_s}}, ini()));
+    EXPECT_FALSE(
+        Ini_SetKeys(QList<mIniFile::IniEdit>{{u"R1"_s, u"Od"_s, u"1"_s}, {u"R2"_s, u"Od"_s, u"2"_s}}, ini()));
     ::chmod(QFile::encodeName(ini()).constData(), 0644);
     EXPECT_EQ(readBytes(ini()), QByteArray("[R1]\r\nOd=100\r\n"));
     EXPECT_EQ(ui->messages.size(), 1U);

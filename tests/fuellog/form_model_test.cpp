@@ -362,19 +362,18 @@ TEST_P(SaveThenRecalcTest, RecalculationChangesNoValueOfTheSavedRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveThenRecalcTest,
-    ::testing::Values(AgreeCase{"OdometerUnitRound", 0, u"12420", u"30", 0, u"138.5", 1, u"14.0", u"4155"},
-                      // 24.9 km over 2 litres is 12.45: rounded up, as the recalculation does.
-                      AgreeCase{"EconomyOnAHalf", 0, u"12024.9", u"2", 0, u"100", 0, u"12.5", u"200"},
-                      AgreeCase{"TripEconomyOnAHalf", 1, u"24.9", u"2", 0, u"100", 0, u"12.5", u"200"},
-                      // Stored as the box shows it; the recalculation makes it 4190.
-                      AgreeCase{"UnitIntactFraction", 0, u"12420", u"30.25", 0, u"138.5", 0, u"13.9",
-                                u"4189.625", false},
-                      AgreeCase{"UnitFix", 1, u"345.6", u"30.25", 0, u"138.5", 2, u"11.4", u"4189"},
-                      // Stored as the box shows it; the recalculation makes it 138.89.
-                      AgreeCase{"TotalIntact", 0, u"12420", u"36", 1, u"5000", 0, u"11.7",
-                                u"138.888888888889", false},
-                      AgreeCase{"TotalRound", 1, u"420", u"36", 1, u"5000", 1, u"11.7", u"139"},
-                      AgreeCase{"TotalFix", 0, u"12420", u"36", 1, u"5000", 2, u"11.7", u"138"}),
+    ::testing::Values(
+        AgreeCase{"OdometerUnitRound", 0, u"12420", u"30", 0, u"138.5", 1, u"14.0", u"4155"},
+        // 24.9 km over 2 litres is 12.45: rounded up, as the recalculation does.
+        AgreeCase{"EconomyOnAHalf", 0, u"12024.9", u"2", 0, u"100", 0, u"12.5", u"200"},
+        AgreeCase{"TripEconomyOnAHalf", 1, u"24.9", u"2", 0, u"100", 0, u"12.5", u"200"},
+        // Stored as the box shows it; the recalculation makes it 4190.
+        AgreeCase{"UnitIntactFraction", 0, u"12420", u"30.25", 0, u"138.5", 0, u"13.9", u"4189.625", false},
+        AgreeCase{"UnitFix", 1, u"345.6", u"30.25", 0, u"138.5", 2, u"11.4", u"4189"},
+        // Stored as the box shows it; the recalculation makes it 138.89.
+        AgreeCase{"TotalIntact", 0, u"12420", u"36", 1, u"5000", 0, u"11.7", u"138.888888888889", false},
+        AgreeCase{"TotalRound", 1, u"420", u"36", 1, u"5000", 1, u"11.7", u"139"},
+        AgreeCase{"TotalFix", 0, u"12420", u"36", 1, u"5000", 2, u"11.7", u"138"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Section names ------------------------------------------------------------------

@@ -169,10 +169,10 @@ TEST_F(DataFileSwitch, StopsTheTickerAndToolsFirstThenCreatesTheBooksInOrder)
     const QString file = cars[0];
     EXPECT_EQ(Log().mid(0, 14),
               (QStringList{u"ticker.ItemClear"_s, u"ticker.timer off"_s, u"ticker.Activate False"_s,
-                           u"tools.timer off"_s, u"new spec"_s, u"spec.FileName "_s + file,
-                           u"new mileage"_s, u"mileage.FileName "_s + file, u"new exchange"_s,
-                           u"exchange.FileName "_s + file, u"new note"_s, u"note.FileName "_s + file,
-                           u"new purchase"_s, u"purchase.FileName "_s + file}));
+                           u"tools.timer off"_s, u"new spec"_s, u"spec.FileName "_s + file, u"new mileage"_s,
+                           u"mileage.FileName "_s + file, u"new exchange"_s, u"exchange.FileName "_s + file,
+                           u"new note"_s, u"note.FileName "_s + file, u"new purchase"_s,
+                           u"purchase.FileName "_s + file}));
     EXPECT_EQ(Log().at(14), u"new help"_s);
     EXPECT_EQ(host.tabs, (QStringList{u"スペック"_s, u"燃費ログ"_s, u"燃費グラフ"_s, u"交換ログ"_s,
                                       u"整備ノート"_s, u"購入リスト"_s, u"ヘルプ"_s}));

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace testsupport {
+namespace testsupport
+{
 
 RecordingUi::RecordingUi()
 {
@@ -12,7 +13,8 @@ RecordingUi::RecordingUi()
 RecordingUi::~RecordingUi()
 {
     platform::setUi(nullptr);
-    EXPECT_TRUE(m_messageAnswers.empty()) << "scripted message answers left unused: " << m_messageAnswers.size();
+    EXPECT_TRUE(m_messageAnswers.empty())
+        << "scripted message answers left unused: " << m_messageAnswers.size();
     EXPECT_TRUE(m_fileAnswers.empty()) << "scripted file answers left unused";
     EXPECT_TRUE(m_folderAnswers.empty()) << "scripted folder answers left unused";
 }
@@ -76,7 +78,8 @@ std::optional<uint32_t> RecordingUi::colorDialog(uint32_t initial, QObject*)
     return a;
 }
 
-std::optional<platform::FontChoice> RecordingUi::fontDialog(const platform::FontChoice& initial, int, int, QObject*)
+std::optional<platform::FontChoice> RecordingUi::fontDialog(const platform::FontChoice& initial, int, int,
+                                                            QObject*)
 {
     fontRequests.push_back(initial);
     if (m_fontAnswers.empty()) {

@@ -7,14 +7,16 @@
 #include <deque>
 #include <vector>
 
-namespace testsupport {
+namespace testsupport
+{
 
 /// Stands in for the window layer in tests: records every message and
 /// dialog, and answers from scripts given in advance.
 ///
 /// A message box with only an OK button is answered OK unscripted; a box
 /// that offers a choice, and any dialog, must be scripted or the test fails.
-class RecordingUi final : public platform::Ui {
+class RecordingUi final : public platform::Ui
+{
 public:
     RecordingUi();
     ~RecordingUi() override;
@@ -42,8 +44,8 @@ public:
     platform::MsgResult messageBox(const platform::MessageRequest& request) override;
     std::optional<QString> fileDialog(const platform::FileDialogRequest& request) override;
     std::optional<uint32_t> colorDialog(uint32_t initial, QObject* owner) override;
-    std::optional<platform::FontChoice> fontDialog(const platform::FontChoice& initial, int minSize, int maxSize,
-                                                   QObject* owner) override;
+    std::optional<platform::FontChoice> fontDialog(const platform::FontChoice& initial, int minSize,
+                                                   int maxSize, QObject* owner) override;
     QString folderDialog(const QString& title, const QString& initialFolder, QObject* owner) override;
     bool openExternal(const QUrl& target) override;
 

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace testsupport {
+namespace testsupport
+{
 
 void writeCp932(const QString& path, const QString& text)
 {

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-namespace testsupport {
+namespace testsupport
+{
 
 /// Writes text as CP932 with CR LF line ends (LF in the text becomes CR LF).
 void writeCp932(const QString& path, const QString& text);
@@ -24,7 +25,8 @@ QStringList leftoverTemps(const QString& folder);
 
 /// A fresh, writable program folder per test, with the message recorder
 /// installed and the clock fixed at 2009/03/15 8:05:09.
-class ProgramFolderTest : public ::testing::Test {
+class ProgramFolderTest : public ::testing::Test
+{
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -38,7 +40,8 @@ protected:
 };
 
 /// A device that accepts `limit` bytes and then fails every write.
-class FailDevice final : public QIODevice {
+class FailDevice final : public QIODevice
+{
 public:
     explicit FailDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
     QByteArray written;

@@ -1,8 +1,8 @@
 #include "VehicleTestEnv.h"
 
 #include "common/VbError.h"
-#include "vehicle/SpecRecord.h"
 #include "common/ui/StoredTextEdit.h"
+#include "vehicle/SpecRecord.h"
 #include "vehicle/ui/fSpec.h"
 #include "vehicle/ui/fSpecPhoto.h"
 

@@ -1,6 +1,5 @@
 #include "fItemAdd.h"
 
-#include "common/ui/EntryFocus.h"
 #include "catalog/CatalogNames.h"
 #include "catalog/mItemEditor.h"
 #include "common/Platform.h"
@@ -8,6 +7,7 @@
 #include "common/Twips.h"
 #include "common/VbError.h"
 #include "common/mIniFile.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/cTransparency.h"
 
 #include <QCheckBox>
@@ -272,8 +272,8 @@ bool fItemAdd::validate()
         (!mItemEditor::CheckName(NameKind::URI, txtURI->text(), false) || !CanStore(txtURI->text()))) {
         return false;
     }
-    if (const QString problem = mItemEditor::ItemLengthProblem(txtMaker->text(), txtName->text(), quantityCell(),
-                                                               txtPrice->text(), txtURI->text());
+    if (const QString problem = mItemEditor::ItemLengthProblem(
+            txtMaker->text(), txtName->text(), quantityCell(), txtPrice->text(), txtURI->text());
         !problem.isEmpty()) {
         MsgBox(problem, platform::MsgIcon::Exclamation);
         return false;

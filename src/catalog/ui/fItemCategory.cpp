@@ -1,10 +1,10 @@
 #include "fItemCategory.h"
 
-#include "common/ui/EntryFocus.h"
 #include "catalog/mItemEditor.h"
 #include "common/Platform.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/cTransparency.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "fSpecPhoto.h"
 
-#include "shell/ui/WindowTransparency.h"
 #include "common/ui/StoredTextEdit.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include "common/Trap.h"
 #include "common/Twips.h"
