@@ -85,26 +85,6 @@ std::optional<QString> MemoToStored(const QString& text)
     return StoredText::MemoToStored(text);
 }
 
-QString UsedItemEntry(const shell::UsedItemRecord& r)
-{
-    return QStringList{r.Maker, r.ItemName, mFormat::SingleToText(r.Use),
-                       r.Unit,  r.Section,  r.Regist ? u"True"_s : u"False"_s}
-        .join(u"<>"_s);
-}
-
-std::optional<std::pair<QString, float>> BookedUse(const QString& entry)
-{
-    const QStringList fields = entry.split(u"<>"_s);
-    if (fields.size() < 6) {
-        return std::nullopt;
-    }
-    const std::optional<double> use = mFormat::ParseNumber(fields.at(2));
-    if (!use) {
-        return std::nullopt;
-    }
-    return std::make_pair(fields.at(4), static_cast<float>(*use));
-}
-
 double PreviousOdometer(const Input& input, const LogState& log)
 {
     const auto reading = [](float od) { return mFormat::TextToDouble(mFormat::SingleToText(od)); };
@@ -192,7 +172,7 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
             e << mIniFile::IniEdit{section, u"FuelAdd"_s + QString::number(n), std::nullopt};
         }
         int j = 0;
-        for (shell::UsedItemRecord r : in.additives) {
+        for (UsedItemRecord r : in.additives) {
             if (r.Checked && r.Use > 0) {
                 // Written after the booking, which leaves every ticked one booked.
                 r.Regist = true;
@@ -215,7 +195,7 @@ QString NewSectionName(const QDateTime& now, const QStringList& existing)
     }
 }
 
-std::optional<Booking> BookingFor(const shell::UsedItemRecord& r, std::optional<float> booked)
+std::optional<Booking> BookingFor(const UsedItemRecord& r, std::optional<float> booked)
 {
     if (r.Checked && !r.Regist) {
         return Booking{Booking::Kind::Used, r.Section, r.Use};
@@ -233,10 +213,9 @@ std::optional<Booking> BookingFor(const shell::UsedItemRecord& r, std::optional<
     return std::nullopt;
 }
 
-void BookAdditives(QList<shell::UsedItemRecord>& records, QHash<QString, float>& booked,
-                   shell::IPurchase& purchase)
+void BookAdditives(QList<UsedItemRecord>& records, QHash<QString, float>& booked, UsedItemBooking& purchase)
 {
-    for (shell::UsedItemRecord& r : records) {
+    for (UsedItemRecord& r : records) {
         const auto it = booked.constFind(r.Section);
         const std::optional<float> had = it == booked.constEnd() ? std::nullopt : std::optional<float>(*it);
         const std::optional<Booking> b = BookingFor(r, had);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/StoredText.h"
+#include "common/UsedItem.h"
 #include "common/mIniFile.h"
 #include "fuellog/MileageCalc.h"
-#include "shell/BookRegistry.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -70,14 +70,6 @@ using StoredText::StoredToMemo;
 /// blank (the key is removed then).
 std::optional<QString> MemoToStored(const QString& text);
 
-/// One used purchase as stored in FuelAdd1..5: maker, item name, the amount
-/// (single-precision text), unit, the purchase's section and "True"/"False"
-/// (Regist), joined with "<>".
-QString UsedItemEntry(const shell::UsedItemRecord& record);
-/// The purchase section (field 5) and amount (field 3) of a stored entry;
-/// nothing for an entry of fewer than six fields or an amount that is no number.
-std::optional<std::pair<QString, float>> BookedUse(const QString& entry);
-
 /// Everything a save takes from the form, as the boxes hold it.
 struct Input {
     /// Edit mode: the record's section and date-order position.
@@ -99,7 +91,7 @@ struct Input {
     /// The picker's candidates after the last completed pick; empty when the
     /// picker was not used, only cancelled or found nothing: the stored
     /// additive keys are then left alone.
-    QList<shell::UsedItemRecord> additives;
+    QList<UsedItemRecord> additives;
 };
 
 /// What the save reads of the log: the records as last loaded, and the
@@ -161,14 +153,13 @@ struct Booking {
 /// ticked and not booked → Used(use); booked and not ticked → Undo(the amount
 /// booked); ticked and booked with another amount than booked → the
 /// difference; otherwise nothing.
-std::optional<Booking> BookingFor(const shell::UsedItemRecord& record, std::optional<float> booked);
+std::optional<Booking> BookingFor(const UsedItemRecord& record, std::optional<float> booked);
 
 /// Books every candidate in order through the purchase list, by section.
 /// After each successful call the candidate's Regist and `booked`
 /// (section → amount booked for this record) are brought up to date, so a
 /// retry after a failure books nothing twice. A failure of the purchase list
 /// is raised to the caller.
-void BookAdditives(QList<shell::UsedItemRecord>& records, QHash<QString, float>& booked,
-                   shell::IPurchase& purchase);
+void BookAdditives(QList<UsedItemRecord>& records, QHash<QString, float>& booked, UsedItemBooking& purchase);
 
 } // namespace fuellog::FillUp

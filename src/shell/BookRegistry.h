@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/UsedItem.h"
 #include "shell/TabController.h"
 
 #include <QString>
@@ -129,22 +130,6 @@ public:
     using RecordBook::RecordBook;
 };
 
-/// The values a fill-up or exchange form keeps per purchase the item picker
-/// offered, between the pick and the save.
-struct UsedItemRecord {
-    QString Maker;
-    QString ItemName;
-    float Quantity = 0; ///< content of one piece, in Unit
-    QString Unit;
-    int32_t Count = 0;    ///< number of pieces
-    float Used = 0;       ///< amount used by other records
-    float Use = 0;        ///< amount this record uses
-    int32_t Key = 0;      ///< date-order position in the purchase list at the load
-    QString Section;      ///< the purchase record's section name: bookings go by it
-    bool Regist = false;  ///< the use is booked in the purchase list
-    bool Checked = false; ///< ticked in the picker
-};
-
 /// The item picker (cExtractItem) of the purchase list: created by a form
 /// when it loads, released when it closes.
 class IExtractItem
@@ -162,16 +147,13 @@ public:
     virtual UsedItemRecord Item(int32_t index) const = 0;
 };
 
-/// The purchase list, tab "購入リスト".
-class IPurchase : public RecordBook
+/// The purchase list, tab "購入リスト". Its bookings (UsedItemBooking) add
+/// to or subtract from a record's Used amount, write it and reload the list;
+/// they have no trap: failures reach the caller.
+class IPurchase : public RecordBook, public UsedItemBooking
 {
 public:
     using RecordBook::RecordBook;
-    /// Adds `use` to the Used amount of the purchase record named by its
-    /// section, writes it and reloads the list. No trap: failures reach the caller.
-    virtual void ExtractionUsed(const QString& section, float use) = 0;
-    /// The same, subtracting `use`.
-    virtual void ExtractionUndo(const QString& section, float use) = 0;
 };
 
 /// The help tab "ヘルプ"; it is given no file.

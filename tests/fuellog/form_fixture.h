@@ -117,17 +117,17 @@ public:
     }
     bool Cancel() const override { return cancel; }
     int32_t ItemCount() const override { return static_cast<int32_t>(candidates.size()); }
-    shell::UsedItemRecord Item(int32_t index) const override { return candidates.at(index); }
+    UsedItemRecord Item(int32_t index) const override { return candidates.at(index); }
 
-    QList<shell::UsedItemRecord> candidates;
+    QList<UsedItemRecord> candidates;
     bool cancel = false;
     bool fail = false;
     QStringList requests;
 };
 
-inline shell::UsedItemRecord Candidate(const QString& section, float use, bool checked, bool regist = false)
+inline UsedItemRecord Candidate(const QString& section, float use, bool checked, bool regist = false)
 {
-    shell::UsedItemRecord r;
+    UsedItemRecord r;
     r.Maker = u"メーカー"_s + section;
     r.ItemName = u"添加剤"_s + section;
     r.Quantity = 300;

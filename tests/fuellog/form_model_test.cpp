@@ -423,7 +423,7 @@ protected:
 
 TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 {
-    QList<shell::UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
+    QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
                                          formtest::Candidate(u"P2"_s, 0, false),
                                          formtest::Candidate(u"P3"_s, 50, true)};
     QHash<QString, float> booked;
@@ -441,7 +441,7 @@ TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 
 TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 {
-    QList<shell::UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true, true),
+    QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true, true),
                                          formtest::Candidate(u"P2"_s, 50, false, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
@@ -452,7 +452,7 @@ TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 
 TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 {
-    QList<shell::UsedItemRecord> records{formtest::Candidate(u"P1"_s, 80, true, true),
+    QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 80, true, true),
                                          formtest::Candidate(u"P2"_s, 70, true, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
@@ -463,7 +463,7 @@ TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 
 TEST_F(BookingTest, FailureMidwayLeavesTheDoneBookingsMarkedForTheRetry)
 {
-    QList<shell::UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
+    QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
                                          formtest::Candidate(u"P2"_s, 50, true)};
     QHash<QString, float> booked;
     purchase->failAt = 2;
@@ -477,14 +477,14 @@ TEST_F(BookingTest, FailureMidwayLeavesTheDoneBookingsMarkedForTheRetry)
 
 TEST(FillUpEntries, StoredEntryNamesItsPurchaseAndAmount)
 {
-    EXPECT_EQ(FillUp::UsedItemEntry(formtest::Candidate(u"P1"_s, 0.5F, true)),
+    EXPECT_EQ(::UsedItemEntry(formtest::Candidate(u"P1"_s, 0.5F, true)),
               u"メーカーP1<>添加剤P1<>0.5<>ml<>P1<>False"_s);
-    const auto use = FillUp::BookedUse(u"A<>B<>0.5<>ml<>2009/01/02 3:04:05<>True"_s);
+    const auto use = ::BookedUse(u"A<>B<>0.5<>ml<>2009/01/02 3:04:05<>True"_s);
     ASSERT_TRUE(use.has_value());
     EXPECT_EQ(use->first, u"2009/01/02 3:04:05"_s);
     EXPECT_EQ(use->second, 0.5F);
-    EXPECT_FALSE(FillUp::BookedUse(u"A<>B<>0.5<>ml<>S"_s).has_value());
-    EXPECT_FALSE(FillUp::BookedUse(u"A<>B<>x<>ml<>S<>True"_s).has_value());
+    EXPECT_FALSE(::BookedUse(u"A<>B<>0.5<>ml<>S"_s).has_value());
+    EXPECT_FALSE(::BookedUse(u"A<>B<>x<>ml<>S<>True"_s).has_value());
 }
 
 TEST(FillUpModes, StoredTextsRoundTrip)

@@ -392,7 +392,7 @@ void fMileage::PrepareEdit(const fuellog::MileageRecord& r)
         }
         auto* row = new QTreeWidgetItem(lvwFuelAdd, {fields[0], fields[1], fields[2] + fields[3]});
         row->setData(0, Qt::UserRole, entry);
-        if (const auto booked = FillUp::BookedUse(entry)) {
+        if (const auto booked = ::BookedUse(entry)) {
             m_booked.insert(booked->first, booked->second);
         }
     }
@@ -473,10 +473,10 @@ void fMileage::cmdFuelAdd_Click()
             return;
         }
         lvwFuelAdd->clear();
-        QList<shell::UsedItemRecord> kept;
+        QList<UsedItemRecord> kept;
         const int32_t count = m_picker->ItemCount();
         for (int32_t i = 0; i < count; ++i) {
-            shell::UsedItemRecord r = m_picker->Item(i);
+            UsedItemRecord r = m_picker->Item(i);
             // What this record has booked is known here, not to the picker,
             // which may have loaded before an earlier attempt to save booked.
             r.Regist = m_booked.contains(r.Section);
@@ -553,7 +553,7 @@ bool fMileage::Save()
 
     if (!m_kept.isEmpty()) {
         const bool needed =
-            std::any_of(m_kept.cbegin(), m_kept.cend(), [this](const shell::UsedItemRecord& r) {
+            std::any_of(m_kept.cbegin(), m_kept.cend(), [this](const UsedItemRecord& r) {
                 const auto it = m_booked.constFind(r.Section);
                 return FillUp::BookingFor(r, it == m_booked.constEnd() ? std::nullopt
                                                                        : std::optional<float>(*it))

@@ -123,7 +123,7 @@ private:
     std::array<QString, 2> m_priceValues;
 
     /// The picker's candidates after the last completed pick.
-    QList<shell::UsedItemRecord> m_kept;
+    QList<UsedItemRecord> m_kept;
     /// Amount booked per purchase section for this record, as stored when the
     /// edit began and as booked by this form since.
     QHash<QString, float> m_booked;
