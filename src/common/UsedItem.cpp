@@ -1,8 +1,9 @@
 #include "UsedItem.h"
 
+#include "common/Trap.h"
 #include "common/mFormat.h"
 
-#include <QStringList>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,3 +26,176 @@ std::optional<std::pair<QString, float>> BookedUse(const QString& entry)
     }
     return std::make_pair(fields.at(4), static_cast<float>(*use));
 }
+
+namespace UsedItems
+{
+
+namespace
+{
+
+/// A few seven-digit text round trips' worth of the content.
+double slack(double content)
+{
+    return std::fabs(content) * 1e-5;
+}
+
+bool wanted(const UsedItemRecord& r)
+{
+    return r.Checked && r.Use > 0;
+}
+
+Booking inverse(const Booking& b)
+{
+    return {b.kind == Booking::Kind::Used ? Booking::Kind::Undo : Booking::Kind::Used, b.section, b.use};
+}
+
+void call(UsedItemBooking& purchase, const Booking& b)
+{
+    if (b.kind == Booking::Kind::Used) {
+        purchase.ExtractionUsed(b.section, b.use);
+    } else {
+        purchase.ExtractionUndo(b.section, b.use);
+    }
+}
+
+} // namespace
+
+double Content(float quantity, int32_t pieces)
+{
+    return static_cast<double>(quantity) * pieces;
+}
+
+bool Exceeds(double amount, double content)
+{
+    return amount > content + slack(content);
+}
+
+bool BelowZero(double amount, double content)
+{
+    return amount < -slack(content);
+}
+
+bool IsUsedUp(double used, double content)
+{
+    return used != 0 && used >= content - slack(content);
+}
+
+std::optional<Booking> BookingFor(const UsedItemRecord& r, std::optional<float> booked)
+{
+    if (wanted(r) && !booked) {
+        return Booking{Booking::Kind::Used, r.Section, r.Use};
+    }
+    if (!wanted(r) && booked) {
+        return Booking{Booking::Kind::Undo, r.Section, *booked};
+    }
+    if (wanted(r) && booked && *booked != r.Use) {
+        // The amount was changed in the picker: book the difference, so the
+        // purchase's Used matches what the record now stores.
+        const float delta = r.Use - *booked;
+        return delta > 0 ? Booking{Booking::Kind::Used, r.Section, delta}
+                         : Booking{Booking::Kind::Undo, r.Section, -delta};
+    }
+    return std::nullopt;
+}
+
+QStringList EntriesOf(const QList<UsedItemRecord>& candidates)
+{
+    QStringList entries;
+    for (UsedItemRecord r : candidates) {
+        if (wanted(r)) {
+            r.Regist = true;
+            entries << UsedItemEntry(r);
+        }
+    }
+    return entries;
+}
+
+void Ledger::StartFrom(const QStringList& storedEntries)
+{
+    m_booked.clear();
+    m_candidates.clear();
+    m_hasPick = false;
+    for (const QString& entry : storedEntries) {
+        if (const auto use = BookedUse(entry)) {
+            m_booked.insert(use->first, use->second);
+        }
+    }
+}
+
+void Ledger::TakePick(const QList<UsedItemRecord>& candidates)
+{
+    m_candidates = candidates;
+    for (UsedItemRecord& r : m_candidates) {
+        r.Regist = m_booked.contains(r.Section);
+    }
+    m_hasPick = true;
+}
+
+std::optional<float> Ledger::BookedFor(const QString& section) const
+{
+    const auto it = m_booked.constFind(section);
+    return it == m_booked.constEnd() ? std::nullopt : std::optional<float>(*it);
+}
+
+QList<Booking> Ledger::Pending() const
+{
+    QList<Booking> calls;
+    for (const UsedItemRecord& r : m_candidates) {
+        if (const auto b = BookingFor(r, BookedFor(r.Section))) {
+            calls << *b;
+        }
+    }
+    return calls;
+}
+
+void Ledger::apply(const QString& section, std::optional<float> amount)
+{
+    if (amount) {
+        m_booked.insert(section, *amount);
+    } else {
+        m_booked.remove(section);
+    }
+    for (UsedItemRecord& r : m_candidates) {
+        if (r.Section == section) {
+            r.Regist = amount.has_value();
+        }
+    }
+}
+
+Ledger::Run Ledger::Book(UsedItemBooking& purchase)
+{
+    Run run;
+    try {
+        for (const UsedItemRecord& r : std::as_const(m_candidates)) {
+            const std::optional<float> before = BookedFor(r.Section);
+            const std::optional<Booking> b = BookingFor(r, before);
+            if (!b) {
+                continue;
+            }
+            call(purchase, *b);
+            run << Step{*b, before};
+            apply(r.Section, wanted(r) ? std::optional<float>(r.Use) : std::nullopt);
+        }
+    } catch (...) {
+        TakeBack(run, purchase);
+        throw;
+    }
+    return run;
+}
+
+bool Ledger::TakeBack(const Run& run, UsedItemBooking& purchase) noexcept
+{
+    bool all = true;
+    for (auto it = run.crbegin(); it != run.crend(); ++it) {
+        const Step step = *it;
+        const bool undone =
+            TrapLogOnly(u"UsedItems.TakeBack"_s, [&] { call(purchase, inverse(step.booking)); });
+        if (undone) {
+            apply(step.booking.section, step.before);
+        }
+        all = all && undone;
+    }
+    return all;
+}
+
+} // namespace UsedItems

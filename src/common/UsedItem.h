@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -41,3 +44,102 @@ public:
     /// The same, subtracting `use`.
     virtual void ExtractionUndo(const QString& section, float use) = 0;
 };
+
+namespace UsedItems
+{
+
+/// The error number of a booking the purchase list refuses (a section that
+/// no longer exists, a result beyond the content or below 0, a stored amount
+/// that is no number); its description is the message for the user.
+inline constexpr int32_t kBookingRefused = 32001;
+
+/// The content of a purchase: quantity × pieces, unrounded.
+double Content(float quantity, int32_t pieces);
+
+/// Stored amounts pass through the seven-digit single-precision text on every
+/// booking, so a purchase used exactly to its content can read back a few
+/// units in the last place above or below it. Amounts within that slack count
+/// as the content itself (or as 0); beyond it they are over or under.
+bool Exceeds(double amount, double content);
+bool BelowZero(double amount, double content);
+/// Used up: something is used and the rest is within the slack of 0.
+bool IsUsedUp(double used, double content);
+
+/// One call on the purchase list.
+struct Booking {
+    enum class Kind { Used, Undo };
+    Kind kind = Kind::Used;
+    QString section;
+    float use = 0;
+    bool operator==(const Booking&) const = default;
+};
+
+/// The booking one candidate needs at a save, given what this record has
+/// booked of that purchase (nothing when it has booked none). A candidate is
+/// wanted when it is ticked with an amount above 0. Wanted and not booked →
+/// Used(use); booked and not wanted → Undo(the amount booked); wanted and
+/// booked with another amount → the difference; otherwise nothing.
+std::optional<Booking> BookingFor(const UsedItemRecord& record, std::optional<float> booked);
+
+/// The entries a record stores once its candidates are booked: one per
+/// wanted candidate, in candidate order, each marked "True".
+QStringList EntriesOf(const QList<UsedItemRecord>& candidates);
+
+/// One record's uses of purchases, from the pick to the save: what the
+/// record has booked (purchase section → amount), the candidates of the last
+/// completed pick, and their booking in the purchase list.
+///
+/// The record and the purchase list always agree: Book is all or nothing
+/// (a failure takes back the bookings the call made before it raises), and
+/// a save whose record cannot be written takes the run back with TakeBack.
+/// What the ledger counts as booked changes only with bookings that held, so
+/// a retry books only what is still missing and a new pick after a failed
+/// save starts from what is really booked.
+class Ledger
+{
+public:
+    /// The bookings of one Book call, each with what the record had booked
+    /// of that purchase before it.
+    struct Step {
+        Booking booking;
+        std::optional<float> before;
+    };
+    using Run = QList<Step>;
+
+    /// What the record has booked, from the entries it stores (the start of
+    /// an edit); entries that cannot be read book nothing. Drops any pick.
+    void StartFrom(const QStringList& storedEntries);
+    /// A completed pick: the picker's candidates, each one's Regist set from
+    /// what the record has booked (the picker may have loaded before an
+    /// earlier save booked).
+    void TakePick(const QList<UsedItemRecord>& candidates);
+
+    bool HasPick() const { return m_hasPick; }
+    const QList<UsedItemRecord>& Candidates() const { return m_candidates; }
+    /// The amount the record has booked of a purchase; nothing when none.
+    std::optional<float> BookedFor(const QString& section) const;
+    const QHash<QString, float>& Booked() const { return m_booked; }
+
+    /// The calls a save would make now, in candidate order.
+    QList<Booking> Pending() const;
+    /// Makes the pending calls. On a failure the calls made so far are taken
+    /// back (a failure of that is logged) and the failure is raised on.
+    Run Book(UsedItemBooking& purchase);
+    /// Takes back a run in reverse order; a call that cannot be taken back is
+    /// logged as "UsedItems.TakeBack" and stays counted as booked.
+    /// Returns true when every call was taken back.
+    bool TakeBack(const Run& run, UsedItemBooking& purchase) noexcept;
+
+    /// The entries the record stores after a complete booking (EntriesOf
+    /// the candidates).
+    QStringList Entries() const { return EntriesOf(m_candidates); }
+
+private:
+    void apply(const QString& section, std::optional<float> amount);
+
+    QHash<QString, float> m_booked;
+    QList<UsedItemRecord> m_candidates;
+    bool m_hasPick = false;
+};
+
+} // namespace UsedItems

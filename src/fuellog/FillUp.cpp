@@ -171,13 +171,10 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
         for (int n = 1; n <= kMaxFuelAdd; ++n) {
             e << mIniFile::IniEdit{section, u"FuelAdd"_s + QString::number(n), std::nullopt};
         }
+        // Written after the booking, which leaves every ticked one booked.
         int j = 0;
-        for (UsedItemRecord r : in.additives) {
-            if (r.Checked && r.Use > 0) {
-                // Written after the booking, which leaves every ticked one booked.
-                r.Regist = true;
-                e << set(section, u"FuelAdd"_s + QString::number(++j), UsedItemEntry(r));
-            }
+        for (const QString& entry : UsedItems::EntriesOf(in.additives)) {
+            e << set(section, u"FuelAdd"_s + QString::number(++j), entry);
         }
     }
     return plan;
@@ -192,47 +189,6 @@ QString NewSectionName(const QDateTime& now, const QStringList& existing)
             return name;
         }
         at = at.addSecs(1);
-    }
-}
-
-std::optional<Booking> BookingFor(const UsedItemRecord& r, std::optional<float> booked)
-{
-    if (r.Checked && !r.Regist) {
-        return Booking{Booking::Kind::Used, r.Section, r.Use};
-    }
-    if (!r.Checked && r.Regist) {
-        return Booking{Booking::Kind::Undo, r.Section, booked.value_or(r.Use)};
-    }
-    if (r.Checked && r.Regist && booked && *booked != r.Use) {
-        // The amount was changed in the picker: book the difference, so the
-        // purchase's Used matches what the record now stores.
-        const float delta = r.Use - *booked;
-        return delta > 0 ? Booking{Booking::Kind::Used, r.Section, delta}
-                         : Booking{Booking::Kind::Undo, r.Section, -delta};
-    }
-    return std::nullopt;
-}
-
-void BookAdditives(QList<UsedItemRecord>& records, QHash<QString, float>& booked, UsedItemBooking& purchase)
-{
-    for (UsedItemRecord& r : records) {
-        const auto it = booked.constFind(r.Section);
-        const std::optional<float> had = it == booked.constEnd() ? std::nullopt : std::optional<float>(*it);
-        const std::optional<Booking> b = BookingFor(r, had);
-        if (!b) {
-            continue;
-        }
-        if (b->kind == Booking::Kind::Used) {
-            purchase.ExtractionUsed(b->section, b->use);
-        } else {
-            purchase.ExtractionUndo(b->section, b->use);
-        }
-        r.Regist = r.Checked;
-        if (r.Checked) {
-            booked.insert(r.Section, r.Use);
-        } else {
-            booked.remove(r.Section);
-        }
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,8 +17,8 @@
 
 /// The fill-up form's rules without its widgets: the price pair worked out
 /// while typing, the checks and conversions of a save, the keys of the
-/// record, the section name of a new record, the memo's stored form and the
-/// booking of fuel additives in the purchase list.
+/// record, the section name of a new record and the memo's stored form. The
+/// booking of fuel additives is the purchase list's (UsedItems::Ledger).
 namespace fuellog::FillUp
 {
 
@@ -138,28 +137,5 @@ SavePlan BuildSave(const Input& input, const QString& section, const LogState& l
 /// `existing` (compared as the INI layer does, without regard to case), so an
 /// earlier record is never overwritten.
 QString NewSectionName(const QDateTime& now, const QStringList& existing);
-
-/// One call on the purchase list.
-struct Booking {
-    enum class Kind { Used, Undo };
-    Kind kind = Kind::Used;
-    QString section;
-    float use = 0;
-    bool operator==(const Booking&) const = default;
-};
-
-/// The booking one candidate needs at a save, given what this record has
-/// booked of that purchase (nothing when it has booked none):
-/// ticked and not booked → Used(use); booked and not ticked → Undo(the amount
-/// booked); ticked and booked with another amount than booked → the
-/// difference; otherwise nothing.
-std::optional<Booking> BookingFor(const UsedItemRecord& record, std::optional<float> booked);
-
-/// Books every candidate in order through the purchase list, by section.
-/// After each successful call the candidate's Regist and `booked`
-/// (section → amount booked for this record) are brought up to date, so a
-/// retry after a failure books nothing twice. A failure of the purchase list
-/// is raised to the caller.
-void BookAdditives(QList<UsedItemRecord>& records, QHash<QString, float>& booked, UsedItemBooking& purchase);
 
 } // namespace fuellog::FillUp

@@ -336,7 +336,7 @@ TEST_F(FillUpFormTest, FailedWriteLeavesTheFileAndARetryWritesOneRecord)
     EXPECT_EQ(sections(), (QStringList{u"A"_s, u"2009/03/15 8:05:09"_s}));
 }
 
-TEST_F(FillUpFormTest, RetryAfterAFailedBookingWritesTheSameRecordAndBooksOnce)
+TEST_F(FillUpFormTest, FailedBookingIsTakenBackAndARetryWritesOneRecordBookedOnce)
 {
     FakePicker* picker = installPicker();
     formtest::FakePurchase* purchase = installPurchase();
@@ -349,34 +349,59 @@ TEST_F(FillUpFormTest, RetryAfterAFailedBookingWritesTheSameRecordAndBooksOnce)
     f.cmdInput_Click();
     EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError});
     EXPECT_NE(f.result(), QDialog::Accepted);
-    EXPECT_EQ(purchase->calls, QStringList{u"Used P1 100"_s});
+    // P1's booking is taken back and no record claims either purchase.
+    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
+    EXPECT_FALSE(QFile::exists(logFile()));
 
     Clock::setFixed(QDateTime(QDate(2009, 3, 15), QTime(8, 6, 0)));
     ui->clear();
     f.cmdInput_Click();
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u' ').toStdString();
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(sections(), QStringList{u"2009/03/15 8:05:09"_s});
-    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Used P2 50"_s}));
-    EXPECT_EQ(host.calls.count(u"LogAdd 2009/03/15 8:05:09 False 0"_s), 1);
+    EXPECT_EQ(sections(), QStringList{u"2009/03/15 8:06:00"_s});
+    EXPECT_EQ(purchase->calls.mid(2), (QStringList{u"Used P1 100"_s, u"Used P2 50"_s}));
+    EXPECT_EQ(stored(u"2009/03/15 8:06:00"_s, u"FuelAdd2"_s), u"メーカーP2<>添加剤P2<>50<>ml<>P2<>True"_s);
+    EXPECT_EQ(host.calls.count(u"LogAdd 2009/03/15 8:06:00 False 0"_s), 1);
     mItemEditor::GetItemList(u"ガソリンスタンド"_s);
     EXPECT_EQ(mItemEditor::ItemList[1].Count, 8); // ShopB counted once
 }
 
-TEST_F(FillUpFormTest, CancelAfterTheRecordWasWrittenClosesAsSaved)
+TEST_F(FillUpFormTest, RecordThatCannotBeWrittenTakesItsBookingsBack)
 {
+    writeLog(u"[A]\nDate=2009/03/01\nOd=12000\n"_s);
+    host.ods = {12000};
     installPicker()->candidates = {Candidate(u"P1"_s, 100, true)};
-    installPurchase()->failAt = 1;
+    formtest::FakePurchase* purchase = installPurchase();
+    fMileage f(host);
+    f.cmdFuelAdd_Click();
+    fill(f);
+    QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    f.cmdInput_Click();
+    EXPECT_TRUE(ui->messageTexts().contains(kSaveError)) << ui->messageTexts().join(u' ').toStdString();
+    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
+
+    QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::WriteOwner);
+    f.cmdInput_Click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(purchase->calls.mid(2), QStringList{u"Used P1 100"_s});
+    EXPECT_EQ(stored(u"2009/03/15 8:05:09"_s, u"FuelAdd1"_s), u"メーカーP1<>添加剤P1<>100<>ml<>P1<>True"_s);
+}
+
+TEST_F(FillUpFormTest, CancelAfterAFailedBookingWritesNothingAndLeavesNothingBooked)
+{
+    installPicker()->candidates = {Candidate(u"P1"_s, 100, true), Candidate(u"P2"_s, 50, true)};
+    formtest::FakePurchase* purchase = installPurchase();
+    purchase->failAt = 2;
     fMileage f(host);
     f.cmdFuelAdd_Click();
     fill(f);
     f.cmdInput_Click();
     EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError});
     f.cmdCancel_Click();
-    // The log shows what its file holds.
-    EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(host.calls,
-              (QStringList{u"LogAdd 2009/03/15 8:05:09 False 0"_s, u"LogGetData"_s, u"FormCancel False"_s}));
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(host.calls, QStringList{u"FormCancel True"_s});
+    EXPECT_FALSE(QFile::exists(logFile()));
+    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
 }
 
 TEST_F(FillUpFormTest, PickedAdditivesAreListedBookedAndStored)

@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace FillUp = fuellog::FillUp;
@@ -382,7 +383,7 @@ void fMileage::PrepareEdit(const fuellog::MileageRecord& r)
     cmbPrice_Click();
 
     lvwFuelAdd->clear();
-    m_booked.clear();
+    m_additives.StartFrom(r.FuelAdd);
     for (const QString& entry : r.FuelAdd) {
         const QStringList fields = entry.split(u"<>"_s);
         if (fields.size() < 5) {
@@ -392,9 +393,6 @@ void fMileage::PrepareEdit(const fuellog::MileageRecord& r)
         }
         auto* row = new QTreeWidgetItem(lvwFuelAdd, {fields[0], fields[1], fields[2] + fields[3]});
         row->setData(0, Qt::UserRole, entry);
-        if (const auto booked = ::BookedUse(entry)) {
-            m_booked.insert(booked->first, booked->second);
-        }
     }
 }
 
@@ -472,20 +470,18 @@ void fMileage::cmdFuelAdd_Click()
         if (m_picker->Cancel()) {
             return;
         }
-        lvwFuelAdd->clear();
-        QList<UsedItemRecord> kept;
+        QList<UsedItemRecord> candidates;
         const int32_t count = m_picker->ItemCount();
         for (int32_t i = 0; i < count; ++i) {
-            UsedItemRecord r = m_picker->Item(i);
-            // What this record has booked is known here, not to the picker,
-            // which may have loaded before an earlier attempt to save booked.
-            r.Regist = m_booked.contains(r.Section);
+            candidates << m_picker->Item(i);
+        }
+        m_additives.TakePick(candidates);
+        lvwFuelAdd->clear();
+        for (const UsedItemRecord& r : m_additives.Candidates()) {
             if (r.Checked && r.Use > 0) {
                 new QTreeWidgetItem(lvwFuelAdd, {r.Maker, r.ItemName, mFormat::SingleToText(r.Use) + r.Unit});
             }
-            kept << r;
         }
-        m_kept = kept;
     });
 }
 
@@ -516,7 +512,9 @@ bool fMileage::Save()
     in.gas = cmbGas->currentText();
     in.gs = cmbGS->currentText();
     in.memo = txtMemo->toPlainText();
-    in.additives = m_kept;
+    if (m_additives.HasPick()) {
+        in.additives = m_additives.Candidates();
+    }
 
     const QString logFile = m_host.LogFile();
     QString section = m_edit ? m_editSection : m_savedSection;
@@ -537,7 +535,19 @@ bool fMileage::Save()
     };
     const FillUp::SavePlan plan = FillUp::BuildSave(in, section, log);
 
+    // Booked first, all or nothing, and taken back when the record cannot be
+    // written: the record's entries never claim a booking that did not hold.
+    UsedItems::Ledger::Run run;
+    if (!m_additives.Pending().isEmpty()) {
+        if (!mRovana::gobjPurchase) {
+            Raise(vberr::ObjectRequired);
+        }
+        run = m_additives.Book(*mRovana::gobjPurchase);
+    }
     if (!mIniFile::Ini_SetKeys(plan.edits, logFile)) {
+        if (!run.isEmpty()) {
+            m_additives.TakeBack(run, *mRovana::gobjPurchase);
+        }
         Raise(vberr::SaveError);
     }
     m_savedSection = section;
@@ -549,22 +559,6 @@ bool fMileage::Save()
     }
     if (plan.lastCalc) {
         m_host.setLastCalc(*plan.lastCalc);
-    }
-
-    if (!m_kept.isEmpty()) {
-        const bool needed =
-            std::any_of(m_kept.cbegin(), m_kept.cend(), [this](const UsedItemRecord& r) {
-                const auto it = m_booked.constFind(r.Section);
-                return FillUp::BookingFor(r, it == m_booked.constEnd() ? std::nullopt
-                                                                       : std::optional<float>(*it))
-                    .has_value();
-            });
-        if (needed) {
-            if (!mRovana::gobjPurchase) {
-                Raise(vberr::ObjectRequired);
-            }
-            FillUp::BookAdditives(m_kept, m_booked, *mRovana::gobjPurchase);
-        }
     }
 
     if (!m_registered) {
@@ -592,7 +586,14 @@ bool fMileage::Save()
 void fMileage::cmdInput_Click()
 {
     bool saved = false;
-    Trap(u"fMileage.cmdInput_Click"_s, u"燃費ログ　入力・編集エラー"_s, [this, &saved] { saved = Save(); });
+    const std::optional<ErrObject> err = CatchFailure([this, &saved] { saved = Save(); });
+    if (err) {
+        // A booking the purchase list refused says why.
+        const QString message = u"燃費ログ　入力・編集エラー"_s;
+        ReportFailure(
+            u"fMileage.cmdInput_Click"_s,
+            err->Number == UsedItems::kBookingRefused ? message + u'\n' + err->Description : message, *err);
+    }
     if (saved) {
         QDialog::accept();
     }

@@ -2,8 +2,9 @@
 
 #include "shell/BookRegistry.h"
 
+#include "common/UsedItem.h"
 #include <QDialog>
-#include <QHash>
+
 #include <QList>
 #include <QString>
 
@@ -122,11 +123,9 @@ private:
     std::array<QString, 2> m_distanceValues;
     std::array<QString, 2> m_priceValues;
 
-    /// The picker's candidates after the last completed pick.
-    QList<UsedItemRecord> m_kept;
-    /// Amount booked per purchase section for this record, as stored when the
-    /// edit began and as booked by this form since.
-    QHash<QString, float> m_booked;
+    /// What this record has booked (as stored when the edit began, and as
+    /// booked by this form since) and the candidates of the last completed pick.
+    UsedItems::Ledger m_additives;
 
     /// Progress of a save, so that a retry after a failure repeats nothing
     /// that already happened.

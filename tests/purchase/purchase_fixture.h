@@ -1,0 +1,91 @@
+#pragma once
+
+#include "support/TestEnv.h"
+
+#include "common/VbError.h"
+#include "common/mIniFile.h"
+#include "purchase/PurchaseLog.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace purchasetest
+{
+
+using Keys = QList<QPair<QString, QString>>;
+
+/// The number of the VbError `body` raises; 0 when it raises none.
+inline int32_t errorNumberOf(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const VbError& e) {
+        return e.err().Number;
+    }
+    return 0;
+}
+
+/// One purchase section of an INI text, keys in the order given.
+inline QString Section(const QString& name, const Keys& keys)
+{
+    QString text = u'[' + name + QStringLiteral("]\n");
+    for (const auto& [key, value] : keys) {
+        text += key + u'=' + value + u'\n';
+    }
+    return text;
+}
+
+/// A purchase with every key: goods `goods` of sub-category "燃料添加剤",
+/// `quantity` × `number` in ml, `used` so far, bought on `date` for `price`.
+inline QString Purchase(const QString& section, const QString& goods, const QString& quantity,
+                        const QString& number, const QString& used,
+                        const QString& date = QStringLiteral("2009/01/10"),
+                        const QString& price = QStringLiteral("1200"))
+{
+    return Section(section, {{QStringLiteral("Date"), date},
+                             {QStringLiteral("Category"), QStringLiteral("ケミカル")},
+                             {QStringLiteral("SubCategory"), QStringLiteral("燃料添加剤")},
+                             {QStringLiteral("Maker"), QStringLiteral("ワコーズ")},
+                             {QStringLiteral("Goods"), goods},
+                             {QStringLiteral("Quantity"), quantity},
+                             {QStringLiteral("Unit"), QStringLiteral("ml")},
+                             {QStringLiteral("Place"), QStringLiteral("[カー用品] オートバックス")},
+                             {QStringLiteral("Price"), price},
+                             {QStringLiteral("Number"), number},
+                             {QStringLiteral("Used"), used},
+                             {QStringLiteral("Photo"), QString()},
+                             {QStringLiteral("Memo"), QString()}});
+}
+
+/// A vehicle folder in the program folder, its data file, and the purchase
+/// log bound to it (not loaded).
+class PurchaseLogTest : public testsupport::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        testsupport::writeCp932(carFile(), QStringLiteral("[SPEC]\n"));
+        log.Bind(carFile());
+        log.setToday(today);
+    }
+
+    QString carFile() const { return path(QStringLiteral("Data/Car/Car.rvd")); }
+    QString logFile() const { return path(QStringLiteral("Data/Car/Purchase.log")); }
+    void writeLog(const QString& text) const { testsupport::writeCp932(logFile(), text); }
+    QString stored(const QString& section, const QString& key) const
+    {
+        return Ini_GetString(section, key, QStringLiteral("<none>"), logFile());
+    }
+    void load() { log.LogGetData(today); }
+
+    const QDate today{2009, 3, 15};
+    purchase::PurchaseLog log;
+};
+
+} // namespace purchasetest
