@@ -1,5 +1,6 @@
 #include "common/UsedItem.h"
 #include "common/VbError.h"
+#include "support/RecordText.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +33,11 @@ private:
     int m_count = 0;
 };
 
-UsedItemRecord candidate(const QString& section, float use, bool checked)
-{
-    UsedItemRecord r;
-    r.Maker = u"M"_s + section;
-    r.ItemName = u"G"_s + section;
-    r.Quantity = 300;
-    r.Unit = u"ml"_s;
-    r.Count = 1;
-    r.Use = use;
-    r.Section = section;
-    r.Checked = checked;
-    return r;
-}
+using testsupport::Candidate;
 
 QString entry(const QString& section, float use)
 {
-    UsedItemRecord r = candidate(section, use, true);
+    UsedItemRecord r = Candidate(section, use, true);
     r.Regist = true;
     return UsedItemEntry(r);
 }
@@ -62,8 +51,8 @@ protected:
 
 TEST_F(LedgerTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 {
-    ledger.TakePick({candidate(u"P1"_s, 100, true), candidate(u"P2"_s, 0, false),
-                     candidate(u"P3"_s, 50, true), candidate(u"P4"_s, 0, true)});
+    ledger.TakePick({Candidate(u"P1"_s, 100, true), Candidate(u"P2"_s, 0, false),
+                     Candidate(u"P3"_s, 50, true), Candidate(u"P4"_s, 0, true)});
     ledger.Book(purchase);
     EXPECT_EQ(purchase.calls, (QStringList{u"Used P1 100"_s, u"Used P3 50"_s}));
     EXPECT_TRUE(ledger.Candidates()[0].Regist);
@@ -82,7 +71,7 @@ TEST_F(LedgerTest, EditBooksTheChangesAgainstTheStoredEntries)
     ledger.StartFrom({entry(u"P1"_s, 100), entry(u"P2"_s, 50), entry(u"P3"_s, 30), u"damaged"_s});
     // A pick loaded before the edit's booking knows nothing of it: the ledger does.
     ledger.TakePick(
-        {candidate(u"P1"_s, 80, true), candidate(u"P2"_s, 50, false), candidate(u"P3"_s, 30, true)});
+        {Candidate(u"P1"_s, 80, true), Candidate(u"P2"_s, 50, false), Candidate(u"P3"_s, 30, true)});
     EXPECT_TRUE(ledger.Candidates()[1].Regist);
     EXPECT_EQ(ledger.Pending(), (QList<UsedItems::Booking>{{UsedItems::Booking::Kind::Undo, u"P1"_s, 20},
                                                            {UsedItems::Booking::Kind::Undo, u"P2"_s, 50}}));
@@ -97,7 +86,7 @@ TEST_F(LedgerTest, FailureMidwayTakesBackTheBookingsOfTheSameCall)
 {
     ledger.StartFrom({entry(u"P9"_s, 10)});
     ledger.TakePick(
-        {candidate(u"P1"_s, 100, true), candidate(u"P9"_s, 0, false), candidate(u"P2"_s, 50, true)});
+        {Candidate(u"P1"_s, 100, true), Candidate(u"P9"_s, 0, false), Candidate(u"P2"_s, 50, true)});
     purchase.failing = {3};
     EXPECT_THROW(ledger.Book(purchase), VbError);
     EXPECT_EQ(purchase.calls,
@@ -114,7 +103,7 @@ TEST_F(LedgerTest, FailureMidwayTakesBackTheBookingsOfTheSameCall)
 
 TEST_F(LedgerTest, BookingThatCannotBeTakenBackStaysCounted)
 {
-    ledger.TakePick({candidate(u"P1"_s, 100, true), candidate(u"P2"_s, 50, true)});
+    ledger.TakePick({Candidate(u"P1"_s, 100, true), Candidate(u"P2"_s, 50, true)});
     purchase.failing = {2, 3}; // P2 fails, and so does taking P1 back
     EXPECT_THROW(ledger.Book(purchase), VbError);
     EXPECT_EQ(purchase.calls, QStringList{u"Used P1 100"_s});
@@ -127,7 +116,7 @@ TEST_F(LedgerTest, BookingThatCannotBeTakenBackStaysCounted)
 TEST_F(LedgerTest, TakeBackOfARunRestoresWhatWasBooked)
 {
     ledger.StartFrom({entry(u"P1"_s, 100)});
-    ledger.TakePick({candidate(u"P1"_s, 60, true), candidate(u"P2"_s, 50, true)});
+    ledger.TakePick({Candidate(u"P1"_s, 60, true), Candidate(u"P2"_s, 50, true)});
     const Ledger::Run run = ledger.Book(purchase);
     EXPECT_TRUE(ledger.TakeBack(run, purchase));
     EXPECT_EQ(purchase.calls,
@@ -139,7 +128,7 @@ TEST_F(LedgerTest, TakeBackOfARunRestoresWhatWasBooked)
 
 TEST(UsedItemEntries, StoredEntryNamesItsPurchaseAndAmount)
 {
-    EXPECT_EQ(UsedItemEntry(candidate(u"P1"_s, 0.5F, true)), u"MP1<>GP1<>0.5<>ml<>P1<>False"_s);
+    EXPECT_EQ(UsedItemEntry(Candidate(u"P1"_s, 0.5F, true)), u"メーカーP1<>添加剤P1<>0.5<>ml<>P1<>False"_s);
     const auto use = BookedUse(u"A<>B<>0.5<>ml<>2009/01/02 3:04:05<>True"_s);
     ASSERT_TRUE(use.has_value());
     EXPECT_EQ(use->first, u"2009/01/02 3:04:05"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/RecordText.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
@@ -79,7 +80,7 @@ public:
 };
 
 /// The purchase list's booking calls, "Used <section> <use>" / "Undo ...";
-/// the call numbered `failAt` (1-based) raises instead.
+/// the call numbered `failAt` (1-based) raises `failNumber` with `failText` instead.
 class FakePurchase final : public shell::IPurchase
 {
 public:
@@ -91,12 +92,14 @@ public:
 
     QStringList calls;
     int failAt = 0;
+    int32_t failNumber = vberr::PermissionDenied;
+    QString failText;
 
 private:
     void call(const QString& kind, const QString& section, float use)
     {
         if (++m_count == failAt) {
-            Raise(vberr::PermissionDenied);
+            Raise(failNumber, failText);
         }
         calls << kind + section + u' ' + QString::number(static_cast<double>(use));
     }
@@ -125,20 +128,7 @@ public:
     QStringList requests;
 };
 
-inline UsedItemRecord Candidate(const QString& section, float use, bool checked, bool regist = false)
-{
-    UsedItemRecord r;
-    r.Maker = u"メーカー"_s + section;
-    r.ItemName = u"添加剤"_s + section;
-    r.Quantity = 300;
-    r.Unit = u"ml"_s;
-    r.Count = 1;
-    r.Use = use;
-    r.Section = section;
-    r.Checked = checked;
-    r.Regist = regist;
-    return r;
-}
+using testsupport::Candidate;
 
 /// A program folder with an item file (fuel kinds レギュラー used once and
 /// ハイオク five times; stations ShopA twice and ShopB seven times), a

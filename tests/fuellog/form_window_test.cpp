@@ -366,6 +366,22 @@ TEST_F(FillUpFormTest, FailedBookingIsTakenBackAndARetryWritesOneRecordBookedOnc
     EXPECT_EQ(mItemEditor::ItemList[1].Count, 8); // ShopB counted once
 }
 
+TEST_F(FillUpFormTest, BookingThePurchaseListRefusesSaysWhy)
+{
+    installPicker()->candidates = {Candidate(u"P1"_s, 100, true)};
+    formtest::FakePurchase* purchase = installPurchase();
+    purchase->failAt = 1;
+    purchase->failNumber = UsedItems::kBookingRefused;
+    purchase->failText = u"購入リストに「P1」の購入記録がありません。"_s;
+    fMileage f(host);
+    f.cmdFuelAdd_Click();
+    fill(f);
+    f.cmdInput_Click();
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{kSaveError + u"\n購入リストに「P1」の購入記録がありません。"_s});
+    EXPECT_FALSE(QFile::exists(logFile()));
+}
+
 TEST_F(FillUpFormTest, RecordThatCannotBeWrittenTakesItsBookingsBack)
 {
     writeLog(u"[A]\nDate=2009/03/01\nOd=12000\n"_s);

@@ -43,15 +43,7 @@ protected:
     QString pagePath() const { return path(u"Data/Mileage.html"_s); }
     QString page() const { return testsupport::readCp932(pagePath()); }
     /// The value on the page's line "name=".
-    QString line(const QString& name) const
-    {
-        for (const QString& l : page().split(u"\r\n"_s)) {
-            if (l.startsWith(name + u'=')) {
-                return l.mid(name.size() + 1);
-            }
-        }
-        return u"<no line>"_s;
-    }
+    QString line(const QString& name) const { return testsupport::PageLine(page(), name); }
     /// Builds the page of the one record `keys`.
     bool build(const Keys& keys)
     {

@@ -4,6 +4,7 @@
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
 #include "fuellog/MileageLog.h"
+#include "support/RecordText.h"
 #include "support/TestEnv.h"
 
 #include <QList>
@@ -16,28 +17,9 @@
 namespace fuellogtest
 {
 
-using Keys = QList<QPair<QString, QString>>;
-
-/// The number of the VbError `body` raises; 0 when it raises none.
-inline int32_t errorNumberOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const VbError& e) {
-        return e.err().Number;
-    }
-    return 0;
-}
-
-/// One section of an INI text, keys in the order given.
-inline QString Section(const QString& name, const Keys& keys)
-{
-    QString text = u'[' + name + u"]\n";
-    for (const auto& [key, value] : keys) {
-        text += key + u'=' + value + u'\n';
-    }
-    return text;
-}
+using testsupport::errorNumberOf;
+using testsupport::Keys;
+using testsupport::Section;
 
 /// A vehicle folder in the program folder with its data file, and a fuel log
 /// bound to it whose delivery odometer is `delivery`.

@@ -36,12 +36,7 @@ protected:
     QString pagePath() const { return purchase::PagePathIn(path(u"Data"_s)); }
     QString line(const QString& name) const
     {
-        for (const QString& l : testsupport::readCp932(pagePath()).split(u"\r\n"_s)) {
-            if (l.startsWith(name + u'=')) {
-                return l.mid(name.size() + 1);
-            }
-        }
-        return u"<no line>"_s;
+        return testsupport::PageLine(testsupport::readCp932(pagePath()), name);
     }
     bool build(int32_t& index, const QStringList& listed, int32_t count)
     {

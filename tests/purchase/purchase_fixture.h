@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/RecordText.h"
 #include "support/TestEnv.h"
 
 #include "common/VbError.h"
@@ -17,28 +18,9 @@
 namespace purchasetest
 {
 
-using Keys = QList<QPair<QString, QString>>;
-
-/// The number of the VbError `body` raises; 0 when it raises none.
-inline int32_t errorNumberOf(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const VbError& e) {
-        return e.err().Number;
-    }
-    return 0;
-}
-
-/// One purchase section of an INI text, keys in the order given.
-inline QString Section(const QString& name, const Keys& keys)
-{
-    QString text = u'[' + name + QStringLiteral("]\n");
-    for (const auto& [key, value] : keys) {
-        text += key + u'=' + value + u'\n';
-    }
-    return text;
-}
+using testsupport::errorNumberOf;
+using testsupport::Keys;
+using testsupport::Section;
 
 /// A purchase with every key: goods `goods` of sub-category "燃料添加剤",
 /// `quantity` × `number` in ml, `used` so far, bought on `date` for `price`.
