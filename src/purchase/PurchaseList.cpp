@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace purchase
@@ -135,6 +137,21 @@ QString TotalLabel(const PurchaseLog& log)
         return {};
     }
     return mFormat::FormatNumber(static_cast<double>(log.TotalPrice()), u"Currency"_s);
+}
+
+int32_t CurrentRowWithin(int32_t row, int32_t rows)
+{
+    return std::clamp(row, 0, std::max(rows, 0));
+}
+
+QString DeleteQuestion(const PurchaseRecord& r)
+{
+    return r.Category + u' ' + r.SubCategory + u' ' + r.Goods + u"のログを削除しますか？"_s;
+}
+
+QString DeleteFailedMessage(const PurchaseRecord& r)
+{
+    return r.Category + u' ' + r.SubCategory + u' ' + r.Goods + u"を削除できません。エラーコード：0"_s;
 }
 
 PhotoView ThumbnailFor(const QString& storedPhoto)

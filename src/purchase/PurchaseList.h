@@ -71,6 +71,18 @@ QList<int32_t> Listed(const PurchaseLog& log, const QString& filter);
 /// has no purchase.
 QString TotalLabel(const PurchaseLog& log);
 
+/// The current row (1-based, 0 for none) once the list holds `rows` rows:
+/// never beyond the last row, so the single-record view, edit and the
+/// up-down control act only on rows that exist.
+int32_t CurrentRowWithin(int32_t row, int32_t rows);
+
+/// The delete question for a purchase: Category, " ", SubCategory, " ",
+/// Goods and "のログを削除しますか？" (asked with the title "購入リスト削除").
+QString DeleteQuestion(const PurchaseRecord& record);
+/// The message when the section could not be removed: Category, " ",
+/// SubCategory, " ", Goods and "を削除できません。エラーコード：0".
+QString DeleteFailedMessage(const PurchaseRecord& record);
+
 /// What the thumbnail shows for a stored photo path.
 struct PhotoView {
     enum class State { None, Shown, Missing };

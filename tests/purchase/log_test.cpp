@@ -97,6 +97,34 @@ TEST_F(PurchaseLogTest, TotalOfManyLargePricesDoesNotOverflow)
     EXPECT_EQ(purchase::TotalLabel(log), u"¥6,000,000,000"_s);
 }
 
+TEST_F(PurchaseLogTest, EveryPurchaseOfALargeLogIsLoaded)
+{
+    // The Windows program saw only the section names that fitted its
+    // 32767-byte buffer, about 1,600 of them.
+    QString text;
+    for (int i = 0; i < 2500; ++i) {
+        text += Section(u"2009/01/01 10:00:"_s + QString::number(i), {{u"Price"_s, u"1"_s}});
+    }
+    writeLog(text);
+    load();
+    EXPECT_EQ(log.LogCount(), 2500);
+    EXPECT_EQ(log.TotalPrice(), 2500);
+}
+
+TEST(PurchaseTab, CurrentRowStaysWithinTheListAndDeleteNamesThePurchase)
+{
+    EXPECT_EQ(purchase::CurrentRowWithin(5, 3), 3);
+    EXPECT_EQ(purchase::CurrentRowWithin(2, 3), 2);
+    EXPECT_EQ(purchase::CurrentRowWithin(2, 0), 0);
+    purchase::PurchaseRecord r;
+    r.Category = u"オイル"_s;
+    r.SubCategory = u"エンジンオイル"_s;
+    r.Goods = u"0W-20"_s;
+    EXPECT_EQ(purchase::DeleteQuestion(r), u"オイル エンジンオイル 0W-20のログを削除しますか？"_s);
+    EXPECT_EQ(purchase::DeleteFailedMessage(r),
+              u"オイル エンジンオイル 0W-20を削除できません。エラーコード：0"_s);
+}
+
 // ---- Booking by section --------------------------------------------------------------
 
 struct BookingCase {
