@@ -51,8 +51,7 @@ public:
     void ApplyLook();
 
     /// Removes every row and column, then adds the columns in order, each
-    /// with its width; the sort starts over (the next header click sorts
-    /// ascending).
+    /// with its width; the order starts over from ascending.
     void SetColumns(const QList<ListBookColumn>& columns);
     QString ColumnKey(int column) const;
     /// Removes every row; the columns and the sort order stay.
@@ -70,8 +69,9 @@ public:
     QList<QPair<QString, double>> DraggedWidths() const;
 
     /// A header click on `column` (0-based): the order flips on every click,
-    /// whichever column, and the rows are sorted once by the column's text;
-    /// rows added later are not sorted in.
+    /// whichever column (so the first click sorts descending), and the rows
+    /// are sorted once by the column's text; rows added later are not sorted
+    /// in.
     void SortOnce(int column);
 
 private:
