@@ -2,6 +2,7 @@
 
 #include "common/Twips.h"
 #include "common/ui/mWndFunction.h"
+#include "shell/ui/BookPanel.h"
 #include "shell/ui/ListBook.h"
 
 #include <QDir>
@@ -209,5 +210,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, VehicleFile,
                                            FileRow{"FolderOfThatName", u"Data/Folder.rvd", false},
                                            FileRow{"ExistingFile", u"Data/Car/Car.rvd", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ThumbRow {
+    const char* name;
+    int32_t frameWidth;
+    int32_t frameHeight;
+    TwipsRect box;
+};
+
+class ThumbnailBox : public ::testing::TestWithParam<ThumbRow>
+{
+};
+
+TEST_P(ThumbnailBox, KeepsFourToThreeAtTheFootOfTheFrame)
+{
+    EXPECT_EQ(shell::panel::ThumbnailArea(GetParam().frameWidth, GetParam().frameHeight), GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ThumbnailBox,
+    ::testing::Values(ThumbRow{"SideBarWidth", 1900, 6000, {50, 4550, 1800, 1350}},
+                      ThumbRow{"WidthNotDivisibleByFour", 1902, 6000, {50, 4549, 1802, 1351}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

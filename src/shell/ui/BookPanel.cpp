@@ -76,6 +76,23 @@ UpDown* Stepper(QWidget* frame, const QString& name, int32_t top)
     return ud;
 }
 
+QLabel* Thumbnail(QWidget* frame, const QString& name)
+{
+    auto* image = new QLabel(frame);
+    image->setObjectName(name);
+    image->setScaledContents(true);
+    image->setFrameShape(QFrame::Box);
+    image->setFrameShadow(QFrame::Plain);
+    return image;
+}
+
+TwipsRect ThumbnailArea(int32_t frameWidth, int32_t frameHeight)
+{
+    const int32_t width = frameWidth - 100;
+    const int32_t height = width * 3 / 4;
+    return TwipsRect{50, frameHeight - height - 100, width, height};
+}
+
 BrowserControl* Browser(QWidget* contentHost, const QString& name)
 {
     BrowserControl* b = BrowserControl::create(contentHost);

@@ -39,6 +39,11 @@ QLabel* TotalLabel(QWidget* frame, const QString& name, int32_t top);
 QComboBox* DropDownList(QWidget* frame, const QString& name, int32_t top);
 /// A record stepper, at left 120, 1665 x 315.
 UpDown* Stepper(QWidget* frame, const QString& name, int32_t top);
+/// A photo thumbnail of a side frame: a bordered picture scaled to its box.
+QLabel* Thumbnail(QWidget* frame, const QString& name);
+/// The thumbnail's box in a side frame of the given size (twips): a 4:3 box
+/// at the frame's foot, 50 twips in from either side and 100 above the foot.
+TwipsRect ThumbnailArea(int32_t frameWidth, int32_t frameHeight);
 /// A browser from BrowserControl's factory, hidden.
 BrowserControl* Browser(QWidget* contentHost, const QString& name);
 
