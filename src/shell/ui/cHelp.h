@@ -11,8 +11,8 @@ class BrowserControl;
 }
 
 /// The help tab "ヘルプ": shows one page of the program's help in its browser
-/// brwHelp (made in the main window's content host), loaded on the first selection of the tab after each
-/// vehicle opening. The page's full path lives in "Help.ini" (section Help,
+/// brwHelp (made in the main window's content host), loaded on the first
+/// selection of the tab after each vehicle opening. The page's full path lives in "Help.ini" (section Help,
 /// key File), read when the book is created and written back when it is
 /// released; a stored page that does not exist shows the default
 /// program folder + "/Help/readme.html". The tab has no toolbar commands.
