@@ -20,16 +20,16 @@
 ///     shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<cSpec>(h); };
 ///
 /// and its constructor binds the events (TabController), appends its tab(s)
-/// and takes its controls from h.form(). Destroying it is its release: it
-/// writes its settings file and unbinds; failures there are its own to report.
+/// and creates its panel in the host's containers. Destroying it is its
+/// release: it writes its settings file, deletes its panel and unbinds;
+/// failures there are its own to report.
 ///
 /// Books reach each other only through mRovana::gobjSpec etc. and the small
 /// interfaces below, which hold exactly what other subsystems read.
 ///
-/// A handler that ends in SetDataFile (the new-vehicle command, a dialog that
-/// reopens the vehicle) releases every book, its own included: after that
-/// call it must return without touching its members. The main window stops
-/// delivering the current event to books released meanwhile.
+/// A book that opens another vehicle (the new-vehicle command, a dialog that
+/// reopens the vehicle) asks for it with MainWindowHost::setDataFileLater,
+/// which switches once its handler has returned.
 namespace shell
 {
 
@@ -63,7 +63,8 @@ public:
     /// SPEC/Gasoline, default "レギュラー"; empty while no vehicle is open.
     virtual QString Gasoline() const = 0;
     /// File menu "新規作成(&N)": the vehicle form in create mode; unless it was
-    /// cancelled, enables the tab strip and calls SetDataFile(Tag, 4).
+    /// cancelled, enables the tab strip and asks for SetDataFile(Tag, 4) once
+    /// the command has returned.
     virtual void NewData() = 0;
 };
 
@@ -163,6 +164,8 @@ public:
     using RecordBook::RecordBook;
     void setFileName(const QString&) override {}
     QString FileName() const override { return {}; }
+    /// Shows a page or address in the tab's browser (the item editor's help).
+    virtual void Navigate(const QString& target) = 0;
 };
 
 template <class Book> using BookFactory = std::function<std::unique_ptr<Book>(MainWindowHost&)>;

@@ -16,7 +16,8 @@ class IExtractItem;
 
 /// The ticker as the shell and the record books drive it (cTicker). The
 /// main window's load creates one through Services().ticker, binding the
-/// scrolling label slTicker and the one-shot timer tmrTickerCheck (6000 ms);
+/// ticker band slTicker (which hosts the ticker's control,
+/// TickerBand::setControl) and the one-shot timer tmrTickerCheck (6000 ms);
 /// until the ticker subsystem registers its own, a stand-in keeps the
 /// messages and settings and shows the first message as plain text.
 ///

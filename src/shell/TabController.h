@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QWidget;
 class fMain;
 
 namespace shell
@@ -27,9 +28,18 @@ class MainWindowHost
 public:
     virtual ~MainWindowHost() = default;
 
-    /// The main window itself, for books that take their own controls from it
-    /// (fMain::lvwPurchase() etc.); nullptr in model tests.
+    /// The main window itself, the owner of the books' dialogs; nullptr in
+    /// model tests.
     virtual fMain* form() = 0;
+
+    // ---- Where the books build their panels --------------------------------
+    /// The side bar (picSideBar, left of ContentArea): a book with a side frame
+    /// creates it here, shows the bar for its own tabs and fills the bar with
+    /// its frame; nullptr without a window.
+    virtual QWidget* sideBar() = 0;
+    /// The inner area the books' lists, charts and browsers are placed in, in
+    /// the coordinates of mRovana::ContentArea; nullptr without a window.
+    virtual QWidget* contentHost() = 0;
 
     // ---- Tab strip tabMain ------------------------------------------------
     /// Appends a tab with only a caption (Tabs.Add); returns its 1-based index.
@@ -77,6 +87,13 @@ public:
     virtual QString tag() const = 0;
     virtual void setTag(const QString& tag) = 0;
 
+    // ---- The vehicle switch from a book ----------------------------------------
+    /// SetDataFile(path, position) once the current event has been handled.
+    /// A switch releases every book, so a book's handler asks for it here and
+    /// never calls SetDataFile itself: no book is destroyed inside its own
+    /// handler.
+    virtual void setDataFileLater(const QString& path, int32_t position) = 0;
+
     // ---- History menu (SetDataFile) -----------------------------------------
     /// Entry 0..4 of the File menu's history.
     virtual void setHistoryEntry(int32_t index, bool visible, const QString& caption) = 0;
@@ -92,7 +109,10 @@ public:
 ///
 /// Constructing binds the book to the main window's events; destroying
 /// unbinds it. Each book, when created, appends its own tab or tabs
-/// (host().addTab) and takes its own controls from host().form().
+/// (host().addTab) and creates its own controls as children of the side bar
+/// and the content host; it places them in mctlfrmMain_Resize (and once when
+/// created, as a book may be created long after the last resize) and
+/// deletes them at its release.
 ///
 /// - mctltabMain_Click: every selection in the tab strip, whoever's tab it
 ///   is. Store the selection first (StoreTabIndex; the spec-sheet book

@@ -3,7 +3,6 @@
 #include "common/ui/NumUpDown.h"
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageChart.h"
-#include "shell/ui/fMain.h"
 #include "support/ShellFixture.h"
 
 #include <QAreaSeries>
@@ -14,6 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
@@ -43,7 +43,7 @@ protected:
     {
         MileageLogTest::SetUp();
         testsupport::ResetShellState();
-        form = std::make_unique<fMain>();
+        form = std::make_unique<QWidget>();
     }
     void TearDown() override
     {
@@ -74,7 +74,7 @@ protected:
         }
         ASSERT_TRUE(log.LogGetData());
         if (!chart) {
-            chart = std::make_unique<fuellog::MileageChart>(*form, log, settings);
+            chart = std::make_unique<fuellog::MileageChart>(form.get(), form.get(), log, settings);
         }
         chart->Chart_Initialize();
         chart->Chart_Draw();
@@ -84,13 +84,13 @@ protected:
     void showChart(int width, int height)
     {
         form->resize(width + 200, height + 200);
-        form->chMileageChart->setGeometry(0, 0, width, height);
+        chart->chMileageChart->setGeometry(0, 0, width, height);
         form->show();
-        form->chMileageChart->show();
+        chart->chMileageChart->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return qchart()->plotArea().width() > 0; }));
     }
-    QChart* qchart() { return form->chMileageChart->chart(); }
+    QChart* qchart() { return chart->chMileageChart->chart(); }
     /// The dates on the category axis.
     QStringList categories() { return control().categoryLabels(); }
     QStringList days(int first, int last)
@@ -101,18 +101,15 @@ protected:
         }
         return d;
     }
-    QCheckBox* box(int n)
-    {
-        QCheckBox* const boxes[] = {form->chkSeries1, form->chkSeries2, form->chkSeries3, form->chkSeries4};
-        return boxes[n - 1];
-    }
+    QCheckBox* box(int n) { return chart->chkSeries.at(static_cast<size_t>(n - 1)); }
     void chooseType(int position)
     {
-        form->cmbChartType->setCurrentIndex(position);
-        Q_EMIT form->cmbChartType->activated(position);
+        chart->cmbChartType->setCurrentIndex(position);
+        Q_EMIT chart->cmbChartType->activated(position);
     }
 
-    std::unique_ptr<fMain> form;
+    /// The window the chart tab is built in (side bar and content host alike).
+    std::unique_ptr<QWidget> form;
     fuellog::MileageSettings settings;
     std::unique_ptr<fuellog::MileageChart> chart;
 };
@@ -242,7 +239,7 @@ TEST_F(MileageChartTest, PieOfTheNextInitialisationGetsItsCodeAgain)
     ASSERT_NE(pie, nullptr);
     chart.reset();
     open(3);
-    EXPECT_EQ(form->cmbChartType->currentIndex(), 10);
+    EXPECT_EQ(chart->cmbChartType->currentIndex(), 10);
     EXPECT_EQ(control().ChartType(), 14);
 }
 
@@ -281,8 +278,9 @@ TEST_F(MileageChartTest, PagingButtonsMoveTheWindowAcrossTenRecords)
     open(10);
     EXPECT_EQ(categories(), days(7, 9));
     const std::pair<QPushButton*, ChartWindow> steps[] = {
-        {form->cmdPrev, {4, 3}}, {form->cmdPrev, {1, 3}}, {form->cmdPrev, {0, 3}}, {form->cmdNext, {3, 3}},
-        {form->cmdNext, {6, 3}}, {form->cmdNext, {7, 3}}, {form->cmdNext, {7, 3}},
+        {chart->cmdPrev, {4, 3}}, {chart->cmdPrev, {1, 3}}, {chart->cmdPrev, {0, 3}},
+        {chart->cmdNext, {3, 3}}, {chart->cmdNext, {6, 3}}, {chart->cmdNext, {7, 3}},
+        {chart->cmdNext, {7, 3}},
     };
     for (const auto& [button, expected] : steps) {
         button->click();
@@ -295,15 +293,15 @@ TEST_F(MileageChartTest, SizeBoxGrowsAndShrinksTheWindow)
 {
     settings.ChartDay = 3;
     open(10);
-    EXPECT_EQ(form->numChartDay->Min(), 1);
-    EXPECT_EQ(form->numChartDay->Max(), 10);
-    EXPECT_EQ(form->numChartDay->Value(), 3);
-    form->numChartDay->setValue(4);
+    EXPECT_EQ(chart->numChartDay->Min(), 1);
+    EXPECT_EQ(chart->numChartDay->Max(), 10);
+    EXPECT_EQ(chart->numChartDay->Value(), 3);
+    chart->numChartDay->setValue(4);
     EXPECT_EQ(categories(), days(6, 9));
     EXPECT_EQ(settings.ChartDay, 4);
-    form->numChartDay->setValue(3);
+    chart->numChartDay->setValue(3);
     EXPECT_EQ(categories(), days(7, 9));
-    form->numChartDay->setValue(8);
+    chart->numChartDay->setValue(8);
     EXPECT_EQ(categories(), days(2, 9));
 }
 
@@ -313,8 +311,8 @@ TEST_F(MileageChartTest, EmptyLogShowsOneCategoryAndTheFirstFillUpFillsTheWindow
     EXPECT_EQ(categories(), QStringList{u"ログがありません"_s});
     EXPECT_EQ(settings.ChartDay, 0);
     EXPECT_TRUE(ui->messages.empty());
-    form->cmdNext->click();
-    form->cmdPrev->click();
+    chart->cmdNext->click();
+    chart->cmdPrev->click();
     EXPECT_TRUE(ui->messages.empty());
 
     open(1);
@@ -334,12 +332,15 @@ TEST_F(MileageChartTest, InitialisingTwiceKeepsTwelveTypes)
 {
     open(3);
     chart->Chart_Initialize();
-    ASSERT_EQ(form->cmbChartType->count(), 12);
-    EXPECT_EQ(form->cmbChartType->itemText(10), u"円"_s);
-    EXPECT_EQ(form->cmbChartType->itemData(10).toInt(), 14);
+    ASSERT_EQ(chart->cmbChartType->count(), 12);
+    EXPECT_EQ(chart->cmbChartType->itemText(10), u"円"_s);
+    EXPECT_EQ(chart->cmbChartType->itemData(10).toInt(), 14);
+    const QPointer<QFrame> frame = chart->fraMileGraph;
+    const QPointer<QChartView> view = chart->chMileageChart;
     chart.reset();
-    // The book's release empties the list.
-    EXPECT_EQ(form->cmbChartType->count(), 0);
+    // The book's release takes the tab's controls with it.
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(view.isNull());
 }
 
 struct BadStored {
@@ -359,7 +360,7 @@ TEST_P(MileageChartBadStored, EndsTheInitialisationWithItsMessage)
     open(3);
     EXPECT_EQ(ui->messageTexts(), QStringList{u"燃費グラフ初期化エラー"_s});
     EXPECT_TRUE(errorLog().contains(QByteArray("cMileage.Chart_Initialize")));
-    EXPECT_EQ(form->cmbChartType->count(), 12);
+    EXPECT_EQ(chart->cmbChartType->count(), 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MileageChartBadStored,
@@ -418,7 +419,7 @@ TEST_F(MileageChartTest, CrowdedDatesStandUprightAndAreThinnedOut)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return axis->labelsAngle() == 0 && qchart()->plotArea().width() > 0; }));
 
-    form->numChartDay->setValue(90);
+    chart->numChartDay->setValue(90);
     axis = qobject_cast<QBarCategoryAxis*>(qchart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return axis->labelsAngle() == -90; }));
@@ -438,7 +439,7 @@ TEST_F(MileageChartTest, TwoFillUpsOfOneDateKeepTheirOwnCategories)
     settings.ChartDay = 2;
     settings.ChartType = 3;
     ASSERT_TRUE(log.LogGetData());
-    chart = std::make_unique<fuellog::MileageChart>(*form, log, settings);
+    chart = std::make_unique<fuellog::MileageChart>(form.get(), form.get(), log, settings);
     chart->Chart_Initialize();
     chart->Chart_Draw();
     EXPECT_EQ(categories(), (QStringList{u"2009/03/01"_s, u"2009/03/01"_s}));
@@ -455,7 +456,7 @@ TEST_F(MileageChartTest, FillUpsWithoutADateStillHaveACategoryEach)
              fuellogtest::Section(u"z"_s, {{u"Date"_s, u"2009/03/01"_s}, {u"Mileage"_s, u"11"_s}}));
     settings.ChartDay = 3;
     ASSERT_TRUE(log.LogGetData());
-    chart = std::make_unique<fuellog::MileageChart>(*form, log, settings);
+    chart = std::make_unique<fuellog::MileageChart>(form.get(), form.get(), log, settings);
     chart->Chart_Initialize();
     chart->Chart_Draw();
     auto* axis = qobject_cast<QBarCategoryAxis*>(qchart()->axes(Qt::Horizontal).value(0));
@@ -476,7 +477,7 @@ TEST_F(MileageChartTest, RedrawingAnAreaChartLetsGoOfItsEdges)
     const QPointer<QLineSeries> lower(area->lowerSeries());
     ASSERT_FALSE(upper.isNull());
     ASSERT_FALSE(lower.isNull());
-    form->cmdPrev->click();
+    chart->cmdPrev->click();
     EXPECT_TRUE(upper.isNull());
     EXPECT_TRUE(lower.isNull());
 }

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,8 +98,8 @@ TEST_F(FuelLogTab, RowsComeInDateOrderWithTheirCellTextsAndTheLabels)
     EXPECT_EQ(column(columnOf(u"Amount"_s)), (QStringList{u"30.50"_s, u"32.00"_s, u"31.00"_s}));
     EXPECT_EQ(list()->topLevelItem(0)->text(columnOf(u"Memo"_s)), u"一行目二行目"_s);
     EXPECT_TRUE(list()->topLevelItem(0)->textAlignment(columnOf(u"Price"_s)) & Qt::AlignRight);
-    EXPECT_EQ(window->lblMileageTP->text(), u"¥12,155"_s);
-    EXPECT_EQ(window->lblAverageMile->text(), u"12.50"_s);
+    EXPECT_EQ(bar().lblMileageTP->text(), u"¥12,155"_s);
+    EXPECT_EQ(bar().lblAverageMile->text(), u"12.50"_s);
     EXPECT_EQ(book()->LogCount(), 3);
     EXPECT_FLOAT_EQ(book()->Od(2), 11200.0f);
     EXPECT_TRUE(list()->isVisible());
@@ -174,8 +175,8 @@ TEST_F(FuelLogTab, TabsKeyTheToolbarAndShowTheirOwnControls)
         EXPECT_EQ(b.ToolTipText, tips[i - 1]);
         EXPECT_TRUE(b.Enabled);
     }
-    EXPECT_TRUE(window->fraMileBar->isVisible());
-    EXPECT_FALSE(window->fraMileGraph->isVisible());
+    EXPECT_TRUE(bar().frame.data()->isVisible());
+    EXPECT_FALSE(chart().fraMileGraph.data()->isVisible());
 
     select(u"燃費グラフ"_s);
     EXPECT_EQ(mRovana::TabIndex, 3);
@@ -185,9 +186,9 @@ TEST_F(FuelLogTab, TabsKeyTheToolbarAndShowTheirOwnControls)
         EXPECT_EQ(b.ToolTipText, QString());
         EXPECT_FALSE(b.Enabled);
     }
-    EXPECT_FALSE(window->fraMileBar->isVisible());
-    EXPECT_TRUE(window->fraMileGraph->isVisible());
-    EXPECT_TRUE(window->chMileageChart->isVisible());
+    EXPECT_FALSE(bar().frame.data()->isVisible());
+    EXPECT_TRUE(chart().fraMileGraph.data()->isVisible());
+    EXPECT_TRUE(chart().chMileageChart.data()->isVisible());
     EXPECT_FALSE(list()->isVisible());
 
     select(u"燃費ログ"_s);
@@ -196,11 +197,47 @@ TEST_F(FuelLogTab, TabsKeyTheToolbarAndShowTheirOwnControls)
 
     select(u"スペック"_s);
     EXPECT_EQ(mRovana::TabIndex, 1);
-    for (QWidget* w : {static_cast<QWidget*>(window->fraMileBar), static_cast<QWidget*>(window->fraMileGraph),
-                       static_cast<QWidget*>(list()), static_cast<QWidget*>(window->chMileageChart),
-                       static_cast<QWidget*>(window->brwMileage)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(bar().frame.data()), static_cast<QWidget*>(chart().fraMileGraph.data()),
+          static_cast<QWidget*>(list()), static_cast<QWidget*>(chart().chMileageChart.data()),
+          static_cast<QWidget*>(book()->brwMileage())}) {
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     }
+}
+
+TEST_F(FuelLogTab, PanelIsBuiltInTheWindowsContainersUnderItsNames)
+{
+    load();
+    QWidget* side = window->sideBar();
+    QWidget* content = window->contentHost();
+    for (const char16_t* name :
+         {u"fraMileBar", u"cmbMileage", u"lblMileageTP", u"lblAverageMile", u"lblAverageAmount",
+          u"lblAverageUnit", u"udMileageLog", u"fraMileGraph", u"cmbChartType", u"numChartDay", u"cmdPrev",
+          u"cmdNext", u"fraMileageItem", u"chkSeries1", u"chkSeries2", u"chkSeries3", u"chkSeries4"}) {
+        EXPECT_NE(side->findChild<QWidget*>(QString::fromUtf16(name)), nullptr)
+            << QString::fromUtf16(name).toStdString();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(list()), static_cast<QWidget*>(chart().chMileageChart.data()),
+                       static_cast<QWidget*>(book()->brwMileage())}) {
+        EXPECT_EQ(w->parentWidget(), content) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(list()->objectName(), u"lvwMileage"_s);
+    EXPECT_EQ(chart().chMileageChart->objectName(), u"chMileageChart"_s);
+    EXPECT_EQ(book()->brwMileage()->objectName(), u"brwMileage"_s);
+    // Placed in twips inside the frame.
+    EXPECT_EQ(bar().cmbMileage->geometry(), TwipsRectToPixels(TwipsRect{120, 60, 1635, 315}));
+    EXPECT_EQ(bar().udMileageLog->geometry(), TwipsRectToPixels(TwipsRect{120, 3600, 1665, 315}));
+    EXPECT_EQ(bar().lblMileageTP->alignment() & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(FuelLogTab, BookMadeAfterTheLastResizePlacesItsPanel)
+{
+    load();
+    window->resize(1100, 750);
+    // A reopening creates the book anew without a resize.
+    mRovana::SetDataFile(car, -1);
+    EXPECT_EQ(list()->geometry(), TwipsRectToPixels(mRovana::ContentArea));
+    EXPECT_EQ(bar().frame->size(), window->picSideBar->size());
 }
 
 TEST_F(FuelLogTab, ResizeOnAnotherTabStillPlacesTheList)
@@ -208,8 +245,8 @@ TEST_F(FuelLogTab, ResizeOnAnotherTabStillPlacesTheList)
     load(u"スペック"_s);
     window->resize(1200, 800);
     EXPECT_EQ(list()->geometry(), TwipsRectToPixels(mRovana::ContentArea));
-    EXPECT_EQ(window->brwMileage->geometry(), TwipsRectToPixels(mRovana::ContentArea));
-    EXPECT_EQ(window->fraMileBar->size(), window->picSideBar->size());
+    EXPECT_EQ(book()->brwMileage()->geometry(), TwipsRectToPixels(mRovana::ContentArea));
+    EXPECT_EQ(bar().frame.data()->size(), window->picSideBar->size());
 }
 
 TEST_F(FuelLogTab, CommandsDoNothingWithoutAVehicle)
@@ -247,7 +284,7 @@ TEST_F(FuelLogTab, NewFillUpIsAppendedBecomesCurrentAndShowsItsPage)
     EXPECT_EQ(lastPage(), mRovana::DataFolder + u"/Mileage.html"_s);
     // Its own page: first by date of four.
     EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"1/4 2008/12/01"_s));
-    EXPECT_EQ(window->lblMileageTP->text(), u"¥16,315"_s);
+    EXPECT_EQ(bar().lblMileageTP->text(), u"¥16,315"_s);
 
     // The recalculation rebuilds the list in date order.
     clickButton(4);
@@ -460,7 +497,7 @@ TEST_F(FuelLogTab, CurrentRowPastARebuiltListIsReportedByTheCommands)
     clickButton(3);
     EXPECT_EQ(ui->messageTexts(), (QStringList{u"燃費ログ 編集エラー"_s, u"燃費ログ削除エラー"_s}));
     // The single-record view shows the last row there is.
-    window->cmbMileage->setCurrentIndex(1);
+    bar().cmbMileage->setCurrentIndex(1);
     book()->mctlcmbLogType_Click();
     EXPECT_EQ(book()->CurrentRow(), 1);
     EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"1/1 2009/01/01"_s));
@@ -478,7 +515,7 @@ TEST_F(FuelLogTab, DeletingTheOnlyRecordLeavesTheEmptyLogPage)
     EXPECT_EQ(book()->CurrentRow(), 0);
     EXPECT_EQ(book()->LogCount(), 0);
     EXPECT_EQ(lastPage(), mRovana::SkinTemplateFolder + u"nothing.html"_s);
-    EXPECT_EQ(window->lblMileageTP->text(), QString());
+    EXPECT_EQ(bar().lblMileageTP->text(), QString());
 }
 
 // ---- Sorting -----------------------------------------------------------------------------------
@@ -516,18 +553,18 @@ TEST_F(FuelLogTab, SingleRecordViewStepsWithinTheLog)
 {
     writeThree();
     load();
-    window->cmbMileage->setCurrentIndex(1);
+    bar().cmbMileage->setCurrentIndex(1);
     book()->mctlcmbLogType_Click();
     EXPECT_FALSE(list()->isVisible());
-    EXPECT_TRUE(window->brwMileage->isVisible());
-    EXPECT_TRUE(window->udMileageLog->isVisible());
+    EXPECT_TRUE(book()->brwMileage()->isVisible());
+    EXPECT_TRUE(bar().udMileageLog->isVisible());
     EXPECT_EQ(book()->CurrentRow(), 1);
     EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"1/3 2009/01/01"_s));
 
     book()->mctludLog_DownClick(); // at the first: nothing
     EXPECT_EQ(book()->CurrentRow(), 1);
-    Q_EMIT window->udMileageLog->UpClick();
-    Q_EMIT window->udMileageLog->UpClick();
+    Q_EMIT bar().udMileageLog->UpClick();
+    Q_EMIT bar().udMileageLog->UpClick();
     EXPECT_EQ(book()->CurrentRow(), 3);
     EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"3/3 2009/03/01"_s));
     book()->mctludLog_UpClick(); // at the last: nothing
@@ -535,17 +572,17 @@ TEST_F(FuelLogTab, SingleRecordViewStepsWithinTheLog)
     book()->mctludLog_DownClick();
     EXPECT_EQ(book()->CurrentRow(), 2);
 
-    window->cmbMileage->setCurrentIndex(0);
+    bar().cmbMileage->setCurrentIndex(0);
     book()->mctlcmbLogType_Click();
     EXPECT_TRUE(list()->isVisible());
-    EXPECT_FALSE(window->udMileageLog->isVisible());
+    EXPECT_FALSE(bar().udMileageLog->isVisible());
     EXPECT_EQ(book()->settings().LogType(), 0);
 }
 
 TEST_F(FuelLogTab, EmptyLogShowsTheEmptyPageAndStepsNowhere)
 {
     load();
-    window->cmbMileage->setCurrentIndex(1);
+    bar().cmbMileage->setCurrentIndex(1);
     book()->mctlcmbLogType_Click();
     EXPECT_EQ(lastPage(), mRovana::SkinTemplateFolder + u"nothing.html"_s);
     book()->mctludLog_UpClick();
@@ -559,8 +596,8 @@ TEST_F(FuelLogTab, StoredSingleRecordViewIsSelectedWhenTheVehicleOpens)
     writeThree();
     testsupport::writeCp932(iniFile(), u"[Mileage]\nLogType=1\n"_s);
     load();
-    EXPECT_EQ(window->cmbMileage->currentText(), u"個別表示"_s);
-    EXPECT_TRUE(window->brwMileage->isVisible());
+    EXPECT_EQ(bar().cmbMileage->currentText(), u"個別表示"_s);
+    EXPECT_TRUE(book()->brwMileage()->isVisible());
     EXPECT_FALSE(list()->isVisible());
 }
 
@@ -589,6 +626,8 @@ TEST_F(FuelLogTab, ReleaseStoresLiveWidthsUnderTheMatchingKey)
     load();
     EXPECT_EQ(list()->headerItem()->text(1), u"区間走行距離"_s);
     list()->header()->resizeSection(1, 150); // Trip, by the driver
+    const QPointer<QTreeWidget> released = list();
+    const QPointer<QFrame> frame = bar().frame;
     mRovana::ReleaseBooks();
     const QStringList widths = Ini_GetString(u"Mileage"_s, u"Width"_s, {}, iniFile()).split(u"<>"_s);
     ASSERT_EQ(widths.size(), 15);
@@ -598,9 +637,9 @@ TEST_F(FuelLogTab, ReleaseStoresLiveWidthsUnderTheMatchingKey)
     EXPECT_EQ(widths[6], u"4050"_s); // hidden: kept
     EXPECT_EQ(Ini_GetString(u"Mileage"_s, u"LogType"_s, {}, iniFile()), u"0"_s);
     EXPECT_EQ(Ini_GetString(u"Chart"_s, u"ChartDay"_s, {}, iniFile()), u"0"_s); // an empty log
-    // Released: the combo is empty and the list stands over no other tab.
-    EXPECT_EQ(window->cmbMileage->count(), 0);
-    EXPECT_FALSE(list()->isVisible());
+    // Released: the panel went with the book, so nothing stands over another tab.
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(released.isNull());
 }
 
 TEST_F(FuelLogTab, ColumnListsLetByTheOptionsReachTheListAtTheNextOpening)

@@ -7,6 +7,8 @@
 #include "catalog/mItemEditor.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
+#include "fuellog/ui/MileageBar.h"
+#include "fuellog/ui/MileageChart.h"
 #include "fuellog/ui/RegisterFuelLogBook.h"
 #include "fuellog/ui/cMileage.h"
 #include "fuellog/ui/fMileage.h"
@@ -142,7 +144,9 @@ protected:
     }
 
     cMileage* book() const { return dynamic_cast<cMileage*>(mRovana::gobjMileage.get()); }
-    QTreeWidget* list() const { return window->lvwMileage; }
+    QTreeWidget* list() const { return book()->lvwMileage(); }
+    const fuellog::MileageBar& bar() const { return *book()->bar(); }
+    fuellog::MileageChart& chart() const { return *book()->chart(); }
 
     /// The text of column `column` of every row, top to bottom.
     QStringList column(int column) const
@@ -156,7 +160,7 @@ protected:
 
     QString lastPage() const
     {
-        return static_cast<shell::RecordingBrowser*>(window->brwMileage)->LocationURL();
+        return static_cast<shell::RecordingBrowser*>(book()->brwMileage())->LocationURL();
     }
 
     /// Clicks toolbar button `index` (1-4) as the user does.

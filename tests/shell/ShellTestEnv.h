@@ -182,6 +182,7 @@ class FakeHelp final : public FakeBook<shell::IHelp>
 {
 public:
     explicit FakeHelp(shell::MainWindowHost& host) : FakeBook(host, u"help"_s, {u"ヘルプ"_s}) {}
+    void Navigate(const QString& target) override { Log() << u"help.Navigate "_s + target; }
 };
 
 /// Registers all six fake books.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -53,7 +54,12 @@ protected:
         ASSERT_TRUE(window->Form_Load());
         window->show();
     }
-    shell::RecordingBrowser* help() const { return static_cast<shell::RecordingBrowser*>(window->brwHelp); }
+    shell::BrowserControl* brwHelp() const
+    {
+        auto* book = dynamic_cast<cHelp*>(mr::gobjHelp.get());
+        return book ? book->brwHelp() : nullptr;
+    }
+    shell::RecordingBrowser* help() const { return static_cast<shell::RecordingBrowser*>(brwHelp()); }
     QString helpIni(const QString& missing = u"<missing>"_s) const
     {
         return Ini_GetString(u"Help"_s, u"File"_s, missing, path(u"Help.ini"_s));
@@ -74,7 +80,7 @@ TEST_F(HelpWindow, HelpTabShowsTheDefaultPageOnceAndKeepsItsPath)
 
     window->selectTab(2);
     EXPECT_EQ(help()->navigations, QStringList{path(u"Help/readme.html"_s)});
-    EXPECT_TRUE(window->brwHelp->isVisible());
+    EXPECT_TRUE(brwHelp()->isVisible());
     EXPECT_FALSE(window->picSideBar->isVisible());
     EXPECT_EQ(mr::TabIndex, 2);
     for (int i = 1; i <= 4; ++i) {
@@ -83,15 +89,17 @@ TEST_F(HelpWindow, HelpTabShowsTheDefaultPageOnceAndKeepsItsPath)
     }
 
     window->selectTab(1);
-    EXPECT_FALSE(window->brwHelp->isVisible());
+    EXPECT_FALSE(brwHelp()->isVisible());
     window->selectTab(2);
     EXPECT_EQ(help()->navigations.size(), 1) << "selecting the tab again does not reload";
 
     // A vehicle switch makes a new help book, which loads the page again.
+    const QPointer<shell::BrowserControl> before = brwHelp();
     mr::SetDataFile(car, -1);
     EXPECT_EQ(helpIni(), path(u"Help/readme.html"_s)) << "written back as a full path at release";
+    EXPECT_TRUE(before.isNull()) << "the released book deletes its browser";
     window->selectTab(2);
-    EXPECT_EQ(help()->navigations.size(), 2);
+    EXPECT_EQ(help()->navigations, QStringList{path(u"Help/readme.html"_s)});
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
@@ -102,7 +110,8 @@ TEST_F(HelpWindow, HelpTabResizesBesideNoSideFrame)
     window->resize(1000, 800);
     QCoreApplication::processEvents();
     const TwipsRect& area = mr::ContentArea;
-    EXPECT_EQ(window->brwHelp->geometry(), TwipsRectToPixels({60, area.Top, area.Width + 1900, area.Height}));
+    EXPECT_EQ(brwHelp()->geometry(), TwipsRectToPixels({60, area.Top, area.Width + 1900, area.Height}));
+    EXPECT_EQ(brwHelp()->parentWidget(), window->contentHost());
 }
 
 struct PageRow {

@@ -4,7 +4,8 @@
 
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ShellMain.h"
-#include "shell/ui/UpDown.h"
+#include "shell/ui/StandIns.h"
+#include "shell/ui/TickerBand.h"
 #include "shell/ui/fMain.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -65,7 +68,6 @@ protected:
     }
     QMenu* menu(const QString& name) const { return window->menuBar()->findChild<QMenu*>(name); }
     QString key(int index) const { return window->toolButton(index).Key; }
-    auto* browser(shell::BrowserControl* b) const { return static_cast<shell::RecordingBrowser*>(b); }
 
     std::unique_ptr<fMain> window;
     QString car;
@@ -151,7 +153,7 @@ TEST_F(MainWindow, ToolbarHasTheNineStandardButtons)
     EXPECT_EQ(window->tlbMain->iconSize(), QSize(16, 16));
 }
 
-TEST_F(MainWindow, WithoutVehicleTheWindowIsClosedAndShowsTheWelcomePage)
+TEST_F(MainWindow, WithoutVehicleTheWindowIsClosed)
 {
     load();
     EXPECT_FALSE(window->tabStripEnabled());
@@ -165,7 +167,6 @@ TEST_F(MainWindow, WithoutVehicleTheWindowIsClosedAndShowsTheWelcomePage)
     EXPECT_FALSE(window->mnuBar2->isVisible());
     EXPECT_TRUE(window->mnuNew->isEnabled()) << "a new vehicle can be made with none open";
     EXPECT_TRUE(window->mnuOpen->isEnabled());
-    EXPECT_EQ(browser(window->brwSpec)->LocationURL(), mr::SkinTemplateFolder + u"welcome.html"_s);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
@@ -193,16 +194,6 @@ TEST_F(MainWindow, BrowsersOpenPagesOfASkinCopiedInAnotherLetterCase)
               QUrl::fromLocalFile(copied));
     EXPECT_EQ(shell::BrowserControl::UrlOf(u"https://example.com/a?b=1"_s),
               QUrl(u"https://example.com/a?b=1"_s));
-}
-
-TEST_F(MainWindow, WelcomePageStaysVisibleWhileTheSpecSheetIgnoresClicks)
-{
-    shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
-    mr::HistoryFiles[0] = path(u"Data/Gone/Gone.rvd"_s);
-    load();
-    EXPECT_FALSE(window->tabStripEnabled());
-    EXPECT_TRUE(window->brwSpec->isVisible());
-    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 Gone"_s);
 }
 
 TEST_F(MainWindow, WithVehicleTheWindowIsOpenWithEveryBook)
@@ -279,7 +270,6 @@ TEST_F(MainWindow, ResizeComputesTheContentAreaBeforeTheBooksLayOut)
     EXPECT_EQ(window->picSideBar->geometry(), TwipsRectToPixels(TwipsRect{30, 1390, 1900, h - 1390}));
     EXPECT_EQ(window->tabMain->geometry(), TwipsRectToPixels(TwipsRect{0, 670, w - 60, 345}));
     EXPECT_EQ(window->slTicker->geometry(), TwipsRectToPixels(TwipsRect{0, 1015, w, 375}));
-    EXPECT_EQ(window->lvwPurchase->geometry(), TwipsRectToPixels(mr::ContentArea));
     // The normal geometry is recorded in twips.
     EXPECT_EQ(mr::WindowWidth, PixelsToTwips(window->width()));
 }
@@ -398,7 +388,10 @@ TEST_F(MainWindow, TickerCheckSaysThereIsNoNewsOnce)
     window->tmrTickerCheck->setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tmrTickerCheck->isActive(); }, 2000));
     EXPECT_EQ(mr::gobjTicker->ItemCount(), 1);
-    EXPECT_EQ(window->slTicker->text(), u"お知らせはありません"_s);
+    const QLabel* label = static_cast<shell::StandInTicker*>(mr::gobjTicker.get())->label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), window->slTicker) << "the stand-in shows in the band";
+    EXPECT_EQ(label->text(), u"お知らせはありません"_s);
     EXPECT_TRUE(mr::gobjTicker->Activate());
 }
 
@@ -519,81 +512,73 @@ TEST_F(MainWindow, SecondInstanceIsToldAndEndsAtOnce)
     EXPECT_FALSE(QFile::exists(path(u"Error.log"_s)));
 }
 
-TEST_F(MainWindow, EveryNamedControlExistsWhereTheBooksLookForIt)
+TEST_F(MainWindow, FrameControlsAreNamedAndNoBookControlIsTheWindows)
 {
     load();
-    const QStringList names{u"tlbMain"_s,
-                            u"Line1"_s,
-                            u"Line2"_s,
-                            u"tabMain"_s,
-                            u"slTicker"_s,
-                            u"picSideBar"_s,
-                            u"fraMileBar"_s,
-                            u"cmbMileage"_s,
-                            u"lblMileageTP"_s,
-                            u"lblAverageMile"_s,
-                            u"lblAverageAmount"_s,
-                            u"lblAverageUnit"_s,
-                            u"udMileageLog"_s,
-                            u"fraMileGraph"_s,
-                            u"cmbChartType"_s,
-                            u"numChartDay"_s,
-                            u"cmdPrev"_s,
-                            u"cmdNext"_s,
-                            u"fraMileageItem"_s,
-                            u"chkSeries1"_s,
-                            u"chkSeries2"_s,
-                            u"chkSeries3"_s,
-                            u"chkSeries4"_s,
-                            u"lvwMileage"_s,
-                            u"chMileageChart"_s,
-                            u"brwMileage"_s,
-                            u"fraExchangeBar"_s,
-                            u"cmbExchange"_s,
-                            u"lblExLogTP"_s,
-                            u"cmbExParts"_s,
-                            u"cmdExchangeCycle"_s,
-                            u"udExchangeLog"_s,
-                            u"lvwExchange"_s,
-                            u"brwExchange"_s,
-                            u"fraNoteBar"_s,
-                            u"cmbNote"_s,
-                            u"lblNoteTP"_s,
-                            u"cmbNoteExtract"_s,
-                            u"udNoteLog"_s,
-                            u"udNotePhoto"_s,
-                            u"imgNotePhoto"_s,
-                            u"lvwNote"_s,
-                            u"brwNote"_s,
-                            u"fraPurchaseBar"_s,
-                            u"cmbPurchase"_s,
-                            u"lblPurchaseTP"_s,
-                            u"cmbPurchaseExtract"_s,
-                            u"udPurchaseLog"_s,
-                            u"imgPurchasePhoto"_s,
-                            u"lvwPurchase"_s,
-                            u"brwPurchase"_s,
-                            u"brwSpec"_s,
-                            u"brwHelp"_s,
-                            u"lvwSort"_s};
-    for (const QString& name : names) {
+    for (const QString& name :
+         {u"tlbMain"_s, u"Line1"_s, u"Line2"_s, u"tabMain"_s, u"slTicker"_s, u"picSideBar"_s, u"lvwSort"_s}) {
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name.toStdString();
     }
-    // The side frames live in the side bar; the lists and the sorting list start hidden.
-    for (QWidget* frame :
-         {static_cast<QWidget*>(window->fraMileBar), static_cast<QWidget*>(window->fraPurchaseBar),
-          static_cast<QWidget*>(window->fraExchangeBar), static_cast<QWidget*>(window->fraNoteBar)}) {
-        EXPECT_EQ(frame->parentWidget(), window->picSideBar);
-        EXPECT_FALSE(frame->isVisible());
-    }
-    EXPECT_FALSE(window->lvwSort->isVisible());
-    EXPECT_FALSE(window->lvwExchange->isVisible());
     EXPECT_EQ(window->findChild<QTimer*>(u"tmrTickerCheck"_s)->interval(), 6000);
     EXPECT_EQ(window->findChild<QTimer*>(u"tmrStartUpTool"_s)->interval(), 5000);
-    // Placed in twips inside their frames.
-    EXPECT_EQ(window->cmbPurchase->geometry(), TwipsRectToPixels(TwipsRect{120, 60, 1635, 315}));
-    EXPECT_EQ(window->udMileageLog->geometry(), TwipsRectToPixels(TwipsRect{120, 3600, 1665, 315}));
-    EXPECT_EQ(window->lblMileageTP->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_FALSE(window->lvwSort->isVisible());
+    EXPECT_FALSE(window->picSideBar->isVisible());
+    // Without books the window holds no list but the sorting list, no
+    // browser and nothing in its side bar: every book builds its own panel.
+    EXPECT_EQ(window->findChildren<QTreeWidget*>(), QList<QTreeWidget*>{window->lvwSort});
+    EXPECT_TRUE(window->findChildren<shell::BrowserControl*>().isEmpty());
+    EXPECT_TRUE(window->picSideBar->findChildren<QWidget*>().isEmpty());
+}
+
+/// A book that builds a side frame and a list in the host's containers, as
+/// every book with a side frame does.
+class PanelBook final : public FakeBook<shell::INote>
+{
+public:
+    explicit PanelBook(shell::MainWindowHost& host) : FakeBook(host, u"note"_s, {u"整備ノート"_s})
+    {
+        frame = new QWidget(host.sideBar());
+        list = new QTreeWidget(host.contentHost());
+    }
+    ~PanelBook() override
+    {
+        delete frame.data();
+        delete list.data();
+    }
+    QPointer<QWidget> frame;
+    QPointer<QTreeWidget> list;
+};
+
+TEST_F(MainWindow, BooksBuildTheirPanelsInTheSideBarAndTheInnerArea)
+{
+    withVehicle();
+    shell::Books().note = [](shell::MainWindowHost& h) { return std::make_unique<PanelBook>(h); };
+    load();
+    auto* book = static_cast<PanelBook*>(mr::gobjNote.get());
+    EXPECT_EQ(book->frame->parentWidget(), window->picSideBar);
+    EXPECT_EQ(book->list->parentWidget(), window->tabMain->parentWidget())
+        << "the lists share the inner area with the frame, in ContentArea's coordinates";
+    const QPointer<QWidget> frame = book->frame;
+    mr::SetDataFile(car, -1);
+    EXPECT_TRUE(frame.isNull()) << "released with its book";
+}
+
+TEST_F(MainWindow, TickerBandHostsOneControlFillingIt)
+{
+    load();
+    window->resize(900, 700);
+    auto* control = new QLabel(u"first"_s);
+    window->slTicker->setControl(control);
+    EXPECT_EQ(control->parentWidget(), window->slTicker);
+    QCoreApplication::sendPostedEvents(); // the layout's pass
+    window->slTicker->layout()->activate();
+    EXPECT_EQ(control->geometry(), window->slTicker->rect());
+
+    const QPointer<QLabel> first = control;
+    auto* second = new QLabel(u"second"_s);
+    window->slTicker->setControl(second);
+    EXPECT_TRUE(first.isNull()) << "the control hosted before is deleted";
+    EXPECT_EQ(window->slTicker->control(), second);
 }
 
 TEST_F(MainWindow, SortingListIsLeftFilledInDateOrder)
@@ -628,8 +613,8 @@ TEST_F(MainWindow, ItemEditorClosesBeforeTheBooksAreReleased)
     EXPECT_EQ(Log().first(), u"close item editor"_s);
 }
 
-/// A spec-sheet book whose toolbar key reopens another vehicle, releasing
-/// itself and every other book in the middle of the click's delivery.
+/// A spec-sheet book whose toolbar key opens another vehicle, as the new
+/// vehicle command does.
 class SwitchingSpec final : public FakeBook<shell::ISpec>
 {
 public:
@@ -644,9 +629,9 @@ public:
     void mctltlbMain_ButtonClick(const shell::ToolButton& button) override
     {
         if (button.Key == u"spec1"_s) {
-            Log() << u"switch"_s;
-            const QString next = m_next;
-            mRovana::SetDataFile(next, 4);
+            host().setDataFileLater(m_next, 4);
+            // Still here after asking: the switch waits for the handler.
+            Log() << u"asked "_s + m_file;
         }
     }
 
@@ -654,7 +639,7 @@ private:
     QString m_next;
 };
 
-TEST_F(MainWindow, BooksReleasedDuringAClickDoNotReceiveIt)
+TEST_F(MainWindow, VehicleSwitchAskedForByABookRunsAfterItsHandler)
 {
     withVehicle();
     const QString next = other;
@@ -665,8 +650,24 @@ TEST_F(MainWindow, BooksReleasedDuringAClickDoNotReceiveIt)
     ASSERT_EQ(key(1), u"spec1"_s);
     Log().clear();
     window->toolAction(1)->trigger();
-    EXPECT_EQ(Log().count(u"switch"_s), 1);
-    EXPECT_EQ(mr::HistoryFiles.at(0), other);
+    EXPECT_EQ(Log().filter(u"release"_s), QStringList{}) << "no book is released during the click";
+    EXPECT_EQ(Log().last(), u"asked "_s + car) << "the book lives on after asking";
+    EXPECT_EQ(mr::HistoryFiles.at(0), car);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mr::HistoryFiles.at(0) == other; }, 2000));
+    EXPECT_EQ(mr::gobjSpec->FileName(), other);
+    EXPECT_EQ(Log().count(u"release spec"_s), 1);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, VehicleSwitchAskedForBeforeTheUnloadIsDropped)
+{
+    withVehicle();
+    load();
+    window->setDataFileLater(other, 4);
+    window->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mr::HistoryFiles.at(0), car);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 

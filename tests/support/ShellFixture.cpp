@@ -102,6 +102,20 @@ void FakeShellHost::unbindController(shell::TabController* c)
     std::erase(bound, c);
 }
 
+void FakeShellHost::setDataFileLater(const QString& path, int32_t position)
+{
+    later.emplace_back(path, position);
+}
+
+void FakeShellHost::runLater()
+{
+    while (!later.empty()) {
+        const auto [path, position] = later.front();
+        later.erase(later.begin());
+        mRovana::SetDataFile(path, position);
+    }
+}
+
 void FakeShellHost::clickButton(int32_t index)
 {
     const shell::ToolButton button = toolButton(index);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 /// What the shell's tests and the record books' tests share: the shell's
@@ -32,6 +33,13 @@ class FakeShellHost : public shell::MainWindowHost
 {
 public:
     fMain* form() override { return nullptr; }
+    QWidget* sideBar() override { return nullptr; }
+    QWidget* contentHost() override { return nullptr; }
+    /// Keeps the switch until runLater(), as the window runs it once the
+    /// current event has been handled.
+    void setDataFileLater(const QString& path, int32_t position) override;
+    /// Runs the switches asked for so far, in order.
+    void runLater();
     int32_t addTab(const QString& caption) override;
     void clearTabs() override;
     int32_t tabCount() const override { return static_cast<int32_t>(tabs.size()); }
@@ -67,6 +75,8 @@ public:
     /// Caption per history entry, "" for a hidden one.
     QStringList history = QStringList(5);
     std::vector<shell::TabController*> bound;
+    /// Switches asked for and not yet run: (path, position).
+    std::vector<std::pair<QString, int32_t>> later;
 };
 
 /// A ticker that keeps what it is given and logs its life in ShellLog.

@@ -161,7 +161,10 @@ TEST_F(SpecBookTest, NewVehicleOpensAndGoesToTheFrontOfTheHistory)
         fillNew(f, u"Beta"_s);
         f.cmdInput_Click();
     });
+    shell::ISpec* asking = mRovana::gobjSpec.get();
     host.clickButton(1); // SpecNew
+    EXPECT_EQ(mRovana::gobjSpec.get(), asking) << "the book is not released inside its own handler";
+    host.runLater();
 
     const QString created = vehicleFile(u"Beta"_s);
     ASSERT_NE(spec(), nullptr);
@@ -200,6 +203,7 @@ TEST_F(SpecBookTest, NewVehicleFromNoVehicleAtAll)
         f.cmdInput_Click();
     });
     mRovana::gobjSpec->NewData(); // the File menu's "新規作成(&N)"
+    host.runLater();
     EXPECT_TRUE(host.stripEnabled);
     EXPECT_EQ(spec()->FileName(), vehicleFile(u"First"_s));
     EXPECT_EQ(mRovana::HistoryFiles[0], vehicleFile(u"First"_s));

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -46,9 +47,14 @@ protected:
         f.cmdInput_Click();
     }
 
-    static QString lastPage(const fMain& w)
+    static shell::BrowserControl* brwSpec()
     {
-        const auto* browser = dynamic_cast<const shell::RecordingBrowser*>(w.brwSpec);
+        auto* book = dynamic_cast<cSpec*>(mRovana::gobjSpec.get());
+        return book ? book->brwSpec() : nullptr;
+    }
+    static QString lastPage(const fMain&)
+    {
+        const auto* browser = dynamic_cast<const shell::RecordingBrowser*>(brwSpec());
         return browser != nullptr ? browser->LocationURL() : QString();
     }
 };
@@ -64,6 +70,8 @@ TEST_F(SpecWindowTest, NewVehicleAppearsInTheHistoryAndItsTabAndReopensFromIt)
 
     whenModal<fSpec>([](fSpec& f) { create(f, u"Civic"_s); });
     w.mnuNew_Click();
+    EXPECT_FALSE(w.mnuHistory[0]->isVisible()) << "the switch waits for the command to return";
+    QCoreApplication::processEvents();
     const QString civic = vehicleFile(u"Civic"_s);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     EXPECT_TRUE(w.tabStripEnabled());
@@ -77,6 +85,7 @@ TEST_F(SpecWindowTest, NewVehicleAppearsInTheHistoryAndItsTabAndReopensFromIt)
 
     whenModal<fSpec>([](fSpec& f) { create(f, u"Fit"_s); });
     w.mnuNew_Click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.mnuHistory[0]->text(), u"&1 Fit"_s);
     EXPECT_EQ(w.mnuHistory[1]->text(), u"&2 Civic"_s);
 
@@ -85,6 +94,31 @@ TEST_F(SpecWindowTest, NewVehicleAppearsInTheHistoryAndItsTabAndReopensFromIt)
     EXPECT_EQ(mRovana::gobjSpec->DeliveryMile(), 100);
     EXPECT_EQ(w.mnuHistory[0]->text(), u"&1 Civic"_s);
     EXPECT_EQ(w.mnuHistory[1]->text(), u"&2 Fit"_s);
+    w.Form_Unload();
+}
+
+TEST_F(SpecWindowTest, WelcomePageStaysVisibleWhileTheSpecSheetIgnoresClicks)
+{
+    mRovana::HistoryFiles[0] = path(u"Data/Gone/Gone.rvd"_s);
+    fMain w;
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    EXPECT_FALSE(w.tabStripEnabled());
+    ASSERT_NE(brwSpec(), nullptr);
+    EXPECT_EQ(brwSpec()->parentWidget(), w.contentHost());
+    EXPECT_EQ(lastPage(w), mRovana::SkinTemplateFolder + u"welcome.html"_s);
+    w.selectTab(1);
+    EXPECT_TRUE(brwSpec()->isVisible());
+    EXPECT_EQ(brwSpec()->geometry(),
+              TwipsRectToPixels({60, mRovana::ContentArea.Top, mRovana::ContentArea.Width + 1900,
+                                 mRovana::ContentArea.Height}));
+    EXPECT_EQ(w.mnuHistory[0]->text(), u"&1 Gone"_s);
+
+    // Each opening makes the book, and its browser, anew.
+    const QPointer<shell::BrowserControl> before = brwSpec();
+    mRovana::SetDataFile(mRovana::HistoryFiles.at(0), -1);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_TRUE(brwSpec()->isVisible());
     w.Form_Unload();
 }
 

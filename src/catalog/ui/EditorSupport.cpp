@@ -57,13 +57,13 @@ bool OpenInBuiltInBrowser(const QString& uri)
     }
     // The main window's help tab: selecting it brings its browser forward.
     shell::MainWindowHost* main = mRovana::frmMain;
-    if (main == nullptr || main->form() == nullptr || main->form()->brwHelp == nullptr) {
+    if (main == nullptr || main->form() == nullptr || !mRovana::gobjHelp) {
         return false;
     }
     for (int32_t i = 1; i <= main->tabCount(); ++i) {
         if (main->tabCaption(i) == u"ヘルプ"_s) {
             main->selectTab(i);
-            main->form()->brwHelp->Navigate(uri);
+            mRovana::gobjHelp->Navigate(uri);
             return true;
         }
     }

@@ -8,7 +8,7 @@
 #include "common/ui/cCommonDlg.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileageSettings.h"
-#include "shell/ui/fMain.h"
+#include "shell/ui/BookPanel.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -20,7 +20,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QGraphicsSimpleTextItem>
+#include <QGroupBox>
 #include <QHash>
 #include <QLegend>
 #include <QLegendMarker>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -715,13 +718,6 @@ QColor colourOf(const SeriesSetting& s)
     return QColor(channel(s.Red), channel(s.Green), channel(s.Blue));
 }
 
-/// Tick box n (1 to 4) of the series.
-QCheckBox* seriesBox(const fMain& form, int32_t n)
-{
-    QCheckBox* const boxes[] = {form.chkSeries1, form.chkSeries2, form.chkSeries3, form.chkSeries4};
-    return boxes[n - 1];
-}
-
 int32_t records(const MileageLog& log)
 {
     // An enumeration failure (-1) reads as an empty log.
@@ -730,26 +726,65 @@ int32_t records(const MileageLog& log)
 
 } // namespace
 
-MileageChart::MileageChart(fMain& form, MileageLog& log, MileageSettings& settings)
-    : m_form(form), m_log(log), m_settings(settings), m_chartTypes(form.cmbChartType)
+MileageChart::MileageChart(QWidget* sideBar, QWidget* contentHost, MileageLog& log, MileageSettings& settings)
+    : m_log(log), m_settings(settings)
 {
-    m_control = new ChartControl(form.chMileageChart, this);
-    connect(form.cmbChartType, &QComboBox::activated, this, [this] { mctlcmbChartType_Click(); });
-    connect(form.numChartDay, &NumUpDown::Change, this, [this] { mctlnumChartDay_Change(); });
-    connect(form.cmdNext, &QPushButton::clicked, this, [this] { mctlcmdNext_Click(); });
-    connect(form.cmdPrev, &QPushButton::clicked, this, [this] { mctlcmdPrev_Click(); });
+    CreateFrame(sideBar);
+    chMileageChart = new QChartView(new QChart(), contentHost);
+    chMileageChart->setObjectName(u"chMileageChart"_s);
+    chMileageChart->hide();
+
+    m_control = new ChartControl(chMileageChart, this);
+    connect(cmbChartType, &QComboBox::activated, this, [this] { mctlcmbChartType_Click(); });
+    connect(numChartDay, &NumUpDown::Change, this, [this] { mctlnumChartDay_Change(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { mctlcmdNext_Click(); });
+    connect(cmdPrev, &QPushButton::clicked, this, [this] { mctlcmdPrev_Click(); });
     for (int32_t n = 1; n <= kSeriesCount; ++n) {
-        connect(seriesBox(form, n), &QCheckBox::clicked, this, [this, n] { mctlchkSeries_Click(n); });
+        connect(seriesBox(n), &QCheckBox::clicked, this, [this, n] { mctlchkSeries_Click(n); });
     }
     connect(m_control, &ChartControl::SeriesActivated, this, [this](int32_t n) { ChartSeriesActivated(n); });
 }
 
+void MileageChart::CreateFrame(QWidget* sideBar)
+{
+    using namespace shell::panel;
+    fraMileGraph = SideFrame(sideBar, u"fraMileGraph"_s);
+    cmbChartType = DropDownList(fraMileGraph, u"cmbChartType"_s, 60);
+    Caption(fraMileGraph, u"チャートの表示ログ数："_s, 120, 480);
+    numChartDay = new NumUpDown(fraMileGraph);
+    numChartDay->setObjectName(u"numChartDay"_s);
+    Place(numChartDay, 120, 750, 1635, 315);
+    cmdPrev = new QPushButton(fraMileGraph);
+    cmdPrev->setObjectName(u"cmdPrev"_s);
+    cmdPrev->setIcon(cmdPrev->style()->standardIcon(QStyle::SP_ArrowLeft));
+    Place(cmdPrev, 270, 1170, 555, 375);
+    cmdNext = new QPushButton(fraMileGraph);
+    cmdNext->setObjectName(u"cmdNext"_s);
+    cmdNext->setIcon(cmdNext->style()->standardIcon(QStyle::SP_ArrowRight));
+    Place(cmdNext, 1020, 1170, 555, 375);
+    fraMileageItem = new QGroupBox(u"表示項目"_s, fraMileGraph);
+    fraMileageItem->setObjectName(u"fraMileageItem"_s);
+    Place(fraMileageItem, 120, 1740, 1635, 1905);
+    const char16_t* const labels[] = {u"燃費", u"給油量", u"単価", u"区間走行距離"};
+    const int32_t tops[] = {210, 630, 1020, 1440};
+    // The frame's title takes more room in this style than on Windows: move
+    // the boxes down together so the first one clears it.
+    const int titleBottom = fraMileageItem->fontMetrics().height() + 2;
+    const int shift = std::max(0, titleBottom - TwipsToPixels(tops[0]));
+    for (int i = 0; i < kSeriesCount; ++i) {
+        auto* box = new QCheckBox(QString::fromUtf16(labels[i]), fraMileageItem);
+        box->setObjectName(u"chkSeries"_s + QString::number(i + 1));
+        box->setChecked(true);
+        Place(box, 120, tops[i], 1455, 315);
+        box->move(box->x(), box->y() + shift);
+        chkSeries.at(static_cast<size_t>(i)) = box;
+    }
+}
+
 MileageChart::~MileageChart()
 {
-    if (m_chartTypes != nullptr) {
-        const QSignalBlocker block(m_chartTypes.data());
-        m_chartTypes->clear();
-    }
+    delete fraMileGraph.data();
+    delete chMileageChart.data();
 }
 
 chart::ChartWindow MileageChart::window() const
@@ -764,7 +799,7 @@ void MileageChart::Chart_Initialize()
         // a chart that is not set up yet; the book draws once afterwards.
         const QScopedValueRollback<bool> initializing(m_initializing, true);
 
-        QComboBox* types = m_form.cmbChartType;
+        QComboBox* types = cmbChartType;
         {
             const QSignalBlocker block(types);
             types->clear();
@@ -779,7 +814,7 @@ void MileageChart::Chart_Initialize()
 
         const int32_t count = records(m_log);
         const chart::ChartWindow w = chart::InitialWindow(m_settings.ChartDay, count);
-        NumUpDown* box = m_form.numChartDay;
+        NumUpDown* box = numChartDay;
         box->setMin(1);
         box->setMax(std::max(1, count));
         m_settings.ChartDay = w.day;
@@ -802,7 +837,7 @@ void MileageChart::Chart_Initialize()
                 Raise(380, u"プロパティの値が不正です。"_s);
             }
             // 2 (a greyed box) is not ticked: the series stays hidden.
-            seriesBox(m_form, n)->setChecked(s.Check == 1);
+            seriesBox(n)->setChecked(s.Check == 1);
             mctlchkSeries_Click(n);
         }
     });
@@ -842,7 +877,7 @@ void MileageChart::draw()
 
 void MileageChart::mctlcmbChartType_Click()
 {
-    QComboBox* types = m_form.cmbChartType;
+    QComboBox* types = cmbChartType;
     if (types->currentIndex() < 0) {
         return;
     }
@@ -856,7 +891,7 @@ void MileageChart::mctlnumChartDay_Change()
     if (m_initializing) {
         return;
     }
-    const chart::ChartWindow w = chart::ResizeWindow(window(), m_form.numChartDay->Value(), records(m_log));
+    const chart::ChartWindow w = chart::ResizeWindow(window(), numChartDay->Value(), records(m_log));
     m_start = w.start;
     m_settings.ChartDay = w.day;
     Chart_Draw();
@@ -884,7 +919,7 @@ void MileageChart::mctlchkSeries_Click(int32_t series)
     if (series < 1 || series > kSeriesCount) {
         return;
     }
-    m_settings.Series[static_cast<size_t>(series - 1)].Check = seriesBox(m_form, series)->isChecked() ? 1 : 0;
+    m_settings.Series[static_cast<size_t>(series - 1)].Check = seriesBox(series)->isChecked() ? 1 : 0;
     if (!m_initializing) {
         Chart_Draw();
     }
@@ -898,7 +933,7 @@ void MileageChart::ChartSeriesActivated(int32_t Series)
         }
         SeriesSetting& s = m_settings.Series[static_cast<size_t>(Series - 1)];
         cCommonDlg dlg;
-        dlg.setForm(&m_form);
+        dlg.setForm(fraMileGraph ? fraMileGraph->window() : nullptr);
         // Start on the series' colour.
         dlg.setFlags(1);
         dlg.setColor(s.Red + 256 * s.Green + 65536 * s.Blue);

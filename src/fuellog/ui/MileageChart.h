@@ -16,9 +16,14 @@ class QAbstractAxis;
 class QAbstractSeries;
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGraphicsSimpleTextItem;
-class fMain;
+class QGroupBox;
+class QPushButton;
+class QWidget;
+class NumUpDown;
 
 namespace fuellog
 {
@@ -160,13 +165,15 @@ private:
     bool m_layingOut = false;
 };
 
-/// The "燃費グラフ" tab's chart controls, as the fuel log book holds them.
+/// The "燃費グラフ" tab: its side frame fraMileGraph (cmbChartType,
+/// numChartDay, cmdPrev, cmdNext and, in fraMileageItem, chkSeries1..4) and
+/// the chart chMileageChart, as the fuel log book holds them.
 ///
-/// Constructed by the book with the main window, the loaded log and the
-/// settings (ChartType, ChartDay, the four series records, changed here and
-/// written by the book at its release). Binds cmbChartType, numChartDay,
-/// cmdPrev, cmdNext, chkSeries1..4 and chMileageChart; its destruction
-/// empties the chart-type list and lets go of every binding.
+/// Constructed by the book with the side bar and the content host it builds
+/// them in (both hidden, the frame placed by its controls' design), the
+/// loaded log and the settings (ChartType, ChartDay, the four series
+/// records, changed here and written by the book at its release).
+/// Destroying it deletes the frame and the chart.
 ///
 /// The book runs Chart_Initialize and then Chart_Draw after every load of the
 /// log and every change of its set of records. Each handler traps its own
@@ -179,7 +186,7 @@ class MileageChart final : public QObject
     Q_DISABLE_COPY_MOVE(MileageChart)
 
 public:
-    MileageChart(fMain& form, MileageLog& log, MileageSettings& settings);
+    MileageChart(QWidget* sideBar, QWidget* contentHost, MileageLog& log, MileageSettings& settings);
     ~MileageChart() override;
 
     /// The type list (twelve entries, once), the stored type selected and
@@ -214,15 +221,26 @@ public:
     chart::ChartWindow window() const;
     ChartControl& control() { return *m_control; }
 
-private:
-    void draw();
+    // The tab's controls (deleted with this object, or with the window when
+    // it goes first).
+    QPointer<QFrame> fraMileGraph;
+    QComboBox* cmbChartType = nullptr;
+    NumUpDown* numChartDay = nullptr;
+    QPushButton* cmdPrev = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QGroupBox* fraMileageItem = nullptr;
+    std::array<QCheckBox*, 4> chkSeries{};
+    QPointer<QChartView> chMileageChart;
 
-    fMain& m_form;
+private:
+    void CreateFrame(QWidget* sideBar);
+    void draw();
+    /// Tick box n (1 to 4).
+    QCheckBox* seriesBox(int32_t n) const { return chkSeries.at(static_cast<size_t>(n - 1)); }
+
     MileageLog& m_log;
     MileageSettings& m_settings;
     ChartControl* m_control = nullptr;
-    /// Emptied at the release, unless the window went first.
-    QPointer<QComboBox> m_chartTypes;
     int32_t m_start = 0;
     int32_t m_chartTypeCode = 0;
     bool m_initializing = false;

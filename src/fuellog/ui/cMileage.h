@@ -12,31 +12,39 @@
 #include <cstdint>
 #include <memory>
 
-class QAbstractItemDelegate;
+class QTreeWidget;
 class QTreeWidgetItem;
-class fMain;
+class QWidget;
 
 namespace fuellog
 {
 class MileageChart;
-}
+struct MileageBar;
+} // namespace fuellog
+
+namespace shell
+{
+class BrowserControl;
+class ListBook;
+} // namespace shell
 
 /// The fuel log book: tabs "燃費ログ" (the list of fill-ups, or one fill-up
 /// as a page) and "燃費グラフ" (the chart).
 ///
-/// It owns no window. Constructed by SetDataFile, it binds the main window's
-/// fuel-log controls (fraMileBar with its view combo, labels and stepper,
-/// lvwMileage, brwMileage and, through fuellog::MileageChart, the chart
-/// controls), appends its two tabs and reads Mileage.ini; setFileName binds
-/// it to the vehicle and loads Mileage.log. Destroying it writes Mileage.ini
-/// with the list's live column widths and lets go of every control.
+/// It owns no window. Constructed by SetDataFile, it builds its panel in the
+/// main window's containers (fraMileBar with its view combo, labels and
+/// stepper in the side bar; lvwMileage and brwMileage in the content host;
+/// through fuellog::MileageChart the chart tab's frame and chart), appends
+/// its two tabs and reads Mileage.ini; setFileName binds it to the vehicle
+/// and loads Mileage.log. Destroying it writes Mileage.ini with the widths
+/// of the columns the driver dragged and deletes its panel.
 ///
 /// Rows of the list are found by their key, the record's section name,
 /// never by position: the list can be sorted by any column and a new row is
 /// appended at the end until the next rebuild.
 ///
-/// Without a main window (host().form() is nullptr) it keeps the data side
-/// only; the list, page and chart operations then do nothing.
+/// Without a main window (the host gives no containers) it keeps the data
+/// side only; the list, page and chart operations then do nothing.
 class cMileage final : public shell::IMileage, public fuellog::MileageFormHost
 {
 public:
@@ -131,15 +139,21 @@ public:
     const fuellog::MileageRecord& CurrentRecord() const { return m_current; }
     fuellog::MileageChart* chart() const { return m_chart.get(); }
 
+    // The panel; nullptr without a window.
+    const fuellog::MileageBar* bar() const { return m_bar.get(); }
+    QTreeWidget* lvwMileage() const;
+    shell::BrowserControl* brwMileage() const;
+
 private:
     void GetItem(const QString& section);
     void MakeLogList();
     void LogShow();
     void RedrawChart();
     void SetLabels(const fuellog::LabelTexts& texts);
-    void ApplyListLook();
-    void BindControls();
-    void ReleaseControls();
+    void CreatePanel();
+    void DeletePanel();
+    /// The panel was built and its window has not gone.
+    bool HasPanel() const;
     void HideOwnControls();
     /// The section name of the 1-based row; a row that is not there raises 9.
     QString RowKey(int32_t row) const;
@@ -150,21 +164,21 @@ private:
 
     fuellog::MileageLog m_log;
     fuellog::MileageSettings m_settings;
-    QPointer<fMain> m_form;
-    /// Receiver of the bound controls' signals: deleting it unbinds them all.
+    /// The owner of the book's dialogs.
+    QPointer<QWidget> m_owner;
+    /// Receiver of the panel's signals: deleting it unbinds them all.
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;
+    std::unique_ptr<fuellog::MileageBar> m_bar;
+    std::unique_ptr<shell::ListBook> m_list;
     std::unique_ptr<fuellog::MileageChart> m_chart;
-    /// The grid-line delegate (child of m_events) and the list's own one.
-    QPointer<QAbstractItemDelegate> m_gridDelegate;
-    QPointer<QAbstractItemDelegate> m_plainDelegate;
+    QPointer<shell::BrowserControl> m_browser;
     /// The page: set when the book is bound.
     QString m_templatePath;
     QString m_pagePath;
     fuellog::MileageRecord m_current;
     int32_t m_currentRow = 0;
     bool m_formCancel = false;
-    bool m_sortDescending = false;
     /// Set while the book changes the list's rows itself.
     bool m_listBusy = false;
 };

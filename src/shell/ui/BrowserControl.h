@@ -14,7 +14,7 @@ namespace shell
 
 /// The web browser control of the main window's tabs (brwSpec, brwMileage,
 /// ...), as the record books use it: navigate to a page file or address and
-/// read the address shown. The main window makes its browsers through
+/// read the address shown. The books make their browsers through
 /// BrowserControl::create, so tests install a factory that gives
 /// RecordingBrowser and no web engine is started.
 class BrowserControl : public QWidget

@@ -1,5 +1,6 @@
 #include "StandIns.h"
 
+#include "TickerBand.h"
 #include "fMain.h"
 
 #include "common/Twips.h"
@@ -16,10 +17,22 @@ namespace shell
 
 StandInTicker::StandInTicker(MainWindowHost& host) : m_form(host.form())
 {
-    if (m_form) {
-        connect(m_form->tmrTickerCheck, &QTimer::timeout, this, &StandInTicker::tmrTickerCheck_Timer);
-        m_form->slTicker->clear();
+    if (!m_form) {
+        return;
     }
+    connect(m_form->tmrTickerCheck, &QTimer::timeout, this, &StandInTicker::tmrTickerCheck_Timer);
+    auto* label = new QLabel;
+    label->setObjectName(u"lblTicker"_s);
+    label->setAutoFillBackground(true);
+    label->setMargin(0);
+    label->setIndent(TwipsToPixels(150));
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    label->setPalette(p);
+    label->setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
+    m_form->slTicker->setControl(label);
+    m_label = label;
 }
 
 StandInTicker::~StandInTicker()
@@ -28,6 +41,9 @@ StandInTicker::~StandInTicker()
     if (m_form) {
         m_form->tmrTickerCheck->stop();
         disconnect(m_form->tmrTickerCheck, nullptr, this, nullptr);
+        if (m_label && m_form->slTicker->control() == m_label) {
+            m_form->slTicker->setControl(nullptr);
+        }
     }
 }
 
@@ -117,12 +133,12 @@ void StandInTicker::tmrTickerCheck_Timer()
 
 void StandInTicker::show()
 {
-    if (!m_form) {
+    if (!m_label) {
         return;
     }
     for (const QString& item : std::as_const(m_items)) {
         if (!item.trimmed().isEmpty()) {
-            m_form->slTicker->setText(item);
+            m_label->setText(item);
             return;
         }
     }
@@ -166,10 +182,10 @@ void StandInTicker::setFontSize(int32_t v)
 
 void StandInTicker::applyLook()
 {
-    if (!m_form) {
+    if (!m_label) {
         return;
     }
-    QLabel* label = m_form->slTicker;
+    QLabel* label = m_label;
     QPalette p = label->palette();
     p.setColor(QPalette::Window, mWndFunction::ColorFromBgr(static_cast<uint32_t>(m_BackColor)));
     p.setColor(QPalette::WindowText, mWndFunction::ColorFromBgr(static_cast<uint32_t>(m_FontColor)));

@@ -2,6 +2,7 @@
 
 #include "shell/ShellServices.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,8 +16,9 @@ class MainWindowHost;
 
 /// The ticker until the ticker subsystem registers its own: it keeps the
 /// message slots and the settings, places the ticker band, and while it runs
-/// shows the first message as plain text. The ticker check (tmrTickerCheck)
-/// adds "お知らせはありません" to an empty list and starts it, once per arming.
+/// shows the first message as plain text in a label it puts in the band
+/// (label()). The ticker check (tmrTickerCheck) adds "お知らせはありません"
+/// to an empty list and starts it, once per arming.
 class StandInTicker final : public QObject, public ITicker
 {
     Q_OBJECT
@@ -70,6 +72,9 @@ public:
     void setHeight(int32_t twips) override;
     int32_t Height() const override;
 
+    /// The label in the band; nullptr without a window.
+    QLabel* label() const { return m_label; }
+
 private:
     void tmrTickerCheck_Timer();
     void applyLook();
@@ -77,6 +82,7 @@ private:
     void show();
 
     QPointer<fMain> m_form;
+    QPointer<QLabel> m_label;
     QStringList m_items;
     bool m_run = false;
     int32_t m_Behavior = 1;

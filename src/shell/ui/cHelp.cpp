@@ -1,13 +1,12 @@
 #include "cHelp.h"
 
+#include "BookPanel.h"
+#include "BrowserControl.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
-#include "common/Twips.h"
 #include "common/mIniFile.h"
 #include "shell/mRovana.h"
-#include "shell/ui/BrowserControl.h"
-#include "shell/ui/fMain.h"
 
 #include <QFileInfo>
 
@@ -28,11 +27,12 @@ cHelp::cHelp(shell::MainWindowHost& host) : shell::IHelp(host)
 {
     Trap(u"cHelp.Class_Initialize"_s, u"ヘルプ　クラス生成エラー"_s, [this] {
         m_page = Ini_GetString(kSection, kKey, DefaultPage(), SettingsPath());
-        if (fMain* form = this->host().form()) {
-            m_brwHelp = form->brwHelp;
+        if (QWidget* content = this->host().contentHost()) {
+            m_brwHelp = shell::panel::Browser(content, u"brwHelp"_s);
         }
         this->host().addTab(kTabCaption);
         m_loaded = false;
+        mctlfrmMain_Resize();
     });
 }
 
@@ -40,6 +40,14 @@ cHelp::~cHelp()
 {
     Trap(u"cHelp.Class_Terminate"_s, u"ヘルプ　クラス解放エラー"_s,
          [this] { Ini_SetString(kSection, kKey, m_page, SettingsPath()); });
+    delete m_brwHelp.data();
+}
+
+void cHelp::Navigate(const QString& target)
+{
+    if (m_brwHelp) {
+        m_brwHelp->Navigate(target);
+    }
 }
 
 QString cHelp::SettingsPath()
@@ -75,8 +83,8 @@ void cHelp::mctltabMain_Click()
             }
             return;
         }
-        if (fMain* form = host().form(); form != nullptr && form->picSideBar != nullptr) {
-            form->picSideBar->hide();
+        if (QWidget* sideBar = host().sideBar()) {
+            sideBar->hide();
         }
         if (m_brwHelp) {
             m_brwHelp->show();
@@ -96,12 +104,16 @@ void cHelp::mctlfrmMain_Resize()
         if (!m_brwHelp) {
             return;
         }
-        const TwipsRect& area = mRovana::ContentArea;
-        m_brwHelp->setGeometry(TwipsRectToPixels({60, area.Top, area.Width + 1900, area.Height}));
+        shell::panel::Place(m_brwHelp, shell::panel::WideArea(mRovana::ContentArea));
     });
 }
 
 void RegisterHelpBook()
 {
     shell::Books().help = [](shell::MainWindowHost& host) { return std::make_unique<cHelp>(host); };
+}
+
+shell::BrowserControl* cHelp::brwHelp() const
+{
+    return m_brwHelp;
 }

@@ -10,9 +10,9 @@ namespace shell
 class BrowserControl;
 }
 
-/// The help tab "ヘルプ": shows one page of the program's help in the main
-/// window's brwHelp, loaded on the first selection of the tab after each
-/// vehicle opening. The page's full path lives in "Help.ini" (section Help,
+/// The help tab "ヘルプ": shows one page of the program's help in its browser
+/// brwHelp (made in the main window's content host), loaded on the first
+/// selection of the tab after each vehicle opening. The page's full path lives in "Help.ini" (section Help,
 /// key File), read when the book is created and written back when it is
 /// released; a stored page that does not exist shows the default
 /// program folder + "/Help/readme.html". The tab has no toolbar commands.
@@ -24,6 +24,9 @@ public:
 
     void mctltabMain_Click() override;
     void mctlfrmMain_Resize() override;
+    void Navigate(const QString& target) override;
+    /// nullptr without a window.
+    shell::BrowserControl* brwHelp() const;
 
     /// Program folder + "/Help.ini".
     static QString SettingsPath();

@@ -1,8 +1,8 @@
 #include "fMain.h"
 
-#include "BrowserControl.h"
+#include "BookPanel.h"
 #include "StandIns.h"
-#include "UpDown.h"
+#include "TickerBand.h"
 #include "WindowTransparency.h"
 
 #include "common/ProgramFolder.h"
@@ -10,7 +10,6 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
-#include "common/ui/NumUpDown.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
@@ -19,22 +18,12 @@
 #include "shell/mRovana.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -44,6 +33,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using shell::panel::Place;
 
 namespace
 {
@@ -51,105 +41,6 @@ namespace
 // Where the Windows program kept the toolbar's key and tooltip.
 constexpr char kKey[] = "Key";
 constexpr char kToolTip[] = "ToolTipText";
-
-void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
-{
-    w->setGeometry(TwipsRectToPixels(TwipsRect{left, top, width, height}));
-}
-
-void place(QWidget* w, const TwipsRect& r)
-{
-    w->setGeometry(TwipsRectToPixels(r));
-}
-
-/// A static caption of a side frame. It may run to the frame's edge; a text
-/// that the substituted Japanese font draws wider than the Windows font did
-/// is set a little smaller rather than clipped.
-QLabel* caption(QWidget* parent, const QString& text, int32_t left, int32_t top)
-{
-    auto* label = new QLabel(text, parent);
-    place(label, left, top, 1900 - left, 255);
-    QFont f = label->font();
-    const int room = label->width();
-    while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > 7.0) {
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    }
-    label->setFont(f);
-    return label;
-}
-
-/// A total label: right-aligned, single border, 12 points.
-QLabel* totalLabel(QWidget* parent, const QString& name, int32_t top)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFrameShape(QFrame::Box);
-    label->setFrameShadow(QFrame::Plain);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont f = label->font();
-    f.setPointSize(12);
-    label->setFont(f);
-    place(label, 120, top, 1635, 345);
-    return label;
-}
-
-QComboBox* dropDownList(QWidget* parent, const QString& name, int32_t top)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(false);
-    place(combo, 120, top, 1635, 315);
-    return combo;
-}
-
-QFrame* sideFrame(QWidget* parent, const QString& name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->hide();
-    return frame;
-}
-
-QTreeWidget* listView(QWidget* parent, const QString& name)
-{
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->header()->setSectionsMovable(false);
-    list->hide();
-    return list;
-}
-
-shell::BrowserControl* browser(QWidget* parent, const QString& name)
-{
-    shell::BrowserControl* b = shell::BrowserControl::create(parent);
-    b->setObjectName(name);
-    b->hide();
-    return b;
-}
-
-QLabel* thumbnail(QWidget* parent, const QString& name)
-{
-    auto* image = new QLabel(parent);
-    image->setObjectName(name);
-    image->setScaledContents(true);
-    image->setFrameShape(QFrame::Box);
-    image->setFrameShadow(QFrame::Plain);
-    return image;
-}
-
-shell::UpDown* upDown(QWidget* parent, const QString& name, int32_t top)
-{
-    auto* ud = new shell::UpDown(parent);
-    ud->setObjectName(name);
-    place(ud, 120, top, 1665, 315);
-    return ud;
-}
 
 QAction* separatorAction(QMenu* menu, const QString& name)
 {
@@ -284,49 +175,26 @@ void fMain::CreateControls()
     tabMain->setUsesScrollButtons(true);
     connect(tabMain, &QTabBar::currentChanged, this, &fMain::tabMain_CurrentChanged);
 
-    slTicker = new QLabel(m_inner);
+    // The band the ticker places and hosts its control in; black, as the
+    // control is, until the ticker sets its own colours.
+    slTicker = new shell::TickerBand(m_inner);
     slTicker->setObjectName(u"slTicker"_s);
     slTicker->setAutoFillBackground(true);
-    slTicker->setMargin(0);
-    slTicker->setIndent(TwipsToPixels(150));
     {
         QPalette p = slTicker->palette();
         p.setColor(QPalette::Window, Qt::black);
-        p.setColor(QPalette::WindowText, QColor(0, 255, 0));
         slTicker->setPalette(p);
-        slTicker->setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
     }
-    place(slTicker, 270, 930, 5085, 345);
+    Place(slTicker, 270, 930, 5085, 345);
 
     picSideBar = new QWidget(m_inner);
     picSideBar->setObjectName(u"picSideBar"_s);
     picSideBar->hide();
-    CreateMileageBar();
-    CreateMileageGraph();
-    CreateExchangeBar();
-    CreateNoteBar();
-    CreatePurchaseBar();
 
-    lvwMileage = listView(m_inner, u"lvwMileage"_s);
-    lvwExchange = listView(m_inner, u"lvwExchange"_s);
-    lvwNote = listView(m_inner, u"lvwNote"_s);
-    lvwPurchase = listView(m_inner, u"lvwPurchase"_s);
-    lvwSort = listView(m_inner, u"lvwSort"_s);
+    lvwSort = new QTreeWidget(m_inner);
+    lvwSort->setObjectName(u"lvwSort"_s);
     lvwSort->setColumnCount(1);
-
-    chMileageChart = new QChartView(new QChart(), m_inner);
-    chMileageChart->setObjectName(u"chMileageChart"_s);
-    chMileageChart->hide();
-
-    // The spec-sheet page is up from the start: with no vehicle open the
-    // welcome page shows there while the tab strip ignores clicks.
-    brwSpec = browser(m_inner, u"brwSpec"_s);
-    brwSpec->show();
-    brwMileage = browser(m_inner, u"brwMileage"_s);
-    brwExchange = browser(m_inner, u"brwExchange"_s);
-    brwNote = browser(m_inner, u"brwNote"_s);
-    brwPurchase = browser(m_inner, u"brwPurchase"_s);
-    brwHelp = browser(m_inner, u"brwHelp"_s);
+    lvwSort->hide();
 
     tmrTickerCheck = new QTimer(this);
     tmrTickerCheck->setObjectName(u"tmrTickerCheck"_s);
@@ -335,101 +203,6 @@ void fMain::CreateControls()
     tmrStartUpTool->setObjectName(u"tmrStartUpTool"_s);
     tmrStartUpTool->setInterval(5000);
     tmrStartUpTool->start();
-}
-
-void fMain::CreateMileageBar()
-{
-    fraMileBar = sideFrame(picSideBar, u"fraMileBar"_s);
-    cmbMileage = dropDownList(fraMileBar, u"cmbMileage"_s, 60);
-    caption(fraMileBar, u"合計金額："_s, 120, 480);
-    lblMileageTP = totalLabel(fraMileBar, u"lblMileageTP"_s, 750);
-    caption(fraMileBar, u"平均燃費： (km/l)"_s, 120, 1200);
-    lblAverageMile = totalLabel(fraMileBar, u"lblAverageMile"_s, 1470);
-    caption(fraMileBar, u"平均給油量： (L)"_s, 120, 1950);
-    lblAverageAmount = totalLabel(fraMileBar, u"lblAverageAmount"_s, 2220);
-    caption(fraMileBar, u"平均ガソリン単価："_s, 120, 2700);
-    lblAverageUnit = totalLabel(fraMileBar, u"lblAverageUnit"_s, 2970);
-    udMileageLog = upDown(fraMileBar, u"udMileageLog"_s, 3600);
-}
-
-void fMain::CreateMileageGraph()
-{
-    fraMileGraph = sideFrame(picSideBar, u"fraMileGraph"_s);
-    cmbChartType = dropDownList(fraMileGraph, u"cmbChartType"_s, 60);
-    caption(fraMileGraph, u"チャートの表示ログ数："_s, 120, 480);
-    numChartDay = new NumUpDown(fraMileGraph);
-    numChartDay->setObjectName(u"numChartDay"_s);
-    place(numChartDay, 120, 750, 1635, 315);
-    cmdPrev = new QPushButton(fraMileGraph);
-    cmdPrev->setObjectName(u"cmdPrev"_s);
-    cmdPrev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    place(cmdPrev, 270, 1170, 555, 375);
-    cmdNext = new QPushButton(fraMileGraph);
-    cmdNext->setObjectName(u"cmdNext"_s);
-    cmdNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    place(cmdNext, 1020, 1170, 555, 375);
-    fraMileageItem = new QGroupBox(u"表示項目"_s, fraMileGraph);
-    fraMileageItem->setObjectName(u"fraMileageItem"_s);
-    place(fraMileageItem, 120, 1740, 1635, 1905);
-    const std::pair<QCheckBox**, const char16_t*> series[] = {{&chkSeries1, u"燃費"},
-                                                              {&chkSeries2, u"給油量"},
-                                                              {&chkSeries3, u"単価"},
-                                                              {&chkSeries4, u"区間走行距離"}};
-    const int32_t tops[] = {210, 630, 1020, 1440};
-    // The frame's title takes more room in this style than on Windows: move
-    // the boxes down together so the first one clears it.
-    const int titleBottom = fraMileageItem->fontMetrics().height() + 2;
-    const int shift = std::max(0, titleBottom - TwipsToPixels(tops[0]));
-    for (int i = 0; i < 4; ++i) {
-        auto* box = new QCheckBox(QString::fromUtf16(series[i].second), fraMileageItem);
-        box->setObjectName(u"chkSeries"_s + QString::number(i + 1));
-        box->setChecked(true);
-        place(box, 120, tops[i], 1455, 315);
-        box->move(box->x(), box->y() + shift);
-        *series[i].first = box;
-    }
-}
-
-void fMain::CreateExchangeBar()
-{
-    fraExchangeBar = sideFrame(picSideBar, u"fraExchangeBar"_s);
-    cmbExchange = dropDownList(fraExchangeBar, u"cmbExchange"_s, 60);
-    caption(fraExchangeBar, u"合計金額："_s, 120, 480);
-    lblExLogTP = totalLabel(fraExchangeBar, u"lblExLogTP"_s, 750);
-    caption(fraExchangeBar, u"交換パーツ："_s, 120, 1200);
-    cmbExParts = dropDownList(fraExchangeBar, u"cmbExParts"_s, 1470);
-    cmdExchangeCycle = new QPushButton(u"交換サイクル設定"_s, fraExchangeBar);
-    cmdExchangeCycle->setObjectName(u"cmdExchangeCycle"_s);
-    place(cmdExchangeCycle, 120, 1950, 1635, 375);
-    udExchangeLog = upDown(fraExchangeBar, u"udExchangeLog"_s, 2460);
-    udExchangeLog->hide();
-}
-
-void fMain::CreateNoteBar()
-{
-    fraNoteBar = sideFrame(picSideBar, u"fraNoteBar"_s);
-    cmbNote = dropDownList(fraNoteBar, u"cmbNote"_s, 60);
-    caption(fraNoteBar, u"合計金額："_s, 120, 480);
-    lblNoteTP = totalLabel(fraNoteBar, u"lblNoteTP"_s, 750);
-    caption(fraNoteBar, u"抽出条件："_s, 120, 1200);
-    cmbNoteExtract = dropDownList(fraNoteBar, u"cmbNoteExtract"_s, 1470);
-    udNoteLog = upDown(fraNoteBar, u"udNoteLog"_s, 1950);
-    udNotePhoto = upDown(fraNoteBar, u"udNotePhoto"_s, 2460);
-    udNotePhoto->setMin(0);
-    udNotePhoto->setMax(0);
-    imgNotePhoto = thumbnail(fraNoteBar, u"imgNotePhoto"_s);
-}
-
-void fMain::CreatePurchaseBar()
-{
-    fraPurchaseBar = sideFrame(picSideBar, u"fraPurchaseBar"_s);
-    cmbPurchase = dropDownList(fraPurchaseBar, u"cmbPurchase"_s, 60);
-    caption(fraPurchaseBar, u"合計金額："_s, 120, 480);
-    lblPurchaseTP = totalLabel(fraPurchaseBar, u"lblPurchaseTP"_s, 750);
-    caption(fraPurchaseBar, u"抽出条件："_s, 120, 1200);
-    cmbPurchaseExtract = dropDownList(fraPurchaseBar, u"cmbPurchaseExtract"_s, 1470);
-    udPurchaseLog = upDown(fraPurchaseBar, u"udPurchaseLog"_s, 1950);
-    imgPurchasePhoto = thumbnail(fraPurchaseBar, u"imgPurchasePhoto"_s);
 }
 
 // ---- Load and unload ---------------------------------------------------------
@@ -449,10 +222,8 @@ bool fMain::Form_Load()
         mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
         if (!mRovana::gobjSpec) {
             // Without the spec-sheet book nobody throws the vehicle
-            // switch: show the closed state and the skin's welcome page.
+            // switch: show the closed state.
             setVehicleOpen(false);
-            brwSpec->show();
-            brwSpec->Navigate(mRovana::SkinTemplateFolder + u"welcome.html"_s);
         }
 
         m_transparency = std::make_unique<cTransparency>();
@@ -594,11 +365,11 @@ void fMain::Form_Resize()
         const int32_t innerHeight = ScaleHeight();
         mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight);
 
-        place(tlbMain, 0, 0, innerWidth, l.headerOffset);
+        Place(tlbMain, 0, 0, innerWidth, l.headerOffset);
         tlbMain->setVisible(l.headerOffset > 0);
-        place(Line1, 0, l.line1Y, innerWidth, 15);
-        place(Line2, 0, l.line2Y, innerWidth, 15);
-        place(tabMain, l.tabMain);
+        Place(Line1, 0, l.line1Y, innerWidth, 15);
+        Place(Line2, 0, l.line2Y, innerWidth, 15);
+        Place(tabMain, l.tabMain);
         if (ticker) {
             ticker->setLeft(l.ticker.Left);
             ticker->setTop(l.ticker.Top);
@@ -608,36 +379,7 @@ void fMain::Form_Resize()
                                        ticker->Height());
         }
         mRovana::ContentArea = l.content;
-        place(picSideBar, l.sideBar);
-
-        // The design places every book's controls; the books move them
-        // again on the same resize.
-        const QSize sideSize = picSideBar->size();
-        for (QWidget* frame : {static_cast<QWidget*>(fraMileBar), static_cast<QWidget*>(fraMileGraph),
-                               static_cast<QWidget*>(fraExchangeBar), static_cast<QWidget*>(fraNoteBar),
-                               static_cast<QWidget*>(fraPurchaseBar)}) {
-            frame->setGeometry(QRect(QPoint(0, 0), sideSize));
-        }
-        for (QWidget* w : {static_cast<QWidget*>(lvwMileage), static_cast<QWidget*>(lvwExchange),
-                           static_cast<QWidget*>(lvwNote), static_cast<QWidget*>(lvwPurchase),
-                           static_cast<QWidget*>(chMileageChart), static_cast<QWidget*>(brwMileage),
-                           static_cast<QWidget*>(brwExchange), static_cast<QWidget*>(brwNote),
-                           static_cast<QWidget*>(brwPurchase)}) {
-            place(w, l.content);
-        }
-        // Thumbnails keep a 4:3 box at the bottom of their side frame, the
-        // photo stepper of the notes just above it.
-        const int32_t frameW = PixelsToTwips(sideSize.width());
-        const int32_t frameH = PixelsToTwips(sideSize.height());
-        const int32_t thumbW = frameW - 100;
-        const int32_t thumbH = thumbW * 3 / 4;
-        const TwipsRect thumb{50, frameH - thumbH - 100, thumbW, thumbH};
-        place(imgPurchasePhoto, thumb);
-        place(imgNotePhoto, thumb);
-        place(udNotePhoto, 50, thumb.Top - 300, thumbW, 255);
-        const TwipsRect wide{60, l.content.Top, l.content.Width + 1900, l.content.Height};
-        place(brwSpec, wide);
-        place(brwHelp, wide);
+        Place(picSideBar, l.sideBar);
     });
     dispatchResize();
 }
@@ -1024,51 +766,56 @@ void fMain::setHistoryEntry(int32_t index, bool visible, const QString& caption)
     a->setVisible(visible);
 }
 
+void fMain::setDataFileLater(const QString& path, int32_t position)
+{
+    // Queued on the window: a switch asked for by a book that the unload
+    // releases first is dropped with the window.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, position] {
+            if (!m_unloaded) {
+                mRovana::SetDataFile(path, position);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void fMain::bindController(shell::TabController* controller)
 {
-    m_controllers.append(Binding{controller, m_nextSerial++});
+    m_controllers.append(controller);
 }
 
 void fMain::unbindController(shell::TabController* controller)
 {
-    m_controllers.removeIf([controller](const Binding& b) { return b.controller == controller; });
+    Q_ASSERT_X(m_delivering == 0, "fMain::unbindController", "a book released inside a book's handler");
+    m_controllers.removeAll(controller);
 }
 
-// Each delivery walks a snapshot and skips books that an earlier receiver
-// released (a vehicle switch started from a toolbar or tab handler).
-bool fMain::isBound(const Binding& b) const
+void fMain::dispatch(const std::function<void(shell::TabController&)>& deliver)
 {
-    return std::any_of(m_controllers.begin(), m_controllers.end(), [&](const Binding& l) {
-        return l.controller == b.controller && l.serial == b.serial;
-    });
+    ++m_delivering;
+    const QVector<shell::TabController*> bound = m_controllers;
+    for (shell::TabController* controller : bound) {
+        // Only a book still bound: a release here is a fault (asserted in
+        // unbindController), but must not reach a destroyed book.
+        if (m_controllers.contains(controller)) {
+            deliver(*controller);
+        }
+    }
+    --m_delivering;
 }
 
 void fMain::dispatchTabClick()
 {
-    const QVector<Binding> snapshot = m_controllers;
-    for (const Binding& b : snapshot) {
-        if (isBound(b)) {
-            b.controller->mctltabMain_Click();
-        }
-    }
+    dispatch([](shell::TabController& c) { c.mctltabMain_Click(); });
 }
 
 void fMain::dispatchToolbarClick(const shell::ToolButton& button)
 {
-    const QVector<Binding> snapshot = m_controllers;
-    for (const Binding& b : snapshot) {
-        if (isBound(b)) {
-            b.controller->mctltlbMain_ButtonClick(button);
-        }
-    }
+    dispatch([&button](shell::TabController& c) { c.mctltlbMain_ButtonClick(button); });
 }
 
 void fMain::dispatchResize()
 {
-    const QVector<Binding> snapshot = m_controllers;
-    for (const Binding& b : snapshot) {
-        if (isBound(b)) {
-            b.controller->mctlfrmMain_Resize();
-        }
-    }
+    dispatch([](shell::TabController& c) { c.mctlfrmMain_Resize(); });
 }

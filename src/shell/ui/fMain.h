@@ -8,28 +8,21 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QChartView;
-class QComboBox;
 class QFrame;
-class QGroupBox;
-class QLabel;
 class QMenu;
-class QPushButton;
 class QTabBar;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
-class NumUpDown;
 class cTransparency;
 
 namespace shell
 {
-class BrowserControl;
-class UpDown;
+class TickerBand;
 } // namespace shell
 
 /// The main window: toolbar, tab strip, ticker band, side bar and content
@@ -40,10 +33,12 @@ class UpDown;
 /// Option, ItemEditor and TopMost, and delivers every tab selection, toolbar
 /// click and resize to the bound record books after its own handling.
 ///
-/// Every control the record books use is a public member named as the system
-/// names it (owned by the window; never reassigned), placed inside the
-/// central widget ("inner area") in pixels converted from twips. Buttons 1 to
-/// 4 of tlbMain are re-keyed through MainWindowHost.
+/// The frame's controls are public members named as the system names them
+/// (owned by the window; never reassigned), placed inside the central widget
+/// ("inner area") in pixels converted from twips. The books build their own
+/// panels in the side bar and the inner area (MainWindowHost::sideBar,
+/// contentHost); buttons 1 to 4 of tlbMain are re-keyed through
+/// MainWindowHost.
 class fMain final : public QMainWindow, public shell::MainWindowHost
 {
     Q_OBJECT
@@ -96,6 +91,8 @@ public:
 
     // ---- shell::MainWindowHost --------------------------------------------------
     fMain* form() override { return this; }
+    QWidget* sideBar() override { return picSideBar; }
+    QWidget* contentHost() override { return m_inner; }
     int32_t addTab(const QString& caption) override;
     void clearTabs() override;
     int32_t tabCount() const override;
@@ -113,6 +110,7 @@ public:
     QString tag() const override { return m_Tag; }
     void setTag(const QString& tag) override { m_Tag = tag; }
     void setHistoryEntry(int32_t index, bool visible, const QString& caption) override;
+    void setDataFileLater(const QString& path, int32_t position) override;
     void bindController(shell::TabController* controller) override;
     void unbindController(shell::TabController* controller) override;
 
@@ -121,66 +119,10 @@ public:
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
     QTabBar* tabMain = nullptr;
-    /// The ticker band (the scrolling label's place); moved by gobjTicker.
-    QLabel* slTicker = nullptr;
+    /// The ticker band, moved by gobjTicker, which puts its control inside.
+    shell::TickerBand* slTicker = nullptr;
+    /// The books' side frames live here (sideBar()).
     QWidget* picSideBar = nullptr;
-
-    // Fuel log
-    QFrame* fraMileBar = nullptr;
-    QComboBox* cmbMileage = nullptr;
-    QLabel* lblMileageTP = nullptr;
-    QLabel* lblAverageMile = nullptr;
-    QLabel* lblAverageAmount = nullptr;
-    QLabel* lblAverageUnit = nullptr;
-    shell::UpDown* udMileageLog = nullptr;
-    QFrame* fraMileGraph = nullptr;
-    QComboBox* cmbChartType = nullptr;
-    NumUpDown* numChartDay = nullptr;
-    QPushButton* cmdPrev = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QGroupBox* fraMileageItem = nullptr;
-    QCheckBox* chkSeries1 = nullptr;
-    QCheckBox* chkSeries2 = nullptr;
-    QCheckBox* chkSeries3 = nullptr;
-    QCheckBox* chkSeries4 = nullptr;
-    QTreeWidget* lvwMileage = nullptr;
-    QChartView* chMileageChart = nullptr;
-    shell::BrowserControl* brwMileage = nullptr;
-
-    // Exchange log
-    QFrame* fraExchangeBar = nullptr;
-    QComboBox* cmbExchange = nullptr;
-    QLabel* lblExLogTP = nullptr;
-    QComboBox* cmbExParts = nullptr;
-    QPushButton* cmdExchangeCycle = nullptr;
-    shell::UpDown* udExchangeLog = nullptr;
-    QTreeWidget* lvwExchange = nullptr;
-    shell::BrowserControl* brwExchange = nullptr;
-
-    // Notes
-    QFrame* fraNoteBar = nullptr;
-    QComboBox* cmbNote = nullptr;
-    QLabel* lblNoteTP = nullptr;
-    QComboBox* cmbNoteExtract = nullptr;
-    shell::UpDown* udNoteLog = nullptr;
-    shell::UpDown* udNotePhoto = nullptr;
-    QLabel* imgNotePhoto = nullptr;
-    QTreeWidget* lvwNote = nullptr;
-    shell::BrowserControl* brwNote = nullptr;
-
-    // Purchase list
-    QFrame* fraPurchaseBar = nullptr;
-    QComboBox* cmbPurchase = nullptr;
-    QLabel* lblPurchaseTP = nullptr;
-    QComboBox* cmbPurchaseExtract = nullptr;
-    shell::UpDown* udPurchaseLog = nullptr;
-    QLabel* imgPurchasePhoto = nullptr;
-    QTreeWidget* lvwPurchase = nullptr;
-    shell::BrowserControl* brwPurchase = nullptr;
-
-    // Spec sheet and help
-    shell::BrowserControl* brwSpec = nullptr;
-    shell::BrowserControl* brwHelp = nullptr;
 
     /// Hidden list shared by the record logs for sorting section names by their Date text.
     QTreeWidget* lvwSort = nullptr;
@@ -231,11 +173,8 @@ protected:
 private:
     void CreateMenus();
     void CreateControls();
-    void CreateMileageBar();
-    void CreateMileageGraph();
-    void CreateExchangeBar();
-    void CreateNoteBar();
-    void CreatePurchaseBar();
+    /// Runs `deliver` for every bound book, in binding order.
+    void dispatch(const std::function<void(shell::TabController&)>& deliver);
     void dispatchTabClick();
     void dispatchToolbarClick(const shell::ToolButton& button);
     void dispatchResize();
@@ -248,15 +187,10 @@ private:
 
     QWidget* m_inner = nullptr;
     QString m_Tag;
-    struct Binding {
-        shell::TabController* controller;
-        quint64 serial;
-    };
-    /// Bound books with a serial each, so a delivery skips a book released
-    /// (and perhaps replaced at the same address) by an earlier receiver.
-    QVector<Binding> m_controllers;
-    quint64 m_nextSerial = 1;
-    bool isBound(const Binding& b) const;
+    QVector<shell::TabController*> m_controllers;
+    /// Deliveries under way: no book may be released meanwhile (a vehicle
+    /// switch from a book's handler waits, setDataFileLater).
+    int m_delivering = 0;
     std::unique_ptr<cTransparency> m_transparency;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -8,7 +8,9 @@
 #include "common/mFileOperation.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
 #include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
 #include "shell/ui/fMain.h"
 #include "vehicle/mSpecPage.h"
 
@@ -26,24 +28,30 @@ const QString kKeyEdit = u"SpecEdit"_s;
 cSpec::cSpec(shell::MainWindowHost& host) : shell::ISpec(host)
 {
     Trap(u"cSpec.Initialize"_s, u"スペック　クラス生成エラー"_s, [this] {
-        if (fMain* form = this->host().form()) {
-            m_brwSpec = form->brwSpec;
+        if (QWidget* content = this->host().contentHost()) {
+            // Up from the start: with no vehicle open the welcome page shows
+            // here while the tab strip ignores clicks.
+            m_brwSpec = shell::panel::Browser(content, u"brwSpec"_s);
+            m_brwSpec->show();
         }
         this->host().addTab(kTabCaption);
         m_fData = false;
         m_templatePath = mRovana::SkinTemplateFolder + u"spec.html"_s;
+        mctlfrmMain_Resize();
     });
 }
 
-cSpec::~cSpec() = default;
+cSpec::~cSpec()
+{
+    delete m_brwSpec.data();
+}
 
 void cSpec::setFileName(const QString& path)
 {
     m_fileName = path;
     m_filePath = GetParentFolder(path);
     m_pagePath = mRovana::DataFolder + u"/spec.html"_s;
-    // A folder is no vehicle data file, though FileExists counts it.
-    m_exists = !path.trimmed().isEmpty() && FileExists(path) && !FolderExists(path);
+    m_exists = shell::VehicleFileExists(path);
     host().setVehicleOpen(m_exists);
     if (!m_exists) {
         if (m_brwSpec) {
@@ -122,8 +130,8 @@ void cSpec::mctltabMain_Click()
             }
             return;
         }
-        if (fMain* form = host().form(); form != nullptr && form->picSideBar != nullptr) {
-            form->picSideBar->hide();
+        if (QWidget* sideBar = host().sideBar()) {
+            sideBar->hide();
         }
         if (m_brwSpec) {
             m_brwSpec->show();
@@ -156,8 +164,7 @@ void cSpec::mctlfrmMain_Resize()
         if (!m_brwSpec) {
             return;
         }
-        const TwipsRect& area = mRovana::ContentArea;
-        m_brwSpec->setGeometry(TwipsRectToPixels({60, area.Top, area.Width + 1900, area.Height}));
+        shell::panel::Place(m_brwSpec, shell::panel::WideArea(mRovana::ContentArea));
     });
 }
 
@@ -178,8 +185,8 @@ void cSpec::NewData()
     }
     mainWindow.setTag(created);
     mainWindow.setTabStripEnabled(true);
-    // Releases this book and creates the new vehicle's books.
-    mRovana::SetDataFile(mainWindow.tag(), 4);
+    // The switch releases this book: it runs once this command has returned.
+    mainWindow.setDataFileLater(created, 4);
 }
 
 void cSpec::EditData()
@@ -226,4 +233,9 @@ void cSpec::RecheckParts()
     if (ticker != nullptr) {
         ticker->setActivate(true);
     }
+}
+
+shell::BrowserControl* cSpec::brwSpec() const
+{
+    return m_brwSpec;
 }

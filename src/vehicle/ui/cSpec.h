@@ -14,7 +14,8 @@ class BrowserControl;
 /// The vehicle book (tab "スペック"): the record of the open vehicle's data
 /// file, the tab "スペック" with its page, and the main window's vehicle
 /// switch (setFileName). It owns no window; it binds the main window's
-/// events through the TabController role and shows its page in brwSpec.
+/// events through the TabController role and shows its page in its browser
+/// brwSpec, which it makes in the main window's content host.
 class cSpec final : public shell::ISpec
 {
 public:
@@ -53,6 +54,8 @@ public:
 
     /// The page file "spec.html" in the data folder.
     QString PagePath() const { return m_pagePath; }
+    /// nullptr without a window.
+    shell::BrowserControl* brwSpec() const;
 
 private:
     void EditData();

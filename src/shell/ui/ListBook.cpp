@@ -1,0 +1,210 @@
+#include "ListBook.h"
+
+#include "common/Twips.h"
+#include "common/mFileOperation.h"
+#include "common/ui/mWndFunction.h"
+#include "shell/mRovana.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace shell
+{
+
+namespace
+{
+
+// Where a header column keeps what its set-up gave it.
+constexpr int kRoleKey = Qt::UserRole;
+constexpr int kRoleTwips = Qt::UserRole + 1;
+constexpr int kRoleAlign = Qt::UserRole + 2;
+// Where a row keeps its record's key.
+constexpr int kRoleRowKey = Qt::UserRole;
+
+/// Grid lines between the cells, as the list view's grid option drew them.
+class GridDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Midlight));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+Qt::Alignment AlignmentOf(int32_t align)
+{
+    return (align == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+} // namespace
+
+ListBook::ListBook(QWidget* contentHost, const QString& name) : m_list(new QTreeWidget(contentHost))
+{
+    m_list->setObjectName(name);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView* header = m_list->header();
+    // The column order is the options dialog's to set: a dragged order
+    // would not be kept.
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    // Widths stay as stored: a stretched last column would be written back
+    // with the window's width.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    m_plainDelegate = m_list->itemDelegate();
+    m_gridDelegate = new GridDelegate(m_list);
+    m_list->hide();
+}
+
+ListBook::~ListBook()
+{
+    delete m_list.data();
+}
+
+QTreeWidget* ListBook::list() const
+{
+    return m_list;
+}
+
+void ListBook::ApplyLook()
+{
+    if (!m_list) {
+        return;
+    }
+    QFont font(mRovana::ListViewFontName);
+    if (mRovana::ListViewFontSize > 0) {
+        font.setPointSize(mRovana::ListViewFontSize);
+    }
+    font.setBold(mRovana::ListViewFontBold);
+    font.setItalic(mRovana::ListViewFontItalic);
+    m_list->setFont(font);
+
+    QPalette p = m_list->palette();
+    const QColor text = mWndFunction::ColorFromBgr(static_cast<uint32_t>(mRovana::ListViewFontColor));
+    const QColor back = mWndFunction::ColorFromBgr(static_cast<uint32_t>(mRovana::ListViewBackColor));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Text, text);
+        p.setColor(g, QPalette::Base, back);
+    }
+    // The current record stays marked while the driver works in the side
+    // frame or the browser.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    m_list->setPalette(p);
+
+    m_list->setItemDelegate(mRovana::ListViewGrid && m_gridDelegate ? m_gridDelegate.data()
+                                                                    : m_plainDelegate.data());
+    m_list->viewport()->update();
+}
+
+void ListBook::SetColumns(const QList<ListBookColumn>& columns)
+{
+    if (!m_list) {
+        return;
+    }
+    m_list->clear();
+    m_list->header()->setSortIndicatorShown(false);
+    m_descending = false;
+
+    auto* header = new QTreeWidgetItem;
+    for (int c = 0; c < columns.size(); ++c) {
+        const ListBookColumn& column = columns.at(c);
+        header->setText(c, column.Text);
+        header->setData(c, kRoleKey, column.Key);
+        header->setData(c, kRoleTwips, column.Width);
+        header->setData(c, kRoleAlign, column.Align);
+        header->setTextAlignment(c, AlignmentOf(column.Align));
+    }
+    m_list->setColumnCount(static_cast<int>(columns.size()));
+    m_list->setHeaderItem(header);
+    for (int c = 0; c < columns.size(); ++c) {
+        m_list->header()->resizeSection(c, TwipsToPixels(columns.at(c).Width));
+    }
+}
+
+QString ListBook::ColumnKey(int column) const
+{
+    return m_list ? m_list->headerItem()->data(column, kRoleKey).toString() : QString();
+}
+
+void ListBook::ClearRows()
+{
+    if (!m_list) {
+        return;
+    }
+    m_list->clear();
+    m_list->header()->setSortIndicatorShown(false);
+}
+
+QTreeWidgetItem* ListBook::AppendRow(const QString& key)
+{
+    auto* row = new QTreeWidgetItem;
+    row->setData(0, kRoleRowKey, key);
+    if (!m_list) {
+        return row;
+    }
+    const QTreeWidgetItem* header = m_list->headerItem();
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        row->setTextAlignment(c, AlignmentOf(header->data(c, kRoleAlign).toInt()));
+    }
+    m_list->addTopLevelItem(row);
+    m_list->header()->setSortIndicatorShown(false);
+    return row;
+}
+
+QString ListBook::RowKey(const QTreeWidgetItem* row)
+{
+    return row ? row->data(0, kRoleRowKey).toString() : QString();
+}
+
+QList<QPair<QString, double>> ListBook::DraggedWidths() const
+{
+    QList<QPair<QString, double>> widths;
+    if (!m_list) {
+        return widths;
+    }
+    const QTreeWidgetItem* header = m_list->headerItem();
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        const int pixels = m_list->header()->sectionSize(c);
+        const int32_t set = header->data(c, kRoleTwips).toInt();
+        if (TwipsToPixels(set) != pixels) {
+            widths.append({header->data(c, kRoleKey).toString(), static_cast<double>(PixelsToTwips(pixels))});
+        }
+    }
+    return widths;
+}
+
+void ListBook::SortOnce(int column)
+{
+    if (!m_list) {
+        return;
+    }
+    m_descending = !m_descending;
+    const Qt::SortOrder order = m_descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_list->sortItems(column, order);
+    m_list->header()->setSortIndicator(column, order);
+    m_list->header()->setSortIndicatorShown(true);
+}
+
+bool VehicleFileExists(const QString& path)
+{
+    return !path.trimmed().isEmpty() && FileExists(path) && !FolderExists(path);
+}
+
+} // namespace shell

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class QAbstractItemDelegate;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace shell
+{
+
+/// One column of a list book's list, as the book's column settings give it.
+struct ListBookColumn {
+    QString Key;
+    QString Text;
+    /// Twips.
+    int32_t Width = 0;
+    /// 0 left, 1 right.
+    int32_t Align = 0;
+};
+
+/// What every book that shows its records as a list shares (the fuel log,
+/// the purchase list, the exchange log, the notes): the list itself, made in
+/// the content host and deleted with this object, its look from the
+/// list-view settings, its columns with their keys, the width rule at the
+/// book's release and the one-shot sort of a header click.
+///
+/// Rows carry their record's key (the section name); a book finds its rows
+/// by key, never by position, as the driver may sort by any column.
+class ListBook final
+{
+public:
+    /// A hidden report list named `name`, one row selected at a time, not
+    /// editable, its columns in a fixed order and sized only by hand.
+    ListBook(QWidget* contentHost, const QString& name);
+    ~ListBook();
+    ListBook(const ListBook&) = delete;
+    ListBook& operator=(const ListBook&) = delete;
+
+    /// The list; nullptr once its window has gone.
+    QTreeWidget* list() const;
+
+    /// Font, text and background colours and grid lines from the list-view
+    /// settings, each as it is now.
+    void ApplyLook();
+
+    /// Removes every row and column, then adds the columns in order, each
+    /// with its width; the order starts over from ascending.
+    void SetColumns(const QList<ListBookColumn>& columns);
+    QString ColumnKey(int column) const;
+    /// Removes every row; the columns and the sort order stay.
+    void ClearRows();
+
+    /// Appends a row for the record `key` at the end, out of any sort order,
+    /// its cells aligned as their columns.
+    QTreeWidgetItem* AppendRow(const QString& key);
+    static QString RowKey(const QTreeWidgetItem* row);
+
+    /// The live width (twips) of each column the driver dragged since the
+    /// columns were set, by key. An undragged column is left out: its stored
+    /// width stays, which is also where a width typed in the options dialog
+    /// since the set-up waits for the next opening.
+    QList<QPair<QString, double>> DraggedWidths() const;
+
+    /// A header click on `column` (0-based): the order flips on every click,
+    /// whichever column (so the first click sorts descending), and the rows
+    /// are sorted once by the column's text; rows added later are not sorted
+    /// in.
+    void SortOnce(int column);
+
+private:
+    QPointer<QTreeWidget> m_list;
+    QPointer<QAbstractItemDelegate> m_gridDelegate;
+    QPointer<QAbstractItemDelegate> m_plainDelegate;
+    bool m_descending = false;
+};
+
+/// The rule every book applies to the vehicle data file it is given: a
+/// non-empty path of an existing file (a folder of that name is no vehicle).
+bool VehicleFileExists(const QString& path);
+
+} // namespace shell

@@ -1,0 +1,236 @@
+#include "ShellTestEnv.h"
+
+#include "common/Twips.h"
+#include "common/ui/mWndFunction.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/ListBook.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using shell::ListBook;
+using shell::ListBookColumn;
+namespace mr = mRovana;
+
+namespace
+{
+
+/// A list book in a plain window, with the columns Date (1200 twips), Trip
+/// (1365, right-aligned) and Memo (1207, not on a pixel edge).
+class ListBookTest : public shelltest::ShellFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellFolderTest::SetUp();
+        window = std::make_unique<QWidget>();
+        book = std::make_unique<ListBook>(window.get(), u"lvwTest"_s);
+        book->SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0},
+                          {u"Trip"_s, u"区間走行距離"_s, 1365, 1},
+                          {u"Memo"_s, u"メモ"_s, 1207, 0}});
+    }
+    void TearDown() override
+    {
+        book.reset();
+        window.reset();
+        ShellFolderTest::TearDown();
+    }
+
+    QTreeWidget* list() const { return book->list(); }
+    void addRow(const QString& key, const QString& date, const QString& trip)
+    {
+        QTreeWidgetItem* row = book->AppendRow(key);
+        row->setText(0, date);
+        row->setText(1, trip);
+    }
+    QStringList keys() const
+    {
+        QStringList k;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            k << ListBook::RowKey(list()->topLevelItem(i));
+        }
+        return k;
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ListBook> book;
+};
+
+TEST_F(ListBookTest, ListIsAHiddenChildOfTheContentHostAndGoesWithTheBook)
+{
+    EXPECT_EQ(list()->objectName(), u"lvwTest"_s);
+    EXPECT_EQ(list()->parentWidget(), window.get());
+    EXPECT_FALSE(list()->isVisibleTo(window.get()));
+    EXPECT_FALSE(list()->header()->sectionsMovable());
+    EXPECT_FALSE(list()->header()->stretchLastSection()) << "a stretched column would be stored stretched";
+    const QPointer<QTreeWidget> made = list();
+    book.reset();
+    EXPECT_TRUE(made.isNull());
+}
+
+TEST_F(ListBookTest, WindowGoingFirstLeavesTheBookHarmless)
+{
+    window.reset();
+    EXPECT_EQ(list(), nullptr);
+    EXPECT_TRUE(book->DraggedWidths().isEmpty());
+    book->ApplyLook();
+    book->SortOnce(0);
+    book.reset();
+}
+
+TEST_F(ListBookTest, ColumnsCarryTheirKeysWidthsAndAlignment)
+{
+    ASSERT_EQ(list()->columnCount(), 3);
+    EXPECT_EQ(list()->headerItem()->text(1), u"区間走行距離"_s);
+    EXPECT_EQ(book->ColumnKey(1), u"Trip"_s);
+    EXPECT_EQ(list()->header()->sectionSize(0), TwipsToPixels(1200));
+    addRow(u"s1"_s, u"2009/01/01"_s, u"400"_s);
+    EXPECT_EQ(list()->topLevelItem(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(list()->topLevelItem(0)->textAlignment(0) & Qt::AlignRight, 0);
+    EXPECT_EQ(keys(), QStringList{u"s1"_s});
+}
+
+TEST_F(ListBookTest, OnlyDraggedColumnsReportTheirLiveWidth)
+{
+    EXPECT_TRUE(book->DraggedWidths().isEmpty()) << "Memo's 1207 twips is no pixel edge, yet undragged";
+    list()->header()->resizeSection(1, 150);
+    const QList<QPair<QString, double>> expected{{u"Trip"_s, 2250.0}};
+    EXPECT_EQ(book->DraggedWidths(), expected);
+
+    // Set up again: the new widths are the undragged ones.
+    book->SetColumns({{u"Trip"_s, u"区間走行距離"_s, 2250, 1}});
+    EXPECT_TRUE(book->DraggedWidths().isEmpty());
+}
+
+TEST_F(ListBookTest, HeaderClicksSortOnceFlippingTheOrderWhicheverColumn)
+{
+    addRow(u"b"_s, u"2009/02/01"_s, u"300"_s);
+    addRow(u"a"_s, u"2009/01/01"_s, u"500"_s);
+    addRow(u"c"_s, u"2009/03/01"_s, u"1000"_s);
+
+    // The list starts ascending, so the first click turns it round.
+    book->SortOnce(0);
+    EXPECT_EQ(keys(), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    EXPECT_EQ(list()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    book->SortOnce(1);
+    EXPECT_EQ(keys(), (QStringList{u"c"_s, u"b"_s, u"a"_s})) << "ascending by text: 1000, 300, 500";
+    EXPECT_EQ(list()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    addRow(u"d"_s, u"2008/01/01"_s, u"9"_s);
+    EXPECT_EQ(keys().last(), u"d"_s) << "a later row is not sorted in";
+    EXPECT_FALSE(list()->header()->isSortIndicatorShown());
+    EXPECT_FALSE(list()->isSortingEnabled());
+
+    book->SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0}});
+    addRow(u"x"_s, u"2009/04/01"_s, {});
+    addRow(u"y"_s, u"2009/05/01"_s, {});
+    book->SortOnce(0);
+    EXPECT_EQ(keys(), (QStringList{u"y"_s, u"x"_s})) << "a new set-up starts from ascending again";
+}
+
+struct LookRow {
+    const char* name;
+    const char16_t* font;
+    int32_t size;
+    bool bold;
+    bool italic;
+    int32_t textBgr;
+    int32_t backBgr;
+    bool grid;
+};
+
+class ListBookLook : public ListBookTest, public ::testing::WithParamInterface<LookRow>
+{
+};
+
+TEST_P(ListBookLook, FollowsTheListViewSettingsAsTheyAreNow)
+{
+    const LookRow& r = GetParam();
+    QAbstractItemDelegate* plain = list()->itemDelegate();
+    mr::ListViewFontName = QString::fromUtf16(r.font);
+    mr::ListViewFontSize = r.size;
+    mr::ListViewFontBold = r.bold;
+    mr::ListViewFontItalic = r.italic;
+    mr::ListViewFontColor = r.textBgr;
+    mr::ListViewBackColor = r.backBgr;
+    mr::ListViewGrid = r.grid;
+    book->ApplyLook();
+
+    EXPECT_EQ(list()->font().family(), QFont(QString::fromUtf16(r.font)).family());
+    EXPECT_EQ(list()->font().pointSize(), r.size);
+    EXPECT_EQ(list()->font().bold(), r.bold);
+    EXPECT_EQ(list()->font().italic(), r.italic);
+    EXPECT_EQ(list()->palette().color(QPalette::Text),
+              mWndFunction::ColorFromBgr(static_cast<uint32_t>(r.textBgr)));
+    EXPECT_EQ(list()->palette().color(QPalette::Base),
+              mWndFunction::ColorFromBgr(static_cast<uint32_t>(r.backBgr)));
+    EXPECT_EQ(list()->palette().color(QPalette::Inactive, QPalette::Highlight),
+              list()->palette().color(QPalette::Active, QPalette::Highlight))
+        << "the current row stays marked while the focus is elsewhere";
+    EXPECT_EQ(list()->itemDelegate() != plain, r.grid);
+
+    // Switched back, the list's own delegate returns.
+    mr::ListViewGrid = !r.grid;
+    book->ApplyLook();
+    EXPECT_EQ(list()->itemDelegate() == plain, r.grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ListBookLook,
+                         ::testing::Values(LookRow{"DefaultsWithGrid", u"ＭＳ Ｐゴシック", 10, false, false,
+                                                   0, 16777215, true},
+                                           LookRow{"BoldItalicRedOnYellowWithoutGrid", u"Sans", 12, true,
+                                                   true, 0x0000FF, 0x00FFFF, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FileRow {
+    const char* name;
+    const char16_t* path; ///< relative to the program folder; empty stands for itself
+    bool exists;
+};
+
+class VehicleFile : public shelltest::ShellFolderTest, public ::testing::WithParamInterface<FileRow>
+{
+};
+
+TEST_P(VehicleFile, ExistsOnlyAsAFile)
+{
+    testsupport::writeCp932(path(u"Data/Car/Car.rvd"_s), u"[SPEC]\n"_s);
+    QDir().mkpath(path(u"Data/Folder.rvd"_s));
+    const QString relative = QString::fromUtf16(GetParam().path);
+    const QString given = relative.isEmpty() || relative.trimmed().isEmpty() ? relative : path(relative);
+    EXPECT_EQ(shell::VehicleFileExists(given), GetParam().exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VehicleFile,
+                         ::testing::Values(FileRow{"Empty", u"", false}, FileRow{"Blank", u"  ", false},
+                                           FileRow{"Missing", u"Data/Gone/Gone.rvd", false},
+                                           FileRow{"FolderOfThatName", u"Data/Folder.rvd", false},
+                                           FileRow{"ExistingFile", u"Data/Car/Car.rvd", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ThumbRow {
+    const char* name;
+    int32_t frameWidth;
+    int32_t frameHeight;
+    TwipsRect box;
+};
+
+class ThumbnailBox : public ::testing::TestWithParam<ThumbRow>
+{
+};
+
+TEST_P(ThumbnailBox, KeepsFourToThreeAtTheFootOfTheFrame)
+{
+    EXPECT_EQ(shell::panel::ThumbnailArea(GetParam().frameWidth, GetParam().frameHeight), GetParam().box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ThumbnailBox,
+    ::testing::Values(ThumbRow{"SideBarWidth", 1900, 6000, {50, 4550, 1800, 1350}},
+                      ThumbRow{"WidthNotDivisibleByFour", 1902, 6000, {50, 4549, 1802, 1351}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
