@@ -5,6 +5,7 @@
 #include "common/cp932.h"
 #include "common/mFormat.h"
 #include "fuellog/FillUp.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ struct PriceCase {
     int32_t calcMode;
     std::optional<const char16_t*> expected; ///< nothing: the box keeps its text
 };
+
+void PrintTo(const PriceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class CalculatePriceTest : public ::testing::TestWithParam<PriceCase>
 {
@@ -133,6 +139,11 @@ struct DistanceCase {
     const char16_t* distance;
     const char16_t* mileage;
 };
+
+void PrintTo(const DistanceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SaveDistanceTest : public ::testing::TestWithParam<DistanceCase>
 {
@@ -243,6 +254,11 @@ struct BadCase {
     int32_t number;
 };
 
+void PrintTo(const BadCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class SaveRefusesTest : public ::testing::TestWithParam<BadCase>
 {
 };
@@ -305,6 +321,11 @@ struct AgreeCase {
     /// recalculation rewrites in its "そのまま" form (whole yen, two decimals).
     bool recalcKeeps = true;
 };
+
+void PrintTo(const AgreeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SaveThenRecalcTest : public fuellogtest::MileageLogTest, public ::testing::WithParamInterface<AgreeCase>
 {
@@ -424,8 +445,8 @@ protected:
 TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
-                                         formtest::Candidate(u"P2"_s, 0, false),
-                                         formtest::Candidate(u"P3"_s, 50, true)};
+                                  formtest::Candidate(u"P2"_s, 0, false),
+                                  formtest::Candidate(u"P3"_s, 50, true)};
     QHash<QString, float> booked;
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Used P3 50"_s}));
@@ -442,7 +463,7 @@ TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true, true),
-                                         formtest::Candidate(u"P2"_s, 50, false, true)};
+                                  formtest::Candidate(u"P2"_s, 50, false, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, QStringList{u"Undo P2 50"_s});
@@ -453,7 +474,7 @@ TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 80, true, true),
-                                         formtest::Candidate(u"P2"_s, 70, true, true)};
+                                  formtest::Candidate(u"P2"_s, 70, true, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, (QStringList{u"Undo P1 20"_s, u"Used P2 20"_s}));
@@ -464,7 +485,7 @@ TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 TEST_F(BookingTest, FailureMidwayLeavesTheDoneBookingsMarkedForTheRetry)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
-                                         formtest::Candidate(u"P2"_s, 50, true)};
+                                  formtest::Candidate(u"P2"_s, 50, true)};
     QHash<QString, float> booked;
     purchase->failAt = 2;
     EXPECT_THROW(FillUp::BookAdditives(records, booked, *purchase), VbError);

@@ -4,6 +4,7 @@
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageChart.h"
 #include "shell/ui/fMain.h"
+#include "support/RowName.h"
 #include "support/ShellFixture.h"
 
 #include <QAreaSeries>
@@ -185,6 +186,11 @@ struct TypeCase {
     const char* classes[4];
 };
 
+void PrintTo(const TypeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class ChartTypeSwitch : public MileageChartTest, public ::testing::WithParamInterface<TypeCase>
 {
 };
@@ -347,6 +353,11 @@ struct BadStored {
     int chartType;
     int check;
 };
+
+void PrintTo(const BadStored& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MileageChartBadStored : public MileageChartTest, public ::testing::WithParamInterface<BadStored>
 {
