@@ -3,6 +3,7 @@
 #include "MileageChart.h"
 #include "fMileage.h"
 
+#include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
@@ -137,6 +138,7 @@ Qt::Alignment AlignmentOf(int32_t align)
 
 cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
 {
+    m_log.setDeliveryMileSource([] { return mRovana::gobjSpec ? mRovana::gobjSpec->DeliveryMile() : 0; });
     Trap(u"cMileage.Class_Initialize"_s, u"燃費ログ　クラス生成エラー"_s, [this] {
         m_form = this->host().form();
         BindControls();
@@ -151,7 +153,7 @@ cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
             // view is chosen only when the book is bound.
             m_form->cmbMileage->setCurrentIndex(-1);
         }
-        m_settings.Read(fuellog::MileageSettings::DefaultPath());
+        m_settings.Read(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
     });
 }
 
@@ -176,7 +178,7 @@ cMileage::~cMileage()
             }
             m_settings.Columns.RefreshWidths(widths);
         }
-        m_settings.Write(fuellog::MileageSettings::DefaultPath());
+        m_settings.Write(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
     });
     ReleaseControls();
 }
@@ -330,8 +332,8 @@ void cMileage::setFileName(const QString& path)
         List_Initialize();
         m_log.Bind(path);
         m_currentRow = 0;
-        m_templatePath = fuellog::MileageTemplatePath();
-        m_pagePath = fuellog::MileagePagePath();
+        m_templatePath = fuellog::MileageTemplatePath(mRovana::SkinTemplateFolder);
+        m_pagePath = fuellog::MileagePagePath(mRovana::DataFolder);
         LogRead();
         if (!m_form) {
             return;
@@ -641,7 +643,7 @@ void cMileage::LogShow()
     shell::BrowserControl* browser = m_form->brwMileage;
     QTreeWidget* list = m_form->lvwMileage;
     if (LogCount() < 1 || list->topLevelItemCount() == 0) {
-        browser->Navigate(fuellog::NothingPagePath());
+        browser->Navigate(fuellog::NothingPagePath(mRovana::SkinTemplateFolder));
         return;
     }
     if (m_currentRow == 0) {
