@@ -1,0 +1,4 @@
+int alphaValue()
+{
+    return 1;
+}
