@@ -1,3 +1,7 @@
+# The shell's settings record and book contracts: model code the converter
+# shares stands without them (its folders come in as arguments).
+set(ROVANA_SHELL_STATE shell/mRovana.h shell/BookRegistry.h shell/TabController.h)
+
 # Qt modules a model library may use besides Qt Core: none of them draws.
 set(ROVANA_MODEL_QT Network Xml Sql Concurrent Core5Compat)
 
@@ -13,13 +17,16 @@ endfunction()
 set(ROVANA_MODEL_GUARD_DIR ${CMAKE_CURRENT_LIST_DIR}/model-guard)
 
 # rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>]
-#                  [QT <model Qt modules>] [UI_QT <ui Qt modules>])
+#                  [QT <model Qt modules>] [UI_QT <ui Qt modules>]
+#                  [MODEL_FORBIDS <headers>])
 #
 # Builds the folder's model files (src/<folder>/*.cpp, Qt Core only) as the
 # static library <folder>, and its windows (src/<folder>/ui/*.cpp) as
 # <folder>_ui, so that a widget include in a model file fails to compile.
+# MODEL_FORBIDS names headers ("shell/mRovana.h") the model files must not
+# include, checked with the links below.
 function(rovana_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT;MODEL_FORBIDS" ${ARGN})
   file(GLOB model_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${model_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -32,6 +39,7 @@ function(rovana_subsystem name)
     target_link_libraries(${name} PUBLIC Qt6::${q})
   endforeach()
   rovana_model_target(${name})
+  set_target_properties(${name} PROPERTIES ROVANA_FORBIDDEN_INCLUDES "${ARG_MODEL_FORBIDS}")
   rovana_check_includes(${name})
 
   file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
@@ -152,6 +160,10 @@ function(_rovana_check_all_includes)
     list(APPEND linked ${target})
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(forbidden ${target} ROVANA_FORBIDDEN_INCLUDES)
+    if(NOT forbidden)
+      set(forbidden)
+    endif()
     foreach(source IN LISTS sources)
       if(NOT IS_ABSOLUTE ${source})
         set(source ${source_dir}/${source})
@@ -169,12 +181,15 @@ function(_rovana_check_all_includes)
         if(CMAKE_MATCH_3)
           set(library ${library}_ui)
         endif()
+        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+        if(header IN_LIST forbidden)
+          list(APPEND problems "  ${target}: ${shown} includes \"${header}\", which its model code must not include")
+        endif()
         # Only headers of the sources count; a test folder's own headers
         # ("shell/ShellTestEnv.h") are not a subsystem's.
         if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${header} OR library IN_LIST linked)
           continue()
         endif()
-        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
         list(APPEND problems "  ${target}: ${shown} includes \"${header}\" but ${target} does not link ${library}")
       endforeach()
     endforeach()
@@ -182,7 +197,8 @@ function(_rovana_check_all_includes)
   if(problems)
     list(JOIN problems "\n" text)
     message(FATAL_ERROR "An include of another subsystem needs that subsystem's library among the links "
-                        "(DEPENDS or UI_DEPENDS of rovana_subsystem, LINKS of rovana_program, LIBS of rovana_test):\n"
+                        "(DEPENDS or UI_DEPENDS of rovana_subsystem, LINKS of rovana_program, LIBS of rovana_test), "
+                        "and a model library's MODEL_FORBIDS headers stay out of its files:\n"
                         "${text}")
   endif()
 endfunction()

@@ -1,3 +1,5 @@
+#include "alpha/Alpha.h"
+
 int alphaValue()
 {
     return 1;
