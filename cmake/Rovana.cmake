@@ -11,10 +11,10 @@ set(ROVANA_MODEL_QT Network Xml Sql Concurrent Core5Compat)
 # global headers stop with #error comes first on its include path; every
 # widget and GUI header includes one of them, so a widget include fails to
 # compile in any spelling (<QLabel>, <QtWidgets/QLabel>, <QtGui/QColor>).
+set(ROVANA_MODEL_GUARD_DIR ${CMAKE_CURRENT_LIST_DIR}/model-guard)
 function(rovana_model_target target)
   target_include_directories(${target} BEFORE PRIVATE ${ROVANA_MODEL_GUARD_DIR})
 endfunction()
-set(ROVANA_MODEL_GUARD_DIR ${CMAKE_CURRENT_LIST_DIR}/model-guard)
 
 # rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>]
 #                  [QT <model Qt modules>] [UI_QT <ui Qt modules>]
@@ -141,7 +141,7 @@ function(_rovana_linked_closure target out)
       continue()
     endif()
     get_target_property(type ${item} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type MATCHES "LIBRARY$")
+    if(type MATCHES "LIBRARY$")
       get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
       if(next)
         _rovana_link_names(next ${next})
