@@ -12,7 +12,6 @@
 #include "fuellog/MileageList.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileagePage.h"
-#include "shell/mRovana.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -251,11 +250,10 @@ void ChartStep(fuellog::MileageLog& log)
 // The page of the last fill-up, from a template holding every placeholder.
 void PageStep(fuellog::MileageLog& log)
 {
+    static const QString templateFolder = folder().dir.path() + u"/Skin/Default/Template/"_s;
+    static const QString dataFolder = folder().dir.path() + u"/Data"_s;
     static const bool skin = [] {
-        const QString root = folder().dir.path();
-        mRovana::SkinTemplateFolder = root + u"/Skin/Default/Template/"_s;
-        mRovana::DataFolder = root + u"/Data"_s;
-        QDir().mkpath(mRovana::SkinTemplateFolder);
+        QDir().mkpath(templateFolder);
         QString page = u"<html><head><link href=\"{tool_lightbox_css}\">"
                        u"<script src=\"{tool_spica}\"></script>"
                        u"<script src=\"{tool_lightbox}\"></script></head><body>"_s;
@@ -264,11 +262,12 @@ void PageStep(fuellog::MileageLog& log)
               u"unit"_s, u"price"_s, u"gs"_s, u"gas"_s, u"memo"_s}) {
             page += u"<p>燃費ログ {mileage_"_s + name + u"}</p>\r\n"_s;
         }
-        FuelLogFolder::write(fuellog::MileageTemplatePath(), cp932::encode(page + u"</body></html>\r\n"_s));
+        FuelLogFolder::write(fuellog::MileageTemplatePath(templateFolder),
+                             cp932::encode(page + u"</body></html>\r\n"_s));
         return true;
     }();
     int32_t last = log.LogCount();
-    benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log));
+    benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log, templateFolder, dataFolder));
 }
 
 const bool kChartAndPageSteps = (OpenSteps().push_back(ChartStep), OpenSteps().push_back(PageStep), true);

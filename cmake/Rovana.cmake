@@ -1,17 +1,46 @@
-# rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>])
+# The shell's settings record and book contracts: model code the converter
+# shares stands without them (its folders come in as arguments).
+set(ROVANA_SHELL_STATE shell/mRovana.h shell/BookRegistry.h shell/TabController.h)
+
+# Qt modules a model library may use besides Qt Core: none of them draws.
+set(ROVANA_MODEL_QT Network Xml Sql Concurrent Core5Compat)
+
+# rovana_model_target(<target>)
+#
+# Makes <target> model code: Qt Core only. A folder whose QtWidgets and QtGui
+# global headers stop with #error comes first on its include path; every
+# widget and GUI header includes one of them, so a widget include fails to
+# compile in any spelling (<QLabel>, <QtWidgets/QLabel>, <QtGui/QColor>).
+set(ROVANA_MODEL_GUARD_DIR ${CMAKE_CURRENT_LIST_DIR}/model-guard)
+function(rovana_model_target target)
+  target_include_directories(${target} BEFORE PRIVATE ${ROVANA_MODEL_GUARD_DIR})
+endfunction()
+
+# rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>]
+#                  [QT <model Qt modules>] [UI_QT <ui Qt modules>]
+#                  [MODEL_FORBIDS <headers>])
 #
 # Builds the folder's model files (src/<folder>/*.cpp, Qt Core only) as the
 # static library <folder>, and its windows (src/<folder>/ui/*.cpp) as
 # <folder>_ui, so that a widget include in a model file fails to compile.
+# MODEL_FORBIDS names headers ("shell/mRovana.h") the model files must not
+# include, checked with the links below.
 function(rovana_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT;MODEL_FORBIDS" ${ARGN})
   file(GLOB model_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${model_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC rovana_options Qt6::Core ${ARG_DEPENDS})
   foreach(q IN LISTS ARG_QT)
+    if(NOT q IN_LIST ROVANA_MODEL_QT)
+      message(FATAL_ERROR "rovana_subsystem(${name}): model code is Qt Core only; Qt6::${q} belongs to UI_QT "
+                          "(model libraries may add: ${ROVANA_MODEL_QT})")
+    endif()
     target_link_libraries(${name} PUBLIC Qt6::${q})
   endforeach()
+  rovana_model_target(${name})
+  set_target_properties(${name} PROPERTIES ROVANA_FORBIDDEN_INCLUDES "${ARG_MODEL_FORBIDS}")
+  rovana_check_includes(${name})
 
   file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
   if(ui_sources)
@@ -20,7 +49,27 @@ function(rovana_subsystem name)
     foreach(q IN LISTS ARG_UI_QT)
       target_link_libraries(${name}_ui PUBLIC Qt6::${q})
     endforeach()
+    rovana_check_includes(${name}_ui)
   endif()
+endfunction()
+
+# rovana_program(<name> SOURCES <files> [LINKS <libs>] [FOLDER <folder>])
+#
+# A program of the delivery, staged into the program folder (build/program),
+# or into <folder> below it: the converter is staged as a tool,
+# FOLDER tool/Vantorm, so the main program finds it among its tools.
+function(rovana_program name)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE rovana_options ${ARG_LINKS})
+  set(folder ${ROVANA_PROGRAM_FOLDER})
+  if(ARG_FOLDER)
+    set(folder ${ROVANA_PROGRAM_FOLDER}/${ARG_FOLDER})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  # Resources are staged with every program, so whichever is built runs.
+  add_dependencies(${name} stage_resources)
+  rovana_check_includes(${name})
 endfunction()
 
 # rovana_test(<folder> LIBS <libs>): tests/<folder>/*.cpp as test_<folder>,
@@ -35,4 +84,121 @@ function(rovana_test name)
   gtest_discover_tests(test_${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
     DISCOVERY_TIMEOUT 60)
+  rovana_check_includes(test_${name})
+endfunction()
+
+# ---- Every include of another subsystem is backed by a link ---------------
+#
+# rovana_check_includes(<target>...) marks targets whose sources are scanned
+# once every CMakeLists has run (links added after a target's creation count):
+# an include "<sub>/<file>" of a file in src/<sub>/ needs the library <sub>
+# among the target's links, "<sub>/ui/<file>" the library <sub>_ui, directly
+# or through the links of what it links. A missing link fails the configure
+# step, naming the file, the include and the library to add.
+function(rovana_check_includes)
+  set_property(GLOBAL APPEND PROPERTY ROVANA_INCLUDE_CHECKED ${ARGN})
+  get_property(scheduled GLOBAL PROPERTY ROVANA_INCLUDE_CHECK_SCHEDULED)
+  if(NOT scheduled)
+    set_property(GLOBAL PROPERTY ROVANA_INCLUDE_CHECK_SCHEDULED TRUE)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _rovana_check_all_includes)
+  endif()
+endfunction()
+
+# The names a link list entry stands for: $<TARGET_NAME_IF_EXISTS:x> gives x;
+# other generator expressions (a private link's $<LINK_ONLY:x> among them)
+# and directory markers give nothing.
+function(_rovana_link_names out)
+  set(names)
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "^\\$<TARGET_NAME_IF_EXISTS:([^$<>]+)>$")
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(item MATCHES "^(::@|\\$<)" OR NOT TARGET ${item})
+      continue()
+    endif()
+    list(APPEND names ${item})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Every target <target> links, directly or through what it links.
+function(_rovana_linked_closure target out)
+  get_target_property(direct ${target} LINK_LIBRARIES)
+  if(NOT direct)
+    set(direct)
+  endif()
+  _rovana_link_names(pending ${direct})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(alias ${item} ALIASED_TARGET)
+    if(alias)
+      list(APPEND pending ${alias})
+      continue()
+    endif()
+    get_target_property(type ${item} TYPE)
+    if(type MATCHES "LIBRARY$")
+      get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+      if(next)
+        _rovana_link_names(next ${next})
+        list(APPEND pending ${next})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_rovana_check_all_includes)
+  get_property(targets GLOBAL PROPERTY ROVANA_INCLUDE_CHECKED)
+  set(problems)
+  foreach(target IN LISTS targets)
+    _rovana_linked_closure(${target} linked)
+    list(APPEND linked ${target})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(forbidden ${target} ROVANA_FORBIDDEN_INCLUDES)
+    if(NOT forbidden)
+      set(forbidden)
+    endif()
+    foreach(source IN LISTS sources)
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${source_dir}/${source})
+      endif()
+      if(NOT source MATCHES "\\.(cpp|h)$" OR NOT EXISTS ${source})
+        continue()
+      endif()
+      file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+      foreach(line IN LISTS includes)
+        if(NOT line MATCHES "\"(([a-z_]+)/(ui/)?[^\"]+)\"")
+          continue()
+        endif()
+        set(header ${CMAKE_MATCH_1})
+        set(library ${CMAKE_MATCH_2})
+        if(CMAKE_MATCH_3)
+          set(library ${library}_ui)
+        endif()
+        file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+        if(header IN_LIST forbidden)
+          list(APPEND problems "  ${target}: ${shown} includes \"${header}\", which its model code must not include")
+        endif()
+        # Only headers of the sources count; a test folder's own headers
+        # ("shell/ShellTestEnv.h") are not a subsystem's.
+        if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${header} OR library IN_LIST linked)
+          continue()
+        endif()
+        list(APPEND problems "  ${target}: ${shown} includes \"${header}\" but ${target} does not link ${library}")
+      endforeach()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n" text)
+    message(FATAL_ERROR "An include of another subsystem needs that subsystem's library among the links "
+                        "(DEPENDS or UI_DEPENDS of rovana_subsystem, LINKS of rovana_program, LIBS of rovana_test), "
+                        "and a model library's MODEL_FORBIDS headers stay out of its files:\n"
+                        "${text}")
+  endif()
 endfunction()

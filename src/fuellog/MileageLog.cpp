@@ -8,7 +8,6 @@
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-#include "shell/mRovana.h"
 
 #include <limits>
 
@@ -112,7 +111,7 @@ int32_t MileageLog::deliveryMile() const
     if (m_deliveryMile) {
         return m_deliveryMile();
     }
-    return mRovana::gobjSpec ? mRovana::gobjSpec->DeliveryMile() : 0;
+    return 0;
 }
 
 void MileageLog::Bind(const QString& fileName)

@@ -79,7 +79,7 @@ class MileageLog
 {
 public:
     /// The vehicle's delivery odometer, the base of the first record's
-    /// distance. By default mRovana::gobjSpec->DeliveryMile(), 0 without it.
+    /// distance; 0 without a source (the book hands in its vehicle's).
     using DeliveryMileSource = std::function<int32_t()>;
 
     explicit MileageLog(DeliveryMileSource deliveryMile = {});

@@ -8,7 +8,6 @@
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 #include "shell/PageFiller.h"
-#include "shell/mRovana.h"
 #include "shell/mRovanaPages.h"
 
 using namespace Qt::StringLiterals;
@@ -28,19 +27,19 @@ float readSingle(const QString& section, const QString& key, const QString& file
 
 } // namespace
 
-QString MileageTemplatePath()
+QString MileageTemplatePath(const QString& templateFolder)
 {
-    return mRovana::SkinTemplateFolder + u"mileage.html"_s;
+    return templateFolder + u"mileage.html"_s;
 }
 
-QString MileagePagePath()
+QString MileagePagePath(const QString& dataFolder)
 {
-    return mRovana::DataFolder + u"/Mileage.html"_s;
+    return dataFolder + u"/Mileage.html"_s;
 }
 
-QString NothingPagePath()
+QString NothingPagePath(const QString& templateFolder)
 {
-    return mRovana::SkinTemplateFolder + u"nothing.html"_s;
+    return templateFolder + u"nothing.html"_s;
 }
 
 MileagePageRecord ReadPageRecord(const QString& logFile, const QString& section)
@@ -114,9 +113,10 @@ bool HtmlConv(int32_t& Index, const QStringList& sectionList, const QString& log
     });
 }
 
-bool HtmlConv(int32_t& Index, const MileageLog& log)
+bool HtmlConv(int32_t& Index, const MileageLog& log, const QString& templateFolder, const QString& dataFolder)
 {
-    return HtmlConv(Index, log.SectionList(), log.LogFile(), MileageTemplatePath(), MileagePagePath());
+    return HtmlConv(Index, log.SectionList(), log.LogFile(), MileageTemplatePath(templateFolder),
+                    MileagePagePath(dataFolder));
 }
 
 } // namespace fuellog

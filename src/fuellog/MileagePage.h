@@ -32,12 +32,12 @@ struct MileagePageRecord {
     QStringList FuelAdd;
 };
 
-/// SkinTemplateFolder + "mileage.html".
-QString MileageTemplatePath();
-/// DataFolder + "/Mileage.html".
-QString MileagePagePath();
-/// SkinTemplateFolder + "nothing.html": what an empty log shows instead.
-QString NothingPagePath();
+/// The skin's template folder (ending in "/") + "mileage.html".
+QString MileageTemplatePath(const QString& templateFolder);
+/// The data folder + "/Mileage.html".
+QString MileagePagePath(const QString& dataFolder);
+/// The skin's template folder + "nothing.html": what an empty log shows instead.
+QString NothingPagePath(const QString& templateFolder);
 
 /// Reads the record of `section`: Amount, UnitPrice, Od, Trip and Mileage as
 /// single precision (missing or empty is 0), Price as the integer part of its
@@ -71,7 +71,9 @@ void SetMileagePlaceholders(PageFiller& filler, const MileagePageRecord& record,
 bool HtmlConv(int32_t& Index, const QStringList& sectionList, const QString& logFile,
               const QString& templatePath, const QString& pagePath);
 
-/// As above for the loaded log, with MileageTemplatePath() and MileagePagePath().
-bool HtmlConv(int32_t& Index, const MileageLog& log);
+/// As above for the loaded log, with the template of `templateFolder` and the
+/// page in `dataFolder`.
+bool HtmlConv(int32_t& Index, const MileageLog& log, const QString& templateFolder,
+              const QString& dataFolder);
 
 } // namespace fuellog

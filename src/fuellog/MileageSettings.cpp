@@ -1,6 +1,5 @@
 #include "MileageSettings.h"
 
-#include "common/ProgramFolder.h"
 #include "common/mIniFile.h"
 
 using namespace Qt::StringLiterals;
@@ -51,9 +50,9 @@ const ColumnDefaults& MileageColumnDefaults()
 
 MileageSettings::MileageSettings() : Columns(MileageColumnDefaults()), Series(DefaultSeries()) {}
 
-QString MileageSettings::DefaultPath()
+QString MileageSettings::DefaultPath(const QString& programFolder)
 {
-    return ProgramFolder() + u"/Mileage.ini"_s;
+    return programFolder + u"/Mileage.ini"_s;
 }
 
 QString MileageSettings::SeriesSection(int index0)

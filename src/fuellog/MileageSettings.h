@@ -54,8 +54,8 @@ class MileageSettings
 public:
     MileageSettings();
 
-    /// Program folder + "/Mileage.ini".
-    static QString DefaultPath();
+    /// The settings file of the program in `programFolder`: + "/Mileage.ini".
+    static QString DefaultPath(const QString& programFolder);
 
     /// [Mileage] Width, Check, Text, Key, Align and LogType.
     ColumnSettings Columns;

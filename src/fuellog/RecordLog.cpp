@@ -1,7 +1,7 @@
 #include "RecordLog.h"
 
+#include "common/SectionOrder.h"
 #include "common/mIniFile.h"
-#include "shell/mRovana.h"
 
 #include <QHash>
 
@@ -23,7 +23,7 @@ QStringList OrderByDate(const QStringList& sections, const QString& file, QStrin
     for (const QString& section : sections) {
         texts.append(Ini_GetString(section, dateKey, QString(), file));
     }
-    QStringList ordered = mRovana::SortSectionsByText(sections, texts);
+    QStringList ordered = SortSectionsByText(sections, texts);
     if (dates) {
         // Sections are unique keys of the sort, but a hand-made file may
         // repeat a name; the INI layer reads the first of them either way, so

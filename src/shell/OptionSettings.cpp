@@ -3,6 +3,7 @@
 #include "common/Platform.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
+#include "shell/AppSettings.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 #include "shell/mRovanaPages.h"
@@ -28,12 +29,6 @@ std::optional<int32_t> WholeNumber(const QString& text)
         return std::nullopt;
     }
     return static_cast<int32_t>(*n);
-}
-
-int32_t ColourOf(const QString& text, int32_t fallback)
-{
-    const std::optional<int32_t> n = WholeNumber(text);
-    return n ? *n : fallback;
 }
 
 /// Brings `value` into lo..hi and notes the correction.
@@ -100,6 +95,44 @@ std::optional<QString> InstalledName(const QString& name, const QStringList& ins
     return std::nullopt;
 }
 
+/// The working copy of the row's value, in the dialog's unit.
+void LoadField(OptionValues& values, const mRovana::AppSetting& row, const mRovana::AppSetting::Value& value)
+{
+    std::visit(
+        [&](auto field) {
+            using Field = decltype(field);
+            if constexpr (!std::is_same_v<Field, std::monostate>) {
+                using T = std::remove_reference_t<decltype(values.*field)>;
+                if (const T* v = std::get_if<T>(&value)) {
+                    if constexpr (std::is_same_v<T, int32_t>) {
+                        values.*field = *v / row.optionScale;
+                    } else {
+                        values.*field = *v;
+                    }
+                }
+            }
+        },
+        row.option);
+}
+
+/// The working copy back into the record, in the record's unit.
+void StoreField(const OptionValues& values, const mRovana::AppSetting& row)
+{
+    std::visit(
+        [&](auto field) {
+            using Field = decltype(field);
+            if constexpr (!std::is_same_v<Field, std::monostate>) {
+                using T = std::remove_cvref_t<decltype(values.*field)>;
+                if constexpr (std::is_same_v<T, int32_t>) {
+                    mRovana::SetValue(row, values.*field * row.optionScale);
+                } else {
+                    mRovana::SetValue(row, values.*field);
+                }
+            }
+        },
+        row.option);
+}
+
 } // namespace
 
 QStringList ListFontSizeEntries()
@@ -109,53 +142,18 @@ QStringList ListFontSizeEntries()
 
 OptionSettings OptionSettings::Load(const ITicker* ticker)
 {
-    namespace r = mRovana;
     OptionSettings s;
-    OptionValues& v = s.values;
-    v.MainTopMost = r::MainTopMost;
-    v.MainStartTab = r::MainStartTab;
-    v.SkinSize = r::SkinSize;
-    v.SkinName = r::SkinName;
-    v.DataFolder = r::DataFolder;
-
-    v.ListViewFontName = r::ListViewFontName;
-    v.ListViewFontSize = r::ListViewFontSize;
-    v.ListViewFontBold = r::ListViewFontBold;
-    v.ListViewFontItalic = r::ListViewFontItalic;
-    v.ListViewFontColor = r::ListViewFontColor;
-    v.ListViewBackColor = r::ListViewBackColor;
-    v.ListViewGrid = r::ListViewGrid;
-
-    if (ticker != nullptr) {
-        v.TickerFontName = ticker->FontName();
-        v.TickerFontSize = ticker->FontSize();
-        v.TickerFontBold = ticker->FontBold();
-        v.TickerFontItalic = ticker->FontItalic();
-        v.TickerFontColor = ColourOf(ticker->FontColor(), r::TickerFontColor);
-        v.TickerBackColor = ColourOf(ticker->BackColor(), r::TickerBackColor);
-        v.TickerScrollDelay = ticker->ScrollDelay();
-        v.TickerScrollAmount = ticker->ScrollAmount();
-        v.TickerCaptionDelay = ticker->CapDelay() / 1000;
-        v.TickerBehavior = ticker->Behavior();
-        v.TickerFadeTime = ticker->FadeTime();
-    } else {
-        v.TickerFontName = r::TickerFontName;
-        v.TickerFontSize = r::TickerFontSize;
-        v.TickerFontBold = r::TickerFontBold;
-        v.TickerFontItalic = r::TickerFontItalic;
-        v.TickerFontColor = r::TickerFontColor;
-        v.TickerBackColor = r::TickerBackColor;
-        v.TickerScrollDelay = r::TickerScrollDelay;
-        v.TickerScrollAmount = r::TickerScrollAmount;
-        v.TickerCaptionDelay = r::TickerCaptionDelay / 1000;
-        v.TickerBehavior = r::TickerBehavior;
-        v.TickerFadeTime = r::TickerFadeTime;
+    for (const mRovana::AppSetting& row : mRovana::AppSettings()) {
+        std::optional<mRovana::AppSetting::Value> value;
+        if (ticker != nullptr && row.fromTicker != nullptr) {
+            value = row.fromTicker(*ticker);
+        }
+        if (!value) {
+            value = mRovana::ValueOf(row);
+        }
+        LoadField(s.values, row, *value);
     }
-
-    v.OpacityWindowTransparency = r::OpacityWindowTransparency;
-    v.OpacityWindowOpacity = r::OpacityWindowOpacity;
-    v.OpacityWindowTarget = r::OpacityWindowTarget;
-    s.m_loaded = v;
+    s.m_loaded = s.values;
     return s;
 }
 
@@ -296,40 +294,14 @@ std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedF
 void OptionSettings::Store() const
 {
     namespace r = mRovana;
-    const OptionValues& v = values;
-    r::MainTopMost = v.MainTopMost;
-    r::MainStartTab = v.MainStartTab;
-    r::SkinSize = v.SkinSize;
-    r::SkinName = v.SkinName;
-    r::SkinImagesFolder = r::SkinFolder + v.SkinName + u"/images/"_s;
-    r::SkinTemplateFolder = r::SkinFolder + v.SkinName + u"/Template/"_s;
-    r::DataFolder = v.DataFolder;
-
-    r::ListViewFontName = v.ListViewFontName;
-    r::ListViewFontSize = v.ListViewFontSize;
-    r::ListViewFontBold = v.ListViewFontBold;
-    r::ListViewFontItalic = v.ListViewFontItalic;
-    r::ListViewFontColor = v.ListViewFontColor;
-    r::ListViewBackColor = v.ListViewBackColor;
-    r::ListViewGrid = v.ListViewGrid;
-
-    r::TickerFontName = v.TickerFontName;
-    r::TickerFontSize = v.TickerFontSize;
-    r::TickerFontBold = v.TickerFontBold;
-    r::TickerFontItalic = v.TickerFontItalic;
-    r::TickerFontColor = v.TickerFontColor;
-    r::TickerBackColor = v.TickerBackColor;
-    r::TickerCaptionDelay = v.TickerCaptionDelay * 1000;
-    r::TickerBehavior = v.TickerBehavior;
-    r::TickerFadeTime = v.TickerFadeTime;
-    r::TickerScrollAmount = v.TickerScrollAmount;
-    r::TickerScrollDelay = v.TickerScrollDelay;
-
+    for (const r::AppSetting& row : r::AppSettings()) {
+        StoreField(values, row);
+    }
+    r::SkinImagesFolder = r::SkinFolder + values.SkinName + u"/images/"_s;
+    r::SkinTemplateFolder = r::SkinFolder + values.SkinName + u"/Template/"_s;
     // Without translucency (a system of major version 4 or lower) the
     // window page is never filled, and OK turns translucency off.
-    r::OpacityWindowTransparency = r::OsVersionInfo.dwMajorVersion >= 5 && v.OpacityWindowTransparency;
-    r::OpacityWindowOpacity = v.OpacityWindowOpacity;
-    r::OpacityWindowTarget = v.OpacityWindowTarget;
+    r::OpacityWindowTransparency = r::OsVersionInfo.dwMajorVersion >= 5 && values.OpacityWindowTransparency;
 }
 
 QStringList SkinNames(const QString& skinFolder)

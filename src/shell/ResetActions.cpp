@@ -4,7 +4,7 @@
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "shell/AppSettings.h"
 #include "shell/mRovana.h"
 
 #include <QDir>
@@ -196,7 +196,8 @@ Outcome Carry(const Choice& choice, const Folders& folders)
         // The next start rewrites the restored files; without Rovana.ini the
         // key reads 0 anyway.
         if (!choice[RovanaIni]) {
-            Ini_SetLng(u"Main"_s, u"LightBox"_s, 0, folders.settingsFile);
+            mRovana::WriteAppSettingValue(mRovana::AppSettingOf(&mRovana::MainLightBox), int32_t{0},
+                                          folders.settingsFile);
             out.lightBoxKeyWritten = true;
         }
     }

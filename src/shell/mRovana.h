@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SectionOrder.h"
 #include "common/Twips.h"
 #include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"
@@ -269,11 +270,9 @@ inline constexpr int32_t TickerBandHeight = 375;
 MainLayout ComputeLayout(int32_t skinSize, int32_t innerWidth, int32_t innerHeight,
                          int32_t tabHeight = TabStripHeight, int32_t tickerHeight = TickerBandHeight);
 
-/// The record logs' order: section names sorted by their Date text,
-/// ascending by plain text comparison ("yyyy/MM/dd" sorts by date), records
-/// with equal texts in the order given. `texts` holds one text per section.
-/// The main window's lvwSort (fMain::SortByText) gives the same order.
-QStringList SortSectionsByText(const QStringList& sections, const QStringList& texts);
+/// The record logs' order by Date text (the main window's lvwSort,
+/// fMain::SortByText, gives the same order).
+using ::SortSectionsByText;
 
 /// Releases every record book in SetDataFile's order (also used by the settings reset).
 void ReleaseBooks();

@@ -8,7 +8,6 @@
 #include "common/mDebug.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
-#include "shell/mRovana.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -83,11 +82,9 @@ QString WebApiItem()
     return u"WebAPIで取得"_s;
 }
 
-QString PrefectureFile()
+QString PrefectureFile(const QString& programFolder)
 {
-    // Start-up fixes the path; before it (tests, tools) it follows the program folder.
-    return mRovana::PrefectureFile.isEmpty() ? ProgramFolder() + u"/xml/CarSensorAPI/Prefecture.xml"_s
-                                             : mRovana::PrefectureFile;
+    return programFolder + u"/xml/CarSensorAPI/Prefecture.xml"_s;
 }
 
 bool IsPlainPrefectureName(const QString& name)

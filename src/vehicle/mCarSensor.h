@@ -29,8 +29,8 @@ inline constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 /// Time a download may take in all.
 inline constexpr int kDefaultTimeoutMs = 15000;
 
-/// The cache: program folder + "/xml/CarSensorAPI/Prefecture.xml".
-QString PrefectureFile();
+/// The cache of the program in `programFolder`: + "/xml/CarSensorAPI/Prefecture.xml".
+QString PrefectureFile(const QString& programFolder);
 
 /// A prefecture name that may go into the list and the vehicle data file:
 /// not blank, short, no control or markup characters, storable in code
@@ -60,7 +60,7 @@ ParsedList ParsePrefectureXml(const QByteArray& xml);
 
 /// The names for the combo: nothing when the cache file does not exist;
 /// otherwise the plain names it holds (none for a damaged file).
-std::optional<QStringList> ReadPrefectureCache(const QString& file = PrefectureFile());
+std::optional<QStringList> ReadPrefectureCache(const QString& file);
 
 /// The two settings of the download, as read from the settings file.
 struct ApiSettings {
@@ -107,7 +107,7 @@ struct DownloadOutcome {
 /// leaves the cache as it was and is reported: not set up with an
 /// explanatory message; the others in Error.log ("mCarSensor.GetPrefectureList")
 /// and one critical message.
-DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& cacheFile = PrefectureFile(),
+DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& cacheFile,
                                   int timeoutMs = kDefaultTimeoutMs);
 
 } // namespace mCarSensor

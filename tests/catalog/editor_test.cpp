@@ -5,6 +5,7 @@
 #include "catalog/ui/fItemEditor.h"
 #include "common/mIniFile.h"
 #include "shell/mRovana.h"
+#include "support/RowName.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -560,6 +561,11 @@ struct UnionCase {
     const char16_t* version; // nullptr: no Version key
 };
 
+void PrintTo(const UnionCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class EditorUnionRefusal : public EditorTest, public ::testing::WithParamInterface<UnionCase>
 {
 };
@@ -794,6 +800,11 @@ struct ItemValidationCase {
     const char16_t* price;
     const char16_t* message;
 };
+
+void PrintTo(const ItemValidationCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class EditorItemValidation : public EditorTest, public ::testing::WithParamInterface<ItemValidationCase>
 {

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 
 #include <QFile>
 
@@ -187,6 +188,11 @@ struct NameCase {
     const char16_t* unit;
 };
 
+void PrintTo(const NameCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class ItemAddRefusesName : public ItemAddTest, public ::testing::WithParamInterface<NameCase>
 {
 };
@@ -226,6 +232,11 @@ struct CheckCase {
     bool required;
     bool accepted;
 };
+
+void PrintTo(const CheckCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class NameCheck : public ::testing::TestWithParam<CheckCase>
 {

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "common/mDebug.h"
+#include "support/RowName.h"
 
 #include <QFile>
 
@@ -232,6 +233,11 @@ struct QuantityCase {
     float quantity;
     const char16_t* unit;
 };
+
+void PrintTo(const QuantityCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class QuantityFieldTest : public CatalogTest, public ::testing::WithParamInterface<QuantityCase>
 {

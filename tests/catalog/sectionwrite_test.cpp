@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 
 using namespace Qt::StringLiterals;
 using namespace mItemEditor;
@@ -100,6 +101,11 @@ struct RefusalCase {
     const char16_t* name;
     const char16_t* message;
 };
+
+void PrintTo(const RefusalCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class StructureRefusal : public SectionWriteTest, public ::testing::WithParamInterface<RefusalCase>
 {

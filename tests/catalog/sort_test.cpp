@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/RowName.h"
 
 #include <functional>
 #include <random>
@@ -27,6 +28,11 @@ struct SortCase {
     const char16_t* input;
     const char16_t* expected;
 };
+
+void PrintTo(const SortCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ItemSortTieOrder : public CatalogTest, public ::testing::WithParamInterface<SortCase>
 {

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 
 using namespace Qt::StringLiterals;
 using namespace mItemEditor;
@@ -138,6 +139,11 @@ struct BadFileCase {
     const char16_t* expect; // a piece of the message
 };
 
+void PrintTo(const BadFileCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class BadItemFile : public UnionTest, public ::testing::WithParamInterface<BadFileCase>
 {
 };
@@ -217,6 +223,11 @@ struct VersionCase {
     const char16_t* line;
     bool accepted;
 };
+
+void PrintTo(const VersionCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MergeVersion : public UnionTest, public ::testing::WithParamInterface<VersionCase>
 {

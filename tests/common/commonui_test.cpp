@@ -5,6 +5,7 @@
 #include "common/ui/mWndFunction.h"
 #include "common/ui/mWndProc.h"
 #include "support/Modal.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ struct CancelCase {
 
 void PrintTo(const CancelCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class FileDialogCancel : public CommonUiTest, public ::testing::WithParamInterface<CancelCase>
@@ -246,7 +247,7 @@ struct ErrCase {
 
 void PrintTo(const ErrCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class ErrDescription : public ::testing::TestWithParam<ErrCase>
@@ -296,7 +297,7 @@ struct FilterCase {
 
 void PrintTo(const FilterCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class QtUiFilters : public ::testing::TestWithParam<FilterCase>
@@ -503,7 +504,7 @@ struct RangeCase {
 
 void PrintTo(const RangeCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class TransparencyRange : public TransparencyTest, public ::testing::WithParamInterface<RangeCase>

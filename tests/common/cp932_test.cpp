@@ -1,4 +1,5 @@
 #include "common/cp932.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ struct CodecCase {
     const char* name;
     QString text;
     QByteArray bytes;
-    friend void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const CodecCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 class Cp932RoundTrip : public ::testing::TestWithParam<CodecCase>

@@ -1,6 +1,7 @@
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ struct PathCase {
 
 void PrintTo(const PathCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class PathParts : public ::testing::TestWithParam<PathCase>
@@ -100,7 +101,7 @@ struct CompactCase {
 
 void PrintTo(const CompactCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Compact : public ::testing::TestWithParam<CompactCase>
@@ -139,7 +140,7 @@ struct RelativeCase {
 
 void PrintTo(const RelativeCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Relative : public ::testing::TestWithParam<RelativeCase>
@@ -330,7 +331,7 @@ struct OpenCase {
 
 void PrintTo(const OpenCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Open : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<OpenCase>
@@ -400,7 +401,7 @@ struct HexCase {
 
 void PrintTo(const HexCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Color : public ::testing::TestWithParam<HexCase>
@@ -433,7 +434,7 @@ struct UrlCase {
 
 void PrintTo(const UrlCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Url : public ::testing::TestWithParam<UrlCase>

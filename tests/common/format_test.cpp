@@ -1,5 +1,6 @@
 #include "common/VbError.h"
 #include "common/mFormat.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class NumberText : public ::testing::TestWithParam<TextCase>
@@ -75,7 +76,7 @@ struct RoundCase {
 
 void PrintTo(const RoundCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class WholeNumber : public ::testing::TestWithParam<RoundCase>
@@ -124,7 +125,7 @@ struct PatternCase {
 
 void PrintTo(const PatternCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class Pattern : public ::testing::TestWithParam<PatternCase>
@@ -181,7 +182,7 @@ struct ParseCase {
 
 void PrintTo(const ParseCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class ParseNumberTable : public ::testing::TestWithParam<ParseCase>
@@ -266,7 +267,7 @@ struct DateCase {
 
 void PrintTo(const DateCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class DateParse : public ::testing::TestWithParam<DateCase>

@@ -3,6 +3,7 @@
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ struct ReadCase {
     QString key;
     QString defaultValue;
     QString expected;
-    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 class IniRead : public IniTest, public ::testing::WithParamInterface<ReadCase>
@@ -162,7 +163,7 @@ struct NumberCase {
     const char* name;
     QString value;
     int32_t expected;
-    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 class IniGetLng : public IniTest, public ::testing::WithParamInterface<NumberCase>
@@ -190,7 +191,7 @@ struct BoolCase {
     const char* name;
     QString value;
     bool expected;
-    friend void PrintTo(const BoolCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const BoolCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 class IniGetBool : public IniTest, public ::testing::WithParamInterface<BoolCase>
@@ -246,7 +247,7 @@ struct EditCase {
     const char* name;
     std::function<void(const QString& file)> edit;
     QByteArray expected;
-    friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const EditCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 // Odd lines that must survive any edit byte for byte: LF-only and CR-only
@@ -433,7 +434,7 @@ struct BlankCase {
     std::function<void(const QString& file)> call;
     QString place;   // "%1" stands for the file argument
     QString message; // empty: the enumerations only log
-    friend void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const BlankCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
 
 class IniBlankFile : public IniTest, public ::testing::WithParamInterface<BlankCase>
@@ -610,6 +611,11 @@ struct BatchCase {
     QByteArray before;
     std::vector<IniDocument::Edit> edits;
 };
+
+void PrintTo(const BatchCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class IniBatch : public ::testing::TestWithParam<BatchCase>
 {

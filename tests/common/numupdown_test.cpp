@@ -1,4 +1,5 @@
 #include "common/ui/NumUpDown.h"
+#include "support/RowName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -117,7 +118,7 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class NumUpDownText : public NumUpDownTest, public ::testing::WithParamInterface<TextCase>
@@ -158,7 +159,7 @@ struct StepCase {
 
 void PrintTo(const StepCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class NumUpDownStep : public NumUpDownTest, public ::testing::WithParamInterface<StepCase>

@@ -1,5 +1,6 @@
 #include "common/StoredPath.h"
 #include "common/mFileOperation.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ struct ReadCase {
 
 void PrintTo(const ReadCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class StoredPathRead : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<ReadCase>
@@ -66,7 +67,7 @@ struct WriteCase {
 
 void PrintTo(const WriteCase& c, std::ostream* os)
 {
-    *os << c.name;
+    testsupport::PrintRowName(c, os);
 }
 
 class StoredPathWrite : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<WriteCase>

@@ -1,5 +1,6 @@
 #include "common/VbError.h"
 #include "fuellog/MileageChartModel.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,11 @@ struct InitialCase {
     ChartWindow expected;
 };
 
+void PrintTo(const InitialCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class InitialWindowTest : public ::testing::TestWithParam<InitialCase>
 {
 };
@@ -110,6 +116,11 @@ struct ResizeCase {
     int32_t value;
     ChartWindow expected;
 };
+
+void PrintTo(const ResizeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ResizeWindowTest : public ::testing::TestWithParam<ResizeCase>
 {

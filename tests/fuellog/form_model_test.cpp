@@ -5,6 +5,7 @@
 #include "common/cp932.h"
 #include "common/mFormat.h"
 #include "fuellog/FillUp.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ struct PriceCase {
     int32_t calcMode;
     std::optional<const char16_t*> expected; ///< nothing: the box keeps its text
 };
+
+void PrintTo(const PriceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class CalculatePriceTest : public ::testing::TestWithParam<PriceCase>
 {
@@ -133,6 +139,11 @@ struct DistanceCase {
     const char16_t* distance;
     const char16_t* mileage;
 };
+
+void PrintTo(const DistanceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SaveDistanceTest : public ::testing::TestWithParam<DistanceCase>
 {
@@ -243,6 +254,11 @@ struct BadCase {
     int32_t number;
 };
 
+void PrintTo(const BadCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class SaveRefusesTest : public ::testing::TestWithParam<BadCase>
 {
 };
@@ -305,6 +321,11 @@ struct AgreeCase {
     /// recalculation rewrites in its "そのまま" form (whole yen, two decimals).
     bool recalcKeeps = true;
 };
+
+void PrintTo(const AgreeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SaveThenRecalcTest : public fuellogtest::MileageLogTest, public ::testing::WithParamInterface<AgreeCase>
 {

@@ -4,6 +4,7 @@
 #include "common/cp932.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/ui/fMileage.h"
+#include "support/RowName.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -133,6 +134,11 @@ struct MissingCase {
     std::function<void(fMileage&)> spoil;
     const char16_t* message;
 };
+
+void PrintTo(const MissingCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class FillUpMissingTest : public FillUpFormTest, public ::testing::WithParamInterface<MissingCase>
 {

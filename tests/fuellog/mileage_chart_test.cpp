@@ -3,6 +3,7 @@
 #include "common/ui/NumUpDown.h"
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageChart.h"
+#include "support/RowName.h"
 #include "support/ShellFixture.h"
 
 #include <QAreaSeries>
@@ -182,6 +183,11 @@ struct TypeCase {
     const char* classes[4];
 };
 
+void PrintTo(const TypeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class ChartTypeSwitch : public MileageChartTest, public ::testing::WithParamInterface<TypeCase>
 {
 };
@@ -348,6 +354,11 @@ struct BadStored {
     int chartType;
     int check;
 };
+
+void PrintTo(const BadStored& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MileageChartBadStored : public MileageChartTest, public ::testing::WithParamInterface<BadStored>
 {

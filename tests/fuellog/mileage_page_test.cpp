@@ -2,8 +2,8 @@
 
 #include "common/ProgramFolder.h"
 #include "fuellog/MileagePage.h"
-#include "shell/mRovana.h"
 #include "shell/mRovanaPages.h"
+#include "support/RowName.h"
 
 #include <QDir>
 
@@ -28,15 +28,7 @@ protected:
     void SetUp() override
     {
         MileageLogTest::SetUp();
-        mRovana::SkinTemplateFolder = path(u"Skin/Default/Template/"_s);
-        mRovana::DataFolder = path(u"Data"_s);
         testsupport::writeCp932(templatePath(), kTemplate);
-    }
-    void TearDown() override
-    {
-        mRovana::SkinTemplateFolder.clear();
-        mRovana::DataFolder.clear();
-        MileageLogTest::TearDown();
     }
 
     QString templatePath() const { return path(u"Skin/Default/Template/mileage.html"_s); }
@@ -89,6 +81,11 @@ struct RecordCase {
     const char16_t* placeholder;
     QString expected;
 };
+
+void PrintTo(const RecordCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MileagePageCase : public MileagePageTest, public ::testing::WithParamInterface<RecordCase>
 {
@@ -183,8 +180,8 @@ TEST_F(MileagePageTest, TheLoadedLogBuildsIntoTheDataFolder)
              Section(u"s0"_s, {{u"Date"_s, u"2009/03/01"_s}, {u"Amount"_s, u"20"_s}}));
     ASSERT_TRUE(log.LogGetData());
     int32_t index = 2;
-    ASSERT_TRUE(fuellog::HtmlConv(index, log));
-    EXPECT_EQ(fuellog::MileagePagePath(), pagePath());
+    ASSERT_TRUE(fuellog::HtmlConv(index, log, path(u"Skin/Default/Template/"_s), path(u"Data"_s)));
+    EXPECT_EQ(fuellog::MileagePagePath(path(u"Data"_s)), pagePath());
     EXPECT_EQ(line(u"date"_s), u"2009/03/10"_s);
     EXPECT_EQ(line(u"amount"_s), u"30"_s);
     EXPECT_EQ(line(u"count"_s), u"2"_s);
@@ -198,6 +195,11 @@ struct FailureCase {
     int32_t index;
     bool templatePresent;
 };
+
+void PrintTo(const FailureCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MileagePageFailure : public MileagePageTest, public ::testing::WithParamInterface<FailureCase>
 {

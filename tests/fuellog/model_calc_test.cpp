@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "fuellog/MileageCalc.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ struct EconomyCase {
     float amount;
     float economy;
 };
+
+void PrintTo(const EconomyCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class EconomyTest : public ::testing::TestWithParam<EconomyCase>
 {
@@ -70,6 +76,11 @@ struct PriceCase {
     int32_t priceOut;
     float unitOut;
 };
+
+void PrintTo(const PriceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class PricePairTest : public ::testing::TestWithParam<PriceCase>
 {

@@ -3,6 +3,7 @@
 #include "common/mIniFile.h"
 #include "fuellog/ColumnSettings.h"
 #include "fuellog/MileageSettings.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ namespace
 class MileageSettingsTest : public testsupport::ProgramFolderTest
 {
 protected:
-    QString ini() const { return MileageSettings::DefaultPath(); }
+    QString ini() const { return MileageSettings::DefaultPath(folder()); }
 };
 
 // ---- Defaults ------------------------------------------------------------------
@@ -169,6 +170,11 @@ struct ShownCase {
     int32_t error; // 0: no failure
 };
 
+void PrintTo(const ShownCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
 class ShownColumnsTest : public ::testing::TestWithParam<ShownCase>
 {
 };
@@ -238,6 +244,11 @@ struct RefreshCase {
     QList<QPair<QString, double>> live;
     const char16_t* expected;
 };
+
+void PrintTo(const RefreshCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class RefreshWidthsTest : public ::testing::TestWithParam<RefreshCase>
 {

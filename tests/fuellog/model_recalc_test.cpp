@@ -1,4 +1,5 @@
 #include "model_fixture.h"
+#include "support/RowName.h"
 
 #include <QFile>
 
@@ -24,6 +25,11 @@ struct DistanceCase {
     QString log;
     QList<Expect> expected; // Od and Trip as written
 };
+
+void PrintTo(const DistanceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 Keys record(const QString& date, const QString& distance, const QString& od, const QString& trip)
 {
@@ -212,6 +218,11 @@ struct FailureCase {
     /// Keys of the failing record that must still be missing.
     QStringList notWritten;
 };
+
+void PrintTo(const FailureCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class RecalcFailureTest : public MileageLogTest, public ::testing::WithParamInterface<FailureCase>
 {

@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "fuellog/RecordLog.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,11 @@ struct OrderCase {
     QList<QPair<QString, QString>> records; // section, Date ("" for no Date key)
     QStringList order;
 };
+
+void PrintTo(const OrderCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class RecordOrderTest : public MileageLogTest, public ::testing::WithParamInterface<OrderCase>
 {

@@ -1,6 +1,7 @@
 #include "common/VbError.h"
 #include "fuellog/MileageList.h"
 #include "fuellog/MileageLog.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,11 @@ struct Cell {
     const char16_t* key;
     std::optional<QString> text;
 };
+
+void PrintTo(const Cell& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ListCell : public ::testing::TestWithParam<Cell>
 {

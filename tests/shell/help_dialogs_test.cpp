@@ -9,6 +9,7 @@
 #include "shell/ui/fInitialize.h"
 #include "shell/ui/fMain.h"
 #include "shell/ui/fVersion.h"
+#include "support/RowName.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -119,6 +120,11 @@ struct PageRow {
     const char16_t* stored; ///< "%1" stands for the program folder
     const char16_t* shown;  ///< relative to the program folder
 };
+
+void PrintTo(const PageRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class HelpIniPage : public HelpWindow, public ::testing::WithParamInterface<PageRow>
 {
@@ -395,6 +401,11 @@ struct UriRow {
     const char16_t* uri;
     bool opens;
 };
+
+void PrintTo(const UriRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class VersionToolAddress : public VersionDialog, public ::testing::WithParamInterface<UriRow>
 {

@@ -1,6 +1,7 @@
 #include "ShellTestEnv.h"
 
 #include "shell/ResetActions.h"
+#include "support/RowName.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,11 @@ struct FileRow {
     ra::Item item;
     const char16_t* file;
 };
+
+void PrintTo(const FileRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SettingsFileItem : public ResetFolder, public ::testing::WithParamInterface<FileRow>
 {

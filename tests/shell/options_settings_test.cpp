@@ -6,6 +6,7 @@
 #include "common/VbError.h"
 #include "shell/ColumnEditor.h"
 #include "shell/OptionSettings.h"
+#include "support/RowName.h"
 
 #include <QDir>
 
@@ -165,6 +166,11 @@ struct Refusal {
     std::function<std::optional<shell::OptionProblem>(shell::OptionSettings&)> make;
     shell::OptionPage page;
 };
+
+void PrintTo(const Refusal& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 std::optional<shell::OptionProblem> checked(shell::OptionSettings& s)
 {
@@ -384,6 +390,11 @@ struct ButtonCase {
     bool up;
     bool down;
 };
+
+void PrintTo(const ButtonCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ColumnButtons : public ColumnEditorTest, public ::testing::WithParamInterface<ButtonCase>
 {

@@ -5,6 +5,7 @@
 #include "common/mDebug.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -46,6 +47,11 @@ struct ConvRow {
     QString in;
     QString out;
 };
+
+void PrintTo(const ConvRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ConvFilePathTest : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<ConvRow>
 {
@@ -113,6 +119,11 @@ struct EscapeRow {
     QString in;
     QString out;
 };
+
+void PrintTo(const EscapeRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class EscapeTextTest : public ::testing::TestWithParam<EscapeRow>
 {
@@ -420,6 +431,11 @@ struct TemplateRow {
     QString file;
     QStringList required;
 };
+
+void PrintTo(const TemplateRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class TemplateTest : public ::testing::TestWithParam<TemplateRow>
 {

@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 
 #include <QDir>
 
@@ -22,9 +23,9 @@ struct ShiftRow {
     QStringList after;
 };
 
-std::ostream& operator<<(std::ostream& os, const ShiftRow& r)
+void PrintTo(const ShiftRow& row, std::ostream* os)
 {
-    return os << r.name;
+    testsupport::PrintRowName(row, os);
 }
 
 class HistoryShift : public ::testing::TestWithParam<ShiftRow>
@@ -80,9 +81,9 @@ struct LayoutRow {
     int32_t bottomReserve;
 };
 
-std::ostream& operator<<(std::ostream& os, const LayoutRow& r)
+void PrintTo(const LayoutRow& row, std::ostream* os)
 {
-    return os << r.name;
+    testsupport::PrintRowName(row, os);
 }
 
 class Layout : public ::testing::TestWithParam<LayoutRow>
@@ -224,9 +225,9 @@ struct StartTabRow {
     int32_t selected;
 };
 
-std::ostream& operator<<(std::ostream& os, const StartTabRow& r)
+void PrintTo(const StartTabRow& row, std::ostream* os)
 {
-    return os << r.name;
+    testsupport::PrintRowName(row, os);
 }
 
 class StartTab : public DataFileSwitch, public ::testing::WithParamInterface<StartTabRow>

@@ -3,6 +3,7 @@
 #include "common/VbError.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
+#include "support/RowName.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,9 +38,9 @@ struct ReadRow {
     std::function<QString()> variable;
 };
 
-std::ostream& operator<<(std::ostream& os, const ReadRow& r)
+void PrintTo(const ReadRow& row, std::ostream* os)
 {
-    return os << r.name;
+    testsupport::PrintRowName(row, os);
 }
 
 class SettingsRead : public ShellFolderTest, public ::testing::WithParamInterface<ReadRow>
@@ -215,9 +216,9 @@ struct WriteRow {
     QString expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const WriteRow& r)
+void PrintTo(const WriteRow& row, std::ostream* os)
 {
-    return os << r.name;
+    testsupport::PrintRowName(row, os);
 }
 
 class SettingsWrite : public ShellFolderTest, public ::testing::WithParamInterface<WriteRow>

@@ -1,6 +1,7 @@
 #include "VehicleTestEnv.h"
 
 #include "common/mDebug.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/mCarSensor.h"
 
@@ -31,6 +32,11 @@ struct ParseCase {
     ParsedList::Status status;
     QStringList names;
 };
+
+void PrintTo(const ParseCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class PrefectureParseTest : public ::testing::TestWithParam<ParseCase>
 {
@@ -78,26 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PrefectureCacheTest : public testsupport::ProgramFolderTest
 {
+protected:
+    QString cacheFile() const { return mCarSensor::PrefectureFile(folder()); }
 };
 
 TEST_F(PrefectureCacheTest, MissingCacheLeavesTheComboAlone)
 {
-    EXPECT_FALSE(mCarSensor::ReadPrefectureCache().has_value());
-    EXPECT_EQ(mCarSensor::PrefectureFile(), path(u"xml/CarSensorAPI/Prefecture.xml"_s));
+    EXPECT_FALSE(mCarSensor::ReadPrefectureCache(cacheFile()).has_value());
+    EXPECT_EQ(cacheFile(), path(u"xml/CarSensorAPI/Prefecture.xml"_s));
 }
 
 TEST_F(PrefectureCacheTest, DamagedCacheHoldsNoPrefecture)
 {
-    writeBytes(mCarSensor::PrefectureFile(), "<results><pref><name>東京都");
-    EXPECT_EQ(mCarSensor::ReadPrefectureCache(), QStringList());
+    writeBytes(cacheFile(), "<results><pref><name>東京都");
+    EXPECT_EQ(mCarSensor::ReadPrefectureCache(cacheFile()), QStringList());
 }
 
 TEST_F(PrefectureCacheTest, CacheOffersOnlyPlainNames)
 {
-    writeBytes(mCarSensor::PrefectureFile(),
-               "<r><pref><name>東京都</name></pref><pref><name>WebAPIで取得</name></pref>"
-               "<pref><name>a&lt;b</name></pref><pref><name>沖縄県</name></pref></r>");
-    EXPECT_EQ(mCarSensor::ReadPrefectureCache(), (QStringList{u"東京都"_s, u"沖縄県"_s}));
+    writeBytes(cacheFile(), "<r><pref><name>東京都</name></pref><pref><name>WebAPIで取得</name></pref>"
+                            "<pref><name>a&lt;b</name></pref><pref><name>沖縄県</name></pref></r>");
+    EXPECT_EQ(mCarSensor::ReadPrefectureCache(cacheFile()), (QStringList{u"東京都"_s, u"沖縄県"_s}));
 }
 
 // ---- The download against a server of our own --------------------------------
@@ -239,6 +246,11 @@ struct SettingsCase {
     QString key;
     DownloadResult expected;
 };
+
+void PrintTo(const SettingsCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class PrefectureSettingsTest : public PrefectureDownloadTest,
                                public ::testing::WithParamInterface<SettingsCase>

@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/cp932.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/SpecRecord.h"
 
@@ -77,6 +78,11 @@ struct KeyCase {
     std::function<QString(const SpecRecord&)> member;
     const char16_t* expected;
 };
+
+void PrintTo(const KeyCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SpecKeyTest : public SpecFileTest, public ::testing::WithParamInterface<KeyCase>
 {

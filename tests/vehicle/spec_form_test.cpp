@@ -7,6 +7,7 @@
 #include "vehicle/ui/fSpecPhoto.h"
 
 #include "common/cp932.h"
+#include "support/RowName.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -88,6 +89,11 @@ struct MissingCase {
     const char16_t* message;
     platform::MsgIcon icon = platform::MsgIcon::None;
 };
+
+void PrintTo(const MissingCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class SpecFormMissingTest : public SpecFormTest, public ::testing::WithParamInterface<MissingCase>
 {

@@ -1,3 +1,4 @@
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/mVehicleName.h"
 
@@ -15,6 +16,11 @@ struct NameCase {
     QString model;
     NameCheck expected;
 };
+
+void PrintTo(const NameCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ModelNameTest : public ::testing::TestWithParam<NameCase>
 {

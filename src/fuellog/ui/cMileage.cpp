@@ -4,6 +4,7 @@
 #include "MileageChart.h"
 #include "fMileage.h"
 
+#include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
@@ -106,6 +107,7 @@ private:
 
 cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
 {
+    m_log.setDeliveryMileSource([] { return mRovana::gobjSpec ? mRovana::gobjSpec->DeliveryMile() : 0; });
     Trap(u"cMileage.Class_Initialize"_s, u"燃費ログ　クラス生成エラー"_s, [this] {
         m_owner = this->host().form();
         CreatePanel();
@@ -120,7 +122,7 @@ cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
             // view is chosen only when the book is bound.
             view->setCurrentIndex(-1);
         }
-        m_settings.Read(fuellog::MileageSettings::DefaultPath());
+        m_settings.Read(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
         mctlfrmMain_Resize();
     });
 }
@@ -132,7 +134,7 @@ cMileage::~cMileage()
             // Live widths, taken before anything touches the list.
             m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
         }
-        m_settings.Write(fuellog::MileageSettings::DefaultPath());
+        m_settings.Write(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
     });
     DeletePanel();
 }
@@ -272,8 +274,8 @@ void cMileage::setFileName(const QString& path)
         List_Initialize();
         m_log.Bind(path);
         m_currentRow = 0;
-        m_templatePath = fuellog::MileageTemplatePath();
-        m_pagePath = fuellog::MileagePagePath();
+        m_templatePath = fuellog::MileageTemplatePath(mRovana::SkinTemplateFolder);
+        m_pagePath = fuellog::MileagePagePath(mRovana::DataFolder);
         LogRead();
         if (!HasPanel()) {
             return;
@@ -517,7 +519,7 @@ void cMileage::LogShow()
     shell::BrowserControl* browser = m_browser;
     QTreeWidget* list = lvwMileage();
     if (LogCount() < 1 || list->topLevelItemCount() == 0) {
-        browser->Navigate(fuellog::NothingPagePath());
+        browser->Navigate(fuellog::NothingPagePath(mRovana::SkinTemplateFolder));
         return;
     }
     if (m_currentRow == 0) {

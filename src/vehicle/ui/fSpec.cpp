@@ -68,6 +68,13 @@ QString settingsFile()
     return mRovana::SettingsFile.isEmpty() ? ProgramFolder() + u"/Rovana.ini"_s : mRovana::SettingsFile;
 }
 
+/// Start-up fixes the cache's path; before it (tests, tools) it follows the program folder.
+QString prefectureFile()
+{
+    return mRovana::PrefectureFile.isEmpty() ? mCarSensor::PrefectureFile(ProgramFolder())
+                                             : mRovana::PrefectureFile;
+}
+
 } // namespace
 
 fSpec::fSpec(QWidget* parent)
@@ -479,7 +486,7 @@ void fSpec::cmbTire_Click()
 
 void fSpec::SetPrefectureList()
 {
-    const std::optional<QStringList> names = mCarSensor::ReadPrefectureCache();
+    const std::optional<QStringList> names = mCarSensor::ReadPrefectureCache(prefectureFile());
     if (!names) {
         return;
     }
@@ -496,7 +503,7 @@ void fSpec::cmbPrefecture_Click(int index)
     }
     setBusy(true);
     const mCarSensor::DownloadOutcome out =
-        mCarSensor::GetPrefectureList(settingsFile(), mCarSensor::PrefectureFile(), m_downloadTimeoutMs);
+        mCarSensor::GetPrefectureList(settingsFile(), prefectureFile(), m_downloadTimeoutMs);
     setBusy(false);
     if (out.result == mCarSensor::DownloadResult::Ok) {
         SetPrefectureList();

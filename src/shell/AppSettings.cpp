@@ -1,0 +1,318 @@
+#include "AppSettings.h"
+
+#include "ShellServices.h"
+#include "mRovana.h"
+
+#include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
+#include "common/mFileOperation.h"
+#include "common/mIniFile.h"
+
+#include <QtGlobal>
+
+using namespace Qt::StringLiterals;
+
+namespace mRovana
+{
+
+namespace
+{
+
+using Value = AppSetting::Value;
+using shell::ITicker;
+using shell::OptionValues;
+
+template <class T> AppSetting Key(const QString& section, const QString& key, T* variable, T fallback)
+{
+    AppSetting row;
+    row.section = section;
+    row.key = key;
+    row.variable = variable;
+    row.fallback = std::move(fallback);
+    return row;
+}
+
+AppSetting Key(const QString& section, const QString& key, QString* variable, const char16_t* fallback)
+{
+    return Key<QString>(section, key, variable, QString::fromUtf16(fallback));
+}
+
+/// The options dialog edits the value in `field` (in units of `scale`).
+template <class T> AppSetting Edited(AppSetting row, T OptionValues::*field, int32_t scale = 1)
+{
+    Q_ASSERT(std::holds_alternative<T*>(row.variable));
+    row.option = field;
+    row.optionScale = scale;
+    return row;
+}
+
+AppSetting FromTicker(AppSetting row, AppSetting::TickerValue value)
+{
+    row.fromTicker = value;
+    return row;
+}
+
+AppSetting Computed(AppSetting row, int32_t (*computedDefault)())
+{
+    row.computedDefault = computedDefault;
+    return row;
+}
+
+AppSetting Stored(AppSetting row, AppSetting::Form form)
+{
+    row.form = form;
+    return row;
+}
+
+/// One of the running ticker's values.
+template <auto Getter> std::optional<Value> Live(const ITicker& ticker)
+{
+    return Value((ticker.*Getter)());
+}
+
+/// A ticker colour: decimal text, or nothing when the ticker holds none.
+std::optional<Value> Colour(const QString& text)
+{
+    bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<Value>(value) : std::nullopt;
+}
+
+QString WithoutTrailingSeparator(QString path, QChar separator)
+{
+    while (path.size() > 1 && path.endsWith(separator)) {
+        path.chop(1);
+    }
+    return path;
+}
+
+QString StoredForm(const AppSetting& row, const QString& native)
+{
+    switch (row.form) {
+    case AppSetting::Form::Plain:
+        return native;
+    case AppSetting::Form::ProgramFile:
+        if (native.trimmed().isEmpty()) {
+            return QString();
+        }
+        return GetRelativePath(ProgramFolder(), FILE_ATTRIBUTE_DIRECTORY, native, 0);
+    case AppSetting::Form::ProgramFolder:
+        return WithoutTrailingSeparator(
+            GetRelativePath(ProgramFolder(), FILE_ATTRIBUTE_DIRECTORY, native, FILE_ATTRIBUTE_DIRECTORY),
+            u'\\');
+    }
+    return native;
+}
+
+QString NativeForm(const AppSetting& row, const QString& stored)
+{
+    // A blank history entry stays as read; a blank data folder is none.
+    if (row.form == AppSetting::Form::Plain || stored.trimmed().isEmpty()) {
+        return row.form == AppSetting::Form::ProgramFolder ? QString() : stored;
+    }
+    const QString native = StoredPath::toNative(stored);
+    return row.form == AppSetting::Form::ProgramFolder ? WithoutTrailingSeparator(native, u'/') : native;
+}
+
+} // namespace
+
+namespace
+{
+
+/// Every row, those with a computed default after the keys it is worked out from.
+template <class Visit> void ForEachInReadOrder(const Visit& visit)
+{
+    const QList<AppSetting> rows = AppSettings();
+    for (const bool computed : {false, true}) {
+        for (const AppSetting& row : rows) {
+            if ((row.computedDefault != nullptr) == computed) {
+                visit(row);
+            }
+        }
+    }
+}
+
+} // namespace
+
+Value AppSetting::defaultValue() const
+{
+    return computedDefault ? Value(computedDefault()) : fallback;
+}
+
+QList<AppSetting> AppSettings()
+{
+    using Form = AppSetting::Form;
+    while (HistoryFiles.size() < 5) {
+        HistoryFiles.append(QString());
+    }
+    const QString window = u"Window"_s, main = u"Main"_s, tab = u"Tab"_s, skin = u"Skin"_s,
+                  list = u"ListView"_s, ticker = u"Ticker"_s, opacity = u"OpacityWindow"_s;
+    QList<AppSetting> rows{
+        Key(window, u"MAXIMIZE"_s, &WindowMaximize, false),
+        // The place defaults to the centre of the screen for the size as read.
+        Computed(Key(window, u"TOP"_s, &WindowTop, 0),
+                 [] { return ScreenSizeTwips.height() / 2 - WindowHeight / 2; }),
+        Computed(Key(window, u"LEFT"_s, &WindowLeft, 0),
+                 [] { return ScreenSizeTwips.width() / 2 - WindowWidth / 2; }),
+        Key(window, u"HEIGHT"_s, &WindowHeight, MinWindowHeight),
+        Key(window, u"WIDTH"_s, &WindowWidth, MinWindowWidth),
+
+        Edited(Key(main, u"TopMost"_s, &MainTopMost, true), &OptionValues::MainTopMost),
+        Edited(Key(main, u"StartTab"_s, &MainStartTab, true), &OptionValues::MainStartTab),
+        Key(main, u"TabIndex"_s, &TabIndex, 1),
+        Key(main, u"LightBox"_s, &MainLightBox, 0),
+
+        Key(tab, u"Mileage"_s, &TabMileage, true),
+        Key(tab, u"Exchange"_s, &TabExchange, true),
+        Key(tab, u"Maintenance"_s, &TabMaintenance, true),
+        Key(tab, u"Purchase"_s, &TabPurchase, true),
+        Key(tab, u"Help"_s, &TabHelp, true),
+
+        Edited(Stored(Key(u"Data"_s, u"Path"_s, &DataFolder, QString()), Form::ProgramFolder),
+               &OptionValues::DataFolder),
+    };
+    rows.last().readAtStartUp = true;
+    for (int i = 0; i < 5; ++i) {
+        rows.append(Stored(Key(u"History"_s, u"File"_s + QString::number(i + 1), &HistoryFiles[i], QString()),
+                           Form::ProgramFile));
+    }
+    rows += QList<AppSetting>{
+        Edited(Key(skin, u"Name"_s, &SkinName, u"Default"), &OptionValues::SkinName),
+        Edited(Key(skin, u"Size"_s, &SkinSize, 32), &OptionValues::SkinSize),
+
+        Edited(Key(list, u"FontName"_s, &ListViewFontName, u"ＭＳ Ｐゴシック"),
+               &OptionValues::ListViewFontName),
+        Edited(Key(list, u"FontSize"_s, &ListViewFontSize, 10), &OptionValues::ListViewFontSize),
+        Edited(Key(list, u"FontBold"_s, &ListViewFontBold, false), &OptionValues::ListViewFontBold),
+        Edited(Key(list, u"FontItalic"_s, &ListViewFontItalic, false), &OptionValues::ListViewFontItalic),
+        Edited(Key(list, u"FontColor"_s, &ListViewFontColor, 0), &OptionValues::ListViewFontColor),
+        Edited(Key(list, u"BackColor"_s, &ListViewBackColor, 16777215), &OptionValues::ListViewBackColor),
+        Edited(Key(list, u"Grid"_s, &ListViewGrid, true), &OptionValues::ListViewGrid),
+
+        // The ticker keys hold what the ticker itself holds: what
+        // SetTickerSetting last handed over, or what the ticker made of it.
+        Edited(FromTicker(Key(ticker, u"FontName"_s, &TickerFontName, u"ＭＳ Ｐゴシック"),
+                          &Live<&ITicker::FontName>),
+               &OptionValues::TickerFontName),
+        Edited(FromTicker(Key(ticker, u"FontSize"_s, &TickerFontSize, 10), &Live<&ITicker::FontSize>),
+               &OptionValues::TickerFontSize),
+        Edited(FromTicker(Key(ticker, u"FontBold"_s, &TickerFontBold, true), &Live<&ITicker::FontBold>),
+               &OptionValues::TickerFontBold),
+        Edited(
+            FromTicker(Key(ticker, u"FontItalic"_s, &TickerFontItalic, false), &Live<&ITicker::FontItalic>),
+            &OptionValues::TickerFontItalic),
+        Edited(FromTicker(Key(ticker, u"FontColor"_s, &TickerFontColor, 65280),
+                          [](const ITicker& t) { return Colour(t.FontColor()); }),
+               &OptionValues::TickerFontColor),
+        Edited(FromTicker(Key(ticker, u"BackColor"_s, &TickerBackColor, 0),
+                          [](const ITicker& t) { return Colour(t.BackColor()); }),
+               &OptionValues::TickerBackColor),
+        Edited(
+            FromTicker(Key(ticker, u"ScrollDelay"_s, &TickerScrollDelay, 100), &Live<&ITicker::ScrollDelay>),
+            &OptionValues::TickerScrollDelay),
+        Edited(FromTicker(Key(ticker, u"ScrollAmount"_s, &TickerScrollAmount, 10),
+                          &Live<&ITicker::ScrollAmount>),
+               &OptionValues::TickerScrollAmount),
+        FromTicker(Key(ticker, u"Direction"_s, &TickerDirection, 0), &Live<&ITicker::Direction>),
+        Edited(FromTicker(Key(ticker, u"Behavior"_s, &TickerBehavior, 1), &Live<&ITicker::Behavior>),
+               &OptionValues::TickerBehavior),
+        Edited(FromTicker(Key(ticker, u"FadeTime"_s, &TickerFadeTime, 3), &Live<&ITicker::FadeTime>),
+               &OptionValues::TickerFadeTime),
+        Edited(
+            FromTicker(Key(ticker, u"CaptionDelay"_s, &TickerCaptionDelay, 5000), &Live<&ITicker::CapDelay>),
+            &OptionValues::TickerCaptionDelay, 1000),
+        FromTicker(Key(ticker, u"CaptionPosition"_s, &TickerCaptionPosition, 10),
+                   &Live<&ITicker::CapPosition>),
+
+        Edited(Key(opacity, u"Opacity"_s, &OpacityWindowOpacity, 90), &OptionValues::OpacityWindowOpacity),
+        Edited(Key(opacity, u"Transparency"_s, &OpacityWindowTransparency, false),
+               &OptionValues::OpacityWindowTransparency),
+        Edited(Key(opacity, u"Target"_s, &OpacityWindowTarget, 0), &OptionValues::OpacityWindowTarget),
+    };
+    return rows;
+}
+
+AppSetting AppSettingOf(const void* variable)
+{
+    for (const AppSetting& row : AppSettings()) {
+        const void* own = std::visit([](auto* p) -> const void* { return p; }, row.variable);
+        if (own == variable) {
+            return row;
+        }
+    }
+    Q_ASSERT_X(false, "AppSettingOf", "a settings variable without a key");
+    return AppSetting{};
+}
+
+Value ValueOf(const AppSetting& row)
+{
+    return std::visit([](auto* p) { return Value(*p); }, row.variable);
+}
+
+void SetValue(const AppSetting& row, const Value& value)
+{
+    std::visit(
+        [&](auto* p) {
+            using T = std::remove_pointer_t<decltype(p)>;
+            if (const T* v = std::get_if<T>(&value)) {
+                *p = *v;
+            }
+        },
+        row.variable);
+}
+
+void ReadAppSetting(const AppSetting& row, const QString& file)
+{
+    const Value fallback = row.defaultValue();
+    if (const bool* b = std::get_if<bool>(&fallback)) {
+        SetValue(row, mIniFile::Ini_GetBool(row.section, row.key, *b, file));
+    } else if (const int32_t* n = std::get_if<int32_t>(&fallback)) {
+        SetValue(row, mIniFile::Ini_GetLng(row.section, row.key, *n, file));
+    } else {
+        const QString text = mIniFile::Ini_GetString(row.section, row.key, std::get<QString>(fallback), file);
+        SetValue(row, NativeForm(row, text));
+    }
+}
+
+void WriteAppSetting(const AppSetting& row, const QString& file, const ITicker* ticker)
+{
+    std::optional<Value> value;
+    if (ticker != nullptr && row.fromTicker != nullptr) {
+        value = row.fromTicker(*ticker);
+    }
+    WriteAppSettingValue(row, value ? *value : ValueOf(row), file);
+}
+
+void WriteAppSettingValue(const AppSetting& row, const Value& value, const QString& file)
+{
+    if (const bool* b = std::get_if<bool>(&value)) {
+        mIniFile::Ini_SetBool(row.section, row.key, *b, file);
+    } else if (const int32_t* n = std::get_if<int32_t>(&value)) {
+        mIniFile::Ini_SetLng(row.section, row.key, *n, file);
+    } else {
+        mIniFile::Ini_SetString(row.section, row.key, StoredForm(row, std::get<QString>(value)), file);
+    }
+}
+
+void ReadAppSettings(const QString& file)
+{
+    ForEachInReadOrder([&](const AppSetting& row) {
+        if (!row.readAtStartUp) {
+            ReadAppSetting(row, file);
+        }
+    });
+}
+
+void WriteAppSettings(const QString& file, const ITicker* ticker)
+{
+    for (const AppSetting& row : AppSettings()) {
+        WriteAppSetting(row, file, ticker);
+    }
+}
+
+void ResetAppSettings()
+{
+    ForEachInReadOrder([](const AppSetting& row) { SetValue(row, row.defaultValue()); });
+}
+
+} // namespace mRovana

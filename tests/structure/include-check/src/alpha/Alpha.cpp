@@ -1,0 +1,6 @@
+#include "alpha/Alpha.h"
+
+int alphaValue()
+{
+    return 1;
+}

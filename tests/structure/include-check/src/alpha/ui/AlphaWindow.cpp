@@ -1,0 +1,6 @@
+#include "AlphaWindow.h"
+
+int alphaWindow()
+{
+    return 2;
+}

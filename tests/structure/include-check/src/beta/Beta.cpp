@@ -1,0 +1,4 @@
+int betaValue()
+{
+    return 4;
+}

@@ -1,0 +1,6 @@
+#include "alpha/ui/AlphaWindow.h"
+
+int betaWindow()
+{
+    return alphaWindow();
+}

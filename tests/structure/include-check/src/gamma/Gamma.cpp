@@ -1,0 +1,4 @@
+int gammaValue()
+{
+    return 3;
+}
