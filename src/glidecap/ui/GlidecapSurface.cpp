@@ -80,9 +80,25 @@ QPalette::ColorRole systemRole(std::uint32_t index)
 
 } // namespace
 
-ImageSurface::ImageSurface()
-    : m_image(QSize(320, 240), QImage::Format_ARGB32_Premultiplied), m_metrics(m_font)
+ImageSurface::ImageSurface() : m_metrics(m_font)
 {
+    m_image = QImage(QSize(320, 240), format());
+    clear();
+}
+
+QImage::Format ImageSurface::format()
+{
+    // Premultiplied ARGB also for an opaque strip: text draws faster into it
+    // than into a plain RGB image.
+    return QImage::Format_ARGB32_Premultiplied;
+}
+
+void ImageSurface::setTransparent(bool transparent)
+{
+    if (transparent == m_transparent) {
+        return;
+    }
+    m_transparent = transparent;
     clear();
 }
 
@@ -104,7 +120,7 @@ void ImageSurface::resize(const QSize& size)
 {
     const QSize s = size.expandedTo(QSize(1, 1));
     if (s != m_image.size()) {
-        m_image = QImage(s, QImage::Format_ARGB32_Premultiplied);
+        m_image = QImage(s, format());
     }
     clear();
 }

@@ -32,7 +32,7 @@ public:
     void setBackColor(Color c) { m_backColor = c; }
     /// Transparent (0): pixels left in the back colour are cleared, so only
     /// the caption shows and the container shows through elsewhere.
-    void setTransparent(bool transparent) { m_transparent = transparent; }
+    void setTransparent(bool transparent);
     bool transparent() const { return m_transparent; }
 
     const QImage& image() const { return m_image; }
@@ -46,6 +46,7 @@ public:
 private:
     void clear();
     void finishFrame();
+    static QImage::Format format();
 
     QImage m_image;
     QFont m_font;
