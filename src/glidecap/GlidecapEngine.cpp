@@ -192,7 +192,7 @@ void Engine::NextCaption()
         m_hasPending = false;
         m_pendingCaptions.clear();
     } else {
-        m_currentIndex = m_currentIndex < m_captions.size() - 1 ? m_currentIndex + 1 : 0;
+        m_currentIndex = followingIndex();
         m_currentCaption = m_captions.at(m_currentIndex);
     }
     ++m_displayCounts[m_currentIndex];
@@ -336,7 +336,7 @@ void Engine::onTimer()
         fadeOutStep();
         return;
     case Timer::Hold:
-        endOfHold();
+        endOfCaption();
         return;
     }
 }
@@ -431,20 +431,19 @@ void Engine::fadeInStep()
 void Engine::fadeOutStep()
 {
     if (m_fadeStep > m_fadeSteps) {
-        disable();
-        if (m_stopRequested) {
-            completeStopFixed();
-        } else {
-            NextCaption();
-            enable(Timer::Tick);
-        }
+        endOfCaption();
         return;
     }
     drawAt(m_holdPosition, FadeColor(m_fade, m_fadeSteps, m_fadeStep));
     ++m_fadeStep;
 }
 
-void Engine::endOfHold()
+int Engine::followingIndex() const
+{
+    return m_currentIndex < m_captions.size() - 1 ? m_currentIndex + 1 : 0;
+}
+
+void Engine::endOfCaption()
 {
     disable();
     if (m_stopRequested) {
@@ -466,7 +465,7 @@ void Engine::completeStopFixed()
     raiseNextLine();
     // The next start shows the caption that follows; the queued list, if
     // any, waits for a real caption change.
-    m_currentIndex = m_currentIndex < m_captions.size() - 1 ? m_currentIndex + 1 : 0;
+    m_currentIndex = followingIndex();
     ++m_displayCounts[m_currentIndex];
 }
 

@@ -172,7 +172,11 @@ private:
     void scrollTick();
     void fadeInStep();
     void fadeOutStep();
-    void endOfHold();
+    /// The end of a fixed caption's hold or fade-out: the stop completes, or
+    /// the next caption comes at the next tick.
+    void endOfCaption();
+    /// The index after the current one, 0 after the last.
+    int followingIndex() const;
     void completeStopScroll();
     void completeStopFixed();
     void raiseNextLine();

@@ -664,7 +664,7 @@ Result GlidecapControl::Unadvise(std::uint32_t cookie)
     return result::InvalidArgument;
 }
 
-void GlidecapControl::raiseEvent(DispId id, QVariantList& args)
+template <typename Fn> void GlidecapControl::forEachSink(Fn&& fn)
 {
     if (m_sinks.empty()) {
         return;
@@ -673,26 +673,27 @@ void GlidecapControl::raiseEvent(DispId id, QVariantList& args)
     AddRef();
     const std::vector<Sink> sinks = m_sinks;
     for (const Sink& s : sinks) {
-        if (s.events) {
-            s.events->Invoke(id, InvokeKind::Method, args, nullptr, nullptr);
-        }
+        fn(s);
     }
     Release();
 }
 
+void GlidecapControl::raiseEvent(DispId id, QVariantList& args)
+{
+    forEachSink([&](const Sink& s) {
+        if (s.events) {
+            s.events->Invoke(id, InvokeKind::Method, args, nullptr, nullptr);
+        }
+    });
+}
+
 void GlidecapControl::notify(DispId id)
 {
-    if (m_sinks.empty()) {
-        return;
-    }
-    AddRef();
-    const std::vector<Sink> sinks = m_sinks;
-    for (const Sink& s : sinks) {
+    forEachSink([id](const Sink& s) {
         if (s.notify) {
             s.notify->OnChanged(id);
         }
-    }
-    Release();
+    });
 }
 
 // ---------------------------------------------------------------- persistence

@@ -68,6 +68,7 @@ private:
     bool setCaptions(const QVariantList& args);
     void notify(marqueel::DispId id);
     void raiseEvent(marqueel::DispId id, QVariantList& args);
+    template <typename Fn> void forEachSink(Fn&& fn);
     QFont ambientFont() const;
     void applyFont(const QFont& font);
     void applyBackStyle(int style);

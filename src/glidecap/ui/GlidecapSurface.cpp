@@ -140,14 +140,7 @@ void ImageSurface::clear()
     }
 }
 
-void ImageSurface::finishFrame()
-{
-    if (onFrame) {
-        onFrame();
-    }
-}
-
-void ImageSurface::drawHorizontal(const QString& text, double x, double y, Color color)
+void ImageSurface::drawFrame(Color color, const QFont& font, const std::function<void(QPainter&)>& paint)
 {
     clear();
     const QColor pen = toQColor(color);
@@ -155,23 +148,25 @@ void ImageSurface::drawHorizontal(const QString& text, double x, double y, Color
     // so a caption in the back colour leaves the strip empty.
     if (!(m_transparent && pen == toQColor(m_backColor))) {
         QPainter p(&m_image);
-        p.setFont(m_font);
+        p.setFont(font);
         p.setPen(pen);
-        p.drawText(QPointF(x, y + m_metrics.ascent()), text);
+        paint(p);
     }
-    finishFrame();
+    if (onFrame) {
+        onFrame();
+    }
+}
+
+void ImageSurface::drawHorizontal(const QString& text, double x, double y, Color color)
+{
+    drawFrame(color, m_font, [&](QPainter& p) { p.drawText(QPointF(x, y + m_metrics.ascent()), text); });
 }
 
 void ImageSurface::drawVertical(const QString& text, double x, double y, Color color)
 {
-    clear();
-    const QColor pen = toQColor(color);
-    if (!(m_transparent && pen == toQColor(m_backColor))) {
-        QPainter p(&m_image);
-        QFont vertical = m_font;
-        vertical.setBold(false); // vertical captions are never bold
-        p.setFont(vertical);
-        p.setPen(pen);
+    QFont vertical = m_font;
+    vertical.setBold(false); // vertical captions are never bold
+    drawFrame(color, vertical, [&](QPainter& p) {
         const QFontMetricsF fm(vertical);
         // Turned a quarter clockwise about (x, y): the line runs down and its
         // cell extends to the left of x.
@@ -209,8 +204,7 @@ void ImageSurface::drawVertical(const QString& text, double x, double y, Color c
             along += w;
         }
         flushRun();
-    }
-    finishFrame();
+    });
 }
 
 } // namespace glidecap

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace glidecap
 {
 
@@ -45,7 +47,9 @@ public:
 
 private:
     void clear();
-    void finishFrame();
+    /// Clears the image, paints one frame with `font` in `color` and tells
+    /// the window.
+    void drawFrame(Color color, const QFont& font, const std::function<void(QPainter&)>& paint);
     static QImage::Format format();
 
     QImage m_image;
