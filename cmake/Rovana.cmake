@@ -190,6 +190,12 @@ function(_rovana_check_all_includes)
         if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${header} OR library IN_LIST linked)
           continue()
         endif()
+        # A deliverable that links none of the program's libraries may compile
+        # one of their sources in; that source backs its own header.
+        string(REGEX REPLACE "\\.h$" ".cpp" implementation ${CMAKE_SOURCE_DIR}/src/${header})
+        if(implementation IN_LIST sources)
+          continue()
+        endif()
         list(APPEND problems "  ${target}: ${shown} includes \"${header}\" but ${target} does not link ${library}")
       endforeach()
     endforeach()
