@@ -309,6 +309,21 @@ TEST_F(MainWindow, SavedPlaceOffEveryScreenOpensOnThePrimaryScreen)
     EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(758, 636)));
 }
 
+TEST_F(MainWindow, StoredSizesNoScreenCanShowAreBoundedAndWrittenBackSo)
+{
+    withVehicle();
+    // HEIGHT wraps to 1215752191 when read as 32 bits.
+    writeIni(u"[Window]\r\nLEFT=300\r\nTOP=300\r\nWIDTH=250000000\r\nHEIGHT=99999999999\r\n"_s);
+    ASSERT_TRUE(mr::GetAppSetting());
+    mr::HistoryFiles[0] = car;
+    load();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->size(), screen.size());
+    window->close();
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(PixelsToTwips(screen.width())));
+    EXPECT_EQ(stored(u"Window"_s, u"HEIGHT"_s), QString::number(PixelsToTwips(screen.height())));
+}
+
 TEST_F(MainWindow, SwitchingVehiclesReleasesTheOldBooksInOrder)
 {
     withVehicle();

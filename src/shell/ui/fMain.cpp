@@ -11,6 +11,7 @@
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
 #include "common/ui/NumUpDown.h"
+#include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
@@ -458,22 +459,16 @@ bool fMain::Form_Load()
         m_transparency = std::make_unique<cTransparency>();
         ApplyTransparency();
 
-        const TwipsRect outer{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth,
-                              mRovana::WindowHeight};
-        QRect px = TwipsRectToPixels(outer);
-        // A saved place on a screen that is no longer there (another monitor,
-        // a hand-edited file) would open the window out of reach: centre it
-        // on the primary screen instead; the layout then records that place.
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        const bool reachable = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
-            const QRect common = s->availableGeometry().intersected(px);
-            return common.width() >= 100 && common.height() >= 50;
-        });
-        if (!reachable && QGuiApplication::primaryScreen()) {
-            px.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
-        }
-        resize(px.size());
-        move(px.topLeft());
+        // The record keeps the place the window really got, so a stored
+        // place no screen can show is not written back.
+        const TwipsRect place = RestoreWindowPlace(
+            this,
+            TwipsRect{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth, mRovana::WindowHeight},
+            QSize(mRovana::MinWindowWidth, mRovana::MinWindowHeight));
+        mRovana::WindowLeft = place.Left;
+        mRovana::WindowTop = place.Top;
+        mRovana::WindowWidth = place.Width;
+        mRovana::WindowHeight = place.Height;
         if (mRovana::WindowMaximize) {
             setWindowState(windowState() | Qt::WindowMaximized);
         }
