@@ -4,12 +4,14 @@
 
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ShellMain.h"
+#include "shell/ui/SignalClose.h"
 #include "shell/ui/UpDown.h"
 #include "shell/ui/fMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -24,6 +26,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -386,6 +390,33 @@ TEST_F(MainWindow, UnloadWithVehicleReleasesInOrderThenWritesTheSettings)
                                   u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
     EXPECT_EQ(stored(u"Window"_s, u"MAXIMIZE"_s), u"False"_s);
     EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\MyCar\\MyCar.rvd"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
+}
+
+TEST_F(MainWindow, ATerminationSignalCancelsTheOpenDialogsThenUnloadsAsAClose)
+{
+    withVehicle();
+    load();
+    const shell::SignalClose closeOnSignal(window.get());
+    ASSERT_TRUE(closeOnSignal.isActive());
+    Log().clear();
+    // A form with a question over it, as when the session ends during a
+    // record command.
+    QDialog form(window.get());
+    QDialog question(&form);
+    int questionResult = -1;
+    QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(0, &question, [] { std::raise(SIGTERM); });
+        questionResult = question.exec();
+    });
+    const int formResult = form.exec();
+    EXPECT_EQ(questionResult, QDialog::Rejected);
+    EXPECT_EQ(formResult, QDialog::Rejected);
+    EXPECT_FALSE(window->isUnloaded()) << "unloaded below a running dialog";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isUnloaded(); }));
+    EXPECT_EQ(Log(), (QStringList{u"release help"_s, u"release purchase"_s, u"release note"_s,
+                                  u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
     EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
 }
 

@@ -1,5 +1,6 @@
 #include "ShellMain.h"
 
+#include "SignalClose.h"
 #include "fInitialize.h"
 #include "fMain.h"
 #include "fOption.h"
@@ -88,6 +89,8 @@ int Main(QApplication& app)
             return ExitAtOnce;
         }
         window.show();
+        // Made after the load, whose web engine start-up resets these signals.
+        const shell::SignalClose closeOnSignal(&window);
 
         bool ok = false;
         const int smokeMs = qEnvironmentVariableIntValue("ROVANA_SMOKE_EXIT_MS", &ok);
