@@ -66,9 +66,7 @@ int Main(QApplication& app)
     if (!services.showVersion) {
         services.showVersion = ShowVersion;
     }
-    if (!AcquireInstanceLock()) {
-        MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
-               u"Rovana"_s);
+    if (!ClaimInstance()) {
         return ExitAtOnce;
     }
     InstallFontSubstitutes();
