@@ -155,6 +155,53 @@ TEST_F(MainWindow, ToolbarHasTheNineStandardButtons)
     EXPECT_EQ(window->tlbMain->iconSize(), QSize(16, 16));
 }
 
+struct IconSizeCase {
+    const char* name;
+    int32_t skinSize;
+    int iconSize;
+};
+
+class MainWindowIconSize : public MainWindow, public ::testing::WithParamInterface<IconSizeCase>
+{
+};
+
+TEST_P(MainWindowIconSize, KeepsTheToolbarAboveTheLayoutWithZeroOffsets)
+{
+    mr::SkinSize = GetParam().skinSize;
+    load();
+    QToolBar* toolbar = window->tlbMain;
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->actions().size(), 9);
+    EXPECT_EQ(toolbar->iconSize(), QSize(GetParam().iconSize, GetParam().iconSize));
+    EXPECT_FALSE(window->toolButton(6).Key.isEmpty());
+    // The inner area starts below the toolbar and is laid out from its top.
+    EXPECT_EQ(window->tabMain->y(), TwipsToPixels(100));
+    const int toolbarBottom = toolbar->mapTo(window.get(), QPoint(0, toolbar->height())).y();
+    EXPECT_LE(toolbarBottom, window->tabMain->mapTo(window.get(), QPoint(0, 0)).y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowIconSize,
+                         ::testing::Values(IconSizeCase{"between16And24", 20, 24},
+                                           IconSizeCase{"between24And32", 28, 32},
+                                           IconSizeCase{"below16", 12, 16}, IconSizeCase{"zero", 0, 16},
+                                           IconSizeCase{"negative", -5, 16}, IconSizeCase{"above32", 48, 32},
+                                           IconSizeCase{"huge", 250000000, 32}),
+                         [](const ::testing::TestParamInfo<IconSizeCase>& info) { return info.param.name; });
+
+TEST_F(MainWindow, AToolbarMovedAboveTheLayoutReturnsToItsHeaderAtAUsualSize)
+{
+    mr::SkinSize = 20;
+    load();
+    // The options dialog stores a usual size, then the window is laid out again.
+    mr::SkinSize = 24;
+    window->SetToolBar();
+    window->Form_Resize();
+    EXPECT_EQ(window->tlbMain->parentWidget(), window->centralWidget());
+    EXPECT_EQ(window->tlbMain->geometry(), TwipsRectToPixels(TwipsRect{0, 0, window->ScaleWidth(), 450}));
+    EXPECT_EQ(window->tabMain->y(), TwipsToPixels(550));
+    EXPECT_EQ(window->tlbMain->iconSize(), QSize(24, 24));
+}
+
 TEST_F(MainWindow, WithoutVehicleTheWindowIsClosedAndShowsTheWelcomePage)
 {
     load();

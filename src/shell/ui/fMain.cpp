@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "BrowserControl.h"
+#include "MainToolbar.h"
 #include "StandIns.h"
 #include "UpDown.h"
 #include "WindowTransparency.h"
@@ -585,12 +586,12 @@ void fMain::Form_Resize()
             RecordGeometry();
         }
         shell::ITicker* ticker = mRovana::gobjTicker.get();
+        // First: at an unusual icon size the toolbar takes room above the inner area.
+        shell::PlaceToolbar(this, tlbMain, m_inner, mRovana::SkinSize);
         const int32_t innerWidth = ScaleWidth();
         const int32_t innerHeight = ScaleHeight();
         mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight);
 
-        place(tlbMain, 0, 0, innerWidth, l.headerOffset);
-        tlbMain->setVisible(l.headerOffset > 0);
         place(Line1, 0, l.line1Y, innerWidth, 15);
         place(Line2, 0, l.line2Y, innerWidth, 15);
         place(tabMain, l.tabMain);
@@ -655,7 +656,7 @@ void fMain::changeEvent(QEvent* event)
 
 void fMain::SetToolBar()
 {
-    const int size = mRovana::SkinSize;
+    const int size = shell::ToolbarIconSize(mRovana::SkinSize);
     iliTool.clear();
     tlbMain->setIconSize(QSize(size, size));
     // The icons the skin check demanded at start-up, each keyed by its name
