@@ -1,5 +1,6 @@
 #include "ShellMain.h"
 
+#include "ProgramIcon.h"
 #include "SignalClose.h"
 #include "fInitialize.h"
 #include "fMain.h"
@@ -54,6 +55,8 @@ void InstallQtTranslations(QApplication& app)
 int Main(QApplication& app)
 {
     InstallQtTranslations(app);
+    // Every window the program opens takes it from here.
+    QApplication::setWindowIcon(shell::ProgramIcon());
     // The shell's own options, reset and version dialogs, unless the program
     // set others.
     shell::ShellServices& services = shell::Services();
