@@ -2,7 +2,8 @@
 """Draws the default skin's icons and the image viewer's pictures.
 
 Writes resources/Skin/Default/images/*.ico (16, 24, 32 and 48 pixels, 32-bit
-BMP entries with an AND mask, readable by every ICO reader) and the viewer's
+BMP entries with an AND mask, readable by every ICO reader), the program's own
+icon resources/Rovana.ico (16 to 256 pixels, the same entries) and the viewer's
 images in resources/tool/lightbox_plus/ (PNG and GIF). Standard library only:
 shapes are signed distance fields, so every size is drawn from the same
 outline with one pixel of anti-aliasing.
@@ -335,6 +336,38 @@ def icon_sort(c):
     c.fill(union(rbox(6, 3.5, 10, 21, 0.6), polygon([(2.5, 19.5), (13.5, 19.5), (8, 28.5)])), GREEN, OUT, 1.0)
 
 
+def icon_program(c):
+    """The program's own icon: a car with a fuel gauge above its rear."""
+    # Body and cabin in one outline, wheels cut into the wheel arches.
+    body = union(rbox(1.5, 15.5, 30.5, 25, 3.2), polygon([(6.5, 16.5), (10.5, 9.5), (20, 9.5), (25.5, 16.5)]))
+    arches = union(circle(9, 25, 4.8), circle(23, 25, 4.8))
+    c.fill(cut(body, arches), vgrad(rgb("#e8503f"), rgb("#a92a1e"), 9, 25), OUT, 1.0)
+    c.paint(intersect(cut(body, arches), rbox(0, 15.5, 32, 17.2)), rgb("#ffffff", 0.25))
+    windows = union(polygon([(9.3, 15.6), (12, 11), (15.3, 11), (15.3, 15.6)]),
+                    polygon([(16.7, 15.6), (16.7, 11), (19.4, 11), (23.2, 15.6)]))
+    c.paint(windows, vgrad(rgb("#d8ecfb"), rgb("#8dbde6"), 11, 15.6))
+    c.paint(rbox(27.2, 17.5, 30, 19.5, 0.8), rgb("#ffe27a"))
+    for x in (9, 23):
+        c.fill(circle(x, 25, 3.9), rgb("#2b2f36"), OUT, 0.8)
+        c.paint(circle(x, 25, 1.7), rgb("#c3cbd3"))
+    # The gauge: a dial from empty (red) to full (green), its needle near full.
+    gx, gy, gr = 24.5, 7.5, 6.8
+    c.paint(circle(gx, gy, gr), WHITE, grow=1.2)
+    c.fill(circle(gx, gy, gr), vgrad(rgb("#ffffff"), rgb("#e4e9ee"), 0, 14), OUT, 1.0)
+    ring = cut(circle(gx, gy, gr - 1.1), circle(gx, gy, gr - 3.0))
+    upper = rbox(gx - gr, gy - gr, gx + gr, gy + 0.6)
+    c.paint(intersect(intersect(ring, upper), rbox(0, 0, gx - 1.2, 32)), rgb("#e74c3c"))
+    c.paint(intersect(intersect(ring, upper), rbox(gx - 1.2, 0, gx + 1.2, 32)), rgb("#f1c40f"))
+    c.paint(intersect(intersect(ring, upper), rbox(gx + 1.2, 0, 32, 32)), rgb("#2ecc71"))
+    angle = math.radians(-35)
+    tip = (gx + (gr - 1.6) * math.cos(angle), gy + (gr - 1.6) * math.sin(angle))
+    c.paint(segment(gx, gy, tip[0], tip[1], 1.5), rgb("#1f2a36"))
+    c.paint(circle(gx, gy, 1.3), rgb("#1f2a36"))
+
+
+# The program's own icon, in every size a desktop asks for.
+PROGRAM_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
 ICONS = {
     "Plus": icon_plus,
     "Edit": icon_edit,
@@ -630,6 +663,14 @@ def main():
             sizes.append(c.rows_rgba())
         write_ico(os.path.join(images, name + ".ico"), sizes)
         print("wrote", name + ".ico")
+
+    sizes = []
+    for size in PROGRAM_ICON_SIZES:
+        c = Canvas(size)
+        icon_program(c)
+        sizes.append(c.rows_rgba())
+    write_ico(os.path.join(base, "Rovana.ico"), sizes)
+    print("wrote Rovana.ico")
 
     white = (255, 255, 255)
     for name, glyph in (("prev", glyph_prev), ("next", glyph_next), ("close", glyph_close),

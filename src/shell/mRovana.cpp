@@ -47,20 +47,17 @@ void ResolveDataFolder()
 
 } // namespace
 
-bool AcquireInstanceLock()
+shell::InstanceLockResult AcquireInstanceLock()
 {
     if (g_instanceLock) {
-        return true;
+        return shell::InstanceLockResult::Taken;
     }
     auto lock = std::make_unique<QLockFile>(ProgramFolder() + u"/Rovana.lock"_s);
-    // A running instance holds its lock however long it runs; a lock left by
-    // a crashed one is recognised by its dead process id and taken over.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        return false;
+    const shell::InstanceLockResult result = shell::TakeInstanceLock(*lock);
+    if (result == shell::InstanceLockResult::Taken) {
+        g_instanceLock = std::move(lock);
     }
-    g_instanceLock = std::move(lock);
-    return true;
+    return result;
 }
 
 void ReleaseInstanceLock()

@@ -3,6 +3,7 @@
 #include "common/SectionOrder.h"
 #include "common/Twips.h"
 #include "shell/BookRegistry.h"
+#include "shell/InstanceLock.h"
 #include "shell/ShellServices.h"
 #include "shell/TabController.h"
 
@@ -198,8 +199,8 @@ inline std::unique_ptr<shell::IExtension> gobjExtension;
 inline constexpr int ExitAtOnce = 1;
 
 /// The single-instance lock: a lock file in the program folder, taken before
-/// anything is written. False when another running instance holds it.
-bool AcquireInstanceLock();
+/// anything is written (see shell::TakeInstanceLock for stale locks).
+shell::InstanceLockResult AcquireInstanceLock();
 void ReleaseInstanceLock();
 
 /// Start-up steps 2 to 9 (everything before the main window is shown):

@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -30,39 +33,103 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-TEST(StagedProgram, StartsShowsItsMainWindowAndExitsCleanly)
+/// Whether the process has a handler for the signal (Linux: SigCgt in /proc).
+bool catchesSignal(qint64 pid, int signalNumber)
 {
-    const QString staged = QStringLiteral(ROVANA_PROGRAM_FOLDER);
-    ASSERT_TRUE(QFile::exists(staged + u"/Rovana"_s)) << "build the Rovana target first";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.path() + u"/Rovana"_s;
-    ASSERT_TRUE(copyTree(staged, folder));
-    // A run of the build tree's own copy must not leak into this one.
-    QFile::remove(folder + u"/Rovana.ini"_s);
-    QFile::remove(folder + u"/Error.log"_s);
-
-    const QString shot = dir.path() + u"/shot.png"_s;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
-    env.insert(u"ROVANA_SMOKE_EXIT_MS"_s, u"1500"_s);
-    env.insert(u"ROVANA_SMOKE_GRAB"_s, shot);
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(dir.path());
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(folder + u"/Rovana"_s, {});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const bool finished = program.waitForFinished(90000);
-    const QByteArray output = program.readAll();
-    if (!finished) {
-        program.kill();
-        program.waitForFinished(5000);
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
     }
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (1ULL << (signalNumber - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+/// The staged program, run from a fresh copy of its program folder.
+class StagedProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString staged = QStringLiteral(ROVANA_PROGRAM_FOLDER);
+        ASSERT_TRUE(QFile::exists(staged + u"/Rovana"_s)) << "build the Rovana target first";
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u"/Rovana"_s;
+        ASSERT_TRUE(copyTree(staged, folder));
+        // A run of the build tree's own copy must not leak into this one.
+        for (const QString& file : {u"Rovana.ini"_s, u"Error.log"_s, u"Mileage.ini"_s, u"Rovana.lock"_s}) {
+            QFile::remove(at(file));
+        }
+        QDir(at(u"Data"_s)).removeRecursively();
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    QString at(const QString& name) const { return folder + u'/' + name; }
+
+    /// Starts the program; `closeAfterMs` >= 0 closes its window after that long.
+    void start(int closeAfterMs, const QString& grab = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+        env.remove(u"ROVANA_SMOKE_EXIT_MS"_s);
+        env.remove(u"ROVANA_SMOKE_GRAB"_s);
+        if (closeAfterMs >= 0) {
+            env.insert(u"ROVANA_SMOKE_EXIT_MS"_s, QString::number(closeAfterMs));
+        }
+        if (!grab.isEmpty()) {
+            env.insert(u"ROVANA_SMOKE_GRAB"_s, grab);
+        }
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(at(u"Rovana"_s), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    /// Waits for the end of the run; the program's output on failure.
+    void expectCleanEnd()
+    {
+        const bool finished = program.waitForFinished(90000);
+        const std::string output = program.readAll().toStdString();
+        ASSERT_TRUE(finished) << output;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(program.exitCode(), 0) << output;
+        EXPECT_FALSE(QFile::exists(at(u"Error.log"_s)))
+            << testsupport::readCp932(at(u"Error.log"_s)).toStdString();
+        EXPECT_FALSE(QFile::exists(at(u"Rovana.lock"_s))) << "the instance lock is given back";
+    }
+
+    /// A vehicle the program opens at start, as the last one used.
+    void withVehicle()
+    {
+        testsupport::writeCp932(at(u"Data/MyCar/MyCar.rvd"_s), u"[SPEC]\r\n"_s);
+        testsupport::writeCp932(
+            at(u"Rovana.ini"_s),
+            u"[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\MyCar\\MyCar.rvd\r\n"_s);
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    QProcess program;
+};
+
+TEST_F(StagedProgram, StartsShowsItsMainWindowAndExitsCleanly)
+{
+    const QString shot = dir.path() + u"/shot.png"_s;
+    start(1500, shot);
+    expectCleanEnd();
 
     // The main window was up: it was saved as a picture of its full size.
     const QImage image(shot);
@@ -70,13 +137,64 @@ TEST(StagedProgram, StartsShowsItsMainWindowAndExitsCleanly)
     EXPECT_GE(image.width(), 758);
     EXPECT_GE(image.height(), 600);
 
-    // First run: the data folder was made and stored at once; nothing failed.
-    EXPECT_TRUE(QFileInfo(folder + u"/Data"_s).isDir());
-    EXPECT_TRUE(testsupport::readCp932(folder + u"/Rovana.ini"_s).contains(u"[Data]\r\nPath=.\\Data"_s));
-    EXPECT_TRUE(QFile::exists(folder + u"/Data/style.css"_s));
-    EXPECT_FALSE(QFile::exists(folder + u"/Error.log"_s))
-        << testsupport::readCp932(folder + u"/Error.log"_s).toStdString();
-    EXPECT_FALSE(QFile::exists(folder + u"/Rovana.lock"_s)) << "the instance lock is given back";
+    // First run: the data folder was made and stored at once.
+    EXPECT_TRUE(QFileInfo(at(u"Data"_s)).isDir());
+    EXPECT_TRUE(testsupport::readCp932(at(u"Rovana.ini"_s)).contains(u"[Data]\r\nPath=.\\Data"_s));
+    EXPECT_TRUE(QFile::exists(at(u"Data/style.css"_s)));
 }
+
+TEST_F(StagedProgram, TerminationSignalClosesThroughTheUnloadOnce)
+{
+    withVehicle();
+    start(-1);
+    const auto pid = static_cast<pid_t>(program.processId());
+    ASSERT_GT(pid, 0);
+    // The vehicle is open once its page has been generated, and the window
+    // is up once the program handles the signal.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(at(u"Data/spec.html"_s)) && catchesSignal(pid, SIGTERM); }, 60000))
+        << program.readAll().toStdString();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // A second signal while it closes changes nothing.
+    QTest::qWait(50);
+    ::kill(pid, SIGTERM);
+    expectCleanEnd();
+
+    // Written as at a close: the settings, the fuel log's settings; the
+    // generated page is gone.
+    const QString settings = testsupport::readCp932(at(u"Rovana.ini"_s));
+    EXPECT_TRUE(settings.contains(u"[Window]"_s)) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(u"[Ticker]"_s)) << settings.toStdString();
+    EXPECT_TRUE(QFile::exists(at(u"Mileage.ini"_s)));
+    EXPECT_FALSE(QFile::exists(at(u"Data/spec.html"_s)));
+}
+
+struct StoredSizeCase {
+    const char* name;
+    const char16_t* window;
+};
+
+class StoredWindowSize : public StagedProgram, public ::testing::WithParamInterface<StoredSizeCase>
+{
+};
+
+TEST_P(StoredWindowSize, StartsAndClosesNormally)
+{
+    withVehicle();
+    QFile ini(at(u"Rovana.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(u"[Window]\r\n%1\r\n"_s.arg(QString::fromUtf16(GetParam().window)).toLatin1());
+    ini.close();
+    start(1500);
+    expectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEdited, StoredWindowSize,
+    ::testing::Values(StoredSizeCase{"width250000000", u"WIDTH=250000000"},
+                      StoredSizeCase{"height100000000", u"HEIGHT=100000000"},
+                      StoredSizeCase{"wrappingWidth", u"WIDTH=99999999999"},
+                      StoredSizeCase{"offEveryScreen", u"LEFT=-2000000000\r\nTOP=2000000000"}),
+    [](const ::testing::TestParamInfo<StoredSizeCase>& info) { return info.param.name; });
 
 } // namespace

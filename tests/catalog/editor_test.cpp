@@ -12,12 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -394,6 +396,22 @@ TEST_F(EditorTest, WindowPlaceReadBackUnchangedIsWrittenUnchanged)
     EXPECT_EQ(Ini_GetString(u"Window"_s, u"Width"_s, QString(), ini), u"12001"_s);
     EXPECT_EQ(Ini_GetString(u"Window"_s, u"Height"_s, QString(), ini), u"10003"_s);
     EXPECT_EQ(Ini_GetString(u"Window"_s, u"TopMost"_s, QString(), ini), u"False"_s);
+}
+
+TEST_F(EditorTest, AStoredPlaceNoScreenShowsIsBoundedAndWrittenBackSo)
+{
+    const QString ini = ItemEditorIniFile;
+    testsupport::writeCp932(ini, u"[Window]\r\nLeft=-2000000000\r\nTop=300\r\nHeight=100000000\r\n"
+                                 u"Width=250000000\r\n"_s);
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(editor->size(), screen.size());
+    EXPECT_TRUE(screen.intersects(editor->frameGeometry()));
+    editor->close();
+    EXPECT_EQ(Ini_GetString(u"Window"_s, u"Width"_s, QString(), ini),
+              QString::number(PixelsToTwips(screen.width())));
+    EXPECT_EQ(Ini_GetString(u"Window"_s, u"Height"_s, QString(), ini),
+              QString::number(PixelsToTwips(screen.height())));
 }
 
 TEST_F(EditorTest, ClosedMaximisedKeepsTheNormalPlace)

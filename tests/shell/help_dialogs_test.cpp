@@ -5,6 +5,8 @@
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "shell/ui/BrowserControl.h"
+#include "shell/ui/ProgramIcon.h"
+#include "shell/ui/ShellMain.h"
 #include "shell/ui/cHelp.h"
 #include "shell/ui/fInitialize.h"
 #include "shell/ui/fMain.h"
@@ -13,7 +15,9 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -363,6 +367,24 @@ TEST_F(VersionDialog, TitleLineCarriesVersionAndBuild)
     EXPECT_EQ(dlg.lblTool->text(), u"※ダブルクリックで公開しているサイトを開きます。"_s);
     EXPECT_EQ(dlg.cmdOK->text(), u"OK"_s);
     EXPECT_TRUE(dlg.cmdOK->isDefault());
+}
+
+TEST_F(VersionDialog, ShowsTheProgramsOwnIconWhichStartUpGivesEveryWindow)
+{
+    const QIcon icon = shell::ProgramIcon();
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    }
+    fVersion dlg;
+    const QImage shown = dlg.picIcon->pixmap().toImage();
+    EXPECT_EQ(shown.size(), dlg.picIcon->size());
+    EXPECT_EQ(shown, icon.pixmap(dlg.picIcon->size()).toImage());
+
+    // Start-up sets it before anything else, even when it then ends at once.
+    QLockFile first(path(u"Rovana.lock"_s));
+    ASSERT_TRUE(first.tryLock(0));
+    EXPECT_EQ(mr::Main(*qApp), mr::ExitAtOnce);
+    EXPECT_EQ(QWidget().windowIcon().pixmap(32).toImage(), icon.pixmap(32).toImage());
 }
 
 TEST_F(VersionDialog, ListsTheToolsInTheManagersOrder)

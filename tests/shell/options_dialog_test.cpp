@@ -15,10 +15,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolBar>
@@ -330,6 +332,15 @@ TEST_F(OptionDialog, CancelStoresNothingButThePlace)
     // It reopens where it was closed.
     dialog = std::make_unique<fOption>();
     EXPECT_EQ(dialog->pos(), QPoint(100, 60));
+}
+
+TEST_F(OptionDialog, AStoredPlaceNoScreenShowsOpensOnTheScreen)
+{
+    // 99999999999 wraps to 1215752191 when read as 32 bits.
+    writeIni(u"[OptionWindow]\r\nLeft=99999999999\r\nTop=-2000000000\r\n"_s);
+    open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(dialog->pos())) << dialog->pos().x() << "," << dialog->pos().y();
 }
 
 TEST_F(OptionDialog, EscapeCancelsAndEnterConfirms)

@@ -4,6 +4,7 @@
 
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ShellMain.h"
+#include "shell/ui/SignalClose.h"
 #include "shell/ui/StandIns.h"
 #include "shell/ui/TickerBand.h"
 #include "shell/ui/fMain.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +29,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -151,6 +155,53 @@ TEST_F(MainWindow, ToolbarHasTheNineStandardButtons)
               window->tlbMain->actions().size() + 1) // + the toolbar's own toggle action
         << "old toolbar actions are deleted";
     EXPECT_EQ(window->tlbMain->iconSize(), QSize(16, 16));
+}
+
+struct IconSizeCase {
+    const char* name;
+    int32_t skinSize;
+    int iconSize;
+};
+
+class MainWindowIconSize : public MainWindow, public ::testing::WithParamInterface<IconSizeCase>
+{
+};
+
+TEST_P(MainWindowIconSize, KeepsTheToolbarAboveTheLayoutWithZeroOffsets)
+{
+    mr::SkinSize = GetParam().skinSize;
+    load();
+    QToolBar* toolbar = window->tlbMain;
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->actions().size(), 9);
+    EXPECT_EQ(toolbar->iconSize(), QSize(GetParam().iconSize, GetParam().iconSize));
+    EXPECT_FALSE(window->toolButton(6).Key.isEmpty());
+    // The inner area starts below the toolbar and is laid out from its top.
+    EXPECT_EQ(window->tabMain->y(), TwipsToPixels(100));
+    const int toolbarBottom = toolbar->mapTo(window.get(), QPoint(0, toolbar->height())).y();
+    EXPECT_LE(toolbarBottom, window->tabMain->mapTo(window.get(), QPoint(0, 0)).y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainWindowIconSize,
+                         ::testing::Values(IconSizeCase{"between16And24", 20, 24},
+                                           IconSizeCase{"between24And32", 28, 32},
+                                           IconSizeCase{"below16", 12, 16}, IconSizeCase{"zero", 0, 16},
+                                           IconSizeCase{"negative", -5, 16}, IconSizeCase{"above32", 48, 32},
+                                           IconSizeCase{"huge", 250000000, 32}),
+                         [](const ::testing::TestParamInfo<IconSizeCase>& info) { return info.param.name; });
+
+TEST_F(MainWindow, AToolbarMovedAboveTheLayoutReturnsToItsHeaderAtAUsualSize)
+{
+    mr::SkinSize = 20;
+    load();
+    // The options dialog stores a usual size, then the window is laid out again.
+    mr::SkinSize = 24;
+    window->SetToolBar();
+    window->Form_Resize();
+    EXPECT_EQ(window->tlbMain->parentWidget(), window->centralWidget());
+    EXPECT_EQ(window->tlbMain->geometry(), TwipsRectToPixels(TwipsRect{0, 0, window->ScaleWidth(), 450}));
+    EXPECT_EQ(window->tabMain->y(), TwipsToPixels(550));
+    EXPECT_EQ(window->tlbMain->iconSize(), QSize(24, 24));
 }
 
 TEST_F(MainWindow, WithoutVehicleTheWindowIsClosed)
@@ -299,6 +350,21 @@ TEST_F(MainWindow, SavedPlaceOffEveryScreenOpensOnThePrimaryScreen)
     EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(758, 636)));
 }
 
+TEST_F(MainWindow, StoredSizesNoScreenCanShowAreBoundedAndWrittenBackSo)
+{
+    withVehicle();
+    // HEIGHT wraps to 1215752191 when read as 32 bits.
+    writeIni(u"[Window]\r\nLEFT=300\r\nTOP=300\r\nWIDTH=250000000\r\nHEIGHT=99999999999\r\n"_s);
+    ASSERT_TRUE(mr::GetAppSetting());
+    mr::HistoryFiles[0] = car;
+    load();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->size(), screen.size());
+    window->close();
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(PixelsToTwips(screen.width())));
+    EXPECT_EQ(stored(u"Window"_s, u"HEIGHT"_s), QString::number(PixelsToTwips(screen.height())));
+}
+
 TEST_F(MainWindow, SwitchingVehiclesReleasesTheOldBooksInOrder)
 {
     withVehicle();
@@ -361,6 +427,33 @@ TEST_F(MainWindow, UnloadWithVehicleReleasesInOrderThenWritesTheSettings)
                                   u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
     EXPECT_EQ(stored(u"Window"_s, u"MAXIMIZE"_s), u"False"_s);
     EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\MyCar\\MyCar.rvd"_s);
+    EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
+}
+
+TEST_F(MainWindow, ATerminationSignalCancelsTheOpenDialogsThenUnloadsAsAClose)
+{
+    withVehicle();
+    load();
+    const shell::SignalClose closeOnSignal(window.get());
+    ASSERT_TRUE(closeOnSignal.isActive());
+    Log().clear();
+    // A form with a question over it, as when the session ends during a
+    // record command.
+    QDialog form(window.get());
+    QDialog question(&form);
+    int questionResult = -1;
+    QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(0, &question, [] { std::raise(SIGTERM); });
+        questionResult = question.exec();
+    });
+    const int formResult = form.exec();
+    EXPECT_EQ(questionResult, QDialog::Rejected);
+    EXPECT_EQ(formResult, QDialog::Rejected);
+    EXPECT_FALSE(window->isUnloaded()) << "unloaded below a running dialog";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isUnloaded(); }));
+    EXPECT_EQ(Log(), (QStringList{u"release help"_s, u"release purchase"_s, u"release note"_s,
+                                  u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
     EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
 }
 

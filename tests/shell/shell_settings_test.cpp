@@ -416,7 +416,7 @@ TEST_F(Settings, FailureInStartUpIsLoggedAndEndsAtOnce)
 
 TEST_F(Settings, SecondInstanceIsRefusedByTheLock)
 {
-    ASSERT_TRUE(mr::AcquireInstanceLock());
+    ASSERT_EQ(mr::AcquireInstanceLock(), shell::InstanceLockResult::Taken);
     QLockFile other(path(u"Rovana.lock"_s));
     EXPECT_FALSE(other.tryLock(0));
     mr::ReleaseInstanceLock();

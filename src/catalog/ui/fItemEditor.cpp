@@ -12,6 +12,7 @@
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
+#include "common/ui/WindowPlace.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndProc.h"
 
@@ -251,12 +252,9 @@ void fItemEditor::Form_Load()
         const ItemEditorEnvironment env = CurrentItemEditorEnvironment();
         const mItemEditor::ItemEditorWindowSetting w = mItemEditor::GetItemEditorWindowSetting();
         m_editorMaximized = w.EditorMaximized;
-        m_geometry = {w.EditorLeft, w.EditorTop, w.EditorWidth, w.EditorHeight};
         m_editorTopMost = w.EditorTopMost;
-
-        const QRect px = TwipsRectToPixels(m_geometry);
-        move(px.topLeft());
-        resize(px.size());
+        m_geometry = RestoreWindowPlace(this, {w.EditorLeft, w.EditorTop, w.EditorWidth, w.EditorHeight},
+                                        QSize(mWndProc::MinTrackWidthTwips, mWndProc::MinTrackHeightTwips));
         if (m_editorMaximized) {
             MaximizeWindowOf(this);
         }

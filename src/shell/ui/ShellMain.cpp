@@ -1,5 +1,7 @@
 #include "ShellMain.h"
 
+#include "ProgramIcon.h"
+#include "SignalClose.h"
 #include "fInitialize.h"
 #include "fMain.h"
 #include "fOption.h"
@@ -53,6 +55,8 @@ void InstallQtTranslations(QApplication& app)
 int Main(QApplication& app)
 {
     InstallQtTranslations(app);
+    // Every window the program opens takes it from here.
+    QApplication::setWindowIcon(shell::ProgramIcon());
     // The shell's own options, reset and version dialogs, unless the program
     // set others.
     shell::ShellServices& services = shell::Services();
@@ -65,9 +69,7 @@ int Main(QApplication& app)
     if (!services.showVersion) {
         services.showVersion = ShowVersion;
     }
-    if (!AcquireInstanceLock()) {
-        MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
-               u"Rovana"_s);
+    if (!ClaimInstance()) {
         return ExitAtOnce;
     }
     InstallFontSubstitutes();
@@ -88,6 +90,8 @@ int Main(QApplication& app)
             return ExitAtOnce;
         }
         window.show();
+        // Made after the load, whose web engine start-up resets these signals.
+        const shell::SignalClose closeOnSignal(&window);
 
         bool ok = false;
         const int smokeMs = qEnvironmentVariableIntValue("ROVANA_SMOKE_EXIT_MS", &ok);

@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "BookPanel.h"
+#include "MainToolbar.h"
 #include "StandIns.h"
 #include "TickerBand.h"
 #include "WindowTransparency.h"
@@ -10,6 +11,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
+#include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
@@ -229,22 +231,16 @@ bool fMain::Form_Load()
         m_transparency = std::make_unique<cTransparency>();
         ApplyTransparency();
 
-        const TwipsRect outer{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth,
-                              mRovana::WindowHeight};
-        QRect px = TwipsRectToPixels(outer);
-        // A saved place on a screen that is no longer there (another monitor,
-        // a hand-edited file) would open the window out of reach: centre it
-        // on the primary screen instead; the layout then records that place.
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        const bool reachable = std::any_of(screens.begin(), screens.end(), [&](const QScreen* s) {
-            const QRect common = s->availableGeometry().intersected(px);
-            return common.width() >= 100 && common.height() >= 50;
-        });
-        if (!reachable && QGuiApplication::primaryScreen()) {
-            px.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
-        }
-        resize(px.size());
-        move(px.topLeft());
+        // The record keeps the place the window really got, so a stored
+        // place no screen can show is not written back.
+        const TwipsRect place = RestoreWindowPlace(
+            this,
+            TwipsRect{mRovana::WindowLeft, mRovana::WindowTop, mRovana::WindowWidth, mRovana::WindowHeight},
+            QSize(mRovana::MinWindowWidth, mRovana::MinWindowHeight));
+        mRovana::WindowLeft = place.Left;
+        mRovana::WindowTop = place.Top;
+        mRovana::WindowWidth = place.Width;
+        mRovana::WindowHeight = place.Height;
         if (mRovana::WindowMaximize) {
             setWindowState(windowState() | Qt::WindowMaximized);
         }
@@ -361,12 +357,12 @@ void fMain::Form_Resize()
             RecordGeometry();
         }
         shell::ITicker* ticker = mRovana::gobjTicker.get();
+        // First: at an unusual icon size the toolbar takes room above the inner area.
+        shell::PlaceToolbar(this, tlbMain, m_inner, mRovana::SkinSize);
         const int32_t innerWidth = ScaleWidth();
         const int32_t innerHeight = ScaleHeight();
         mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight);
 
-        Place(tlbMain, 0, 0, innerWidth, l.headerOffset);
-        tlbMain->setVisible(l.headerOffset > 0);
         Place(Line1, 0, l.line1Y, innerWidth, 15);
         Place(Line2, 0, l.line2Y, innerWidth, 15);
         Place(tabMain, l.tabMain);
@@ -402,7 +398,7 @@ void fMain::changeEvent(QEvent* event)
 
 void fMain::SetToolBar()
 {
-    const int size = mRovana::SkinSize;
+    const int size = shell::ToolbarIconSize(mRovana::SkinSize);
     iliTool.clear();
     tlbMain->setIconSize(QSize(size, size));
     // The icons the skin check demanded at start-up, each keyed by its name

@@ -4,10 +4,12 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
+#include "common/WindowPlacement.h"
 #include "common/mDebug.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/ui/NumUpDown.h"
+#include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mBrowseForFolders.h"
@@ -417,7 +419,8 @@ void fOption::Form_Load()
     Trap(u"fOption.Form_Load"_s, u"オプションウィンドウ表示エラー"_s, [&] {
         m_transparency = MakeWindowTransparency(this);
 
-        m_place = shell::LoadOptionWindowPlace(r::ScreenSizeTwips);
+        const TwipsRect stored = shell::LoadOptionWindowPlace(r::ScreenSizeTwips);
+        m_place = BoundWindowPlace(stored, QSize(stored.Width, stored.Height), AvailableScreenAreas());
         move(TwipsToPixels(m_place.Left), TwipsToPixels(m_place.Top));
 
         // The tree: lines between the nodes, no editing; nodes keyed as stored.

@@ -9,15 +9,14 @@
 #include "common/ui/cTransparency.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
+#include "shell/ui/ProgramIcon.h"
 #include "shell/ui/WindowTransparency.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -49,11 +48,7 @@ fVersion::fVersion(QWidget* parent, ProgramVersion version) : QDialog(parent)
     picIcon = new QLabel(this);
     picIcon->setObjectName(u"picIcon"_s);
     picIcon->setGeometry(twips(240, 240, 480, 480));
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) {
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    }
-    picIcon->setPixmap(icon.pixmap(picIcon->size()));
+    picIcon->setPixmap(shell::ProgramIcon().pixmap(picIcon->size()));
 
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(u"lblTitle"_s);

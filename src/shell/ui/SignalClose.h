@@ -1,0 +1,42 @@
+#pragma once
+
+#include "common/TerminationSignals.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace shell
+{
+
+/// Closes the main window through its normal unload when the session ends,
+/// the system shuts down or the terminal goes (SIGTERM, SIGINT, SIGHUP), so
+/// the settings, the books' and the item editor's files are written, the
+/// generated pages removed and the instance lock given back, as at a close.
+///
+/// Open modal windows are cancelled first, one after the other, each as its
+/// Esc would (a question answers with its cancel or last choice, never a
+/// Yes), so no handler still runs below the unload. A second signal while
+/// closing does nothing more.
+class SignalClose final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SignalClose)
+
+public:
+    /// Make it after the main window's load: the web engine's start-up puts
+    /// these signals back to their defaults.
+    explicit SignalClose(QWidget* mainWindow);
+    ~SignalClose() override;
+
+    bool isActive() const { return m_signals.isActive(); }
+
+private:
+    void closeNext();
+
+    TerminationSignals m_signals;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace shell

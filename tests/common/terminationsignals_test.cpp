@@ -1,0 +1,82 @@
+#include "common/TerminationSignals.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+};
+
+class TerminationSignalsTest : public ::testing::TestWithParam<SignalCase>
+{
+};
+
+TEST_P(TerminationSignalsTest, ArriveOnceInTheEventLoopAndTheProcessLives)
+{
+    const int sig = GetParam().signalNumber;
+    TerminationSignals caught;
+    ASSERT_TRUE(caught.isActive());
+    QSignalSpy spy(&caught, &TerminationSignals::terminationRequested);
+    std::raise(sig);
+    // Nothing runs inside the handler: the news waits for the event loop.
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(spy.takeFirst().at(0).toInt(), sig);
+    EXPECT_EQ(caught.received(), sig);
+
+    // Later signals, of any kind, while closing do nothing more.
+    std::raise(SIGTERM);
+    std::raise(sig);
+    EXPECT_FALSE(spy.wait(200));
+    EXPECT_EQ(caught.received(), sig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TerminationSignalsTest,
+                         ::testing::Values(SignalCase{"terminate", SIGTERM}, SignalCase{"interrupt", SIGINT},
+                                           SignalCase{"hangUp", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+int g_before = 0;
+extern "C" void countBefore(int)
+{
+    ++g_before;
+}
+
+TEST(TerminationSignals, PutBackTheHandlersTheyReplacedAndLeaveIgnoredOnesIgnored)
+{
+    struct sigaction own = {};
+    own.sa_handler = countBefore;
+    sigemptyset(&own.sa_mask);
+    struct sigaction savedTerm = {};
+    ASSERT_EQ(sigaction(SIGTERM, &own, &savedTerm), 0);
+    // Started under nohup: a closed terminal must not end the program.
+    const auto savedHup = std::signal(SIGHUP, SIG_IGN);
+    ASSERT_NE(savedHup, SIG_ERR);
+    {
+        TerminationSignals caught;
+        QSignalSpy spy(&caught, &TerminationSignals::terminationRequested);
+        std::raise(SIGHUP);
+        EXPECT_FALSE(spy.wait(200));
+        // One object at a time: a second one stays inactive.
+        TerminationSignals second;
+        EXPECT_FALSE(second.isActive());
+    }
+    g_before = 0;
+    std::raise(SIGTERM);
+    EXPECT_EQ(g_before, 1);
+    struct sigaction now = {};
+    ASSERT_EQ(sigaction(SIGHUP, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+
+    sigaction(SIGTERM, &savedTerm, nullptr);
+    std::signal(SIGHUP, savedHup);
+}
+
+} // namespace
