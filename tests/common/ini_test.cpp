@@ -393,6 +393,21 @@ TEST_F(IniTest, EnumKeyOfMissingSectionLeavesTheArray)
     EXPECT_EQ(keys, QStringList{u"keep"_s});
 }
 
+TEST_F(IniTest, LineOfNulBytesIsABlankLine)
+{
+    // Some Windows writers leave such a line at the end of a file.
+    const QByteArray nuls(6, '\0');
+    writeBytes(ini(), "[S]\r\nA=1\r\n" + nuls + "\r\nB=2\r\n" + nuls);
+    QStringList keys;
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 2);
+    EXPECT_EQ(keys, (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"B"_s, {}, ini()), u"2"_s);
+    EXPECT_TRUE(ui->messages.empty());
+    // A new key goes after the last key line; the NUL lines stay as they were.
+    Ini_SetString(u"S"_s, u"C"_s, u"3"_s, ini());
+    EXPECT_EQ(readBytes(ini()), "[S]\r\nA=1\r\n" + nuls + "\r\nB=2\r\nC=3\r\n" + nuls);
+}
+
 TEST_F(IniTest, EnumKeyOfLineWithoutEqualsFailsSilently)
 {
     writeBytes(ini(), "[S]\r\nA=1\r\nBare\r\n");
