@@ -341,13 +341,13 @@ TEST_F(IniTest, WriteIntoMissingFolderFails)
 TEST_F(IniTest, FailedSaveLeavesTheOldFileIntact)
 {
     writeBytes(ini(), "[S]\nK=1\n");
-    // A folder where the temporary file would go makes the save fail (as root too).
-    ASSERT_TRUE(QDir().mkpath(AtomicFile::tempPathFor(ini())));
+    AtomicFile::failNextSaves(2);
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\nK=1\n"));
     EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
     EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
 }
 
 TEST_F(IniTest, FolderInPlaceOfTheFileReadsEmptyAndIsNeverReplaced)
