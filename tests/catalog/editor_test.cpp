@@ -658,16 +658,18 @@ TEST_F(EditorTest, SubCategoryAddGoesUnderTheOpenCategory)
     EXPECT_EQ(treeText().last(), u"Parts:Oil,Filter,Wiper"_s);
     EXPECT_EQ(editor->CurrentNode()->text(0), u"Oil"_s);
 
-    inputs = {u"Oil"_s, u"Parts"_s, u"  "_s, u"a=b"_s};
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    ASSERT_EQ(ui->messages.size(), 3u);
+    // "Oil " would share the keys of "Oil" in the file, ";Oil" become a comment.
+    inputs = {u"Oil"_s, u"Parts"_s, u"  "_s, u"a=b"_s, u"Oil "_s, u";Oil"_s};
+    for (int i = 0; i < 6; ++i) {
+        trigger(u"mnuCtgSubAdd"_s);
+    }
+    ASSERT_EQ(ui->messages.size(), 5u);
     EXPECT_EQ(ui->messages[0].text, u"サブカテゴリー [Oil] は、すでにカテゴリー[Parts] に存在しています。"_s);
     EXPECT_EQ(ui->messages[1].text,
               u"サブカテゴリー [Parts] は、すでにカテゴリーとして存在していますので追加できません。"_s);
     EXPECT_TRUE(ui->messages[2].text.contains(u"a=b"_s));
+    EXPECT_EQ(ui->messages[3].text, u"サブカテゴリー名「Oil 」の前後に空白は使えません。"_s);
+    EXPECT_EQ(ui->messages[4].text, u"サブカテゴリー名「;Oil」は「;」で始めることはできません。"_s);
     EXPECT_EQ(value(u"Category"_s, u"Parts"_s), u"Oil<>Filter<>Wiper"_s);
 }
 
@@ -834,6 +836,8 @@ INSTANTIATE_TEST_SUITE_P(
                            u"アイテム名「a<>b」には「<>」「=」「[」「]」や改行は使えません。"},
         ItemValidationCase{"UnitWithBlank", u"M", u"N", u"1", u"k g", u"",
                            u"単位「k g」には空白は使えません。"},
+        ItemValidationCase{"NameWithTrailingBlank", u"M", u"EDGE ", u"4", u"L", u"",
+                           u"アイテム名「EDGE 」の前後に空白は使えません。"},
         ItemValidationCase{"PriceTooLarge", u"M", u"N", u"1", u"L", u"2147483648",
                            u"標準価格は 0 から 2147483647 までの整数で入力してください"}),
     [](const auto& info) { return std::string(info.param.name); });
