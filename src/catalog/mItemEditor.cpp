@@ -112,6 +112,40 @@ QStringList readSubCategories(const QString& category, const QString& file)
     return splitList(Ini_GetString(kCategory, category, QString(), file));
 }
 
+/// The entries of the category's list that are its own: not a category's
+/// name and not listed by a category before it (a file the original program
+/// wrote may list a name under two categories). A name belongs to the first
+/// category listing it, as findName sees it. Empty entries stay as they are.
+QStringList ownSubCategories(const QString& category, const QString& file)
+{
+    const QStringList categories = readCategories(file);
+    QSet<QString> taken;
+    for (const QString& c : categories) {
+        taken.insert(iniFolded(c));
+    }
+    auto own = [&taken](const QStringList& listed) {
+        QStringList out;
+        for (const QString& s : listed) {
+            const QString folded = iniFolded(s);
+            if (s.isEmpty() || !taken.contains(folded)) {
+                out << s;
+                taken.insert(folded);
+            }
+        }
+        return out;
+    };
+    for (const QString& c : categories) {
+        const QStringList listed = readSubCategories(c, file);
+        if (c == category) {
+            return own(listed);
+        }
+        for (const QString& s : listed) {
+            taken.insert(iniFolded(s));
+        }
+    }
+    return own(readSubCategories(category, file));
+}
+
 /// A key of the section that is free, starting from "Item" + (count + 1): in
 /// a file numbered without gaps that is the next number, and a gap left by a
 /// removal never makes a new item overwrite one stored under that number.
@@ -367,6 +401,16 @@ int32_t GetSubCategory(const QString& category, const QString& file)
 {
     int32_t count = 0;
     Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s, [&] {
+        SubCategoryList = ownSubCategories(category, fileOr(file));
+        count = static_cast<int32_t>(SubCategoryList.size());
+    });
+    return count;
+}
+
+int32_t GetListedSubCategory(const QString& category, const QString& file)
+{
+    int32_t count = 0;
+    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s, [&] {
         SubCategoryList = readSubCategories(category, fileOr(file));
         count = static_cast<int32_t>(SubCategoryList.size());
     });
@@ -477,8 +521,7 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
 
         // Take the names as the file already spells them: the INI layer
         // ignores letter case, so "other" written as a new category would
-        // overwrite the keys of "Other". A sub-category already listed under
-        // another category is counted where it is, so it is never listed twice.
+        // overwrite the keys of "Other".
         QString cat = category;
         QString sub = subCategory;
         if (const auto hit = findName(category, file); hit) {
@@ -490,12 +533,13 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
             cat = hit->name;
         }
         if (const auto hit = findName(subCategory, file); hit) {
-            if (hit->isCategory) {
-                refuse(u"サブカテゴリー「"_s + subCategory + u"」は、すでにカテゴリー「"_s + hit->name +
-                       u"」として使われています。"_s);
+            // A sub-category that is a category or another category's is not
+            // this one's: filed there, goods would turn up in every shop list
+            // (a purchase typed under "その他", a shop kind "ショップ").
+            // Nothing is registered and the form's own record stands.
+            if (hit->isCategory || hit->category != cat) {
                 return;
             }
-            cat = hit->category;
             sub = hit->name;
         } else if (SameIniName(cat, subCategory)) {
             refuse(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);

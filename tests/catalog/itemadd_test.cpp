@@ -124,12 +124,49 @@ TEST_F(ItemAddTest, LetterCaseOfAnExistingCategoryDoesNotOverwriteIt)
     EXPECT_EQ(v(u"ガソリン"_s, u"Item2"_s), u"<>軽油<><><><>1"_s);
 }
 
-TEST_F(ItemAddTest, SubCategoryOfAnotherCategoryIsCountedWhereItIs)
+// A sub-category that is not the given category's own: registering there
+// would file goods among the shops or fuel kinds. The form's record is saved
+// all the same, so the registration is dropped without a word.
+struct ElsewhereCase {
+    const char* label;
+    const char16_t* category;
+    const char16_t* sub;
+};
+
+class ItemAddElsewhere : public ItemAddTest, public ::testing::WithParamInterface<ElsewhereCase>
 {
-    // A purchase typed under a new category with the fuel kinds' sub-category.
-    ItemAdd(u"燃料"_s, u"ガソリン"_s, QString(), u"レギュラー"_s, 0.0F, QString(), 0, QString(), true);
-    EXPECT_EQ(v(u"Main"_s, u"Category"_s), u"ショップ<>Other<>K"_s);
-    EXPECT_EQ(v(u"ガソリン"_s, u"Item1"_s), u"<>レギュラー<><><><>4"_s);
+};
+
+TEST_P(ItemAddElsewhere, RegistersNothingAndShowsNothing)
+{
+    const ElsewhereCase& c = GetParam();
+    const QByteArray before = itemBytes();
+    EXPECT_FALSE(ItemAdd(QString::fromUtf16(c.category), QString::fromUtf16(c.sub), u"M"_s, u"Goods"_s, 1.0F,
+                         u"L"_s, 0, QString(), true));
+    EXPECT_EQ(itemBytes(), before);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u"|"_s).toStdString();
+    GetCategory();
+    QStringList shops;
+    ShopList(0, shops);
+    EXPECT_TRUE(shops.isEmpty()) << shops.join(u"|"_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemAddElsewhere,
+    ::testing::Values(ElsewhereCase{"PurchaseUnderAShopKind", u"K", u"ガソリンスタンド"},
+                      ElsewhereCase{"PurchaseUnderAShopKindInOtherCase", u"k", u"ガソリンスタンド"},
+                      ElsewhereCase{"NewCategoryUnderAShopKind", u"燃料", u"ガソリンスタンド"},
+                      ElsewhereCase{"ShopKindOfTheFuelKinds", u"ショップ", u"ガソリン"},
+                      ElsewhereCase{"ShopKindNamedLikeTheShops", u"ショップ", u"ショップ"},
+                      ElsewhereCase{"SubCategoryNamedLikeACategory", u"K", u"other"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ItemAddTest, OwnSubCategoryInOtherLetterCaseIsCountedThere)
+{
+    writeItems(u"[Main]\nCategory=K\n[Category]\nK=Oil\n[Oil]\nItem1=M<>N<>1 [L]<>0<><>1\n"_s);
+    EXPECT_TRUE(ItemAdd(u"k"_s, u"oil"_s, u"M"_s, u"N"_s, 1.0F, u"L"_s, 0, QString(), true));
+    EXPECT_EQ(v(u"Oil"_s, u"Item1"_s), u"M<>N<>1 [L]<>0<><>2"_s);
+    EXPECT_EQ(v(u"Category"_s, u"K"_s), u"Oil"_s);
 }
 
 // The reader takes an item value through 1023 bytes: a longer one would read
@@ -153,15 +190,6 @@ TEST_F(ItemAddTest, ItemTooLongToReadBackIsRefused)
     GetItemList(u"S"_s);
     EXPECT_EQ(ItemList.back().Name, fits);
     EXPECT_EQ(ui->messages.size(), 2u);
-}
-
-TEST_F(ItemAddTest, SubCategoryNamedLikeACategoryIsRefused)
-{
-    const QByteArray before = itemBytes();
-    EXPECT_FALSE(ItemAdd(u"K"_s, u"other"_s, QString(), u"N"_s, 0.0F, QString(), 0, QString(), true));
-    EXPECT_EQ(itemBytes(), before);
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
 }
 
 TEST_F(ItemAddTest, ObserverIsToldAroundEachRegistration)
