@@ -701,17 +701,24 @@ void ItemCount_AllReset()
 // ---------------------------------------------------------------------------
 // Merging and checking files
 
-QString CheckItemFile(const QString& file, bool requireVersion)
+namespace
 {
-    const QString f = ResolvePath(file);
-    if (f.trimmed().isEmpty() || FolderExists(f) || !FileExists(f)) {
-        return u"アイテムファイル「"_s + file + u"」が見つかりません。"_s;
-    }
-    if (requireVersion &&
-        Ini_GetString(kMain, u"Version"_s, QString(), f) != QString::fromUtf16(kItemFileVersion)) {
-        return u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s;
-    }
-    const QString head = u"アイテムファイル「"_s + file + u"」は読み込めません。\r\n"_s;
+
+QString unreadableHead(const QString& file)
+{
+    return u"アイテムファイル「"_s + file + u"」は読み込めません。\r\n"_s;
+}
+
+QString notFound(const QString& file)
+{
+    return u"アイテムファイル「"_s + file + u"」が見つかりません。"_s;
+}
+
+/// The first name the editor's tree could not hold: one listed twice, as a
+/// category or a sub-category of any category, or two that differ only in
+/// the case of ASCII letters (one section to the INI layer).
+QString duplicateNameProblem(const QString& f, const QString& head)
+{
     QHash<QString, QString> seen; // case-folded name -> spelling
     auto claim = [&](const QString& name) -> QString {
         const QString folded = iniFolded(name);
@@ -726,20 +733,56 @@ QString CheckItemFile(const QString& file, bool requireVersion)
     };
     const QStringList categories = readCategories(f);
     for (const QString& c : categories) {
-        if (QString p = NameProblem(NameKind::Category, c); !p.isEmpty()) {
-            return head + p;
-        }
         if (QString p = claim(c); !p.isEmpty()) {
             return p;
         }
     }
     for (const QString& c : categories) {
         for (const QString& s : readSubCategories(c, f)) {
-            if (QString p = NameProblem(NameKind::SubCategory, s); !p.isEmpty()) {
-                return head + p;
-            }
             if (QString p = claim(s); !p.isEmpty()) {
                 return p;
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TreeProblem(const QString& file)
+{
+    const QString f = ResolvePath(file);
+    if (f.trimmed().isEmpty() || FolderExists(f)) {
+        return notFound(file);
+    }
+    // A file that does not exist yet is an empty tree.
+    return FileExists(f) ? duplicateNameProblem(f, unreadableHead(file)) : QString();
+}
+
+QString CheckItemFile(const QString& file, bool requireVersion)
+{
+    const QString f = ResolvePath(file);
+    if (f.trimmed().isEmpty() || FolderExists(f) || !FileExists(f)) {
+        return notFound(file);
+    }
+    if (requireVersion &&
+        Ini_GetString(kMain, u"Version"_s, QString(), f) != QString::fromUtf16(kItemFileVersion)) {
+        return u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s;
+    }
+    const QString head = unreadableHead(file);
+    if (QString p = duplicateNameProblem(f, head); !p.isEmpty()) {
+        return p;
+    }
+    const QStringList categories = readCategories(f);
+    for (const QString& c : categories) {
+        if (QString p = NameProblem(NameKind::Category, c); !p.isEmpty()) {
+            return head + p;
+        }
+    }
+    for (const QString& c : categories) {
+        for (const QString& s : readSubCategories(c, f)) {
+            if (QString p = NameProblem(NameKind::SubCategory, s); !p.isEmpty()) {
+                return head + p;
             }
             QStringList keys;
             if (Ini_EnumKey(s, keys, f) < 0) {

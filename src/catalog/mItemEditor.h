@@ -192,6 +192,12 @@ void ItemCount_AllReset();
 /// Main/Version "1.00" (merging). A missing section is not a problem.
 QString CheckItemFile(const QString& file, bool requireVersion);
 
+/// Checks a file the item editor is to open: an empty text when its tree can
+/// hold it (a file that does not exist yet included), else the message for a
+/// folder or for a name listed twice (or twice but for letter case). Items
+/// that cannot be read are no problem here: their sub-category opens read-only.
+QString TreeProblem(const QString& file);
+
 /// Adds to the current file every item of `file` it lacks (with category and
 /// sub-category; added items count as unused), then shows the count followed
 /// by "件　取り込み完了！" and returns it. The file is checked first

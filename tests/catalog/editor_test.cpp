@@ -524,6 +524,31 @@ TEST_F(EditorTest, OpenRefusesAFileTheTreeCannotShow)
     EXPECT_EQ(ItemFilePath, itemFile());
 }
 
+TEST_F(EditorTest, OpenTakesAFileWithAnUnreadableItemAndKeepsThatSubCategoryReadOnly)
+{
+    const QString damaged = path(u"Damaged.dat"_s);
+    const QString text = u"[Main]\r\nCategory=X <>Y\r\n[Category]\r\nX =Oil\r\nY=Wax\r\n"
+                         u"[Oil]\r\nItem1=a<>b<>1 [L]<>0<><>0\r\nItem2=a<>c<>x [L]<>0<><>0\r\n"
+                         u"[Wax]\r\nItem1=a<>w<>1 [L]<>0<><>0\r\n"_s;
+    testsupport::writeCp932(damaged, text);
+    open();
+    ui->answerNextFile(damaged);
+    trigger(u"mnuFileOpen"_s);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(ItemFilePath, damaged);
+    EXPECT_EQ(treeText(), (QStringList{u"X :Oil"_s, u"Y:Wax"_s}));
+
+    click(u"Oil"_s);
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"ItemEditor アイテムリスト取得エラー"_s}));
+    EXPECT_EQ(column(1), (QStringList{u"b"_s}));
+    EXPECT_FALSE(editor->findChild<QAction*>(u"ItemRemove"_s)->isEnabled());
+    trigger(u"mnuItemSort"_s);
+    click(u"Wax"_s);
+    EXPECT_EQ(column(1), (QStringList{u"w"_s}));
+    EXPECT_TRUE(editor->findChild<QAction*>(u"ItemRemove"_s)->isEnabled());
+    EXPECT_EQ(testsupport::readCp932(damaged), text);
+}
+
 TEST_F(EditorTest, SaveAsCopiesAndKeepsPendingRowsForTheCopy)
 {
     open();
