@@ -397,23 +397,30 @@ void GetCategory(const QString& file)
          [&] { setList(CategoryList, CategoryCount, readCategories(fileOr(file))); });
 }
 
+namespace
+{
+
+int32_t loadSubCategories(const QStringList& list)
+{
+    SubCategoryList = list;
+    return static_cast<int32_t>(list.size());
+}
+
+} // namespace
+
 int32_t GetSubCategory(const QString& category, const QString& file)
 {
     int32_t count = 0;
-    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s, [&] {
-        SubCategoryList = ownSubCategories(category, fileOr(file));
-        count = static_cast<int32_t>(SubCategoryList.size());
-    });
+    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s,
+         [&] { count = loadSubCategories(ownSubCategories(category, fileOr(file))); });
     return count;
 }
 
 int32_t GetListedSubCategory(const QString& category, const QString& file)
 {
     int32_t count = 0;
-    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s, [&] {
-        SubCategoryList = readSubCategories(category, fileOr(file));
-        count = static_cast<int32_t>(SubCategoryList.size());
-    });
+    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s,
+         [&] { count = loadSubCategories(readSubCategories(category, fileOr(file))); });
     return count;
 }
 

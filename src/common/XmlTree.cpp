@@ -9,6 +9,30 @@ using namespace Qt::StringLiterals;
 namespace XmlTree
 {
 
+namespace
+{
+
+// Every node below `root` in document order, walked without recursion: a
+// tree built by code has no depth bound.
+template <typename F> void visitNodes(const Element& root, F&& visit)
+{
+    std::vector<std::pair<const Element*, size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto& [element, next] = stack.back();
+        if (next == element->children().size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Element::Node& node = element->children()[next++];
+        visit(node);
+        if (node.element) {
+            stack.emplace_back(node.element.get(), 0);
+        }
+    }
+}
+
+} // namespace
+
 Element::~Element()
 {
     // Taken apart level by level rather than by recursion.
@@ -52,23 +76,12 @@ void Element::setAttribute(const QString& name, const QString& value)
 
 QString Element::text() const
 {
-    // Walked without recursion, like the other walks: a tree built by code
-    // has no depth bound.
     QString out;
-    std::vector<std::pair<const Element*, size_t>> stack{{this, 0}};
-    while (!stack.empty()) {
-        auto& [element, next] = stack.back();
-        if (next == element->m_children.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const Node& node = element->m_children[next++];
-        if (node.element) {
-            stack.emplace_back(node.element.get(), 0);
-        } else {
+    visitNodes(*this, [&out](const Node& node) {
+        if (!node.element) {
             out += node.text;
         }
-    }
+    });
     return out;
 }
 
@@ -86,21 +99,11 @@ std::vector<const Element*> Element::childElements(const QString& name) const
 std::vector<const Element*> Element::descendants(const QString& name) const
 {
     std::vector<const Element*> out;
-    std::vector<std::pair<const Element*, size_t>> stack{{this, 0}};
-    while (!stack.empty()) {
-        auto& [element, next] = stack.back();
-        if (next == element->m_children.size()) {
-            stack.pop_back();
-            continue;
+    visitNodes(*this, [&](const Node& node) {
+        if (node.element && node.element->m_name == name) {
+            out.push_back(node.element.get());
         }
-        const Node& node = element->m_children[next++];
-        if (node.element) {
-            if (node.element->m_name == name) {
-                out.push_back(node.element.get());
-            }
-            stack.emplace_back(node.element.get(), 0);
-        }
-    }
+    });
     return out;
 }
 
