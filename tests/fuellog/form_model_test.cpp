@@ -424,8 +424,8 @@ protected:
 TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
-                                         formtest::Candidate(u"P2"_s, 0, false),
-                                         formtest::Candidate(u"P3"_s, 50, true)};
+                                  formtest::Candidate(u"P2"_s, 0, false),
+                                  formtest::Candidate(u"P3"_s, 50, true)};
     QHash<QString, float> booked;
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Used P3 50"_s}));
@@ -442,7 +442,7 @@ TEST_F(BookingTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true, true),
-                                         formtest::Candidate(u"P2"_s, 50, false, true)};
+                                  formtest::Candidate(u"P2"_s, 50, false, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, QStringList{u"Undo P2 50"_s});
@@ -453,7 +453,7 @@ TEST_F(BookingTest, EditUntickingOneTakesBackWhatWasBooked)
 TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 80, true, true),
-                                         formtest::Candidate(u"P2"_s, 70, true, true)};
+                                  formtest::Candidate(u"P2"_s, 70, true, true)};
     QHash<QString, float> booked{{u"P1"_s, 100}, {u"P2"_s, 50}};
     FillUp::BookAdditives(records, booked, *purchase);
     EXPECT_EQ(purchase->calls, (QStringList{u"Undo P1 20"_s, u"Used P2 20"_s}));
@@ -464,7 +464,7 @@ TEST_F(BookingTest, ChangedAmountOfABookedPurchaseBooksTheDifference)
 TEST_F(BookingTest, FailureMidwayLeavesTheDoneBookingsMarkedForTheRetry)
 {
     QList<UsedItemRecord> records{formtest::Candidate(u"P1"_s, 100, true),
-                                         formtest::Candidate(u"P2"_s, 50, true)};
+                                  formtest::Candidate(u"P2"_s, 50, true)};
     QHash<QString, float> booked;
     purchase->failAt = 2;
     EXPECT_THROW(FillUp::BookAdditives(records, booked, *purchase), VbError);

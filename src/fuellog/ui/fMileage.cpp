@@ -552,13 +552,11 @@ bool fMileage::Save()
     }
 
     if (!m_kept.isEmpty()) {
-        const bool needed =
-            std::any_of(m_kept.cbegin(), m_kept.cend(), [this](const UsedItemRecord& r) {
-                const auto it = m_booked.constFind(r.Section);
-                return FillUp::BookingFor(r, it == m_booked.constEnd() ? std::nullopt
-                                                                       : std::optional<float>(*it))
-                    .has_value();
-            });
+        const bool needed = std::any_of(m_kept.cbegin(), m_kept.cend(), [this](const UsedItemRecord& r) {
+            const auto it = m_booked.constFind(r.Section);
+            return FillUp::BookingFor(r, it == m_booked.constEnd() ? std::nullopt : std::optional<float>(*it))
+                .has_value();
+        });
         if (needed) {
             if (!mRovana::gobjPurchase) {
                 Raise(vberr::ObjectRequired);
