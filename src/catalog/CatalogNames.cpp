@@ -37,6 +37,11 @@ QString label(NameKind kind)
     return QString();
 }
 
+bool isIniBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 bool hasLineBreak(const QString& text)
 {
     return text.contains(u'\r') || text.contains(u'\n');
@@ -70,6 +75,15 @@ QString NameProblem(NameKind kind, const QString& name, bool required)
     if (name.contains(u"<>"_s) || name.contains(u'=') || name.contains(u'[') || name.contains(u']') ||
         hasLineBreak(name)) {
         return label(kind) + u"「"_s + name + u"」には「<>」「=」「[」「]」や改行は使えません。"_s;
+    }
+    // A leading ";" makes a key line a comment, and the INI layer trims
+    // blanks around names and values, so " オイル" would overwrite the keys
+    // of "オイル": the name would not come back as it was typed.
+    if (name.front() == u';') {
+        return label(kind) + u"「"_s + name + u"」は「;」で始めることはできません。"_s;
+    }
+    if (isIniBlank(name.front()) || isIniBlank(name.back())) {
+        return label(kind) + u"「"_s + name + u"」の前後に空白は使えません。"_s;
     }
     // The quantity field is split at blanks when it is read.
     if (kind == NameKind::Unit && name.contains(u' ')) {

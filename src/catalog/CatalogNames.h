@@ -7,7 +7,8 @@ namespace mItemEditor
 
 /// What a name is used for; decides which characters it may hold.
 enum class NameKind {
-    Category,    ///< a key of sections Main/Category/Column: no "<>", "=", "[", "]", line break; not blank
+    Category,    ///< a key of sections Main/Category/Column: no "<>", "=", "[", "]", line break; not blank;
+                 ///< no leading ";" and no blank at either end (the INI layer would change the name)
     SubCategory, ///< a section name and a key: as Category
     ItemName,    ///< field 1 of an item value: as Category
     Shop,        ///< a shop's name (an item name of "ショップ"): as Category

@@ -112,6 +112,40 @@ QStringList readSubCategories(const QString& category, const QString& file)
     return splitList(Ini_GetString(kCategory, category, QString(), file));
 }
 
+/// The entries of the category's list that are its own: not a category's
+/// name and not listed by a category before it (a file the original program
+/// wrote may list a name under two categories). A name belongs to the first
+/// category listing it, as findName sees it. Empty entries stay as they are.
+QStringList ownSubCategories(const QString& category, const QString& file)
+{
+    const QStringList categories = readCategories(file);
+    QSet<QString> taken;
+    for (const QString& c : categories) {
+        taken.insert(iniFolded(c));
+    }
+    auto own = [&taken](const QStringList& listed) {
+        QStringList out;
+        for (const QString& s : listed) {
+            const QString folded = iniFolded(s);
+            if (s.isEmpty() || !taken.contains(folded)) {
+                out << s;
+                taken.insert(folded);
+            }
+        }
+        return out;
+    };
+    for (const QString& c : categories) {
+        const QStringList listed = readSubCategories(c, file);
+        if (c == category) {
+            return own(listed);
+        }
+        for (const QString& s : listed) {
+            taken.insert(iniFolded(s));
+        }
+    }
+    return own(readSubCategories(category, file));
+}
+
 /// A key of the section that is free, starting from "Item" + (count + 1): in
 /// a file numbered without gaps that is the next number, and a gap left by a
 /// removal never makes a new item overwrite one stored under that number.
@@ -363,13 +397,30 @@ void GetCategory(const QString& file)
          [&] { setList(CategoryList, CategoryCount, readCategories(fileOr(file))); });
 }
 
+namespace
+{
+
+int32_t loadSubCategories(const QStringList& list)
+{
+    SubCategoryList = list;
+    return static_cast<int32_t>(list.size());
+}
+
+} // namespace
+
 int32_t GetSubCategory(const QString& category, const QString& file)
 {
     int32_t count = 0;
-    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s, [&] {
-        SubCategoryList = readSubCategories(category, fileOr(file));
-        count = static_cast<int32_t>(SubCategoryList.size());
-    });
+    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s,
+         [&] { count = loadSubCategories(ownSubCategories(category, fileOr(file))); });
+    return count;
+}
+
+int32_t GetListedSubCategory(const QString& category, const QString& file)
+{
+    int32_t count = 0;
+    Trap(place(u"GetSubCategory"), u"ItemEditor サブカテゴリー取得エラー"_s,
+         [&] { count = loadSubCategories(readSubCategories(category, fileOr(file))); });
     return count;
 }
 
@@ -477,8 +528,7 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
 
         // Take the names as the file already spells them: the INI layer
         // ignores letter case, so "other" written as a new category would
-        // overwrite the keys of "Other". A sub-category already listed under
-        // another category is counted where it is, so it is never listed twice.
+        // overwrite the keys of "Other".
         QString cat = category;
         QString sub = subCategory;
         if (const auto hit = findName(category, file); hit) {
@@ -490,12 +540,13 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
             cat = hit->name;
         }
         if (const auto hit = findName(subCategory, file); hit) {
-            if (hit->isCategory) {
-                refuse(u"サブカテゴリー「"_s + subCategory + u"」は、すでにカテゴリー「"_s + hit->name +
-                       u"」として使われています。"_s);
+            // A sub-category that is a category or another category's is not
+            // this one's: filed there, goods would turn up in every shop list
+            // (a purchase typed under "その他", a shop kind "ショップ").
+            // Nothing is registered and the form's own record stands.
+            if (hit->isCategory || hit->category != cat) {
                 return;
             }
-            cat = hit->category;
             sub = hit->name;
         } else if (SameIniName(cat, subCategory)) {
             refuse(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);
@@ -657,17 +708,24 @@ void ItemCount_AllReset()
 // ---------------------------------------------------------------------------
 // Merging and checking files
 
-QString CheckItemFile(const QString& file, bool requireVersion)
+namespace
 {
-    const QString f = ResolvePath(file);
-    if (f.trimmed().isEmpty() || FolderExists(f) || !FileExists(f)) {
-        return u"アイテムファイル「"_s + file + u"」が見つかりません。"_s;
-    }
-    if (requireVersion &&
-        Ini_GetString(kMain, u"Version"_s, QString(), f) != QString::fromUtf16(kItemFileVersion)) {
-        return u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s;
-    }
-    const QString head = u"アイテムファイル「"_s + file + u"」は読み込めません。\r\n"_s;
+
+QString unreadableHead(const QString& file)
+{
+    return u"アイテムファイル「"_s + file + u"」は読み込めません。\r\n"_s;
+}
+
+QString notFound(const QString& file)
+{
+    return u"アイテムファイル「"_s + file + u"」が見つかりません。"_s;
+}
+
+/// The first name the editor's tree could not hold: one listed twice, as a
+/// category or a sub-category of any category, or two that differ only in
+/// the case of ASCII letters (one section to the INI layer).
+QString duplicateNameProblem(const QString& f, const QString& head)
+{
     QHash<QString, QString> seen; // case-folded name -> spelling
     auto claim = [&](const QString& name) -> QString {
         const QString folded = iniFolded(name);
@@ -682,20 +740,56 @@ QString CheckItemFile(const QString& file, bool requireVersion)
     };
     const QStringList categories = readCategories(f);
     for (const QString& c : categories) {
-        if (QString p = NameProblem(NameKind::Category, c); !p.isEmpty()) {
-            return head + p;
-        }
         if (QString p = claim(c); !p.isEmpty()) {
             return p;
         }
     }
     for (const QString& c : categories) {
         for (const QString& s : readSubCategories(c, f)) {
-            if (QString p = NameProblem(NameKind::SubCategory, s); !p.isEmpty()) {
-                return head + p;
-            }
             if (QString p = claim(s); !p.isEmpty()) {
                 return p;
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString TreeProblem(const QString& file)
+{
+    const QString f = ResolvePath(file);
+    if (f.trimmed().isEmpty() || FolderExists(f)) {
+        return notFound(file);
+    }
+    // A file that does not exist yet is an empty tree.
+    return FileExists(f) ? duplicateNameProblem(f, unreadableHead(file)) : QString();
+}
+
+QString CheckItemFile(const QString& file, bool requireVersion)
+{
+    const QString f = ResolvePath(file);
+    if (f.trimmed().isEmpty() || FolderExists(f) || !FileExists(f)) {
+        return notFound(file);
+    }
+    if (requireVersion &&
+        Ini_GetString(kMain, u"Version"_s, QString(), f) != QString::fromUtf16(kItemFileVersion)) {
+        return u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s;
+    }
+    const QString head = unreadableHead(file);
+    if (QString p = duplicateNameProblem(f, head); !p.isEmpty()) {
+        return p;
+    }
+    const QStringList categories = readCategories(f);
+    for (const QString& c : categories) {
+        if (QString p = NameProblem(NameKind::Category, c); !p.isEmpty()) {
+            return head + p;
+        }
+    }
+    for (const QString& c : categories) {
+        for (const QString& s : readSubCategories(c, f)) {
+            if (QString p = NameProblem(NameKind::SubCategory, s); !p.isEmpty()) {
+                return head + p;
             }
             QStringList keys;
             if (Ini_EnumKey(s, keys, f) < 0) {

@@ -112,8 +112,14 @@ void GetItemUnit();
 void GetExceptCategory();
 /// CategoryList = Main/Category of the file, split at "<>" (empty pieces kept).
 void GetCategory(const QString& file = {});
-/// SubCategoryList = Category/<category> of the file; returns the count (0 on failure).
+/// SubCategoryList = the category's own sub-categories, as Category/<category>
+/// of the file lists them but without a name that is a category or that a
+/// category before it lists; returns the count (0 on failure). What the input
+/// forms offer.
 int32_t GetSubCategory(const QString& category, const QString& file = {});
+/// SubCategoryList = Category/<category> exactly as listed (the item editor,
+/// which rewrites the lists and refuses a file that lists a name twice).
+int32_t GetListedSubCategory(const QString& category, const QString& file = {});
 /// ItemColumn = Column/<category> (default DefaultItemColumn). Fewer than six
 /// flags or a flag that is not a number fails; flags not yet read keep their values.
 void GetItemColumn(const QString& category, const QString& file = {});
@@ -141,9 +147,10 @@ int32_t ItemSearch(const QString& subCategory, const QString& maker, const QStri
 /// Names are checked first (NameProblem), then that the item value and a
 /// grown category or sub-category list still read back whole (1023 bytes);
 /// a refusal shows its message and nothing is written. A category or sub-category typed with other letter
-/// case than an existing one is taken as that one, and a sub-category that
-/// already belongs to another category is counted where it is, so no name
-/// is ever listed twice. Returns true when the file was written.
+/// case than an existing one is taken as that one. A sub-category that is a
+/// category or already belongs to another category registers nothing and
+/// shows nothing, so no name is ever listed twice and goods never join the
+/// shops. Returns true when the file was written.
 bool ItemAdd(const QString& category, const QString& subCategory, const QString& maker, const QString& name,
              float quantity, const QString& unit, int32_t price, const QString& uri, bool used);
 
@@ -184,6 +191,12 @@ void ItemCount_AllReset();
 /// an item value that cannot be read). `requireVersion` also demands
 /// Main/Version "1.00" (merging). A missing section is not a problem.
 QString CheckItemFile(const QString& file, bool requireVersion);
+
+/// Checks a file the item editor is to open: an empty text when its tree can
+/// hold it (a file that does not exist yet included), else the message for a
+/// folder or for a name listed twice (or twice but for letter case). Items
+/// that cannot be read are no problem here: their sub-category opens read-only.
+QString TreeProblem(const QString& file);
 
 /// Adds to the current file every item of `file` it lacks (with category and
 /// sub-category; added items count as unused), then shows the count followed

@@ -3,8 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -14,41 +26,135 @@ namespace AtomicFile
 
 namespace
 {
-const QString kSuffix = u".rovana-tmp"_s;
+
+// ".<name>.rovana-<pid>-<16 hex digits>.tmp"
+const QString kMarker = u".rovana-"_s;
+const QString kEnd = u".tmp"_s;
+constexpr int kMaxLinks = 40;
+constexpr qsizetype kMaxNameBytes = NAME_MAX;
+// A leftover whose writer's process id is in use again (by another program)
+// is taken for abandoned once it is this old: a live save holds its lock
+// from the moment it creates the file, so none is unlocked for this long.
+constexpr time_t kAbandonedAfterSeconds = 60;
+
+std::atomic<int> g_failures{0};
+
+const QRegularExpression& tempPattern()
+{
+    static const QRegularExpression pattern(u"^\\..+\\.rovana-([0-9]{1,10})-[0-9a-f]{16}\\.tmp$"_s,
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
 }
 
-QString tempPathFor(const QString& path)
+QString folderOf(const QString& file)
 {
-    return path + kSuffix;
+    const qsizetype slash = file.lastIndexOf(u'/');
+    if (slash < 0) {
+        return u"."_s;
+    }
+    return slash == 0 ? u"/"_s : file.left(slash);
+}
+
+bool takeInjectedFailure()
+{
+    int n = g_failures.load();
+    while (n > 0) {
+        if (g_failures.compare_exchange_weak(n, n - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool processGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+QString saveTarget(const QString& path)
+{
+    QString current = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        const QByteArray native = QFile::encodeName(current);
+        struct stat st = {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(native.constData(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) {
+            return {};
+        }
+        const QString link = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
+        // Joined, not cleaned: ".." after a linked folder is the kernel's to resolve.
+        current = link.startsWith(u'/') ? link : folderOf(current) + u'/' + link;
+    }
+    return {};
+}
+
+QString newTempPath(const QString& target)
+{
+    const QString suffix =
+        kMarker + QString::number(::getpid()) + u'-' +
+        QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0') + kEnd;
+    QString name = target.mid(target.lastIndexOf(u'/') + 1);
+    // The file system takes names of at most 255 bytes.
+    while (!name.isEmpty() && QFile::encodeName(u'.' + name + suffix).size() > kMaxNameBytes) {
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    }
+    if (name.isEmpty()) {
+        name = u"_"_s;
+    }
+    return folderOf(target) + u"/."_s + name + suffix;
+}
+
+bool isTempName(const QString& fileName)
+{
+    return tempPattern().match(fileName).hasMatch();
 }
 
 bool save(const QString& path, const std::function<bool(QIODevice&)>& writer)
 {
-    const QString temp = tempPathFor(path);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString target = saveTarget(path);
+    if (target.isEmpty()) {
+        errno = ELOOP;
         return false;
     }
-    bool ok = writer(out);
+    sweepFolderOf(target);
+    const QString temp = newTempPath(target);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return false;
+    }
+    // Held until the rename: a sweep leaves a locked temporary alone.
+    ::flock(out.handle(), LOCK_EX);
+    bool ok = true;
+    if (takeInjectedFailure()) {
+        errno = ENOSPC;
+        ok = false;
+    }
+    ok = ok && writer(out);
     ok = ok && out.flush();
     if (ok) {
         ok = ::fsync(out.handle()) == 0;
     }
-    if (ok && QFileInfo::exists(path)) {
+    if (ok && QFileInfo::exists(target)) {
         // Keep the permissions the original had.
-        out.setPermissions(QFileInfo(path).permissions());
+        out.setPermissions(QFileInfo(target).permissions());
     }
-    out.close();
     ok = ok && out.error() == QFileDevice::NoError;
+    if (ok) {
+        ok = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
+    }
+    const int savedErrno = errno;
     if (!ok) {
         QFile::remove(temp);
-        return false;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    out.close();
+    errno = savedErrno;
+    return ok;
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -58,11 +164,59 @@ bool writeFile(const QString& path, const QByteArray& data)
 
 void removeLeftovers(const QString& folder)
 {
-    QDir dir(folder);
-    const QStringList names = dir.entryList({u"*"_s + kSuffix}, QDir::Files | QDir::Hidden);
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const pid_t self = ::getpid();
     for (const QString& name : names) {
-        dir.remove(name);
+        const QRegularExpressionMatch m = tempPattern().match(name);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        bool parsed = false;
+        const qlonglong pid = m.captured(1).toLongLong(&parsed);
+        // This process cleans up after its own saves as they fail.
+        if (!parsed || pid <= 0 || pid > INT_MAX || pid == self) {
+            continue;
+        }
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st = {};
+        struct stat now = {};
+        // A save in progress holds the lock; a killed one released it.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            (processGone(static_cast<pid_t>(pid)) ||
+             ::time(nullptr) - st.st_mtime > kAbandonedAfterSeconds) &&
+            ::lstat(native.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            ::unlink(native.constData());
+        }
+        ::close(fd);
     }
+}
+
+void sweepFolderOf(const QString& file)
+{
+    static std::mutex mutex;
+    static QSet<QString> swept;
+    QString folder = folderOf(file);
+    if (!folder.startsWith(u'/')) {
+        folder = QDir::currentPath() + u'/' + folder;
+    }
+    {
+        const std::lock_guard lock(mutex);
+        if (swept.contains(folder)) {
+            return;
+        }
+        swept.insert(folder);
+    }
+    removeLeftovers(folder);
+}
+
+void failNextSaves(int count)
+{
+    g_failures.store(count);
 }
 
 } // namespace AtomicFile

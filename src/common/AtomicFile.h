@@ -10,11 +10,25 @@ class QIODevice;
 /// Every rewrite of a stored file goes here: the new content is written to a
 /// temporary file in the same folder and renamed over the original, so a
 /// crash midway never leaves a half-written file.
+///
+/// A save through a symbolic link replaces the link's target, never the link.
+/// Each save has a temporary name of its own (the process id and a random
+/// part in it), so two writers of one file never take each other's; the
+/// writer holds a lock on it until the rename, by which a sweep tells a live
+/// save from the leftover of a killed one.
 namespace AtomicFile
 {
 
-/// Suffix of the temporary file beside the target.
-QString tempPathFor(const QString& path);
+/// The file a save of `path` replaces: the end of its chain of symbolic
+/// links, or the path itself when it is no link; empty for a loop.
+QString saveTarget(const QString& path);
+
+/// A temporary name beside `target` that no other save uses: hidden, with
+/// the form isTempName recognises. The file is not created.
+QString newTempPath(const QString& target);
+
+/// True for a file name (without folder) of the form newTempPath gives.
+bool isTempName(const QString& fileName);
 
 /// Writes through `writer` (which returns false on failure) and replaces the
 /// target. On any failure the old file is left intact and the temporary removed.
@@ -22,7 +36,16 @@ bool save(const QString& path, const std::function<bool(QIODevice&)>& writer);
 
 bool writeFile(const QString& path, const QByteArray& data);
 
-/// Removes temporary files that a crash left in the folder (start-up).
+/// Removes the temporary files that killed saves left in the folder. A file
+/// a save is writing now, in this process or another, is left alone.
 void removeLeftovers(const QString& folder);
+
+/// removeLeftovers for the folder of `file`, the first time this process
+/// opens a file there; later calls for that folder cost a lookup.
+void sweepFolderOf(const QString& file);
+
+/// The next `count` saves fail as on a full disk, after creating their
+/// temporary file; for tests of what callers do when a save fails.
+void failNextSaves(int count);
 
 } // namespace AtomicFile

@@ -1,5 +1,7 @@
 #include "IniCache.h"
 
+#include "AtomicFile.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -272,6 +274,9 @@ Snapshot document(const QString& path)
         it->lastUse = ++s.useCounter;
         return Snapshot{it->doc, State::Present};
     }
+
+    // The first look into a folder clears what killed saves left there.
+    AtomicFile::sweepFolderOf(path);
 
     const QByteArray native = QFile::encodeName(path);
     // The watch comes before the look at the file, so that no change after

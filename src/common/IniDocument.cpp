@@ -18,6 +18,21 @@ inline bool isBlank(unsigned char c)
     return c == ' ' || c == '\t';
 }
 
+// Some Windows writers pad the end of a file with NUL bytes; Windows reads
+// such a line as a blank one.
+inline bool onlyNuls(const char* p, qsizetype from, qsizetype to)
+{
+    if (p[from] != '\0') {
+        return false;
+    }
+    for (qsizetype i = from; i < to; ++i) {
+        if (p[i] != '\0' && !isBlank(byteAt(p, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A lead byte takes the next byte along only when that one can be a trail
 // byte; a damaged lead byte before "=", a blank or a line break stays alone.
 inline bool isTrail(unsigned char c)
@@ -156,7 +171,7 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
             --e;
         }
 
-        if (s == e) {
+        if (s == e || onlyNuls(p, s, e)) {
             line.kind = Kind::Blank;
         } else if (p[s] == ';') {
             line.kind = Kind::Comment;

@@ -23,7 +23,8 @@
 ///   section header; the name lies between "[" and the last "]", trimmed, and
 ///   text after that "]" is ignored;
 /// - a line whose first non-blank byte is ";" is a comment, a line of blanks
-///   is blank; both are kept and are no keys;
+///   is blank, and so is a line of NUL bytes (and blanks); both are kept and
+///   are no keys;
 /// - any other line is a key line: the name is the text before the first "="
 ///   and the value the text after it, both trimmed. A line without "=" (a lone
 ///   "[" among them) is a key without a value: it reads as missing, and the

@@ -136,6 +136,16 @@ bool canEncode(const QString& text)
     if (text.isEmpty()) {
         return true;
     }
+    // The UTF-8 form turns a half of a surrogate pair into "?", which CP932
+    // holds: the text itself must be whole first.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return false;
+        }
+    }
     QByteArray out;
     bool ok = true;
     const QByteArray utf8 = text.toUtf8();

@@ -130,9 +130,12 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     if (mustBeNew && FileExists(file)) {
         return {WriteResult::Failure::Exists, {}, {}};
     }
-    const QString target = mustBeNew ? file : ResolvePath(file);
-    const QString staging = AtomicFile::tempPathFor(target);
-    QFile::remove(staging); // a leftover of an interrupted save
+    // An edit through a link replaces the link's target.
+    const QString target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
+    if (target.isEmpty()) {
+        return {WriteResult::Failure::Prepare, {}, {}};
+    }
+    const QString staging = AtomicFile::newTempPath(target);
     if (!mustBeNew && FileExists(target) && FileCopy(target, staging, false) != 0) {
         return {WriteResult::Failure::Prepare, {}, {}};
     }

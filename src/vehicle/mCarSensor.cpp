@@ -4,15 +4,13 @@
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
+#include "common/XmlTree.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
 #include <QDir>
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNodeList>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +31,8 @@ namespace
 {
 
 constexpr qsizetype kMaxNameLength = 20;
+// A reply nests a few levels; the size bound is the download's own.
+const XmlTree::Limits kXmlLimits{32, kMaxReplyBytes};
 const QString kPlace = u"mCarSensor.GetPrefectureList"_s;
 const QString kErrorTitleLine = u"都道府県リスト　WebAPI取得エラー"_s;
 
@@ -107,21 +107,34 @@ bool IsPlainPrefectureName(const QString& name)
     return cp932::canEncode(t);
 }
 
+namespace
+{
+
+/// The pref/name elements anywhere in the document, in document order.
+std::vector<const XmlTree::Element*> prefectureNames(const XmlTree::Element& root)
+{
+    std::vector<const XmlTree::Element*> out;
+    for (const XmlTree::Element* e : root.descendants(u"name"_s)) {
+        if (e->parent()->name() == u"pref"_s) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 ParsedList ParsePrefectureXml(const QByteArray& xml)
 {
     ParsedList out;
-    QDomDocument doc;
-    if (!doc.setContent(xml)) {
+    const XmlTree::ReadResult doc = XmlTree::read(xml, kXmlLimits);
+    if (!doc.ok()) {
         out.status = ParsedList::Status::Malformed;
+        out.problem = doc.error;
         return out;
     }
-    const QDomNodeList nodes = doc.elementsByTagName(u"name"_s);
-    for (int i = 0; i < nodes.count(); ++i) {
-        const QDomElement e = nodes.at(i).toElement();
-        if (e.parentNode().toElement().tagName() != u"pref"_s) {
-            continue;
-        }
-        const QString name = e.text().trimmed();
+    for (const XmlTree::Element* e : prefectureNames(*doc.root)) {
+        const QString name = e->text().trimmed();
         if (!IsPlainPrefectureName(name)) {
             out.status = ParsedList::Status::BadName;
             out.badName = name;
@@ -141,22 +154,16 @@ std::optional<QStringList> ReadPrefectureCache(const QString& file)
     if (!FileExists(file)) {
         return std::nullopt;
     }
-    QFile f(ResolvePath(file));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxReplyBytes) {
-        return QStringList();
-    }
-    QDomDocument doc;
-    if (!doc.setContent(f.readAll())) {
+    const XmlTree::ReadResult doc = XmlTree::readFile(ResolvePath(file), kXmlLimits);
+    if (!doc.ok()) {
         return QStringList();
     }
     // A cache written by hand or by another program may hold odd entries:
     // they are left out rather than offered as prefectures.
     QStringList names;
-    const QDomNodeList nodes = doc.elementsByTagName(u"name"_s);
-    for (int i = 0; i < nodes.count(); ++i) {
-        const QDomElement e = nodes.at(i).toElement();
-        if (e.parentNode().toElement().tagName() == u"pref"_s && IsPlainPrefectureName(e.text())) {
-            names.append(e.text().trimmed());
+    for (const XmlTree::Element* e : prefectureNames(*doc.root)) {
+        if (IsPlainPrefectureName(e->text())) {
+            names.append(e->text().trimmed());
         }
     }
     return names;
@@ -275,7 +282,7 @@ DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& ca
         break;
     case ParsedList::Status::Malformed:
         out.result = DownloadResult::Malformed;
-        reportFailure(0, u"WebAPIの応答が正しいXMLではありません。"_s);
+        reportFailure(0, u"WebAPIの応答が正しいXMLではありません。\n"_s + parsed.problem);
         return out;
     case ParsedList::Status::Empty:
         out.result = DownloadResult::Empty;

@@ -41,7 +41,7 @@ bool IsPlainPrefectureName(const QString& name);
 struct ParsedList {
     enum class Status {
         Ok,
-        /// Not well-formed XML.
+        /// Not well-formed XML, or past the reader's bounds (`problem`).
         Malformed,
         /// No name element under a pref element.
         Empty,
@@ -52,6 +52,8 @@ struct ParsedList {
     /// The names of the pref/name elements, trimmed, in document order.
     QStringList names;
     QString badName;
+    /// Why the reader refused the document (Malformed).
+    QString problem;
 };
 
 /// Reads the texts of the "name" elements that are children of "pref"

@@ -543,6 +543,31 @@ TEST_F(EditorTest, OpenRefusesAFileTheTreeCannotShow)
     EXPECT_EQ(ItemFilePath, itemFile());
 }
 
+TEST_F(EditorTest, OpenTakesAFileWithAnUnreadableItemAndKeepsThatSubCategoryReadOnly)
+{
+    const QString damaged = path(u"Damaged.dat"_s);
+    const QString text = u"[Main]\r\nCategory=X <>Y\r\n[Category]\r\nX =Oil\r\nY=Wax\r\n"
+                         u"[Oil]\r\nItem1=a<>b<>1 [L]<>0<><>0\r\nItem2=a<>c<>x [L]<>0<><>0\r\n"
+                         u"[Wax]\r\nItem1=a<>w<>1 [L]<>0<><>0\r\n"_s;
+    testsupport::writeCp932(damaged, text);
+    open();
+    ui->answerNextFile(damaged);
+    trigger(u"mnuFileOpen"_s);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(ItemFilePath, damaged);
+    EXPECT_EQ(treeText(), (QStringList{u"X :Oil"_s, u"Y:Wax"_s}));
+
+    click(u"Oil"_s);
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"ItemEditor アイテムリスト取得エラー"_s}));
+    EXPECT_EQ(column(1), (QStringList{u"b"_s}));
+    EXPECT_FALSE(editor->findChild<QAction*>(u"ItemRemove"_s)->isEnabled());
+    trigger(u"mnuItemSort"_s);
+    click(u"Wax"_s);
+    EXPECT_EQ(column(1), (QStringList{u"w"_s}));
+    EXPECT_TRUE(editor->findChild<QAction*>(u"ItemRemove"_s)->isEnabled());
+    EXPECT_EQ(testsupport::readCp932(damaged), text);
+}
+
 TEST_F(EditorTest, SaveAsCopiesAndKeepsPendingRowsForTheCopy)
 {
     open();
@@ -682,16 +707,18 @@ TEST_F(EditorTest, SubCategoryAddGoesUnderTheOpenCategory)
     EXPECT_EQ(treeText().last(), u"Parts:Oil,Filter,Wiper"_s);
     EXPECT_EQ(editor->CurrentNode()->text(0), u"Oil"_s);
 
-    inputs = {u"Oil"_s, u"Parts"_s, u"  "_s, u"a=b"_s};
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    trigger(u"mnuCtgSubAdd"_s);
-    ASSERT_EQ(ui->messages.size(), 3u);
+    // "Oil " would share the keys of "Oil" in the file, ";Oil" become a comment.
+    inputs = {u"Oil"_s, u"Parts"_s, u"  "_s, u"a=b"_s, u"Oil "_s, u";Oil"_s};
+    for (int i = 0; i < 6; ++i) {
+        trigger(u"mnuCtgSubAdd"_s);
+    }
+    ASSERT_EQ(ui->messages.size(), 5u);
     EXPECT_EQ(ui->messages[0].text, u"サブカテゴリー [Oil] は、すでにカテゴリー[Parts] に存在しています。"_s);
     EXPECT_EQ(ui->messages[1].text,
               u"サブカテゴリー [Parts] は、すでにカテゴリーとして存在していますので追加できません。"_s);
     EXPECT_TRUE(ui->messages[2].text.contains(u"a=b"_s));
+    EXPECT_EQ(ui->messages[3].text, u"サブカテゴリー名「Oil 」の前後に空白は使えません。"_s);
+    EXPECT_EQ(ui->messages[4].text, u"サブカテゴリー名「;Oil」は「;」で始めることはできません。"_s);
     EXPECT_EQ(value(u"Category"_s, u"Parts"_s), u"Oil<>Filter<>Wiper"_s);
 }
 
@@ -863,6 +890,8 @@ INSTANTIATE_TEST_SUITE_P(
                            u"アイテム名「a<>b」には「<>」「=」「[」「]」や改行は使えません。"},
         ItemValidationCase{"UnitWithBlank", u"M", u"N", u"1", u"k g", u"",
                            u"単位「k g」には空白は使えません。"},
+        ItemValidationCase{"NameWithTrailingBlank", u"M", u"EDGE ", u"4", u"L", u"",
+                           u"アイテム名「EDGE 」の前後に空白は使えません。"},
         ItemValidationCase{"PriceTooLarge", u"M", u"N", u"1", u"L", u"2147483648",
                            u"標準価格は 0 から 2147483647 までの整数で入力してください"}),
     [](const auto& info) { return std::string(info.param.name); });

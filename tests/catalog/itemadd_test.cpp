@@ -125,12 +125,49 @@ TEST_F(ItemAddTest, LetterCaseOfAnExistingCategoryDoesNotOverwriteIt)
     EXPECT_EQ(v(u"ガソリン"_s, u"Item2"_s), u"<>軽油<><><><>1"_s);
 }
 
-TEST_F(ItemAddTest, SubCategoryOfAnotherCategoryIsCountedWhereItIs)
+// A sub-category that is not the given category's own: registering there
+// would file goods among the shops or fuel kinds. The form's record is saved
+// all the same, so the registration is dropped without a word.
+struct ElsewhereCase {
+    const char* label;
+    const char16_t* category;
+    const char16_t* sub;
+};
+
+class ItemAddElsewhere : public ItemAddTest, public ::testing::WithParamInterface<ElsewhereCase>
 {
-    // A purchase typed under a new category with the fuel kinds' sub-category.
-    ItemAdd(u"燃料"_s, u"ガソリン"_s, QString(), u"レギュラー"_s, 0.0F, QString(), 0, QString(), true);
-    EXPECT_EQ(v(u"Main"_s, u"Category"_s), u"ショップ<>Other<>K"_s);
-    EXPECT_EQ(v(u"ガソリン"_s, u"Item1"_s), u"<>レギュラー<><><><>4"_s);
+};
+
+TEST_P(ItemAddElsewhere, RegistersNothingAndShowsNothing)
+{
+    const ElsewhereCase& c = GetParam();
+    const QByteArray before = itemBytes();
+    EXPECT_FALSE(ItemAdd(QString::fromUtf16(c.category), QString::fromUtf16(c.sub), u"M"_s, u"Goods"_s, 1.0F,
+                         u"L"_s, 0, QString(), true));
+    EXPECT_EQ(itemBytes(), before);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u"|"_s).toStdString();
+    GetCategory();
+    QStringList shops;
+    ShopList(0, shops);
+    EXPECT_TRUE(shops.isEmpty()) << shops.join(u"|"_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ItemAddElsewhere,
+    ::testing::Values(ElsewhereCase{"PurchaseUnderAShopKind", u"K", u"ガソリンスタンド"},
+                      ElsewhereCase{"PurchaseUnderAShopKindInOtherCase", u"k", u"ガソリンスタンド"},
+                      ElsewhereCase{"NewCategoryUnderAShopKind", u"燃料", u"ガソリンスタンド"},
+                      ElsewhereCase{"ShopKindOfTheFuelKinds", u"ショップ", u"ガソリン"},
+                      ElsewhereCase{"ShopKindNamedLikeTheShops", u"ショップ", u"ショップ"},
+                      ElsewhereCase{"SubCategoryNamedLikeACategory", u"K", u"other"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ItemAddTest, OwnSubCategoryInOtherLetterCaseIsCountedThere)
+{
+    writeItems(u"[Main]\nCategory=K\n[Category]\nK=Oil\n[Oil]\nItem1=M<>N<>1 [L]<>0<><>1\n"_s);
+    EXPECT_TRUE(ItemAdd(u"k"_s, u"oil"_s, u"M"_s, u"N"_s, 1.0F, u"L"_s, 0, QString(), true));
+    EXPECT_EQ(v(u"Oil"_s, u"Item1"_s), u"M<>N<>1 [L]<>0<><>2"_s);
+    EXPECT_EQ(v(u"Category"_s, u"K"_s), u"Oil"_s);
 }
 
 // The reader takes an item value through 1023 bytes: a longer one would read
@@ -154,15 +191,6 @@ TEST_F(ItemAddTest, ItemTooLongToReadBackIsRefused)
     GetItemList(u"S"_s);
     EXPECT_EQ(ItemList.back().Name, fits);
     EXPECT_EQ(ui->messages.size(), 2u);
-}
-
-TEST_F(ItemAddTest, SubCategoryNamedLikeACategoryIsRefused)
-{
-    const QByteArray before = itemBytes();
-    EXPECT_FALSE(ItemAdd(u"K"_s, u"other"_s, QString(), u"N"_s, 0.0F, QString(), 0, QString(), true));
-    EXPECT_EQ(itemBytes(), before);
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
 }
 
 TEST_F(ItemAddTest, ObserverIsToldAroundEachRegistration)
@@ -222,7 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BlankShop", u"ショップ", u"ガソリンスタンド", u"", u"", u""},
                       NameCase{"MakerWithSeparator", u"K", u"S", u"A<>B", u"N", u""},
                       NameCase{"UnitWithBlank", u"K", u"S", u"", u"N", u"k g"},
-                      NameCase{"UnitWithBracket", u"K", u"S", u"", u"N", u"]"}),
+                      NameCase{"UnitWithBracket", u"K", u"S", u"", u"N", u"]"},
+                      // The INI layer would turn these into other names or comments.
+                      NameCase{"CategoryStartingWithSemicolon", u";K", u"S", u"", u"N", u""},
+                      NameCase{"CategoryWithTrailingBlank", u"K ", u"S", u"", u"N", u""},
+                      NameCase{"SubCategoryWithLeadingTab", u"K", u"\tS", u"", u"N", u""},
+                      NameCase{"SubCategoryStartingWithSemicolon", u"K", u";S", u"", u"N", u""},
+                      NameCase{"NameWithTrailingBlank", u"K", u"S", u"", u"N ", u""},
+                      NameCase{"ShopWithLeadingBlank", u"ショップ", u"ガソリンスタンド", u"", u" ENEOS",
+                               u""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct CheckCase {
@@ -251,25 +287,34 @@ TEST_P(NameCheck, AcceptsOrExplains)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NameCheck,
-    ::testing::Values(CheckCase{"PlainCategory", NameKind::Category, u"オイル", true, true},
-                      CheckCase{"CategoryWithInnerBlank", NameKind::Category, u"足 回り", true, true},
-                      CheckCase{"CategorySeparator", NameKind::Category, u"a<>b", true, false},
-                      CheckCase{"LoneAngleBracketsAreFine", NameKind::Category, u"a<b>c", true, true},
-                      CheckCase{"SubCategoryEquals", NameKind::SubCategory, u"a=b", true, false},
-                      CheckCase{"SubCategoryOpeningBracket", NameKind::SubCategory, u"[a", true, false},
-                      CheckCase{"ItemLineFeed", NameKind::ItemName, u"a\nb", true, false},
-                      CheckCase{"ItemCarriageReturn", NameKind::ItemName, u"a\rb", true, false},
-                      CheckCase{"ItemEmptyRequired", NameKind::ItemName, u"", true, false},
-                      CheckCase{"ItemEmptyOptional", NameKind::ItemName, u"", false, true},
-                      CheckCase{"ItemBlanksOptional", NameKind::ItemName, u"   ", false, false},
-                      CheckCase{"ShopFullWidthBlankOnly", NameKind::Shop, u"\u3000", true, false},
-                      CheckCase{"UnitEmptyOptional", NameKind::Unit, u"", false, true},
-                      CheckCase{"UnitBlankInside", NameKind::Unit, u"k g", false, false},
-                      CheckCase{"UnitPlain", NameKind::Unit, u"ml", false, true},
-                      CheckCase{"MakerEqualsIsFine", NameKind::Maker, u"A=B", false, true},
-                      CheckCase{"MakerSeparator", NameKind::Maker, u"A<>B", false, false},
-                      CheckCase{"UriWithQuery", NameKind::URI, u"https://x.example/?a=[1]", false, true},
-                      CheckCase{"UriLineBreak", NameKind::URI, u"https://x\n", false, false}),
+    ::testing::Values(
+        CheckCase{"PlainCategory", NameKind::Category, u"オイル", true, true},
+        CheckCase{"CategoryWithInnerBlank", NameKind::Category, u"足 回り", true, true},
+        CheckCase{"CategorySeparator", NameKind::Category, u"a<>b", true, false},
+        CheckCase{"LoneAngleBracketsAreFine", NameKind::Category, u"a<b>c", true, true},
+        CheckCase{"SubCategoryEquals", NameKind::SubCategory, u"a=b", true, false},
+        CheckCase{"SubCategoryOpeningBracket", NameKind::SubCategory, u"[a", true, false},
+        CheckCase{"ItemLineFeed", NameKind::ItemName, u"a\nb", true, false},
+        CheckCase{"ItemCarriageReturn", NameKind::ItemName, u"a\rb", true, false},
+        CheckCase{"ItemEmptyRequired", NameKind::ItemName, u"", true, false},
+        CheckCase{"ItemEmptyOptional", NameKind::ItemName, u"", false, true},
+        CheckCase{"ItemBlanksOptional", NameKind::ItemName, u"   ", false, false},
+        CheckCase{"ShopFullWidthBlankOnly", NameKind::Shop, u"\u3000", true, false},
+        CheckCase{"UnitEmptyOptional", NameKind::Unit, u"", false, true},
+        CheckCase{"UnitBlankInside", NameKind::Unit, u"k g", false, false},
+        CheckCase{"UnitPlain", NameKind::Unit, u"ml", false, true},
+        CheckCase{"MakerEqualsIsFine", NameKind::Maker, u"A=B", false, true},
+        CheckCase{"MakerSeparator", NameKind::Maker, u"A<>B", false, false},
+        CheckCase{"UriWithQuery", NameKind::URI, u"https://x.example/?a=[1]", false, true},
+        CheckCase{"UriLineBreak", NameKind::URI, u"https://x\n", false, false},
+        CheckCase{"CategoryLeadingSemicolon", NameKind::Category, u";オイル", true, false},
+        CheckCase{"CategoryInnerSemicolonIsFine", NameKind::Category, u"オイル;2", true, true},
+        CheckCase{"CategoryTrailingBlank", NameKind::Category, u"オイル ", true, false},
+        CheckCase{"SubCategoryLeadingBlank", NameKind::SubCategory, u" エンジンオイル", true, false},
+        CheckCase{"ItemTrailingTab", NameKind::ItemName, u"EDGE\t", true, false},
+        CheckCase{"ShopLeadingSemicolon", NameKind::Shop, u";ENEOS", true, false},
+        CheckCase{"UnitLeadingBlank", NameKind::Unit, u" L", false, false},
+        CheckCase{"ItemFullWidthBlankAtTheEndIsKept", NameKind::ItemName, u"EDGE\u3000", true, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

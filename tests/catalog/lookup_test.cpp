@@ -195,6 +195,41 @@ TEST_F(LookupTest, ShopListSkipsAnEmptyFirstKind)
     EXPECT_EQ(entries, QStringList{u"[K2] R"_s});
 }
 
+TEST_F(LookupTest, ListsOfferOnlyTheCategorysOwnSubCategories)
+{
+    // Written by a program that listed a typed name under a second category:
+    // goods under the shop kinds, a shop kind under the goods, a category as a kind.
+    writeItems(uR"([Main]
+Category=オイル<>ショップ<>Other
+[Category]
+オイル=エンジンオイル<>その他
+ショップ=ガソリンスタンド<>エンジンオイル<>その他<>Other
+Other=ガソリン<>ガソリンスタンド
+[エンジンオイル]
+Item1=純正<>0W-20<>4 [L]<>3980<><>9
+[その他]
+Item1=<>用品<><><><>1
+[ガソリンスタンド]
+Item1=<>駅前ＳＳ<><><><>2
+)"_s);
+    EXPECT_EQ(GetSubCategory(u"オイル"_s), 2);
+    EXPECT_EQ(SubCategoryList, (QStringList{u"エンジンオイル"_s, u"その他"_s}));
+    EXPECT_EQ(GetSubCategory(u"ショップ"_s), 1);
+    EXPECT_EQ(SubCategoryList, QStringList{u"ガソリンスタンド"_s});
+    EXPECT_EQ(GetSubCategory(u"Other"_s), 1);
+    EXPECT_EQ(SubCategoryList, QStringList{u"ガソリン"_s});
+    EXPECT_TRUE(SubCategoryExists(u"オイル"_s, u"その他"_s));
+    EXPECT_FALSE(SubCategoryExists(u"ショップ"_s, u"その他"_s));
+
+    GetCategory();
+    QStringList shops;
+    ShopList(1, shops);
+    EXPECT_EQ(shops, QStringList{u"[ガソリンスタンド] 駅前ＳＳ"_s});
+    // The editor sees the lists as they stand, to refuse such a file.
+    EXPECT_EQ(GetListedSubCategory(u"ショップ"_s), 4);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
 TEST_F(LookupTest, UnreadableItemStopsTheListWithItsMessage)
 {
     writeItems(u"[S]\nItem1=a<>b<><><><>1\nItem2=c<>d<>x [L]<><><>1\nItem3=e<>f<><><><>1\n"_s);

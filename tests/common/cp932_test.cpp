@@ -1,5 +1,8 @@
 #include "common/cp932.h"
+#include "common/ui/StoredTextEdit.h"
+
 #include "support/RowName.h"
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,25 @@ TEST(Cp932, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(cp932::encode(u"a😀b"_s), QByteArray("a?b"));
     EXPECT_FALSE(cp932::canEncode(u"a😀b"_s));
     EXPECT_TRUE(cp932::canEncode(u"ガソリン①～"_s));
+}
+
+TEST(Cp932, HalfASurrogatePairCannotBeEncoded)
+{
+    // The text boxes refuse what canEncode refuses; encode would store "?".
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QStringList texts{QString(high), u"a"_s + high + u"b"_s, u"a"_s + low, QString(low) + high};
+    for (const QString& text : texts) {
+        EXPECT_FALSE(cp932::canEncode(text)) << text.size();
+        EXPECT_EQ(cp932::encode(text).count('?'), text.count(high) + text.count(low));
+    }
+
+    // The boxes whose text is stored go by canEncode.
+    StoredText::Validator validator(nullptr);
+    QString typed = u"ガソリン"_s + high;
+    int pos = 0;
+    EXPECT_EQ(validator.validate(typed, pos), QValidator::Invalid);
+    EXPECT_EQ(StoredText::FitMemo(u"メモ"_s + low + u"です"_s, 100), u"メモです"_s);
 }
 
 TEST(Cp932, InvalidBytesDecodeToReplacementWithoutLosingTheRest)

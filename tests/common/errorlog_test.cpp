@@ -1,10 +1,15 @@
 #include "common/ProgramFolder.h"
 #include "common/Trap.h"
+#include "common/VbError.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using testsupport::readBytes;
@@ -48,12 +53,60 @@ TEST_F(ErrorLogTest, LogOverTheLimitStartsAfreshAndOneAtTheLimitGrows)
     EXPECT_EQ(readBytes(log).size(), 300000 + kEntry52.size());
 }
 
-TEST_F(ErrorLogTest, UnwritableLogIsDroppedSilently)
+// Ways a log cannot be written that stop root too (permission bits do not).
+struct UnwritableCase {
+    const char* name;
+    /// Makes the log unwritable below `root`; returns the program folder to use.
+    std::function<QString(const QString& root)> block;
+    /// Makes it writable again.
+    std::function<void(const QString& root)> unblock;
+    friend void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnwritableLog : public ErrorLogTest, public ::testing::WithParamInterface<UnwritableCase>
 {
-    SetProgramFolder(path(u"missing/folder"_s));
+};
+
+TEST_P(UnwritableLog, IsDroppedSilentlyAndTheNextEntryAfterItIsWritten)
+{
+    const UnwritableCase& c = GetParam();
+    const QString root = path(u"root"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    const QString program = c.block(root);
+    SetProgramFolder(program);
+    const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
     WriteErrorLog(u"p"_s, ErrObject{1, u"d"_s, u"s"_s});
-    SUCCEED();
+    // The caller goes on: the trap still shows its message and returns.
+    EXPECT_FALSE(Trap(u"cMileage.LogDelete"_s, u"燃費ログ削除エラー"_s, [] { Raise(vberr::BadFileName); }));
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"燃費ログ削除エラー"_s});
+    EXPECT_FALSE(QFileInfo(program + u"/Error.log"_s).isFile());
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    c.unblock(root);
+    WriteErrorLog(u"cMileage.LogDelete"_s, ErrObject{52, StandardErrorDescription(52), u"Rovana"_s});
+    EXPECT_EQ(readBytes(program + u"/Error.log"_s), kEntry52);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableLog,
+    ::testing::Values(UnwritableCase{"programFolderIsAFile",
+                                     [](const QString& root) {
+                                         testsupport::writeBytes(root + u"/App"_s, "not a folder");
+                                         return root + u"/App"_s;
+                                     },
+                                     [](const QString& root) {
+                                         QFile::remove(root + u"/App"_s);
+                                         QDir().mkpath(root + u"/App"_s);
+                                     }},
+                      UnwritableCase{
+                          "logIsAFolder",
+                          [](const QString& root) {
+                              QDir().mkpath(root + u"/Error.log/inside"_s);
+                              return root;
+                          },
+                          [](const QString& root) { QDir(root + u"/Error.log"_s).removeRecursively(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ErrorLogTest, TrapLogsShowsOneCriticalMessageAndReturns)
 {

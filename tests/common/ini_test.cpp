@@ -342,13 +342,13 @@ TEST_F(IniTest, WriteIntoMissingFolderFails)
 TEST_F(IniTest, FailedSaveLeavesTheOldFileIntact)
 {
     writeBytes(ini(), "[S]\nK=1\n");
-    // A folder where the temporary file would go makes the save fail (as root too).
-    ASSERT_TRUE(QDir().mkpath(AtomicFile::tempPathFor(ini())));
+    AtomicFile::failNextSaves(2);
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\nK=1\n"));
     EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
     EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
 }
 
 TEST_F(IniTest, FolderInPlaceOfTheFileReadsEmptyAndIsNeverReplaced)
@@ -392,6 +392,21 @@ TEST_F(IniTest, EnumKeyOfMissingSectionLeavesTheArray)
     EXPECT_EQ(Ini_EnumKey(u"T"_s, keys, ini()), 0);
     EXPECT_EQ(Ini_EnumKey(u"U"_s, keys, ini()), 0);
     EXPECT_EQ(keys, QStringList{u"keep"_s});
+}
+
+TEST_F(IniTest, LineOfNulBytesIsABlankLine)
+{
+    // Some Windows writers leave such a line at the end of a file.
+    const QByteArray nuls(6, '\0');
+    writeBytes(ini(), "[S]\r\nA=1\r\n" + nuls + "\r\nB=2\r\n" + nuls);
+    QStringList keys;
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 2);
+    EXPECT_EQ(keys, (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"B"_s, {}, ini()), u"2"_s);
+    EXPECT_TRUE(ui->messages.empty());
+    // A new key goes after the last key line; the NUL lines stay as they were.
+    Ini_SetString(u"S"_s, u"C"_s, u"3"_s, ini());
+    EXPECT_EQ(readBytes(ini()), "[S]\r\nA=1\r\n" + nuls + "\r\nB=2\r\nC=3\r\n" + nuls);
 }
 
 TEST_F(IniTest, EnumKeyOfLineWithoutEqualsFailsSilently)

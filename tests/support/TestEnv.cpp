@@ -45,8 +45,9 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 QStringList leftoverTemps(const QString& folder)
 {
-    const QString suffix = AtomicFile::tempPathFor(QString());
-    return QDir(folder).entryList({u"*"_s + suffix}, QDir::Files | QDir::Hidden);
+    QStringList temps = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    temps.removeIf([](const QString& name) { return !AtomicFile::isTempName(name); });
+    return temps;
 }
 
 void ProgramFolderTest::SetUp()
@@ -61,6 +62,7 @@ void ProgramFolderTest::SetUp()
 
 void ProgramFolderTest::TearDown()
 {
+    AtomicFile::failNextSaves(0);
     ui.reset();
     Clock::setFixed(QDateTime());
     SetProgramFolder(QString());

@@ -20,7 +20,7 @@ void writeCp932(const QString& path, const QString& text);
 QString readCp932(const QString& path);
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
-/// Files of the folder whose names end in the atomic-save suffix.
+/// Files of the folder named as the atomic save names its temporary files.
 QStringList leftoverTemps(const QString& folder);
 
 /// A fresh, writable program folder per test, with the message recorder

@@ -24,6 +24,22 @@ const QByteArray kTwoPrefs = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<pref><code>13</code><name>東京都</name></pref>"
                              "</results>";
 
+// About a megabyte nesting a prefecture 149,000 levels deep.
+QByteArray deeplyNested()
+{
+    const int depth = 149000;
+    QByteArray out = "<r>";
+    out.reserve(depth * 7 + 64);
+    for (int i = 0; i < depth; ++i) {
+        out += "<a>";
+    }
+    out += "<pref><name>東京都</name></pref>";
+    for (int i = 0; i < depth; ++i) {
+        out += "</a>";
+    }
+    return out + "</r>";
+}
+
 // ---- Reading a reply -------------------------------------------------------
 
 struct ParseCase {
@@ -63,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"奈良県"_s}},
         ParseCase{"Malformed", "<r><pref><name>x</name></r>", ParsedList::Status::Malformed, {}},
         ParseCase{"NotXml", "Service Unavailable", ParsedList::Status::Malformed, {}},
+        ParseCase{"NestedTooDeep", deeplyNested(), ParsedList::Status::Malformed, {}},
+        ParseCase{"EntityDeclarations",
+                  "<!DOCTYPE r [<!ENTITY t \"東京都\">]><r><pref><name>&t;</name></pref></r>",
+                  ParsedList::Status::Malformed,
+                  {}},
         ParseCase{"NoPrefecture",
                   "<results><results_available>0</results_available></results>",
                   ParsedList::Status::Empty,
@@ -97,6 +118,8 @@ TEST_F(PrefectureCacheTest, MissingCacheLeavesTheComboAlone)
 TEST_F(PrefectureCacheTest, DamagedCacheHoldsNoPrefecture)
 {
     writeBytes(cacheFile(), "<results><pref><name>東京都");
+    EXPECT_EQ(mCarSensor::ReadPrefectureCache(cacheFile()), QStringList());
+    writeBytes(cacheFile(), deeplyNested());
     EXPECT_EQ(mCarSensor::ReadPrefectureCache(cacheFile()), QStringList());
 }
 
@@ -228,6 +251,16 @@ TEST_F(PrefectureDownloadTest, BrokenXmlIsRefused)
     server->response = TinyHttpServer::reply(200, "<r><pref><name>東京都</name>");
     EXPECT_EQ(download().result, DownloadResult::Malformed);
     expectReportedFailure();
+}
+
+TEST_F(PrefectureDownloadTest, DeeplyNestedReplyIsRefusedWithTheReadersMessage)
+{
+    server->response = TinyHttpServer::reply(200, deeplyNested());
+    EXPECT_EQ(download().result, DownloadResult::Malformed);
+    expectReportedFailure();
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"XMLの入れ子が深すぎます"_s))
+        << ui->messages[0].text.toStdString();
 }
 
 TEST_F(PrefectureDownloadTest, NoServerIsANetworkError)

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::readCp932;
@@ -208,8 +210,8 @@ TEST_F(SpecFileTest, NewVehicleNeverReplacesAnExistingFile)
 TEST_F(SpecFileTest, FailedWriteStopsAtTheFirstKeyAndLeavesNoFile)
 {
     QDir().mkpath(path(u"Data/Alpha"_s));
-    // The working copy cannot be written: its name is taken by a folder.
-    QDir().mkpath(AtomicFile::tempPathFor(rvd()));
+    // The working copy cannot be written.
+    AtomicFile::failNextSaves(1);
     const auto result = mSpecFile::WriteSpecData(filled(), rvd(), true);
 
     EXPECT_EQ(result.failure, mSpecFile::WriteResult::Failure::Key);
@@ -224,10 +226,23 @@ TEST_F(SpecFileTest, FailedEditLeavesTheFileAsItWas)
 {
     writeCp932(rvd(), u"[SPEC]\nBrand=Old\n"_s);
     const QByteArray before = testsupport::readBytes(rvd());
-    QDir().mkpath(AtomicFile::tempPathFor(rvd()));
+    AtomicFile::failNextSaves(1);
     const auto result = mSpecFile::WriteSpecData(filled(), rvd(), false);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(testsupport::readBytes(rvd()), before);
+}
+
+TEST_F(SpecFileTest, EditThroughALinkRewritesItsTarget)
+{
+    const QString real = path(u"Elsewhere/Alpha.rvd"_s);
+    writeCp932(real, u"[SPEC]\nBrand=Old\n"_s);
+    QDir().mkpath(path(u"Data/Alpha"_s));
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(rvd()).constData()), 0);
+    ASSERT_TRUE(mSpecFile::WriteSpecData(filled(), rvd(), false).ok());
+    EXPECT_TRUE(QFileInfo(rvd()).isSymLink());
+    EXPECT_EQ(mSpecFile::GetSpecData(real).Brand, filled().Brand);
+    EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
+    EXPECT_TRUE(testsupport::leftoverTemps(path(u"Elsewhere"_s)).isEmpty());
 }
 
 } // namespace

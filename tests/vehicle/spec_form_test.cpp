@@ -1,4 +1,5 @@
 #include "VehicleTestEnv.h"
+#include "common/AtomicFile.h"
 
 #include "common/VbError.h"
 #include "common/ui/StoredTextEdit.h"
@@ -197,7 +198,7 @@ TEST_F(SpecFormTest, FailedWriteKeepsTheFormOpenAndListsNoVehicle)
 {
     fSpec f;
     fill(f);
-    QDir().mkpath(data() + u"/Alpha/Alpha.rvd.rovana-tmp"_s); // the working copy's name is taken
+    AtomicFile::failNextSaves(1); // the working copy cannot be written
     f.cmdInput_Click();
     EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
     EXPECT_NE(f.result(), QDialog::Accepted);

@@ -85,7 +85,7 @@ QStringList Categories(const QString& file)
 
 QStringList SubCategories(const QString& category, const QString& file)
 {
-    const int32_t n = mItemEditor::GetSubCategory(category, file);
+    const int32_t n = mItemEditor::GetListedSubCategory(category, file);
     QStringList out;
     for (int32_t i = 0; i < n; ++i) {
         out << mItemEditor::SubCategoryList.value(i);

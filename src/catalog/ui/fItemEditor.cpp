@@ -838,12 +838,11 @@ void fItemEditor::mnuFileOpen_Click()
         if (!chosen) {
             return;
         }
-        // A file the tree cannot show stays out, and the current one stays current.
-        if (mFileOperation::FileExists(*chosen)) {
-            if (const QString problem = mItemEditor::CheckItemFile(*chosen, false); !problem.isEmpty()) {
-                MsgBox(problem, platform::MsgIcon::Exclamation);
-                return;
-            }
+        // Only a file the tree cannot hold stays out, and the current one
+        // stays current; an unreadable item leaves its sub-category read-only.
+        if (const QString problem = mItemEditor::TreeProblem(*chosen); !problem.isEmpty()) {
+            MsgBox(problem, platform::MsgIcon::Exclamation);
+            return;
         }
         flushPending();
         mItemEditor::ItemFilePath = *chosen;

@@ -1,0 +1,195 @@
+#include "common/AtomicFile.h"
+#include "common/mIniFile.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <csignal>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::leftoverTemps;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace
+{
+
+class AtomicFileTest : public testsupport::ProgramFolderTest
+{
+protected:
+    /// A folder no file of this process has been opened in yet.
+    QString freshFolder(const QString& name) const
+    {
+        const QString f = path(name);
+        QDir().mkpath(f);
+        return f;
+    }
+
+    static void link(const QString& target, const QString& linkPath)
+    {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()),
+                  0);
+    }
+
+    /// Runs `body` in a child process and waits for it; the child's exit status.
+    template <typename F> static int inChild(F&& body)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+// ---------------------------------------------------------------- links
+
+TEST_F(AtomicFileTest, SaveThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    const QString real = path(u"elsewhere/Real.ini"_s);
+    writeBytes(real, "[S]\r\nK=1\r\n");
+    QDir().mkpath(path(u"app"_s));
+    // A relative link to a link: the chain ends at the real file.
+    link(u"../elsewhere/Real.ini"_s, path(u"app/Middle.ini"_s));
+    link(u"Middle.ini"_s, path(u"app/Rovana.ini"_s));
+
+    Ini_SetString(u"S"_s, u"K"_s, u"2"_s, path(u"app/Rovana.ini"_s));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_TRUE(QFileInfo(path(u"app/Rovana.ini"_s)).isSymLink());
+    EXPECT_TRUE(QFileInfo(path(u"app/Middle.ini"_s)).isSymLink());
+    EXPECT_EQ(readBytes(real), QByteArray("[S]\r\nK=2\r\n"));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, path(u"app/Rovana.ini"_s)), u"2"_s);
+    EXPECT_TRUE(leftoverTemps(path(u"app"_s)).isEmpty());
+    EXPECT_TRUE(leftoverTemps(path(u"elsewhere"_s)).isEmpty());
+}
+
+TEST_F(AtomicFileTest, LinkToNothingCreatesItsTargetAndALoopSavesNothing)
+{
+    QDir().mkpath(path(u"elsewhere"_s));
+    link(path(u"elsewhere/New.log"_s), path(u"New.log"_s));
+    ASSERT_TRUE(AtomicFile::writeFile(path(u"New.log"_s), "new"));
+    EXPECT_TRUE(QFileInfo(path(u"New.log"_s)).isSymLink());
+    EXPECT_EQ(readBytes(path(u"elsewhere/New.log"_s)), QByteArray("new"));
+
+    link(u"B.ini"_s, path(u"A.ini"_s));
+    link(u"A.ini"_s, path(u"B.ini"_s));
+    EXPECT_FALSE(AtomicFile::writeFile(path(u"A.ini"_s), "x"));
+    EXPECT_TRUE(QFileInfo(path(u"A.ini"_s)).isSymLink());
+    EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+}
+
+// ---------------------------------------------------------------- two writers
+
+TEST_F(AtomicFileTest, TwoWritersOfOneFileBothSucceed)
+{
+    const QString file = path(u"Mileage.ini"_s);
+    writeBytes(file, "old");
+    bool inner = false;
+    // The second save starts and ends while the first one is writing.
+    const bool outer = AtomicFile::save(file, [&](QIODevice& dev) {
+        dev.write("first ");
+        inner = AtomicFile::writeFile(file, "second");
+        return dev.write("writer") == 6;
+    });
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(outer);
+    EXPECT_EQ(readBytes(file), QByteArray("first writer"));
+    EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+}
+
+// ---------------------------------------------------------------- leftovers
+
+TEST_F(AtomicFileTest, LeftoverOfAKilledSaveGoesWhenItsFolderIsNextOpened)
+{
+    const QString vehicle = freshFolder(u"Data/Alpha"_s);
+    const QString rvd = vehicle + u"/Alpha.rvd"_s;
+    writeBytes(rvd, "[SPEC]\r\nBrand=Old\r\n");
+    const int status = inChild([&] {
+        AtomicFile::save(rvd, [](QIODevice& dev) {
+            dev.write("[SPEC]\r\nBra");
+            ::raise(SIGKILL);
+            return true;
+        });
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(leftoverTemps(vehicle).size(), 1);
+    // Names that only look like ours are someone else's.
+    const QStringList strangers{u"Alpha.rvd.tmp"_s, u".Alpha.rvd.rovana-1-x.tmp"_s, u"notes.txt"_s};
+    for (const QString& name : strangers) {
+        writeBytes(vehicle + u'/' + name, "keep");
+    }
+
+    EXPECT_EQ(Ini_GetString(u"SPEC"_s, u"Brand"_s, {}, rvd), u"Old"_s);
+    EXPECT_TRUE(leftoverTemps(vehicle).isEmpty());
+    for (const QString& name : strangers) {
+        EXPECT_EQ(readBytes(vehicle + u'/' + name), QByteArray("keep")) << name.toStdString();
+    }
+}
+
+TEST_F(AtomicFileTest, SaveAnotherProcessIsWritingIsLeftAlone)
+{
+    const QString data = freshFolder(u"Data"_s);
+    const QString file = data + u"/Purchase.log"_s;
+    int started[2];
+    int release[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = AtomicFile::save(file, [&](QIODevice& dev) {
+            char c = 0;
+            const bool wrote = dev.write("child") == 5;
+            return wrote && ::write(started[1], "s", 1) == 1 && ::read(release[0], &c, 1) == 1;
+        });
+        ::_exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(started[0], &c, 1), 1);
+    ASSERT_EQ(leftoverTemps(data).size(), 1);
+    AtomicFile::removeLeftovers(data);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"none"_s, data + u"/Other.ini"_s), u"none"_s);
+    EXPECT_EQ(leftoverTemps(data).size(), 1);
+
+    ASSERT_EQ(::write(release[1], "r", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const int fd : {started[0], started[1], release[0], release[1]}) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(file), QByteArray("child"));
+    EXPECT_TRUE(leftoverTemps(data).isEmpty());
+}
+
+TEST_F(AtomicFileTest, UnlockedLeftoverOfARunningProcessGoesOnlyOnceItIsOld)
+{
+    // Process 1 always runs: its id in the name says nothing of who wrote it,
+    // and a file nobody holds locked for a minute is no save in progress.
+    const QString data = freshFolder(u"Data"_s);
+    const QString young = data + u"/.Note.log.rovana-1-00000000000000aa.tmp"_s;
+    const QString old = data + u"/.Note.log.rovana-1-00000000000000bb.tmp"_s;
+    writeBytes(young, "half");
+    writeBytes(old, "half");
+    const time_t then = ::time(nullptr) - 120;
+    const struct utimbuf times {
+        then, then
+    };
+    ASSERT_EQ(::utime(QFile::encodeName(old).constData(), &times), 0);
+
+    AtomicFile::removeLeftovers(data);
+    EXPECT_TRUE(QFile::exists(young));
+    EXPECT_FALSE(QFile::exists(old));
+}
+
+} // namespace
