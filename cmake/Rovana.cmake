@@ -81,10 +81,27 @@ function(rovana_test name)
   target_link_libraries(test_${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     ROVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ROVANA_PROGRAM_FOLDER="${ROVANA_PROGRAM_FOLDER}")
+  # No test may write the user's own registry file: every test gets one of
+  # the build folder's (tests that register point it at their own).
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ROVANA_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry.ini"
     DISCOVERY_TIMEOUT 60)
   rovana_check_includes(test_${name})
+endfunction()
+
+# rovana_header_api(<subsystem> HEADERS <headers>): the subsystem's
+# header-only face for programs that load its deliverable at run time rather
+# than link it. <subsystem>_api carries only the include path; an include of
+# one of the HEADERS ("glidecap/MarqueelApi.h") is backed by a link to it.
+function(rovana_header_api name)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  add_library(${name}_api INTERFACE)
+  target_include_directories(${name}_api INTERFACE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name}_api INTERFACE Qt6::Core)
+  foreach(header IN LISTS ARG_HEADERS)
+    set_property(GLOBAL APPEND PROPERTY ROVANA_HEADER_API "${name}/${header}")
+  endforeach()
 endfunction()
 
 # ---- Every include of another subsystem is backed by a link ---------------
@@ -154,6 +171,7 @@ endfunction()
 
 function(_rovana_check_all_includes)
   get_property(targets GLOBAL PROPERTY ROVANA_INCLUDE_CHECKED)
+  get_property(header_api GLOBAL PROPERTY ROVANA_HEADER_API)
   set(problems)
   foreach(target IN LISTS targets)
     _rovana_linked_closure(${target} linked)
@@ -188,6 +206,9 @@ function(_rovana_check_all_includes)
         # Only headers of the sources count; a test folder's own headers
         # ("shell/ShellTestEnv.h") are not a subsystem's.
         if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${header} OR library IN_LIST linked)
+          continue()
+        endif()
+        if(header IN_LIST header_api AND ${library}_api IN_LIST linked)
           continue()
         endif()
         # A deliverable that links none of the program's libraries may compile

@@ -17,9 +17,8 @@ class IExtractItem;
 /// The ticker as the shell and the record books drive it (cTicker). The
 /// main window's load creates one through Services().ticker, binding the
 /// ticker band slTicker (which hosts the ticker's control,
-/// TickerBand::setControl) and the one-shot timer tmrTickerCheck (6000 ms);
-/// until the ticker subsystem registers its own, a stand-in keeps the
-/// messages and settings and shows the first message as plain text.
+/// TickerBand::setControl) and the one-shot timer tmrTickerCheck (6000 ms).
+/// Without a registered ticker gobjTicker stays null and the band empty.
 ///
 /// Messages live in numbered slots (ItemAdd returns the slot, ItemEdit and
 /// ItemRemove keep every slot number valid, ItemArrangement renumbers).
@@ -122,7 +121,7 @@ public:
 /// fills these before start-up; an empty hook means "not built": the shell
 /// then uses its stand-in or does nothing, as each comment says.
 struct ShellServices {
-    /// Creates the ticker bound to the main window (stand-in when empty).
+    /// Creates the ticker bound to the main window (none when empty).
     std::function<std::unique_ptr<ITicker>(MainWindowHost&)> ticker;
     /// Creates the tool manager bound to the main window (stand-in with no
     /// tools when empty).

@@ -5,7 +5,6 @@
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ShellMain.h"
 #include "shell/ui/SignalClose.h"
-#include "shell/ui/StandIns.h"
 #include "shell/ui/TickerBand.h"
 #include "shell/ui/fMain.h"
 
@@ -472,20 +471,16 @@ TEST_F(MainWindow, UnloadAfterASettingsResetWritesNothing)
     EXPECT_EQ(testsupport::readBytes(iniPath()), before);
 }
 
-TEST_F(MainWindow, TickerCheckSaysThereIsNoNewsOnce)
+TEST_F(MainWindow, WithoutATickerTheBandStaysEmptyAndTheWindowRunsOn)
 {
     withVehicle();
     load();
-    // The stand-in ticker: armed by the vehicle switch's owner, fires once.
-    mr::gobjTicker->mctltmrTicker(true);
-    window->tmrTickerCheck->setInterval(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tmrTickerCheck->isActive(); }, 2000));
-    EXPECT_EQ(mr::gobjTicker->ItemCount(), 1);
-    const QLabel* label = static_cast<shell::StandInTicker*>(mr::gobjTicker.get())->label();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->parentWidget(), window->slTicker) << "the stand-in shows in the band";
-    EXPECT_EQ(label->text(), u"お知らせはありません"_s);
-    EXPECT_TRUE(mr::gobjTicker->Activate());
+    EXPECT_EQ(mr::gobjTicker, nullptr);
+    EXPECT_EQ(window->slTicker->control(), nullptr);
+    window->resize(window->width() + 30, window->height());
+    QApplication::processEvents();
+    window->Form_Unload();
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(MainWindow, EntriesWithoutTheirSubsystemDoNothing)

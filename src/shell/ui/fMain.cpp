@@ -215,8 +215,8 @@ bool fMain::Form_Load()
         SetToolBar();
 
         const auto& services = shell::Services();
-        mRovana::gobjTicker =
-            services.ticker ? services.ticker(*this) : std::make_unique<shell::StandInTicker>(*this);
+        // Without a ticker the band stays empty and every caller skips it.
+        mRovana::gobjTicker = services.ticker ? services.ticker(*this) : nullptr;
         mRovana::SetTickerSetting();
         mRovana::gobjExtension =
             services.extension ? services.extension(*this) : std::make_unique<shell::StandInExtension>(*this);
@@ -373,6 +373,9 @@ void fMain::Form_Resize()
             ticker->setHeight(mRovana::TickerBandHeight);
             l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight, mRovana::TabStripHeight,
                                        ticker->Height());
+        } else {
+            // No ticker: the empty band still keeps its place in the frame.
+            Place(slTicker, l.ticker);
         }
         mRovana::ContentArea = l.content;
         Place(picSideBar, l.sideBar);

@@ -1,0 +1,354 @@
+#include "cTicker.h"
+
+#include "common/Platform.h"
+#include "common/Trap.h"
+#include "common/VbError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ticker
+{
+
+namespace
+{
+
+const QString kRefused = u"ティッカーメッセージのセットに失敗しました。"_s;
+
+/// The whole number of a colour given as text; a text that is no number
+/// fails, so the stored colour stays.
+int32_t ColorFromText(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        Raise(vberr::TypeMismatch);
+    }
+    if (value < INT32_MIN || value > INT32_MAX) {
+        Raise(vberr::Overflow);
+    }
+    return static_cast<int32_t>(value);
+}
+
+/// Direction and Behavior take 0 or 1; anything else is refused with a
+/// plain message and nothing changes.
+bool InRange(int32_t v, const QString& what)
+{
+    if (v == 0 || v == 1) {
+        return true;
+    }
+    MsgBox(what + QString::number(v) + u")"_s);
+    return false;
+}
+
+} // namespace
+
+cTicker::cTicker(std::unique_ptr<ITickerControl> control) : m_control(std::move(control))
+{
+    m_control->BindCheckTimer([this] { tmrTickerCheck_Timer(); });
+}
+
+cTicker::~cTicker()
+{
+    // Releasing stops the control after its current caption.
+    setActivate(false);
+    m_control->BindCheckTimer({});
+}
+
+template <typename F> void cTicker::setting(const char16_t* place, const char16_t* message, F&& body)
+{
+    Trap(QString::fromUtf16(place), QString::fromUtf16(message), std::forward<F>(body));
+}
+
+bool cTicker::pass(std::optional<int32_t> start)
+{
+    if (m_items.isEmpty()) {
+        return false; // the control refuses an empty list: it never gets one
+    }
+    if (m_control->SetCaptions(m_items, start)) {
+        return true;
+    }
+    MsgBox(kRefused);
+    return false;
+}
+
+void cTicker::checkSlot(int32_t slot) const
+{
+    if (slot < 0 || slot >= ItemCount()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+}
+
+void cTicker::ItemClear()
+{
+    m_items.clear();
+}
+
+int32_t cTicker::ItemAdd(const QString& message)
+{
+    int32_t slot = 0;
+    Trap(u"cTicker.ItemAdd"_s, u"ティッカー アイテム追加エラー"_s, [&] {
+        m_items.append(message);
+        const int32_t added = ItemCount() - 1;
+        if (m_run) {
+            pass(added);
+        }
+        slot = added;
+    });
+    return slot;
+}
+
+void cTicker::ItemEdit(int32_t slot, const QString& message)
+{
+    Trap(u"cTicker.ItemEdit"_s, u"ティッカー アイテム編集エラー"_s, [&] {
+        checkSlot(slot);
+        m_items[slot] = message;
+        if (m_run) {
+            pass(slot);
+        }
+    });
+}
+
+void cTicker::ItemRemove(int32_t slot)
+{
+    Trap(u"cTicker.ItemRemove"_s, u"ティッカー アイテム削除エラー"_s, [&] {
+        checkSlot(slot);
+        m_items[slot].clear();
+        // While running the control gets the list at once, so a message no
+        // longer due stops at the next caption change instead of scrolling
+        // on until the list is next passed.
+        if (m_run) {
+            pass(followingSlot());
+        }
+    });
+}
+
+int32_t cTicker::followingSlot()
+{
+    const int32_t count = ItemCount();
+    const int32_t shown = m_control->CurrentIndex();
+    for (int32_t step = 1; step <= count; ++step) {
+        const int32_t slot = ((shown + step) % count + count) % count;
+        if (!m_items.at(slot).trimmed().isEmpty()) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
+void cTicker::ItemArrangement()
+{
+    Trap(u"cTicker.ItemArrangement"_s, u"ティッカー アイテム整理エラー"_s, [&] {
+        QStringList kept;
+        for (const QString& item : std::as_const(m_items)) {
+            if (!item.trimmed().isEmpty()) {
+                kept.append(item);
+            }
+        }
+        m_items = kept;
+        if (m_items.isEmpty()) {
+            return; // a running control goes on with what it last got
+        }
+        if (pass(std::nullopt) && !m_run) {
+            setActivate(true);
+        }
+    });
+}
+
+QString cTicker::ItemString(int32_t slot) const
+{
+    checkSlot(slot);
+    return m_items.at(slot);
+}
+
+int32_t cTicker::ItemIndex()
+{
+    int32_t index = 0;
+    Trap(u"cTicker.ItemIndex"_s, u"ティッカー メッセージインデックス取得エラー"_s, [&] {
+        m_index = m_control->CurrentIndex();
+        index = m_index;
+    });
+    return index;
+}
+
+void cTicker::setActivate(bool run)
+{
+    Trap(u"cTicker.Activate"_s, u"ティッカー 動作開始停止設定エラー"_s, [&] {
+        m_run = run;
+        if (!run) {
+            m_control->Put(ControlMember::RunState, 1);
+            return;
+        }
+        if (m_items.isEmpty()) {
+            return;
+        }
+        if (pass(0)) {
+            m_control->Put(ControlMember::RunState, 0);
+        }
+    });
+}
+
+void cTicker::mctltmrTicker(bool enabled)
+{
+    m_control->SetCheckTimer(enabled);
+}
+
+void cTicker::tmrTickerCheck_Timer()
+{
+    if (m_items.isEmpty()) {
+        ItemAdd(u"お知らせはありません"_s);
+    }
+    setActivate(true);
+    m_control->SetCheckTimer(false);
+}
+
+void cTicker::setBehavior(int32_t v)
+{
+    setting(u"cTicker.Behavior", u"ティッカー 動作方法設定エラー", [&] {
+        if (InRange(v, u"動作方法の指定に誤りがあります。 ("_s)) {
+            m_Behavior = v;
+            m_control->Put(ControlMember::Behavior, v);
+        }
+    });
+}
+
+void cTicker::setDirection(int32_t v)
+{
+    setting(u"cTicker.Direction", u"ティッカー 表示方向設定エラー", [&] {
+        if (InRange(v, u"表示方向の指定に誤りがあります。 ("_s)) {
+            m_Direction = v;
+            m_control->Put(ControlMember::Direction, v);
+        }
+    });
+}
+
+void cTicker::setFadeTime(int32_t v)
+{
+    setting(u"cTicker.FadeTime", u"ティッカー フェード効果設定エラー", [&] {
+        m_FadeTime = v;
+        m_control->Put(ControlMember::FadeLength, v);
+    });
+}
+
+void cTicker::setCapDelay(int32_t v)
+{
+    setting(u"cTicker.CapDelay", u"ティッカー 切替時間設定エラー", [&] {
+        m_CapDelay = v;
+        m_control->Put(ControlMember::HoldTime, v);
+    });
+}
+
+void cTicker::setCapPosition(int32_t v)
+{
+    setting(u"cTicker.CapPosition", u"ティッカー 固定表示位置設定エラー", [&] {
+        m_CapPosition = v;
+        m_control->Put(ControlMember::HoldPosition, v);
+    });
+}
+
+void cTicker::setScrollAmount(int32_t v)
+{
+    setting(u"cTicker.ScrollAmount", u"ティッカー スクロール量設定エラー", [&] {
+        m_ScrollAmount = v;
+        m_control->Put(ControlMember::ScrollDistance, v);
+    });
+}
+
+void cTicker::setScrollDelay(int32_t v)
+{
+    setting(u"cTicker.ScrollDelay", u"ティッカー 遅延時間設定エラー", [&] {
+        m_ScrollDelay = v;
+        m_control->Put(ControlMember::ScrollInterval, v);
+    });
+}
+
+void cTicker::setBackColor(const QString& v)
+{
+    setting(u"cTicker.Let_BackColor", u"ティッカー 背景色設定エラー", [&] {
+        m_BackColor = ColorFromText(v);
+        m_control->Put(ControlMember::BackColor, m_BackColor);
+    });
+}
+
+void cTicker::setFontColor(const QString& v)
+{
+    setting(u"cTicker.Let_FontColor", u"ティッカー 文字色設定エラー", [&] {
+        m_FontColor = ColorFromText(v);
+        m_control->Put(ControlMember::ForeColor, m_FontColor);
+    });
+}
+
+void cTicker::setFontBold(bool v)
+{
+    setting(u"cTicker.Let_FontBold", u"ティッカー フォント太字設定エラー", [&] {
+        m_FontBold = v;
+        m_control->Put(ControlMember::FontBold, v);
+    });
+}
+
+void cTicker::setFontItalic(bool v)
+{
+    setting(u"cTicker.Let_FontItalic", u"ティッカー フォント斜体設定エラー", [&] {
+        m_FontItalic = v;
+        m_control->Put(ControlMember::FontItalic, v);
+    });
+}
+
+void cTicker::setFontName(const QString& v)
+{
+    setting(u"cTicker.Let_FontName", u"ティッカー フォント名設定エラー", [&] {
+        m_FontName = v;
+        m_control->Put(ControlMember::FontName, v);
+    });
+}
+
+void cTicker::setFontSize(int32_t v)
+{
+    setting(u"cTicker.Let_FontSize", u"ティッカー 文字サイズ設定エラー", [&] {
+        m_FontSize = v;
+        m_control->Put(ControlMember::FontSize, v);
+    });
+}
+
+void cTicker::setLeft(int32_t twips)
+{
+    setting(u"cTicker.Let_Left", u"ティッカー Left設定エラー", [&] {
+        m_Left = twips;
+        placeBand();
+    });
+}
+
+void cTicker::setTop(int32_t twips)
+{
+    setting(u"cTicker.Let_Top", u"ティッカー Top設定エラー", [&] {
+        m_Top = twips;
+        placeBand();
+    });
+}
+
+void cTicker::setWidth(int32_t twips)
+{
+    setting(u"cTicker.Let_Width", u"ティッカー Width設定エラー", [&] {
+        m_Width = twips;
+        placeBand();
+    });
+}
+
+void cTicker::setHeight(int32_t twips)
+{
+    setting(u"cTicker.Let_Height", u"ティッカー Height設定エラー", [&] {
+        m_Height = twips;
+        placeBand();
+    });
+}
+
+int32_t cTicker::Height() const
+{
+    return m_control->BandHeight();
+}
+
+void cTicker::placeBand()
+{
+    m_control->SetBandGeometry(m_Left, m_Top, m_Width, m_Height);
+}
+
+} // namespace ticker
