@@ -213,6 +213,20 @@ template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& bod
     return !err;
 }
 
+std::vector<IniDocument::Edit> toBatch(const QList<IniEdit>& edits)
+{
+    std::vector<IniDocument::Edit> batch;
+    batch.reserve(static_cast<size_t>(edits.size()));
+    for (const IniEdit& e : edits) {
+        IniDocument::Edit b{nameBytes(e.section), nameBytes(e.key), std::nullopt};
+        if (e.value) {
+            b.value = toBytes(JoinLines(*e.value));
+        }
+        batch.push_back(std::move(b));
+    }
+    return batch;
+}
+
 } // namespace
 
 // A line break in a value would start a new key line.
@@ -315,16 +329,25 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
     const QString place = u"Ini_SetKeys("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
     return Trap(place, kSetError, [&] {
         requireFileName(file);
-        std::vector<IniDocument::Edit> batch;
-        batch.reserve(static_cast<size_t>(edits.size()));
-        for (const IniEdit& e : edits) {
-            IniDocument::Edit b{nameBytes(e.section), nameBytes(e.key), std::nullopt};
-            if (e.value) {
-                b.value = toBytes(JoinLines(*e.value));
-            }
-            batch.push_back(std::move(b));
-        }
+        const std::vector<IniDocument::Edit> batch = toBatch(edits);
         if (!rewrite(file, [&](const IniDocument& doc) { return doc.withEdits(batch); })) {
+            Raise(vberr::SaveError);
+        }
+    });
+}
+
+bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
+{
+    const QString place = u"Ini_WriteNew("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
+    return Trap(place, kSetError, [&] {
+        requireFileName(file);
+        const std::vector<IniDocument::Edit> batch = toBatch(edits);
+        const std::optional<QByteArray> bytes = IniDocument().withEdits(batch);
+        if (QFileInfo::exists(file) && isReadOnly(file)) {
+            Raise(vberr::SaveError);
+        }
+        IniCache::forget(file);
+        if (!AtomicFile::writeFile(file, bytes.value_or(QByteArray()))) {
             Raise(vberr::SaveError);
         }
     });

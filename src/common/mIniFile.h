@@ -48,6 +48,12 @@ struct IniEdit {
 /// call is logged and the writers' message shown, and false is returned.
 bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
 
+/// Writes a new file made of these edits alone (values set, in order),
+/// replacing any file at the path in one atomic rename once the whole file
+/// is written; a read-only file is not replaced. On failure the call is
+/// logged, the writers' message shown, the old file kept and false returned.
+bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file);
+
 /// A value is one line: every line break (CR LF, CR or LF) becomes the
 /// system's joiner "<>", as Ini_SetString writes it. Multi-line texts (memos)
 /// are stored in this form.

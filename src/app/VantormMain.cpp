@@ -1,0 +1,39 @@
+#include "common/ProgramFolder.h"
+#include "common/VersionBlock.h"
+#include "common/ui/QtUi.h"
+#include "converter/ui/fVantorm.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+ROVANA_VERSION_BLOCK("FileDescription=Rovana 0.7x系ログ変換ツール\n"
+                     "FileVersion=" VANTORM_VERSION_TEXT "\n"
+                     "FileVersionNumber=" VANTORM_VERSION_NUMBER "\n"
+                     "ProductName=Vantorm\n"
+                     "ProductVersion=" VANTORM_VERSION_TEXT "\n"
+                     "InternalName=Vantorm\n"
+                     "OriginalFilename=Vantorm\n"
+                     "CompanyName=Rovana\n"
+                     "LegalCopyright=Copyright (C) Rovana\n"
+                     "Comments=Rovana 0.7x系のデータフォルダを1.00系に変換します\n");
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // Error.log and everything else of the converter's own lies in its folder.
+    SetProgramFolder(QCoreApplication::applicationDirPath());
+    SetAppTitle(u"Vantorm"_s);
+    QtUi ui;
+    platform::setUi(&ui);
+    const auto launch = [](const QString& program, const QStringList& args) {
+        return QProcess::startDetached(program, args, QFileInfo(program).absolutePath());
+    };
+    fVantorm window(QCoreApplication::applicationDirPath(), QStringLiteral(VANTORM_VERSION_CAPTION), launch);
+    window.show();
+    const int code = app.exec();
+    platform::setUi(nullptr);
+    return code;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "mVantorm.h"
+
+#include <QString>
+#include <QTime>
+
+/// The conversion run: its checks, the two backups beside the destination
+/// and the loop over the vehicle folders of the source.
+namespace mVantorm
+{
+
+/// The kinds of data a run converts.
+struct Kinds {
+    bool spec = false;
+    bool mileage = false;
+    bool note = false;
+    bool exchange = false;
+    bool any() const { return spec || mileage || note || exchange; }
+};
+
+/// One line of the status box: "■", the time, four blanks, the text, CR LF.
+QString StatusLine(const QTime& time, const QString& text);
+
+/// Why a run may not start with these folders (both must exist), or an
+/// empty text: the same folder, one inside the other, a destination without
+/// a parent, or a backup folder that would lie inside either.
+QString RefusalOf(const QString& source, const QString& destination);
+
+/// A backup folder that does not exist yet: `base`, or else `base` with
+/// " (2)", " (3)" ... behind it, so an earlier backup is never overwritten.
+QString FreshBackupFolder(const QString& base);
+
+enum class RunResult {
+    Completed,    // every conversion done
+    WithFailures, // done, some conversions failed or skipped records
+    NotStarted,   // refused or nothing to convert: nothing written
+    BackupFailed, // stopped before converting anything
+};
+
+/// The run of the "ログ変換" button. Shows the messages for missing folders
+/// and an empty source; everything else goes to the status lines.
+RunResult LogChange(const QString& source, const QString& destination, const Kinds& kinds,
+                    const StatusAdd& status);
+
+} // namespace mVantorm

@@ -1,0 +1,352 @@
+#include "mVantorm.h"
+
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
+#include "common/Trap.h"
+#include "common/XmlTree.h"
+#include "common/mDebug.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/mIniFile.h"
+
+#include <QRandomGenerator>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace mVantorm
+{
+
+namespace
+{
+
+const QString kSpec = u"SPEC"_s;
+
+/// The date of an old record: the first ten characters of its section name.
+QString RecordDate(const QString& section)
+{
+    const std::optional<QDate> date = mFormat::ParseDate(section.left(10));
+    if (!date) {
+        Raise(vberr::TypeMismatch, u"日付が読めません"_s);
+    }
+    return mFormat::ShortDate(*date);
+}
+
+/// "(k) " and the old name: unique within the file, as k is.
+QString NewSectionName(qsizetype k, const QString& old)
+{
+    return u'(' + QString::number(k) + u") "_s + old;
+}
+
+/// How one old INI log is walked: the texts of its messages and the place
+/// its failures are logged with.
+struct LogTexts {
+    QString title;     // "燃費ログ"
+    QString place;     // "MileageChange"
+    QString errorText; // "燃費ログ変換エラー"
+    QString keptNote;  // what the status says of a target left alone
+};
+
+using RecordConverter =
+    std::function<QList<IniEdit>(const QString& oldLog, const QString& section, const QString& newSection)>;
+
+/// The common walk of the fuel log and the note log: every section in file
+/// order converted by `convert`; one that fails is reported and skipped.
+Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTexts& texts,
+                      const RecordConverter& convert, const StatusAdd& status)
+{
+    if (!FileExists(oldLog)) {
+        status(texts.title + u"がありません"_s + texts.keptNote);
+        return Outcome::NoSource;
+    }
+    status(texts.title + u"を変換中"_s);
+    QStringList sections;
+    const int32_t count = Ini_EnumSection(sections, oldLog);
+    if (count <= 0) {
+        status(texts.title + u"に記録がありません"_s + texts.keptNote);
+        status(texts.title + u"変換終了"_s);
+        return count < 0 ? Outcome::Failed : Outcome::NoSource;
+    }
+    QList<IniEdit> edits;
+    int skipped = 0;
+    for (qsizetype k = 0; k < sections.size(); ++k) {
+        const QString& section = sections.at(k);
+        QList<IniEdit> record;
+        const std::optional<ErrObject> err =
+            CatchFailure([&] { record = convert(oldLog, section, NewSectionName(k + 1, section)); });
+        if (err) {
+            WriteErrorLog(texts.place, *err);
+            status(u"["_s + section + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
+            ++skipped;
+            continue;
+        }
+        edits += record;
+    }
+    if (skipped == static_cast<int>(sections.size())) {
+        MsgBox(texts.errorText, platform::MsgIcon::Critical);
+        status(texts.title + u"を変換できませんでした"_s + texts.keptNote);
+        return Outcome::Failed;
+    }
+    if (!Ini_WriteNew(edits, newLog)) {
+        status(texts.title + u"を書き込めませんでした"_s + texts.keptNote);
+        return Outcome::Failed;
+    }
+    if (skipped > 0) {
+        MsgBox(texts.errorText, platform::MsgIcon::Critical);
+    }
+    status(texts.title + u"変換終了"_s);
+    return skipped > 0 ? Outcome::Partial : Outcome::Converted;
+}
+
+QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QString& name)
+{
+    const QString date = RecordDate(s);
+    const int32_t od = Ini_GetLng(s, u"Od"_s, 0, file);
+    const QString amountText = Ini_GetString(s, u"Amount"_s, QString(), file);
+    const QString tax = Ini_GetString(s, u"Tax"_s, QString(), file);
+    const int32_t oldPrice = Ini_GetLng(s, u"Price"_s, 0, file);
+    const QString gas = Ini_GetString(s, u"Gas"_s, u"不明"_s, file);
+    const QString gs = Ini_GetString(s, u"GS"_s, u"不明"_s, file);
+    const QString fuel = Ini_GetString(s, u"Fuel"_s, u"使用してない"_s, file);
+    const QString memo = Ini_GetString(s, u"Memo"_s, QString(), file);
+
+    const std::optional<double> amount = mFormat::ParseNumber(amountText);
+    if (!amount || *amount == 0) {
+        Raise(vberr::TypeMismatch, u"給油量が数値ではないか 0 です"_s);
+    }
+    std::optional<int32_t> price;
+    if (tax == u"税込"_s) {
+        price = oldPrice;
+    } else if (tax == u"税抜"_s) {
+        price = mFormat::RoundHalfEven(static_cast<double>(oldPrice) * 1.05);
+    }
+    const float unitPrice = static_cast<float>(price.value_or(oldPrice)) / static_cast<float>(*amount);
+
+    QList<IniEdit> e;
+    const auto set = [&](const QString& key, const QString& value) { e.append({name, key, value}); };
+    set(u"Date"_s, date);
+    set(u"Od"_s, QString::number(od));
+    set(u"Amount"_s, amountText);
+    if (price) {
+        set(u"Price"_s, QString::number(*price));
+    }
+    set(u"UnitPrice"_s, mFormat::SingleToText(unitPrice));
+    set(u"InputPrice"_s, u"Total"_s);
+    set(u"Decimal"_s, u"Intact"_s);
+    set(u"Gas"_s, gas);
+    set(u"GS"_s, gs);
+    set(u"Memo"_s, memo + u"<>燃料添加剤　"_s + fuel);
+    return e;
+}
+
+QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& name)
+{
+    const QString date = RecordDate(s);
+    QList<IniEdit> e;
+    const auto set = [&](const QString& key, const QString& value) { e.append({name, key, value}); };
+    set(u"Date"_s, date);
+    set(u"Assortment"_s, Ini_GetString(s, u"Assortment"_s, QString(), file));
+    set(u"Content"_s, Ini_GetString(s, u"Content"_s, QString(), file));
+    const QString place = Ini_GetString(s, u"Place"_s, u"不明"_s, file);
+    const QString kind = ShopKind(Ini_GetLng(s, u"PlaceNum"_s, 0, file));
+    // An unknown shop kind keeps the shop's name without a kind in front.
+    set(u"Place"_s, kind.isEmpty() ? place : u'[' + kind + u"] "_s + place);
+    set(u"Price"_s, QString::number(Ini_GetLng(s, u"Price"_s, 0, file)));
+    const int32_t photos = std::max(0, Ini_GetLng(s, u"PhotoNum"_s, 0, file));
+    set(u"PhotoNum"_s, QString::number(photos));
+    for (int32_t j = 0; j < photos; ++j) {
+        const QString old = Ini_GetString(s, u"Photo"_s + QString::number(j), QString(), file);
+        // The old value is the comment, a comma and the path; a comment may
+        // hold commas, a Windows path hardly ever does.
+        const qsizetype comma = old.lastIndexOf(u',');
+        if (comma < 0) {
+            Raise(vberr::TypeMismatch, u"写真 "_s + QString::number(j + 1) + u" の値が読めません"_s);
+        }
+        set(u"Photo"_s + QString::number(j + 1), old.mid(comma + 1) + u"$$"_s + old.left(comma));
+    }
+    const int32_t lines = Ini_GetLng(s, u"MemoNum"_s, 0, file);
+    if (lines > 0) {
+        QStringList memo;
+        for (int32_t i = 0; i < lines; ++i) {
+            memo.append(Ini_GetString(s, u"Memo"_s + QString::number(i), QString(), file));
+        }
+        set(u"Memo"_s, memo.join(u"<>"_s));
+    }
+    return e;
+}
+
+void AddElement(XmlTree::Element& parent, const QString& name, const QString& value)
+{
+    parent.appendElement(name).appendText(value);
+}
+
+} // namespace
+
+QString ShopKind(int32_t placeNum)
+{
+    switch (placeNum) {
+    case 0:
+        return u"ガソリンスタンド"_s;
+    case 1:
+        return u"カー用品店"_s;
+    case 2:
+        return u"ディーラー"_s;
+    case 3:
+        return u"その他"_s;
+    default:
+        return {};
+    }
+}
+
+QString KeyRegistry::take(const QString& date, const std::function<double(int attempt)>& next)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QString key = date + u' ' + mFormat::SingleToText(static_cast<float>(next(attempt)));
+        if (!m_taken.contains(key)) {
+            m_taken.insert(key);
+            return key;
+        }
+    }
+}
+
+Outcome SpecChange(const QString& oldFile, const QString& newFile, const StatusAdd& status)
+{
+    status(u"愛車ファイルを変換中"_s);
+    const auto text = [&](const QString& key) { return Ini_GetString(kSpec, key, QString(), oldFile); };
+    const auto number = [&](const QString& key) {
+        return QString::number(Ini_GetLng(kSpec, key, 0, oldFile));
+    };
+    QList<IniEdit> e{
+        {kSpec, u"Brand"_s, text(u"Dealer"_s)},
+        {kSpec, u"Model"_s, text(u"Model"_s)},
+        {kSpec, u"Series"_s, text(u"Form"_s)},
+        {kSpec, u"ProductionYear"_s, number(u"Year"_s)},
+        {kSpec, u"EngineCapacity"_s, number(u"Displacement"_s)},
+        {kSpec, u"Gear"_s, text(u"Gear"_s)},
+        {kSpec, u"Turbo"_s, text(u"Turbo"_s)},
+        {kSpec, u"Gasoline"_s, text(u"Gas"_s)},
+        {kSpec, u"DeliveryIndex"_s, number(u"DeliveryIndex"_s)},
+        {kSpec, u"Delivery"_s, number(u"Delivery"_s)},
+        {u"PHOTO"_s, u"File1"_s, text(u"Photo"_s)},
+    };
+    const QStringList titles{u"メイン"_s, u"コクピット"_s, u"前"_s, u"後"_s, u"右"_s, u"左"_s};
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        e.append({u"PHOTO"_s, u"Title"_s + QString::number(i + 1), titles.at(i)});
+    }
+    if (!Ini_WriteNew(e, newFile)) {
+        status(u"愛車ファイルを書き込めませんでした（変換先の愛車ファイルはそのままです）"_s);
+        return Outcome::Failed;
+    }
+    status(u"愛車ファイルの変換終了"_s);
+    return Outcome::Converted;
+}
+
+Outcome MileageChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
+{
+    const LogTexts texts{u"燃費ログ"_s, u"MileageChange"_s, u"燃費ログ変換エラー"_s,
+                         u"（変換先の燃費ログはそのままです）"_s};
+    return ConvertIniLog(oldLog, newLog, texts, MileageRecord, status);
+}
+
+Outcome NoteChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
+{
+    const LogTexts texts{u"整備ノートログ"_s, u"NoteChange"_s, u"整備ノート変換エラー"_s,
+                         u"（変換先の整備ノートはそのままです）"_s};
+    return ConvertIniLog(oldLog, newLog, texts, NoteRecord, status);
+}
+
+const QList<PartFile>& Parts()
+{
+    static const QList<PartFile> parts{
+        {u"エンジンオイル"_s, u"EOil.log"_s, u"EngineOil_Log.xml"_s, u"EngineOil"_s, true},
+        {u"バッテリー"_s, u"Battery.log"_s, u"Battery_Log.xml"_s, u"Battery"_s},
+        {u"オイルフィルター"_s, u"OilFilter.log"_s, u"OilFilter_Log.xml"_s, u"OilFilter"_s},
+        {u"ブレーキオイル"_s, u"BrakeOil.log"_s, u"BrakeOil_Log.xml"_s, u"BrakeOil"_s},
+        {u"パワステオイル"_s, u"PsOil.log"_s, u"PSOil_Log.xml"_s, u"PsOil"_s},
+        {u"ミッションオイル"_s, u"ATF.log"_s, u"ATF_Log.xml"_s, u"ATF"_s},
+        {u"デフオイル"_s, u"DefOil.log"_s, u"DefOil_Log.xml"_s, u"DefOil"_s},
+        {u"エアクリーナー"_s, u"AirCleaner.log"_s, u"AirCleaner_Log.xml"_s, u"AirCleaner"_s},
+        {u"クーラント"_s, u"Coolant.log"_s, u"LLC_Log.xml"_s, u"LLC"_s},
+        {u"ブレーキパッド"_s, u"BrakePad.log"_s, u"BrakePad_Log.xml"_s, u"BrakePad"_s},
+        {u"スパークプラグ"_s, u"SparkPlug.log"_s, u"SparkPlug_Log.xml"_s, u"SparkPlug"_s},
+        {u"タイミングベルト"_s, u"TimingBelt.log"_s, u"TimingBelt_Log.xml"_s, u"TimingBelt"_s},
+    };
+    return parts;
+}
+
+Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFile& part, KeyRegistry& keys,
+                     const StatusAdd& status)
+{
+    const QString title = part.title + u"ログ"_s;
+    const QString kept = u"（変換先の"_s + title + u"はそのままです）"_s;
+    if (!FileExists(oldLog)) {
+        status(title + u"がありません"_s + kept);
+        return Outcome::NoSource;
+    }
+    status(title + u"を変換中"_s);
+    QStringList sections;
+    const int32_t count = Ini_EnumSection(sections, oldLog);
+    if (count <= 0) {
+        status(title + u"に記録がありません"_s + kept);
+        status(title + u"変換終了"_s);
+        return count < 0 ? Outcome::Failed : Outcome::NoSource;
+    }
+    const QString place = part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s;
+    XmlTree::Element root(part.rootTag);
+    XmlTree::Element& version = root.appendElement(u"Version"_s);
+    AddElement(version, u"Major"_s, u"1"_s);
+    AddElement(version, u"Minor"_s, u"0"_s);
+    int skipped = 0;
+    for (const QString& s : sections) {
+        const std::optional<ErrObject> err = CatchFailure([&] {
+            const QString date = RecordDate(s);
+            const QString key = keys.take(date, [&](int attempt) -> double {
+                if (part.engineOil) {
+                    return QRandomGenerator::global()->generateDouble();
+                }
+                // Seconds since midnight; a repeat within one tick steps on.
+                const QTime now = Clock::now().time();
+                return now.msecsSinceStartOfDay() / 1000.0 + attempt * 0.01;
+            });
+            XmlTree::Element& log = root.appendElement(u"Log"_s);
+            AddElement(log, u"Key"_s, key);
+            AddElement(log, u"Date"_s, date);
+            AddElement(log, u"Od"_s, QString::number(Ini_GetLng(s, u"Od"_s, 0, oldLog)));
+            AddElement(log, u"Item"_s, Ini_GetString(s, u"Use"_s, u"不明"_s, oldLog));
+            if (part.engineOil) {
+                AddElement(log, u"OilAdditive"_s, Ini_GetString(s, u"Additive"_s, u"未使用"_s, oldLog));
+                AddElement(log, u"FlushingOil"_s, Ini_GetString(s, u"Flushing"_s, u"未使用"_s, oldLog));
+            }
+            AddElement(log, u"Price"_s, QString::number(Ini_GetLng(s, u"Price"_s, 0, oldLog)));
+            AddElement(log, u"Place"_s, Ini_GetString(s, u"Place"_s, u"不明"_s, oldLog));
+            // An unknown kind stays empty: no record takes another's kind.
+            AddElement(log, u"PlaceCategory"_s, ShopKind(Ini_GetLng(s, u"PlaceNum"_s, 0, oldLog)));
+            AddElement(log, u"Memo"_s, Ini_GetString(s, u"Memo"_s, QString(), oldLog));
+        });
+        if (err) {
+            WriteErrorLog(place, *err);
+            status(u"["_s + s + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
+            ++skipped;
+        }
+    }
+    const QString errorText = title + u"変換エラー"_s;
+    if (skipped == static_cast<int>(sections.size())) {
+        MsgBox(errorText, platform::MsgIcon::Critical);
+        status(title + u"を変換できませんでした"_s + kept);
+        return Outcome::Failed;
+    }
+    if (!AtomicFile::writeFile(newLog, XmlTree::write(root))) {
+        ReportFailure(place, errorText,
+                      ErrObject{vberr::SaveError, StandardErrorDescription(vberr::SaveError), {}});
+        status(title + u"を書き込めませんでした"_s + kept);
+        return Outcome::Failed;
+    }
+    if (skipped > 0) {
+        MsgBox(errorText, platform::MsgIcon::Critical);
+    }
+    status(title + u"変換終了"_s);
+    return skipped > 0 ? Outcome::Partial : Outcome::Converted;
+}
+
+} // namespace mVantorm

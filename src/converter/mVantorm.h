@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+/// The conversions of one vehicle folder from the 0.7x layout to the 1.00
+/// layout. Each reads its old file through the INI layer, builds the whole
+/// new file in memory and writes it in one atomic replace at the end, so a
+/// target is only replaced by a completed conversion. A record that cannot
+/// be converted is reported and skipped; the rest of its log is converted.
+namespace mVantorm
+{
+
+/// Receives one status line's text (without marker and time).
+using StatusAdd = std::function<void(const QString&)>;
+
+/// What one conversion did.
+enum class Outcome {
+    Converted, // the target was written, every record converted
+    Partial,   // the target was written, some records skipped
+    NoSource,  // nothing to convert: the target left as it was
+    Failed,    // nothing written: the target left as it was
+};
+
+/// True for the outcomes a final line must mention.
+inline bool HasFailure(Outcome o)
+{
+    return o == Outcome::Partial || o == Outcome::Failed;
+}
+
+/// The exchange keys already given to one vehicle's logs, so no two are equal.
+class KeyRegistry
+{
+public:
+    /// The date text, one blank and the first number `next` gives whose key
+    /// is not yet taken; `next` is called again until one is free.
+    QString take(const QString& date, const std::function<double(int attempt)>& next);
+
+private:
+    QSet<QString> m_taken;
+};
+
+/// The old vehicle data file into the new one (written even when the old
+/// file is missing: every value then takes its default).
+Outcome SpecChange(const QString& oldFile, const QString& newFile, const StatusAdd& status);
+Outcome MileageChange(const QString& oldLog, const QString& newLog, const StatusAdd& status);
+Outcome NoteChange(const QString& oldLog, const QString& newLog, const StatusAdd& status);
+
+/// One exchangeable part of the run, in the order the run converts them.
+struct PartFile {
+    QString title;   // in messages; the engine oil has its own texts
+    QString oldName; // in the old vehicle folder
+    QString newName; // in the new vehicle folder
+    QString rootTag;
+    bool engineOil = false;
+};
+const QList<PartFile>& Parts();
+
+/// One old part log into its XML exchange log.
+Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFile& part, KeyRegistry& keys,
+                     const StatusAdd& status);
+
+/// The shop kind of an old PlaceNum (0 to 3), empty for any other value.
+QString ShopKind(int32_t placeNum);
+
+} // namespace mVantorm

@@ -1,0 +1,169 @@
+#include "ConverterFixture.h"
+#include "common/mIniFile.h"
+#include "support/RowName.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace mVantorm;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+Kinds AllKinds()
+{
+    return Kinds{true, true, true, true};
+}
+
+// ---- Folders a run refuses ----------------------------------------------------
+
+struct RefusalRow {
+    const char* name;
+    QString source;      // relative to the program folder
+    QString destination; // relative to the program folder
+    QString says;        // part of the refusal; empty: no refusal
+};
+void PrintTo(const RefusalRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class Refusals : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<RefusalRow>
+{
+};
+
+TEST_P(Refusals, RefusesFoldersThatOverlap)
+{
+    for (const QString& f : {u"a/old"_s, u"a/new"_s, u"a/old/inner"_s, u"a/Backup/0.7x"_s, u"b"_s}) {
+        QDir().mkpath(path(f));
+    }
+    QFile::link(path(u"a/old"_s), path(u"a/link"_s));
+    const QString why = RefusalOf(path(GetParam().source), path(GetParam().destination));
+    if (GetParam().says.isEmpty()) {
+        EXPECT_EQ(why, QString());
+    } else {
+        EXPECT_TRUE(why.contains(GetParam().says)) << why.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, Refusals,
+    ::testing::Values(
+        RefusalRow{"apart", u"a/old"_s, u"a/new"_s, QString()},
+        RefusalRow{"same", u"a/old"_s, u"a/old/"_s, u"同じフォルダ"_s},
+        RefusalRow{"same_through_link", u"a/link"_s, u"a/old"_s, u"同じフォルダ"_s},
+        RefusalRow{"destination_inside", u"a/old"_s, u"a/old/inner"_s, u"変換先データフォルダが変換元"_s},
+        RefusalRow{"source_inside", u"a/old/inner"_s, u"a/old"_s, u"変換元データフォルダが変換先"_s},
+        RefusalRow{"backup_inside_source", u"a/Backup"_s, u"a/new"_s, u"変換元データフォルダの中"_s},
+        RefusalRow{"source_inside_backup", u"a/Backup/0.7x"_s, u"a/new"_s, u"バックアップフォルダ"_s},
+        RefusalRow{"backup_inside_destination", u"b"_s, u"a/Backup"_s, u"変換先データフォルダの中"_s}));
+
+TEST(ConverterStatus, LineHasMarkerTimeFourBlanksAndCrLf)
+{
+    EXPECT_EQ(StatusLine(QTime(8, 5, 9), u"燃費ログ変換終了"_s), u"■8:05:09    燃費ログ変換終了\r\n"_s);
+    EXPECT_EQ(StatusLine(QTime(18, 0, 0), QString()), u"■18:00:00    \r\n"_s);
+}
+
+// ---- Runs ---------------------------------------------------------------------------
+
+TEST_F(ConverterTest, SpecOnlyRunReportsEachStepAndLeavesTheOtherTargets)
+{
+    QDir().mkpath(newFile(u"Car1"_s));
+    const QString mileage = newFile(u"Car1/Mileage.log"_s);
+    testsupport::writeCp932(mileage, u"[keep]\nDate=2008/01/01\n"_s);
+    const RunResult r = LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector());
+    ASSERT_EQ(r, RunResult::Completed);
+    EXPECT_TRUE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
+    EXPECT_TRUE(QFile::exists(newFile(u"Car2/Car2.rvd"_s))); // a folder without an old data file too
+    EXPECT_EQ(Ini_GetString(u"keep"_s, u"Date"_s, QString(), mileage), u"2008/01/01"_s);
+    EXPECT_TRUE(lines.at(0).endsWith(u"に変換元のログをバックアップしました。"_s));
+    EXPECT_TRUE(lines.at(1).endsWith(u"に変換先のログをバックアップしました。"_s));
+    const qsizetype start = lines.indexOf(u"Car1のログ変換開始"_s);
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(lines.mid(start, 5),
+              QStringList({u"Car1のログ変換開始"_s, u"愛車ファイルを変換中"_s, u"愛車ファイルの変換終了"_s,
+                           QDir(oldFolder()).canonicalPath() + u"/Car1/Car1のログ変換終了"_s, QString()}));
+    EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
+}
+
+TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
+{
+    const RunResult r = LogChange(oldFolder(), newFolder(), AllKinds(), collector());
+    EXPECT_EQ(r, RunResult::WithFailures);
+    EXPECT_TRUE(lines.last().contains(u"変換できなかった"_s));
+    for (const QString& f : {u"Car1/Car1.rvd"_s, u"Car1/Mileage.log"_s, u"Car1/Note.log"_s,
+                             u"Car1/EngineOil_Log.xml"_s, u"Car1/Battery_Log.xml"_s, u"Car2/LLC_Log.xml"_s}) {
+        EXPECT_TRUE(QFile::exists(newFile(f))) << f.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(newFile(u"Car2/Mileage.log"_s)));
+    EXPECT_TRUE(
+        lines.contains(u"タイミングベルトログがありません（変換先のタイミングベルトログはそのままです）"_s));
+}
+
+TEST_F(ConverterTest, BackupsAreNeverOverwritten)
+{
+    ASSERT_EQ(LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector()),
+              RunResult::Completed);
+    const QString first = path(u"work/Backup/1.00x/Car1/Car1.rvd"_s);
+    ASSERT_FALSE(QFile::exists(first)); // the destination was empty before the first run
+    ASSERT_EQ(LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector()),
+              RunResult::Completed);
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(path(u"work/Backup/1.00x (2)/Car1/Car1.rvd"_s)));
+    EXPECT_TRUE(QFile::exists(path(u"work/Backup/0.7x/Car1/Mileage.log"_s)));
+    EXPECT_TRUE(QFile::exists(path(u"work/Backup/0.7x (2)/Car1/Mileage.log"_s)));
+}
+
+TEST_F(ConverterTest, AFailedBackupStopsTheRunBeforeAnyConversion)
+{
+    testsupport::writeCp932(path(u"work/Backup"_s), u"a file where the backups would go\n"_s);
+    const RunResult r = LogChange(oldFolder(), newFolder(), AllKinds(), collector());
+    EXPECT_EQ(r, RunResult::BackupFailed);
+    EXPECT_TRUE(QDir(newFolder()).isEmpty());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.at(0).contains(u"ログ変換を中止します"_s));
+    EXPECT_TRUE(QFile::exists(oldFile(u"Car1/Mileage.log"_s)));
+}
+
+struct NotStartedRow {
+    const char* name;
+    QString source;
+    QString destination;
+    QString message; // shown; empty: a status line instead
+};
+void PrintTo(const NotStartedRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class NotStarted : public ConverterTest, public ::testing::WithParamInterface<NotStartedRow>
+{
+};
+
+TEST_P(NotStarted, TouchesNeitherFolder)
+{
+    QDir().mkpath(path(u"work/empty"_s));
+    const RunResult r =
+        LogChange(path(GetParam().source), path(GetParam().destination), AllKinds(), collector());
+    EXPECT_EQ(r, RunResult::NotStarted);
+    EXPECT_EQ(ui->messageTexts(),
+              GetParam().message.isEmpty() ? QStringList() : QStringList{GetParam().message});
+    EXPECT_EQ(lines.isEmpty(), !GetParam().message.isEmpty());
+    EXPECT_FALSE(QFile::exists(path(u"work/Backup"_s)));
+    EXPECT_TRUE(QDir(newFolder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, NotStarted,
+    ::testing::Values(NotStartedRow{"no_source", u"work/none"_s, u"work/Data"_s,
+                                    u"変換元データフォルダが存在しません。\r\n確認してください。"_s},
+                      NotStartedRow{"source_is_a_file", u"work/old/Car1/Car1.rvd"_s, u"work/Data"_s,
+                                    u"変換元データフォルダが存在しません。\r\n確認してください。"_s},
+                      NotStartedRow{"no_destination", u"work/old"_s, u"work/none"_s,
+                                    u"変換先データフォルダが存在しません。\r\n確認してください。"_s},
+                      NotStartedRow{"no_vehicles", u"work/empty"_s, u"work/Data"_s,
+                                    u"変換元データフォルダにデータがありません。"_s},
+                      NotStartedRow{"same_folder", u"work/Data"_s, u"work/Data"_s, QString()}));
+
+} // namespace
