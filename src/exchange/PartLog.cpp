@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -50,7 +51,13 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
         log.save();
         return log;
     }
-    const auto doc = XmlTree::readFile(log.m_path);
+    QByteArray bytes;
+    {
+        QFile file(log.m_path);
+        if (file.size() <= XmlTree::Limits().maxBytes && file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const auto doc = bytes.isEmpty() ? XmlTree::readFile(log.m_path) : XmlTree::read(bytes);
     if (!doc.ok()) {
         log.m_error = loadMessage(definition.fileName) + QStringLiteral("\n") + doc.error;
         return log;
@@ -103,7 +110,8 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     log.m_usable = true;
     // A log holding unreadable numbers stays as it is on disk until the
     // user changes something: the opening does not replace them with 0.
-    if (!badNumber)
+    // Rewriting what is already there would only cost the opening time.
+    if (!badNumber && log.serialise() != bytes)
         log.save();
     return log;
 }
