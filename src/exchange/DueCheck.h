@@ -1,0 +1,67 @@
+#pragma once
+
+#include "exchange/PartLog.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace shell
+{
+class ITicker;
+}
+
+namespace exchange
+{
+
+/// The exchange a part's cycle is measured from.
+struct LastExchange {
+    int64_t od = 0;
+    QDate date;
+};
+
+/// What the due check needs of the vehicle besides the part.
+struct VehicleReading {
+    /// Odometer of the last fill-up; empty when the fuel log has none or is
+    /// switched off, and the delivery odometer stands in.
+    std::optional<float> lastFuelOd;
+    int32_t deliveryMile = 0;
+    QString purchaseDate; ///< "yyyy/MM/dd"
+    QDate today;
+
+    int64_t currentOdometer() const;
+};
+
+/// "yyyy/MM/dd" (also with one-digit month and day); invalid otherwise.
+QDate parseLogDate(const QString& text);
+
+/// The entry with the greatest odometer (the first of equals), or the
+/// delivery when the log is empty. Empty when a date does not read.
+std::optional<LastExchange> lastExchange(const std::vector<ExLogData>& entries,
+                                         const VehicleReading& vehicle);
+
+/// The ticker text when the part is due, the distance test first; the
+/// distance must be exceeded, and a month count equal to the cycle is due
+/// from the day of the month of the last exchange on.
+std::optional<QString> dueMessage(const QString& title, int32_t cycleKm, int32_t cycleMonth, int64_t current,
+                                  const LastExchange& last, const QDate& today);
+
+/// A part's place in the ticker: one slot while it is due, kept across
+/// checks so only its text changes.
+class DueSlot
+{
+public:
+    int32_t tickerIndex() const { return m_index; }
+    /// Places, rewrites or removes the message. Returns false (ticker
+    /// untouched) when the log's dates cannot be read.
+    bool check(shell::ITicker& ticker, const QString& title, int32_t cycleKm, int32_t cycleMonth,
+               const std::vector<ExLogData>& entries, const VehicleReading& vehicle);
+    void remove(shell::ITicker& ticker);
+
+private:
+    int32_t m_index = -1;
+};
+
+} // namespace exchange

@@ -1,0 +1,62 @@
+#include "exchange/ExPart.h"
+
+#include "shell/ShellServices.h"
+
+namespace exchange
+{
+
+ExPart::ExPart(const DefinitionResult& definition, const QString& vehicleFolder)
+{
+    if (!definition.ok()) {
+        m_def.fileName = definition.fileName;
+        m_messages << loadMessage(definition.fileName);
+        return;
+    }
+    m_def = *definition.definition;
+    m_log = PartLog::open(m_def, vehicleFolder);
+    if (!m_log->error().isEmpty())
+        m_messages << m_log->error();
+    if (!m_log->warning().isEmpty())
+        m_messages << m_log->warning();
+}
+
+QString ExPart::refusal() const
+{
+    return QStringLiteral("交換パーツ　") + (m_def.title.isEmpty() ? m_def.fileName : m_def.title) +
+           QStringLiteral("は読み込めなかったため、入力・編集・削除はできません。");
+}
+
+QString ExPart::cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle)
+{
+    if (!m_log)
+        return {};
+    if (m_slot.check(ticker, m_def.title, m_log->cycleKm(), m_log->cycleMonth(), m_log->entries(), vehicle))
+        return {};
+    return QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("交換サイクルチェックエラー");
+}
+
+std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& vehicleFolder)
+{
+    std::vector<ExPart> parts;
+    for (const auto& d : readPartDefinitions(definitionFolder))
+        parts.emplace_back(d, vehicleFolder);
+    return parts;
+}
+
+QStringList recheckAll(std::vector<ExPart>& parts, shell::ITicker& ticker, const VehicleReading& vehicle)
+{
+    QStringList errors;
+    ticker.setActivate(false);
+    for (auto& p : parts)
+        p.cycleCheckRemove(ticker);
+    ticker.ItemArrangement();
+    for (auto& p : parts) {
+        const QString e = p.cycleCheck(ticker, vehicle);
+        if (!e.isEmpty())
+            errors << e;
+    }
+    ticker.setActivate(true);
+    return errors;
+}
+
+} // namespace exchange

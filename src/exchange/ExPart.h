@@ -1,0 +1,58 @@
+#pragma once
+
+#include "exchange/DueCheck.h"
+#include "exchange/PartDefinition.h"
+#include "exchange/PartLog.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace exchange
+{
+
+/// One exchangeable part of the open vehicle: its definition, its log and
+/// its place in the ticker. A part whose definition or log failed to load
+/// is kept (it still lists under its file) but takes no entries.
+class ExPart
+{
+public:
+    ExPart(const DefinitionResult& definition, const QString& vehicleFolder);
+
+    /// Definition and log both loaded: entries may be added, changed, removed.
+    bool usable() const { return m_log && m_log->usable(); }
+    const QString& title() const { return m_def.title; }
+    const PartDefinition& definition() const { return m_def; }
+    /// Null when the definition failed.
+    PartLog* log() { return m_log ? &*m_log : nullptr; }
+    const PartLog* log() const { return m_log ? &*m_log : nullptr; }
+    /// What the loading has to tell the user, once (errors and warnings).
+    const QStringList& loadMessages() const { return m_messages; }
+    /// Why a change is refused for a part that did not load.
+    QString refusal() const;
+
+    int32_t cycleMonth() const { return m_log ? m_log->cycleMonth() : 0; }
+    int32_t cycleKm() const { return m_log ? m_log->cycleKm() : 0; }
+    int32_t tickerIndex() const { return m_slot.tickerIndex(); }
+
+    /// The due check; gives the error text when it could not run.
+    QString cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle);
+    void cycleCheckRemove(shell::ITicker& ticker) { m_slot.remove(ticker); }
+
+private:
+    PartDefinition m_def;
+    std::optional<PartLog> m_log;
+    DueSlot m_slot;
+    QStringList m_messages;
+};
+
+/// Every part of the vehicle, in the definitions' name order.
+std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& vehicleFolder);
+
+/// Checks every part anew with the ticker stopped: all messages out, the
+/// ticker compacted, all checks, the ticker running again. Gives the error
+/// texts of the checks that failed.
+QStringList recheckAll(std::vector<ExPart>& parts, shell::ITicker& ticker, const VehicleReading& vehicle);
+
+} // namespace exchange
