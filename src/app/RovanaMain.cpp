@@ -19,6 +19,7 @@
 #endif
 #ifdef ROVANA_HAVE_TICKER_UI
 #include "ticker/ui/HostedGlidecap.h"
+#include "ticker/ui/RegisterTools.h"
 #endif
 
 #include <QApplication>
@@ -52,6 +53,7 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_TICKER_UI
     ticker::RegisterTicker();
+    RegisterTools();
 #endif
 }
 

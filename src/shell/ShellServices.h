@@ -92,6 +92,9 @@ public:
     virtual QString Author() const = 0;
     virtual QString Description() const = 0;
     virtual QString URI() const = 0;
+    /// Starts the tool through the tool manager's launcher (its tool menu
+    /// entry); a tool that cannot start says why.
+    virtual void Open() = 0;
 };
 
 /// The tools found (cTools): Item takes 1 .. Count and raises a VbError (9) outside.
@@ -123,8 +126,8 @@ public:
 struct ShellServices {
     /// Creates the ticker bound to the main window (none when empty).
     std::function<std::unique_ptr<ITicker>(MainWindowHost&)> ticker;
-    /// Creates the tool manager bound to the main window (stand-in with no
-    /// tools when empty).
+    /// Creates the tool manager bound to the main window (when empty there is
+    /// none: no tools, and the start-up timer fires to no one).
     std::function<std::unique_ptr<IExtension>(MainWindowHost&)> extension;
 
     /// Start-up step 6, the catalogue's GetItemEditorSetting (after DataFolder

@@ -311,6 +311,7 @@ struct FakeTool final : shell::IExTool {
     QString Author() const override { return d.author; }
     QString Description() const override { return d.description; }
     QString URI() const override { return d.uri; }
+    void Open() override {}
 };
 
 struct FakeTools final : shell::ITools {

@@ -2,7 +2,6 @@
 
 #include "BookPanel.h"
 #include "MainToolbar.h"
-#include "StandIns.h"
 #include "TickerBand.h"
 #include "WindowTransparency.h"
 
@@ -27,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -43,6 +43,8 @@ namespace
 // Where the Windows program kept the toolbar's key and tooltip.
 constexpr char kKey[] = "Key";
 constexpr char kToolTip[] = "ToolTipText";
+// A tool's button: its clicks belong to its tool alone.
+constexpr char kToolOwned[] = "ToolOwned";
 
 QAction* separatorAction(QMenu* menu, const QString& name)
 {
@@ -52,6 +54,14 @@ QAction* separatorAction(QMenu* menu, const QString& name)
 }
 
 } // namespace
+
+QString shell::PlainToolTip(const QString& text)
+{
+    // Qt shows a tip that looks like markup as markup; escape it instead.
+    return Qt::mightBeRichText(text)
+               ? u"<p style='white-space:pre-wrap'>"_s + text.toHtmlEscaped() + u"</p>"_s
+               : text;
+}
 
 fMain::fMain(QWidget* parent) : QMainWindow(parent)
 {
@@ -218,8 +228,7 @@ bool fMain::Form_Load()
         // Without a ticker the band stays empty and every caller skips it.
         mRovana::gobjTicker = services.ticker ? services.ticker(*this) : nullptr;
         mRovana::SetTickerSetting();
-        mRovana::gobjExtension =
-            services.extension ? services.extension(*this) : std::make_unique<shell::StandInExtension>(*this);
+        mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
 
         mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
         if (!mRovana::gobjSpec) {
@@ -458,18 +467,22 @@ QAction* fMain::toolAction(int index) const
     return actions.at(index - 1);
 }
 
-QAction* fMain::addToolButton(const QString& key, const QIcon& icon, const QString& toolTip)
+QAction* fMain::addToolButton(const QString& key, const QIcon& icon, const QString& toolTip, bool ownAction)
 {
     QAction* a = tlbMain->addAction(icon, QString());
     a->setObjectName(u"tlbMain_"_s + key);
     a->setProperty(kKey, key);
     a->setProperty(kToolTip, toolTip);
-    a->setToolTip(toolTip);
+    a->setProperty(kToolOwned, !ownAction);
+    a->setToolTip(shell::PlainToolTip(toolTip));
     return a;
 }
 
 void fMain::tlbMain_ButtonClick(int index)
 {
+    if (QAction* a = toolAction(index); a && a->property(kToolOwned).toBool()) {
+        return;
+    }
     const shell::ToolButton button = toolButton(index);
     Trap(u"fMain.tlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s, [&] {
         if (button.Key == u"Option"_s) {
@@ -541,8 +554,7 @@ void fMain::mnuOption_Click()
         SetToolBar();
         const auto& services = shell::Services();
         mRovana::gobjExtension.reset();
-        mRovana::gobjExtension =
-            services.extension ? services.extension(*this) : std::make_unique<shell::StandInExtension>(*this);
+        mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
         mRovana::SetTickerSetting();
         if (mRovana::gobjTicker) {
             mRovana::gobjTicker->setActivate(true);
@@ -579,7 +591,7 @@ void fMain::mnuTools_Click(int index)
         if (index < 1 || index > tools.Count()) {
             return;
         }
-        ShellOpen(tools.Item(index).FileName());
+        tools.Item(index).Open();
     });
 }
 

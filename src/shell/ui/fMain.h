@@ -23,6 +23,9 @@ class cTransparency;
 namespace shell
 {
 class TickerBand;
+
+/// Text taken from files, shown as a tooltip exactly as written, never as markup.
+QString PlainToolTip(const QString& text);
 } // namespace shell
 
 /// The main window: toolbar, tab strip, ticker band, side bar and content
@@ -84,8 +87,11 @@ public:
 
     /// The toolbar button at 1-based `index` (actions of tlbMain, separators included).
     QAction* toolAction(int index) const;
-    /// Adds a tool's button after the standard ones (the tool manager).
-    QAction* addToolButton(const QString& key, const QIcon& icon, const QString& toolTip);
+    /// Adds a button after the existing ones (the standard ones, then the
+    /// tool manager's). A tool's button (`ownAction` false) answers only its
+    /// tool: it is never taken for a standard button of the same key.
+    QAction* addToolButton(const QString& key, const QIcon& icon, const QString& toolTip,
+                           bool ownAction = true);
     /// The toolbar's image list: icons by image key.
     QHash<QString, QIcon> iliTool;
 

@@ -11,6 +11,7 @@
 #include "shell/mRovana.h"
 #include "shell/ui/ProgramIcon.h"
 #include "shell/ui/WindowTransparency.h"
+#include "shell/ui/fMain.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -113,7 +114,7 @@ void fVersion::Form_Load(const ProgramVersion& version)
             const QString description = tool.Description();
             if (!description.isEmpty()) {
                 for (int c = 0; c < 3; ++c) {
-                    row->setToolTip(c, description);
+                    row->setToolTip(c, shell::PlainToolTip(description));
                 }
             }
         }

@@ -1,0 +1,118 @@
+#include "ToolStartUp.h"
+
+#include "ToolInfo.h"
+#include "ToolLauncher.h"
+
+#include "common/VbError.h"
+#include "shell/ShellServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tools
+{
+
+namespace
+{
+
+// A hand-over message is a line or two; a huge file is not one.
+constexpr qint64 kMaxHandOver = 64 * 1024;
+
+} // namespace
+
+void waitProcessingEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const StartUpBounds& bounds,
+                const std::shared_ptr<bool>& alive)
+{
+    if (job.FileType != u"js"_s && job.FileType != u"vbs"_s && job.FileType != u"wsf"_s) {
+        return;
+    }
+    const bool handOver = job.SuOption == u"/T"_s;
+    LaunchPlan plan;
+    if (handOver) {
+        plan = planLaunch(job.FileName, {u"/T"_s},
+                          [](const QString& name) { return QStandardPaths::findExecutable(name); });
+        if (!plan.failure.isEmpty()) {
+            Raise(vberr::ObjectRequired, plan.failure);
+        }
+    }
+    shell::ITicker* ticker = tickerSource ? tickerSource() : nullptr;
+    if (!ticker) {
+        return;
+    }
+    const int32_t slot = ticker->ItemAdd(job.SuString);
+    if (!handOver) {
+        return;
+    }
+    const auto gone = [&] { return !alive || !*alive; };
+
+    {
+        QProcess process;
+        process.setWorkingDirectory(plan.workingFolder);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(plan.program, plan.arguments);
+        if (!process.waitForStarted(5000)) {
+            Raise(vberr::FileNotFound, process.errorString());
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (process.state() != QProcess::NotRunning) {
+            if (gone() || clock.elapsed() >= bounds.toolMs) {
+                // Given up: the first message stays, the tool is stopped.
+                process.kill();
+                process.waitForFinished(1000);
+                return;
+            }
+            waitProcessingEvents(bounds.pollMs);
+        }
+    }
+
+    const QString path = QDir(job.Folder).filePath(u"ticker.txt"_s);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path)) {
+        if (gone() || clock.elapsed() >= bounds.fileMs) {
+            return;
+        }
+        waitProcessingEvents(bounds.pollMs);
+    }
+    if (gone()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Raise(vberr::PermissionDenied, file.errorString());
+    }
+    const QByteArray bytes = file.read(kMaxHandOver);
+    file.close();
+    const QString message = splitToolLines(decodeToolText(bytes)).join(QString());
+    if (!message.isEmpty()) {
+        // The slot is ours only while the same ticker still holds our first
+        // message there: after a clear or a compaction it may name another.
+        shell::ITicker* now = tickerSource();
+        if (now == ticker && slot >= 0 && slot < now->ItemCount() && now->ItemString(slot) == job.SuString) {
+            now->ItemEdit(slot, message);
+        }
+    }
+    if (!QFile::remove(path)) {
+        Raise(vberr::PermissionDenied, file.errorString());
+    }
+}
+
+} // namespace tools

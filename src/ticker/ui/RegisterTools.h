@@ -1,0 +1,4 @@
+#pragma once
+
+/// Puts the tool manager into the shell's services.
+void RegisterTools();

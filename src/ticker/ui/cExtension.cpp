@@ -1,0 +1,98 @@
+#include "cExtension.h"
+
+#include "common/ProgramFolder.h"
+#include "common/Trap.h"
+#include "shell/mRovana.h"
+#include "shell/ui/fMain.h"
+#include "ticker/ToolScan.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+cExtension::cExtension(shell::MainWindowHost& host)
+{
+    Trap(u"cExtension.Class_Initialize"_s, u"ツールズ　クラス生成エラー"_s, [&] {
+        m_form = host.form();
+        if (m_form) {
+            connect(m_form->tmrStartUpTool, &QTimer::timeout, this, &cExtension::tmrStartUp_Timer);
+        }
+    });
+    Search();
+}
+
+cExtension::~cExtension()
+{
+    *m_alive = false;
+    Trap(u"cExtension.Class_Terminate"_s, u"ツールズ　クラス解放エラー"_s, [&] {
+        if (m_form) {
+            disconnect(m_form->tmrStartUpTool, nullptr, this, nullptr);
+        }
+        m_tools.reset();
+    });
+}
+
+void cExtension::Search()
+{
+    Trap(u"cExtension.Search"_s, u"ツール検索又は読み込みエラー"_s, [&] {
+        const QStringList files = tools::findToolFiles(ProgramFolder() + u"/tool"_s);
+        for (const QString& file : files) {
+            Tools().Add(m_form, file, QString::number(Tools().Count() + 1));
+        }
+    });
+}
+
+cTools& cExtension::Tools()
+{
+    if (!m_tools) {
+        m_tools = std::make_unique<cTools>();
+    }
+    return *m_tools;
+}
+
+void cExtension::mctltmrStartUp(bool enabled)
+{
+    if (!m_form) {
+        return;
+    }
+    if (enabled) {
+        m_form->tmrStartUpTool->start();
+    } else {
+        m_form->tmrStartUpTool->stop();
+    }
+}
+
+tools::StartUpBounds& cExtension::startUpBounds()
+{
+    static tools::StartUpBounds bounds;
+    return bounds;
+}
+
+void cExtension::tmrStartUp_Timer()
+{
+    // Once per arming; the runs below wait with events processed, so the
+    // timer must not fire into them.
+    if (m_form) {
+        m_form->tmrStartUpTool->stop();
+    }
+    // Everything the runs use is copied first: the options dialog may
+    // release this manager, or the window its ticker, while one waits.
+    std::vector<tools::StartUpJob> jobs;
+    for (int32_t i = 1; i <= Tools().Count(); ++i) {
+        cExTool& tool = Tools().Item(i);
+        if (tool.StartUp()) {
+            jobs.push_back(tool.startUpJob());
+        }
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    const tools::StartUpBounds bounds = startUpBounds();
+    for (const tools::StartUpJob& job : jobs) {
+        if (!*alive) {
+            return;
+        }
+        Trap(u"cExTool.StartUpRun"_s, u"ツール　スタートアップ実行エラー"_s, [&] {
+            tools::runStartUp(
+                job, [] { return mRovana::gobjTicker.get(); }, bounds, alive);
+        });
+    }
+}

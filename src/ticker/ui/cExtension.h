@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cExTool.h"
+
+#include "shell/ShellServices.h"
+#include "ticker/ToolStartUp.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class fMain;
+
+/// The tool manager: scans the tool folder when created, holds the tools,
+/// and runs the start-up tools when the start-up timer (tmrStartUpTool)
+/// fires, once per arming.
+class cExtension final : public QObject, public shell::IExtension
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(cExtension)
+
+public:
+    explicit cExtension(shell::MainWindowHost& host);
+    ~cExtension() override;
+
+    void mctltmrStartUp(bool enabled) override;
+    cTools& Tools() override;
+
+    /// The waits of start-up runs (tests shorten them).
+    static tools::StartUpBounds& startUpBounds();
+
+    /// The start-up run of every tool that asks for one, in collection order.
+    void tmrStartUp_Timer();
+
+private:
+    void Search();
+
+    QPointer<fMain> m_form;
+    std::unique_ptr<cTools> m_tools;
+    // Cleared at release: a start-up run still waiting sees it and gives up.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,134 @@
+// Start-up runs: the first message, the hand-over file of "/T" scripts, and
+// the bounded waits that give up quietly.
+#include "ListTicker.h"
+#include "support/TestEnv.h"
+#include "ticker/ToolStartUp.h"
+
+#include "common/VbError.h"
+#include "common/cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+class StartUp : public ::testing::Test
+{
+protected:
+    tools::StartUpJob script(const QByteArray& body, const QString& option = u"/T"_s)
+    {
+        const QString path = dir.filePath(u"s.js"_s);
+        testsupport::writeBytes(path, body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        return {path, dir.path(), u"js"_s, option, u"確認中"_s};
+    }
+    void run(const tools::StartUpJob& job)
+    {
+        tools::runStartUp(
+            job, [this] { return gone ? nullptr : &ticker; }, bounds, alive);
+    }
+    QString handOver() const { return dir.filePath(u"ticker.txt"_s); }
+
+    QTemporaryDir dir;
+    tickertest::ListTicker ticker;
+    bool gone = false;
+    tools::StartUpBounds bounds{3000, 3000, 20};
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+TEST_F(StartUp, HandOverLinesReplaceTheFirstMessageAndTheFileGoes)
+{
+    ticker.ItemAdd(u"other"_s);
+    const QByteArray lines = cp932::encode(u"燃費は"_s) + "\r\n" + cp932::encode(u"良好です"_s) + "\r\n";
+    testsupport::writeBytes(dir.filePath(u"lines.txt"_s), lines);
+    run(script("#!/bin/sh\ncp lines.txt ticker.txt\n"));
+    EXPECT_EQ(ticker.items, (QStringList{u"other"_s, u"燃費は良好です"_s}));
+    EXPECT_FALSE(QFile::exists(handOver()));
+}
+
+TEST_F(StartUp, OnlyExactSlashTRunsTheScript)
+{
+    for (const QString& option : {QString(), u"/t"_s, u"T"_s}) {
+        ticker.items.clear();
+        run(script("#!/bin/sh\necho ran > ticker.txt\n", option));
+        EXPECT_EQ(ticker.items, QStringList{u"確認中"_s}) << option.toStdString();
+        EXPECT_FALSE(QFile::exists(handOver()));
+    }
+}
+
+TEST_F(StartUp, EmptyHandOverKeepsTheFirstMessage)
+{
+    run(script("#!/bin/sh\nprintf '\\r\\n\\r\\n' > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_FALSE(QFile::exists(handOver()));
+}
+
+TEST_F(StartUp, LeftoverFileIsReadAtOnce)
+{
+    testsupport::writeBytes(handOver(), "\xEF\xBB\xBF" + u"前回の結果"_s.toUtf8());
+    run(script("#!/bin/sh\nexit 0\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"前回の結果"_s});
+}
+
+TEST_F(StartUp, FileWrittenAfterTheScriptEndedIsWaitedFor)
+{
+    run(script("#!/bin/sh\n(sleep 0.3; echo late > ticker.txt) &\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"late"_s});
+}
+
+TEST_F(StartUp, WaitsPastTheirBoundsGiveUpQuietly)
+{
+    bounds = {300, 300, 20};
+    run(script("#!/bin/sh\nsleep 20\necho never > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    ticker.items.clear();
+    run(script("#!/bin/sh\nexit 0\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+}
+
+TEST_F(StartUp, ClearedTickerIsNotOverwritten)
+{
+    QTimer::singleShot(50, [this] {
+        ticker.ItemClear();
+        ticker.ItemAdd(u"新しい車両"_s);
+    });
+    run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"新しい車両"_s});
+    EXPECT_FALSE(QFile::exists(handOver()));
+}
+
+TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
+{
+    QTimer::singleShot(50, [this] { *alive = false; });
+    run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+
+    *alive = true;
+    ticker.items.clear();
+    QTimer::singleShot(50, [this] { gone = true; });
+    EXPECT_NO_THROW(run(script("#!/bin/sh\nsleep 0.2\necho done > ticker.txt\n")));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+}
+
+TEST_F(StartUp, ScriptWithoutInterpreterFailsAndPlacesNothing)
+{
+    EXPECT_THROW(run(script("// no interpreter line\n")), VbError);
+    EXPECT_TRUE(ticker.items.isEmpty());
+}
+
+TEST_F(StartUp, HtaPlacesNothing)
+{
+    tools::StartUpJob job = script("#!/bin/sh\n");
+    job.FileType = u"hta"_s;
+    run(job);
+    EXPECT_TRUE(ticker.items.isEmpty());
+}
+
+} // namespace

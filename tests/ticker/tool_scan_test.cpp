@@ -1,0 +1,112 @@
+// Finding tool files in the tool folder and planning how they start.
+#include "support/TestEnv.h"
+#include "ticker/ToolLauncher.h"
+#include "ticker/ToolScan.h"
+
+#include "common/VbError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+class ToolFolder : public ::testing::Test
+{
+protected:
+    QString make(const QString& relative, const QByteArray& bytes = "x")
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testsupport::writeBytes(path, bytes);
+        return path;
+    }
+    QString nativeProgram(const QString& relative)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::copy(QCoreApplication::applicationFilePath(), path);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ToolFolder, TakesTheFirstCandidateOfEachFolderInNameOrder)
+{
+    const QString both = make(u"b/b.exe"_s);
+    make(u"b/b.js"_s);
+    const QString js = make(u"a/a.js"_s);
+    make(u"c/other.js"_s);                 // named after nothing: no tool, no number
+    QDir(dir.path()).mkpath(u"d/d.hta"_s); // a folder of the name counts
+    const QString native = nativeProgram(u"e/e"_s);
+    make(u"e/e.js"_s);
+    make(u"f/f"_s, "#!/bin/sh\n"); // not a program: the scripts' turn
+    const QString vbs = make(u"f/f.vbs"_s);
+    EXPECT_EQ(tools::findToolFiles(dir.path()),
+              (QStringList{js, both, dir.filePath(u"d/d.hta"_s), native, vbs}));
+}
+
+TEST_F(ToolFolder, MissingFolderFails)
+{
+    EXPECT_THROW(tools::findToolFiles(dir.filePath(u"none"_s)), VbError);
+}
+
+TEST(ToolFileType, IsTheLowerCaseExtension)
+{
+    EXPECT_EQ(tools::toolFileType(u"/p/tool/A/A.JS"_s), u"js"_s);
+    EXPECT_EQ(tools::toolFileType(u"/p/to.ol/A/A"_s), QString());
+}
+
+TEST(Shebang, InterpreterAndOneArgument)
+{
+    EXPECT_EQ(tools::shebang("#!/usr/bin/env node\nx"), (QStringList{u"/usr/bin/env"_s, u"node"_s}));
+    EXPECT_EQ(tools::shebang("#! /bin/sh\r\n"), (QStringList{u"/bin/sh"_s}));
+    EXPECT_EQ(tools::shebang("#!/usr/bin/python3 -u -B\n"), (QStringList{u"/usr/bin/python3"_s, u"-u -B"_s}));
+    EXPECT_TRUE(tools::shebang("// no line\n").isEmpty());
+    EXPECT_TRUE(tools::shebang("#!\n").isEmpty());
+}
+
+TEST_F(ToolFolder, LaunchPlansAreArgumentLists)
+{
+    const QString script = make(u"s/s.js"_s, "#!/usr/bin/env node\n/*ScriptInfo\n*/\n");
+    const QString bare = make(u"n/n.vbs"_s, "' no interpreter\n");
+    const QString exe = make(u"w/w.exe"_s, "MZ");
+    const QString hta = make(u"h/h.hta"_s, "<html>");
+    const QString native = nativeProgram(u"p/p"_s);
+    const QString odd = make(u"q/q.txt"_s);
+    const auto withWine = [](const QString& name) {
+        return name == u"wine"_s ? u"/usr/bin/wine"_s : QString();
+    };
+    const auto noWine = [](const QString&) { return QString(); };
+
+    tools::LaunchPlan p = tools::planLaunch(script, {u"/T"_s}, noWine);
+    EXPECT_EQ(p.program, u"/usr/bin/env"_s);
+    EXPECT_EQ(p.arguments, (QStringList{u"node"_s, script, u"/T"_s}));
+    EXPECT_EQ(p.workingFolder, dir.filePath(u"s"_s));
+    EXPECT_TRUE(p.failure.isEmpty());
+
+    p = tools::planLaunch(bare, {}, withWine);
+    EXPECT_EQ(p.failure, tools::kNoScriptHost);
+    EXPECT_TRUE(p.program.isEmpty());
+
+    p = tools::planLaunch(exe, {u"a b"_s}, withWine);
+    EXPECT_EQ(p.program, u"/usr/bin/wine"_s);
+    EXPECT_EQ(p.arguments, (QStringList{exe, u"a b"_s}));
+    EXPECT_EQ(tools::planLaunch(exe, {}, noWine).failure, tools::kNoWine);
+
+    EXPECT_TRUE(tools::planLaunch(hta, {}, noWine).webWindow);
+
+    p = tools::planLaunch(native, {}, noWine);
+    EXPECT_EQ(p.program, native);
+    EXPECT_TRUE(p.arguments.isEmpty());
+
+    EXPECT_EQ(tools::planLaunch(odd, {}, noWine).failure, tools::kUnknownTool);
+}
+
+} // namespace
