@@ -98,6 +98,8 @@ protected:
         testsupport::writeCp932(car, u"[SPEC]\n"_s);
         mr::HistoryFiles[0] = car;
         mr::gobjTicker.reset();
+        // The window's load creates the ticker the re-apply hands settings to.
+        shell::Services().ticker = [](shell::MainWindowHost&) { return std::make_unique<FakeTicker>(); };
         auto window = std::make_unique<fMain>();
         EXPECT_TRUE(window->Form_Load());
         window->show();
