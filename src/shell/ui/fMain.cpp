@@ -230,6 +230,10 @@ bool fMain::Form_Load()
             services.ticker ? services.ticker(*this) : std::make_unique<shell::StandInTicker>(*this);
         mRovana::SetTickerSetting();
         mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
+        if (!mRovana::gobjExtension) {
+            // Nobody would disarm it: without tools it has nothing to start.
+            tmrStartUpTool->stop();
+        }
 
         mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
         if (!mRovana::gobjSpec) {
@@ -553,6 +557,10 @@ void fMain::mnuOption_Click()
         const auto& services = shell::Services();
         mRovana::gobjExtension.reset();
         mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
+        if (!mRovana::gobjExtension) {
+            // Nobody would disarm it: without tools it has nothing to start.
+            tmrStartUpTool->stop();
+        }
         mRovana::SetTickerSetting();
         if (mRovana::gobjTicker) {
             mRovana::gobjTicker->setActivate(true);
