@@ -229,6 +229,10 @@ bool fMain::Form_Load()
         mRovana::gobjTicker = services.ticker ? services.ticker(*this) : nullptr;
         mRovana::SetTickerSetting();
         mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
+        if (!mRovana::gobjExtension) {
+            // Nobody would disarm it: without tools it has nothing to start.
+            tmrStartUpTool->stop();
+        }
 
         mRovana::SetDataFile(mRovana::HistoryFiles.value(0), -1);
         if (!mRovana::gobjSpec) {
@@ -555,6 +559,10 @@ void fMain::mnuOption_Click()
         const auto& services = shell::Services();
         mRovana::gobjExtension.reset();
         mRovana::gobjExtension = services.extension ? services.extension(*this) : nullptr;
+        if (!mRovana::gobjExtension) {
+            // Nobody would disarm it: without tools it has nothing to start.
+            tmrStartUpTool->stop();
+        }
         mRovana::SetTickerSetting();
         if (mRovana::gobjTicker) {
             mRovana::gobjTicker->setActivate(true);

@@ -1,0 +1,190 @@
+// The tool manager in the main window: menu entries, toolbar buttons that
+// answer only their tool, and the start-up timer's run into the ticker.
+#include "ListTicker.h"
+#include "support/ShellFixture.h"
+#include "support/TestEnv.h"
+#include "ticker/ToolLauncher.h"
+#include "ticker/ui/cExtension.h"
+
+#include "shell/mRovana.h"
+#include "shell/ui/fMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+class ToolEntries : public testsupport::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        testsupport::ResetShellState();
+        window = std::make_unique<fMain>();
+    }
+    void TearDown() override
+    {
+        mRovana::gobjTicker.reset();
+        window.reset();
+        testsupport::ReleaseShellState();
+        ProgramFolderTest::TearDown();
+    }
+    QString script(const QString& name, const QString& header, const QByteArray& body = "exit 0\n")
+    {
+        const QString folder = path(u"tool/"_s + name);
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + name + u".js"_s;
+        testsupport::writeBytes(file, "#!/bin/sh\n: <<'END'\n/*ScriptInfo\n" + header.toUtf8() +
+                                          "\n*/\nEND\n" + body);
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
+        return file;
+    }
+    void icon(const QString& name)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        image.save(path(u"tool/"_s + name + u"/icon.png"_s));
+    }
+    static bool waitFor(const QString& file)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(file) && clock.elapsed() < 5000) {
+            tools::waitProcessingEvents(20);
+        }
+        return QFile::exists(file);
+    }
+
+    std::unique_ptr<fMain> window;
+};
+
+TEST_F(ToolEntries, MenuEntriesFollowTheToolNumbersAndStayAfterAScanWithFewer)
+{
+    script(u"a"_s, u"ApplicationName=A & B\nCallMenu=True"_s);
+    script(u"b"_s, u"ApplicationName=Hidden\nCallMenu=False"_s);
+    script(u"c"_s, u"ApplicationName=C\nCallMenu=1"_s);
+    {
+        cExtension manager(*window);
+        ASSERT_EQ(manager.Tools().Count(), 3);
+        EXPECT_EQ(manager.Tools().Item(u"2"_s).Title(), u"Hidden"_s);
+    }
+    EXPECT_EQ(window->mnuTools[1]->text(), u"A && B"_s);
+    EXPECT_TRUE(window->mnuTools[1]->isVisible());
+    EXPECT_EQ(window->mnuTools[2]->text(), u"Hidden"_s);
+    EXPECT_FALSE(window->mnuTools[2]->isVisible());
+    EXPECT_TRUE(window->mnuTools[3]->isVisible());
+
+    QDir(path(u"tool/c"_s)).removeRecursively();
+    cExtension fewer(*window);
+    EXPECT_EQ(fewer.Tools().Count(), 2);
+    EXPECT_TRUE(window->mnuTools[3]->isVisible());
+    EXPECT_EQ(window->mnuTools[3]->text(), u"C"_s);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(ToolEntries, TwentiethToolHasNoEntryAndSaysSo)
+{
+    for (int i = 1; i <= 20; ++i) {
+        script(u"t%1"_s.arg(i, 2, 10, QChar(u'0')), u"ApplicationName=T%1\nCallMenu=True"_s.arg(i));
+    }
+    cExtension manager(*window);
+    EXPECT_EQ(manager.Tools().Count(), 20);
+    EXPECT_EQ(window->mnuTools[19]->text(), u"T19"_s);
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"ツール　インデックス設定エラー"_s});
+}
+
+TEST_F(ToolEntries, MissingToolFolderIsReportedAndLeavesNoTools)
+{
+    cExtension manager(*window);
+    EXPECT_EQ(manager.Tools().Count(), 0);
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"ツール検索又は読み込みエラー"_s});
+}
+
+TEST_F(ToolEntries, ToolButtonsAnswerOnlyTheirTool)
+{
+    bool optionsShown = false;
+    shell::Services().showOptions = [&](QWidget*) { optionsShown = true; };
+    script(u"opt"_s, u"ApplicationName=Option\nToolBar=True\nIcon=icon.png\nDescription=<b>bold</b>"_s,
+           "touch opened\n");
+    icon(u"opt"_s);
+    script(u"twin"_s, u"ApplicationName=Option\nToolBar=True\nIcon=icon.png"_s, "touch opened\n");
+    icon(u"twin"_s);
+    script(u"noicon"_s, u"ApplicationName=NoIcon\nToolBar=True\nIcon=missing.png"_s);
+    const int standard = static_cast<int>(window->tlbMain->actions().size());
+    cExtension manager(*window);
+
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"ツール　セットエラー"_s, u"ツール　セットエラー"_s}));
+    ASSERT_EQ(window->tlbMain->actions().size(), standard + 1);
+    QAction* button = window->tlbMain->actions().last();
+    EXPECT_EQ(button, manager.Tools().Item(2).button());
+    EXPECT_FALSE(button->toolTip().contains(u"<b>"_s)) << button->toolTip().toStdString();
+    EXPECT_TRUE(button->toolTip().contains(u"&lt;b&gt;"_s));
+
+    button->trigger();
+    EXPECT_TRUE(waitFor(path(u"tool/opt/opened"_s)));
+    EXPECT_FALSE(optionsShown);
+    EXPECT_FALSE(QFile::exists(path(u"tool/twin/opened"_s)));
+}
+
+TEST_F(ToolEntries, MenuEntryStartsItsToolAndOneWithoutInterpreterSaysWhy)
+{
+    script(u"a"_s, u"ApplicationName=A\nCallMenu=True"_s, "touch opened\n");
+    const QString bare = path(u"tool/b/b.vbs"_s);
+    QDir().mkpath(path(u"tool/b"_s));
+    testsupport::writeBytes(bare, "/*ScriptInfo\nApplicationName=B\nCallMenu=True\n*/\n");
+    mRovana::gobjExtension = std::make_unique<cExtension>(*window);
+    window->mnuTools_Click(1);
+    EXPECT_TRUE(waitFor(path(u"tool/a/opened"_s)));
+    window->mnuTools_Click(2);
+    window->mnuTools_Click(7); // an entry past the tools opens nothing
+    EXPECT_EQ(ui->messageTexts(), QStringList{tools::kNoScriptHost});
+}
+
+TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
+{
+    auto ticker = std::make_unique<tickertest::ListTicker>();
+    tickertest::ListTicker* list = ticker.get();
+    mRovana::gobjTicker = std::move(ticker);
+    script(u"a"_s, u"ApplicationName=A\nStartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
+           "printf '%s' \"$1\" > ticker.txt\n");
+    script(u"b"_s, u"ApplicationName=B\nStartUp=True\nStartUpString=固定"_s);
+    script(u"c"_s, u"ApplicationName=C\nStartUp=False\nStartUpString=none"_s);
+    cExtension manager(*window);
+    manager.mctltmrStartUp(true);
+    window->tmrStartUpTool->setInterval(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (list->items.size() < 2 && clock.elapsed() < 5000) {
+        tools::waitProcessingEvents(20);
+    }
+    EXPECT_EQ(list->items, (QStringList{u"/T"_s, u"固定"_s}));
+    EXPECT_FALSE(window->tmrStartUpTool->isActive());
+}
+
+TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
+{
+    auto ticker = std::make_unique<tickertest::ListTicker>();
+    tickertest::ListTicker* list = ticker.get();
+    mRovana::gobjTicker = std::move(ticker);
+    script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
+           "sleep 0.5\necho x > ticker.txt\n");
+    mRovana::gobjExtension = std::make_unique<cExtension>(*window);
+    QTimer::singleShot(100, [] { mRovana::gobjExtension.reset(); });
+    QTimer::singleShot(150, [this] { window.reset(); });
+    static_cast<cExtension*>(mRovana::gobjExtension.get())->tmrStartUp_Timer();
+    EXPECT_EQ(list->items, QStringList{u"待機中"_s});
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+} // namespace
