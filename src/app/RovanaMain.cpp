@@ -17,6 +17,9 @@
 #ifdef ROVANA_HAVE_FUELLOG_UI
 #include "fuellog/ui/RegisterFuelLogBook.h"
 #endif
+#ifdef ROVANA_HAVE_PURCHASE_UI
+#include "purchase/ui/RegisterPurchaseBook.h"
+#endif
 
 #include <QApplication>
 
@@ -46,6 +49,9 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_FUELLOG_UI
     RegisterFuelLogBook();
+#endif
+#ifdef ROVANA_HAVE_PURCHASE_UI
+    RegisterPurchaseBook();
 #endif
 }
 
