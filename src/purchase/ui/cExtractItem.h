@@ -25,6 +25,8 @@ class PurchaseLog;
 /// buttons "入力" and "キャンセル". Hidden, not destroyed, between showings.
 class fExtractItem final : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit fExtractItem(QWidget* owner);
 

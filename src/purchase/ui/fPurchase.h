@@ -33,6 +33,8 @@ struct PurchaseRecord;
 /// its row. Cancel sets the book's FormCancel. Made anew for each use.
 class fPurchase final : public QDialog
 {
+    Q_OBJECT
+
 public:
     fPurchase(cPurchase& book, QWidget* owner);
     ~fPurchase() override;
