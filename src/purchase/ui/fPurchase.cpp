@@ -70,16 +70,6 @@ QLabel* caption(QWidget* parent, const QString& text, int32_t left, int32_t top,
     return l;
 }
 
-QComboBox* typingCombo(QWidget* parent, const QString& name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setValidator(new StoredText::Validator(combo));
-    return combo;
-}
-
 QLineEdit* box(QWidget* parent, const QString& name, const QString& pattern, bool right)
 {
     auto* b = new QLineEdit(parent);
@@ -135,7 +125,7 @@ void fPurchase::BuildControls()
 
     const auto leftCombo = [&](QComboBox*& combo, const QString& name, const QString& text) {
         top += kRow;
-        combo = typingCombo(this, name);
+        combo = StoredText::TypingCombo(this, name);
         place(combo, kLeftBox, top, kLeftWidth, kHeight);
         caption(this, text, 120, top, combo);
     };
@@ -154,7 +144,7 @@ void fPurchase::BuildControls()
     txtQuantity = box(this, u"txtQuantity"_s, u"[0-9.]*"_s, true);
     place(txtQuantity, kRightBox, top, 1140, kHeight);
     caption(this, u"内容量(&Q)："_s, kRightCaption, top, txtQuantity);
-    cmbUnit = typingCombo(this, u"cmbUnit"_s);
+    cmbUnit = StoredText::TypingCombo(this, u"cmbUnit"_s);
     place(cmbUnit, kRightBox + 1200, top, 1200, kHeight);
     top += kRow;
     txtNumber = box(this, u"txtNumber"_s, u"[0-9]*"_s, true);
