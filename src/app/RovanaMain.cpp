@@ -21,6 +21,9 @@
 #include "ticker/ui/HostedGlidecap.h"
 #include "ticker/ui/RegisterTools.h"
 #endif
+#ifdef ROVANA_HAVE_PURCHASE_UI
+#include "purchase/ui/RegisterPurchaseBook.h"
+#endif
 
 #include <QApplication>
 
@@ -54,6 +57,9 @@ static void RegisterSubsystems()
 #ifdef ROVANA_HAVE_TICKER_UI
     ticker::RegisterTicker();
     RegisterTools();
+#endif
+#ifdef ROVANA_HAVE_PURCHASE_UI
+    RegisterPurchaseBook();
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/cp932.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -47,6 +48,16 @@ void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes)
         cursor.setPosition(position);
         memo->setTextCursor(cursor);
     });
+}
+
+QComboBox* TypingCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setValidator(new Validator(combo));
+    return combo;
 }
 
 } // namespace StoredText

@@ -4,7 +4,9 @@
 
 #include <QValidator>
 
+class QComboBox;
 class QPlainTextEdit;
+class QWidget;
 
 /// Text boxes whose text is stored (common/StoredText.h).
 namespace StoredText
@@ -32,5 +34,9 @@ private:
 /// characters within CP932: text typed or pasted beyond that is cut at the
 /// last character that fits.
 void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes = kMaxValueBytes);
+
+/// A combo box that offers its entries and takes typed text as well (no
+/// typed entry is added to the list), limited as Validator limits it.
+QComboBox* TypingCombo(QWidget* parent, const QString& name);
 
 } // namespace StoredText

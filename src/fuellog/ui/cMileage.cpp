@@ -21,9 +21,7 @@
 
 #include <QChartView>
 #include <QComboBox>
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -46,54 +44,12 @@ const QString kKeyRemove = u"MileRemove"_s;
 const QString kKeyCalculate = u"MileCalculate"_s;
 
 // Key codes and the Shift bit of the original list's KeyDown.
-constexpr int16_t kKeyCodeF2 = 113;
-constexpr int16_t kKeyCodeDelete = 46;
-constexpr int16_t kShiftMask = 1;
-constexpr int16_t kCtrlMask = 2;
-constexpr int16_t kAltMask = 4;
+constexpr int16_t kKeyCodeF2 = shell::kKeyCodeF2;
+constexpr int16_t kKeyCodeDelete = shell::kKeyCodeDelete;
+constexpr int16_t kShiftMask = shell::kShiftMask;
 
 // The error of a control refusing a value set from code.
 constexpr int32_t kInvalidPropertyValue = 380;
-
-/// Hands F2 and Delete typed in the list to the book, with the Shift, Ctrl
-/// and Alt bits of the original KeyDown.
-class ListKeyFilter final : public QObject
-{
-public:
-    explicit ListKeyFilter(std::function<void(int16_t, int16_t)> keyDown) : m_keyDown(std::move(keyDown)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress) {
-            return QObject::eventFilter(watched, event);
-        }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        int16_t code = 0;
-        if (key->key() == Qt::Key_F2) {
-            code = kKeyCodeF2;
-        } else if (key->key() == Qt::Key_Delete) {
-            code = kKeyCodeDelete;
-        } else {
-            return false;
-        }
-        int16_t shift = 0;
-        if (key->modifiers() & Qt::ShiftModifier) {
-            shift |= kShiftMask;
-        }
-        if (key->modifiers() & Qt::ControlModifier) {
-            shift |= kCtrlMask;
-        }
-        if (key->modifiers() & Qt::AltModifier) {
-            shift |= kAltMask;
-        }
-        m_keyDown(code, shift);
-        return true;
-    }
-
-private:
-    std::function<void(int16_t, int16_t)> m_keyDown;
-};
 
 /// Raises a failure that a helper handed back as a value.
 [[noreturn]] void RaiseErr(const ErrObject& err)
@@ -194,7 +150,7 @@ void cMileage::CreatePanel()
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx, [this](QTreeWidgetItem*, int) {
         TrapLogOnly(u"cMileage.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
     });
-    m_keyFilter = std::make_unique<ListKeyFilter>([this](int16_t code, int16_t shift) {
+    m_keyFilter = shell::ListKeyFilter([this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cMileage.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
     });
     list->installEventFilter(m_keyFilter.get());

@@ -99,16 +99,6 @@ QComboBox* listCombo(QWidget* parent, const QString& name, const QStringList& it
     return combo;
 }
 
-QComboBox* typingCombo(QWidget* parent, const QString& name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setValidator(new StoredText::Validator(combo));
-    return combo;
-}
-
 /// Text set from code, shown whole: the length limit is for typing, as the
 /// original's was, so a stored value longer than the box takes stays unrounded.
 void setBoxText(QLineEdit* box, const QString& text, int maxLength)
@@ -208,12 +198,12 @@ void fMileage::CreateControls()
     cmbPrice->raise();
 
     auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, kBoxLeft);
-    cmbGas = typingCombo(this, u"cmbGas"_s);
+    cmbGas = StoredText::TypingCombo(this, u"cmbGas"_s);
     place(cmbGas, kBoxLeft, 3090, kBoxRight - kBoxLeft, 315);
     lblGas->setBuddy(cmbGas);
 
     auto* lblGS = label(this, u"ガソリンスタンド(&S)："_s, 195, 3660, kBoxLeft);
-    cmbGS = typingCombo(this, u"cmbGS"_s);
+    cmbGS = StoredText::TypingCombo(this, u"cmbGS"_s);
     place(cmbGS, kBoxLeft, 3615, kBoxRight - kBoxLeft, 315);
     lblGS->setBuddy(cmbGS);
 

@@ -5,10 +5,14 @@
 #include "common/ui/mWndFunction.h"
 #include "shell/mRovana.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace shell
 {
@@ -22,6 +26,45 @@ constexpr int kRoleTwips = Qt::UserRole + 1;
 constexpr int kRoleAlign = Qt::UserRole + 2;
 // Where a row keeps its record's key.
 constexpr int kRoleRowKey = Qt::UserRole;
+
+/// Hands F2 and Delete typed in a list to its book.
+class KeyFilter final : public QObject
+{
+public:
+    explicit KeyFilter(std::function<void(int16_t, int16_t)> keyDown) : m_keyDown(std::move(keyDown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int16_t code = 0;
+        if (key->key() == Qt::Key_F2) {
+            code = kKeyCodeF2;
+        } else if (key->key() == Qt::Key_Delete) {
+            code = kKeyCodeDelete;
+        } else {
+            return false;
+        }
+        int16_t shift = 0;
+        if (key->modifiers() & Qt::ShiftModifier) {
+            shift |= kShiftMask;
+        }
+        if (key->modifiers() & Qt::ControlModifier) {
+            shift |= kCtrlMask;
+        }
+        if (key->modifiers() & Qt::AltModifier) {
+            shift |= kAltMask;
+        }
+        m_keyDown(code, shift);
+        return true;
+    }
+
+private:
+    std::function<void(int16_t, int16_t)> m_keyDown;
+};
 
 /// Grid lines between the cells, as the list view's grid option drew them.
 class GridDelegate final : public QStyledItemDelegate
@@ -205,6 +248,11 @@ void ListBook::SortOnce(int column)
 bool VehicleFileExists(const QString& path)
 {
     return !path.trimmed().isEmpty() && FileExists(path) && !FolderExists(path);
+}
+
+std::unique_ptr<QObject> ListKeyFilter(std::function<void(int16_t, int16_t)> keyDown)
+{
+    return std::make_unique<KeyFilter>(std::move(keyDown));
 }
 
 } // namespace shell

@@ -6,8 +6,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class QAbstractItemDelegate;
+class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -80,6 +83,17 @@ private:
     QPointer<QAbstractItemDelegate> m_plainDelegate;
     bool m_descending = false;
 };
+
+/// Key codes and modifier bits of the original lists' KeyDown.
+constexpr int16_t kKeyCodeF2 = 113;
+constexpr int16_t kKeyCodeDelete = 46;
+constexpr int16_t kShiftMask = 1;
+constexpr int16_t kCtrlMask = 2;
+constexpr int16_t kAltMask = 4;
+
+/// An event filter for a book's list that hands F2 and Delete to `keyDown`
+/// with the Shift, Ctrl and Alt bits, and swallows them.
+std::unique_ptr<QObject> ListKeyFilter(std::function<void(int16_t, int16_t)> keyDown);
 
 /// The rule every book applies to the vehicle data file it is given: a
 /// non-empty path of an existing file (a folder of that name is no vehicle).

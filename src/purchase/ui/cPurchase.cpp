@@ -1,0 +1,615 @@
+#include "cPurchase.h"
+
+#include "fPurchase.h"
+
+#include "common/Clock.h"
+#include "common/ProgramFolder.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/VbError.h"
+#include "common/mIniFile.h"
+#include "purchase/PurchasePage.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
+#include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kTab = u"購入リスト"_s;
+const QString kKeyInput = u"PurchaseInput"_s;
+const QString kKeyEdit = u"PurchaseEdit"_s;
+const QString kKeyRemove = u"PurchaseRemove"_s;
+
+// The error of a control refusing a value set from code.
+constexpr int32_t kInvalidPropertyValue = 380;
+
+} // namespace
+
+PurchaseBar::PurchaseBar(QWidget* sideBar)
+{
+    using namespace shell::panel;
+    frame = SideFrame(sideBar, u"fraPurchaseBar"_s);
+    cmbPurchase = DropDownList(frame, u"cmbPurchase"_s, 60);
+    Caption(frame, u"合計金額："_s, 120, 480);
+    lblPurchaseTP = TotalLabel(frame, u"lblPurchaseTP"_s, 750);
+    Caption(frame, u"抽出条件："_s, 120, 1200);
+    cmbPurchaseExtract = DropDownList(frame, u"cmbPurchaseExtract"_s, 1470);
+    udPurchaseLog = Stepper(frame, u"udPurchaseLog"_s, 1950);
+    imgPurchasePhoto = Thumbnail(frame, u"imgPurchasePhoto"_s);
+}
+
+// ---- Creation and release ------------------------------------------------------------
+
+cPurchase::cPurchase(shell::MainWindowHost& host) : shell::IPurchase(host)
+{
+    Trap(u"cPurchase.Class_Initialize"_s, u"購入リスト　クラス生成エラー"_s, [this] {
+        m_owner = this->host().form();
+        m_settings.Read(purchase::PurchaseSettings::PathIn(ProgramFolder()));
+        CreatePanel();
+        this->host().addTab(kTab);
+        if (m_bar) {
+            QComboBox* view = m_bar->cmbPurchase;
+            const QSignalBlocker block(view);
+            view->addItems(purchase::kViews);
+            // The view is chosen when the book is bound.
+            view->setCurrentIndex(-1);
+        }
+        mctlfrmMain_Resize();
+    });
+}
+
+cPurchase::~cPurchase()
+{
+    Trap(u"cPurchase.Terminate"_s, u"購入リスト　クラス解放エラー"_s, [this] {
+        if (HasPanel()) {
+            m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
+        }
+        m_settings.Write(purchase::PurchaseSettings::PathIn(ProgramFolder()));
+    });
+    DeletePanel();
+}
+
+bool cPurchase::HasPanel() const
+{
+    return m_bar && m_bar->frame && m_list && m_list->list() && m_browser;
+}
+
+QTreeWidget* cPurchase::lvwPurchase() const
+{
+    return m_list ? m_list->list() : nullptr;
+}
+
+void cPurchase::CreatePanel()
+{
+    m_events = std::make_unique<QObject>();
+    QWidget* sideBar = host().sideBar();
+    QWidget* content = host().contentHost();
+    if (!sideBar || !content) {
+        return;
+    }
+    m_bar = std::make_unique<PurchaseBar>(sideBar);
+    m_list = std::make_unique<shell::ListBook>(content, u"lvwPurchase"_s);
+    m_browser = shell::panel::Browser(content, u"brwPurchase"_s);
+
+    QObject* ctx = m_events.get();
+    QObject::connect(m_bar->cmbPurchase, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
+    QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
+                     [this] { mctlcmbExtract_Click(); });
+
+    QTreeWidget* list = m_list->list();
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, ctx,
+                     [this](int logical) { mctllvwLog_ColumnClick(logical + 1); });
+    const auto click = [this](QTreeWidgetItem* item) {
+        Trap(u"cPurchase.mctllvwLog_ItemClick"_s, u"購入リスト　アイテムクリックエラー"_s,
+             [&] { mctllvwLog_ItemClick(item); });
+    };
+    // A click, or moving through the list with the arrow keys, makes the
+    // row the current one.
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [this, click] {
+        if (m_listBusy || !HasPanel()) {
+            return;
+        }
+        const QList<QTreeWidgetItem*> selected = lvwPurchase()->selectedItems();
+        if (selected.size() == 1) {
+            click(selected.first());
+        }
+    });
+    QObject::connect(list, &QTreeWidget::itemClicked, ctx, [this, click](QTreeWidgetItem* item, int) {
+        // The selection handler has already taken a newly selected row.
+        if (m_listBusy || !HasPanel() || lvwPurchase()->indexOfTopLevelItem(item) + 1 == m_currentRow) {
+            return;
+        }
+        click(item);
+    });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx, [this](QTreeWidgetItem*, int) {
+        TrapLogOnly(u"cPurchase.mctllvwLog_DblClick"_s, [this] { LogEdit(); });
+    });
+    m_keyFilter = shell::ListKeyFilter([this](int16_t code, int16_t shift) {
+        TrapLogOnly(u"cPurchase.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
+    });
+    list->installEventFilter(m_keyFilter.get());
+
+    QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::DownClick, ctx, [this] {
+        TrapLogOnly(u"cPurchase.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
+    });
+    QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::UpClick, ctx, [this] {
+        TrapLogOnly(u"cPurchase.mctludLog_UpClick"_s, [this] { mctludLog_UpClick(); });
+    });
+}
+
+void cPurchase::DeletePanel()
+{
+    m_events.reset();
+    if (QTreeWidget* list = lvwPurchase()) {
+        list->removeEventFilter(m_keyFilter.get());
+    }
+    m_keyFilter.reset();
+    m_list.reset();
+    delete m_browser.data();
+    if (m_bar) {
+        delete m_bar->frame.data();
+        m_bar.reset();
+    }
+}
+
+void cPurchase::HideOwnControls()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    m_bar->frame->hide();
+    lvwPurchase()->hide();
+    m_browser->hide();
+}
+
+// ---- Binding and loading -------------------------------------------------------------------
+
+void cPurchase::setFileName(const QString& path)
+{
+    Trap(u"cPurchase.FileName_Let"_s, u"購入リスト　データファイル設定エラー"_s, [&] {
+        if (!shell::VehicleFileExists(path)) {
+            return;
+        }
+        List_Initialize();
+        m_log.Bind(path);
+        m_templatePath = purchase::TemplatePathIn(mRovana::SkinTemplateFolder);
+        m_pagePath = purchase::PagePathIn(mRovana::DataFolder);
+        LogGetData();
+        if (!HasPanel()) {
+            return;
+        }
+        QComboBox* view = m_bar->cmbPurchase;
+        const int32_t logType = m_settings.Columns.LogType;
+        if (logType < -1 || logType >= view->count()) {
+            Raise(kInvalidPropertyValue);
+        }
+        {
+            const QSignalBlocker block(view);
+            view->setCurrentIndex(logType);
+        }
+        mctlcmbLogType_Click();
+    });
+}
+
+void cPurchase::LogGetData()
+{
+    if (!m_log.LogGetData(Clock::today())) {
+        MsgBox(u"購入リスト　ログ取得エラー"_s, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0,
+               m_owner);
+    }
+    if (HasPanel()) {
+        m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
+    }
+    for (const QString& category : m_log.Categories()) {
+        ExtractChek(category);
+    }
+    mctlcmbExtract_Click();
+}
+
+void cPurchase::ExtractionUsed(const QString& section, float use)
+{
+    m_log.ExtractionUsed(section, use);
+    LogGetData();
+}
+
+void cPurchase::ExtractionUndo(const QString& section, float use)
+{
+    m_log.ExtractionUndo(section, use);
+    LogGetData();
+}
+
+// ---- The list -------------------------------------------------------------------------------
+
+void cPurchase::List_Initialize()
+{
+    Trap(u"cPurchase.List_Initialize"_s, u"購入リスト　初期化エラー"_s, [this] {
+        m_currentRow = 0;
+        m_columns.clear();
+        if (!HasPanel()) {
+            return;
+        }
+        m_bar->lblPurchaseTP->clear();
+        {
+            QComboBox* filter = m_bar->cmbPurchaseExtract;
+            const QSignalBlocker block(filter);
+            filter->clear();
+            filter->addItem(purchase::kAllCategories);
+            filter->setCurrentIndex(0);
+        }
+        m_bar->imgPurchasePhoto->clear();
+        m_list->ApplyLook();
+        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
+        m_columns = shown.columns;
+        QList<shell::ListBookColumn> columns;
+        for (const fuellog::ListColumn& column : shown.columns) {
+            columns.append({column.Key, column.Text, column.Width, column.Align});
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->SetColumns(columns);
+        }
+        if (shown.failure) {
+            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
+        }
+    });
+}
+
+QString cPurchase::FilterText() const
+{
+    return HasPanel() ? m_bar->cmbPurchaseExtract->currentText() : purchase::kAllCategories;
+}
+
+void cPurchase::ExtractChek(const QString& category)
+{
+    Trap(u"cPurchase.ExtractChek"_s, u"購入リスト　抽出条件クリックエラー"_s, [&] {
+        if (!HasPanel()) {
+            return;
+        }
+        QComboBox* filter = m_bar->cmbPurchaseExtract;
+        for (int i = 0; i < filter->count(); ++i) {
+            if (filter->itemText(i) == category) {
+                return;
+            }
+        }
+        const QSignalBlocker block(filter);
+        filter->addItem(category);
+    });
+}
+
+void cPurchase::mctlcmbExtract_Click()
+{
+    Trap(u"cPurchase.mctlcmbExtract_Click"_s, u"購入リスト　抽出条件クリックエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        QTreeWidget* list = lvwPurchase();
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->ClearRows();
+        }
+        list->setUpdatesEnabled(false);
+        for (const int32_t i : purchase::Listed(m_log, FilterText())) {
+            LogAdd(m_log.Section(i));
+        }
+        list->setUpdatesEnabled(true);
+        // A narrower filter leaves fewer rows than the position held.
+        m_currentRow = purchase::CurrentRowWithin(m_currentRow, list->topLevelItemCount());
+    });
+}
+
+void cPurchase::LogAdd(const QString& section)
+{
+    Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
+        GetItem(section);
+        if (!HasPanel()) {
+            return;
+        }
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
+        FillRow(m_list->AppendRow(section));
+        ExtractChek(m_current.Category);
+    });
+}
+
+void cPurchase::FillRow(QTreeWidgetItem* item)
+{
+    const QStringList cells = purchase::RowTexts(m_current, m_columns);
+    for (int c = 0; c < cells.size() && c < item->columnCount(); ++c) {
+        item->setText(c, cells[c]);
+    }
+}
+
+void cPurchase::GetItem(const QString& section)
+{
+    m_current = purchase::ReadRecord(m_log.LogFile(), section, Clock::today());
+}
+
+QTreeWidgetItem* cPurchase::RowItem(int32_t row) const
+{
+    QTreeWidgetItem* item = HasPanel() ? lvwPurchase()->topLevelItem(row - 1) : nullptr;
+    if (item == nullptr) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return item;
+}
+
+void cPurchase::ShowThumbnail()
+{
+    QLabel* image = m_bar->imgPurchasePhoto;
+    const purchase::PhotoView view = purchase::ThumbnailFor(m_current.Photo);
+    if (view.state == purchase::PhotoView::State::Shown) {
+        image->setPixmap(QPixmap(view.file));
+        return;
+    }
+    image->clear();
+    if (view.state == purchase::PhotoView::State::Missing && lvwPurchase()->isVisible()) {
+        MsgBox(view.message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
+    }
+}
+
+void cPurchase::LogShow()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    QTreeWidget* list = lvwPurchase();
+    if (list->topLevelItemCount() == 0) {
+        m_browser->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
+        return;
+    }
+    m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
+    QTreeWidgetItem* item = RowItem(m_currentRow);
+    mctllvwLog_ItemClick(item);
+    {
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
+        list->setCurrentItem(item);
+        item->setSelected(true);
+        list->scrollToItem(item);
+    }
+    QStringList listed;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        listed << shell::ListBook::RowKey(list->topLevelItem(i));
+    }
+    int32_t row = m_currentRow;
+    purchase::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
+                       Clock::today());
+    m_browser->Navigate(m_pagePath);
+}
+
+// ---- Record commands --------------------------------------------------------------------
+
+void cPurchase::LogInput(const QString& category, const QString& subCategory)
+{
+    if (FileName().trimmed().isEmpty()) {
+        return;
+    }
+    const int32_t noted = m_currentRow;
+    {
+        fPurchase form(*this, m_owner);
+        if (!category.trimmed().isEmpty()) {
+            form.LockCategory(category, subCategory);
+        }
+        form.exec();
+    }
+    if (m_formCancel) {
+        m_formCancel = false;
+        return;
+    }
+    LogGetData();
+    if (noted < LogCount() && HasPanel()) {
+        m_currentRow = lvwPurchase()->topLevelItemCount();
+        LogShow();
+    }
+}
+
+void cPurchase::LogEdit()
+{
+    if (m_currentRow == 0) {
+        return;
+    }
+    Trap(u"cPurchase.LogEdit"_s, u"購入リスト　ログ編集エラー"_s, [this] {
+        QTreeWidgetItem* item = RowItem(m_currentRow);
+        const QString section = shell::ListBook::RowKey(item);
+        GetItem(section);
+        const purchase::PurchaseRecord record = m_current;
+        {
+            fPurchase form(*this, m_owner);
+            form.PrepareEdit(record);
+            form.exec();
+        }
+        if (m_formCancel) {
+            m_formCancel = false;
+            return;
+        }
+        GetItem(section);
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            FillRow(item);
+        }
+        // The save reloaded the log: the total follows the edited price.
+        m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
+        ExtractChek(m_current.Category);
+        LogShow();
+    });
+}
+
+void cPurchase::LogDelete()
+{
+    if (m_currentRow == 0) {
+        return;
+    }
+    Trap(u"cPurchase.LogDelete"_s, u"購入リスト　ログ削除エラー"_s, [this] {
+        QTreeWidgetItem* item = RowItem(m_currentRow);
+        GetItem(shell::ListBook::RowKey(item));
+        const purchase::PurchaseRecord record = m_current;
+        if (MsgBox(purchase::DeleteQuestion(record), platform::MsgIcon::Exclamation,
+                   platform::MsgButtons::YesNo, u"購入リスト削除"_s, 0,
+                   m_owner) != platform::MsgResult::Yes) {
+            return;
+        }
+        if (mIniFile::Ini_DelSection(record.Section, LogFile()) == 0) {
+            MsgBox(purchase::DeleteFailedMessage(record), platform::MsgIcon::Critical,
+                   platform::MsgButtons::OK, {}, 0, m_owner);
+            return;
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            delete item;
+        }
+        LogGetData();
+        m_currentRow = std::max(0, m_currentRow - 1);
+        LogShow();
+    });
+}
+
+// ---- Tab, toolbar and resize ------------------------------------------------------------
+
+void cPurchase::mctltabMain_Click()
+{
+    Trap(u"cPurchase.mctltabMain_Click"_s, u"購入リスト　タブクリックエラー"_s, [this] {
+        StoreTabIndex();
+        if (host().selectedTabCaption() != kTab) {
+            HideOwnControls();
+            return;
+        }
+        if (HasPanel()) {
+            host().sideBar()->show();
+            m_bar->frame->show();
+            mctlcmbLogType_Click();
+        }
+        SetToolButtons({kKeyInput, u"入力"_s}, {kKeyEdit, u"編集"_s}, {kKeyRemove, u"削除"_s},
+                       ButtonSpec::Disabled());
+    });
+}
+
+void cPurchase::mctltlbMain_ButtonClick(const shell::ToolButton& button)
+{
+    const QString key = button.Key;
+    Trap(u"cPurchase.mctltlbMain_ButtonClick"_s, u"購入リスト　ツールボタンクリックエラー"_s, [this, &key] {
+        if (key == kKeyInput) {
+            LogInput();
+        } else if (key == kKeyEdit) {
+            LogEdit();
+        } else if (key == kKeyRemove) {
+            LogDelete();
+        }
+    });
+}
+
+void cPurchase::mctlfrmMain_Resize()
+{
+    Trap(u"cPurchase.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー(購入リスト)"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        const QSize side = host().sideBar()->size();
+        m_bar->frame->setGeometry(QRect(QPoint(0, 0), side));
+        shell::panel::Place(
+            m_bar->imgPurchasePhoto,
+            shell::panel::ThumbnailArea(PixelsToTwips(side.width()), PixelsToTwips(side.height())));
+        const QRect area = TwipsRectToPixels(mRovana::ContentArea);
+        lvwPurchase()->setGeometry(area);
+        m_browser->setGeometry(area);
+    });
+}
+
+// ---- View switch and stepping ---------------------------------------------------------------
+
+void cPurchase::mctlcmbLogType_Click()
+{
+    Trap(u"cPurchase.mctlcmbLogType_Click"_s, u"購入リスト　コンボボックスクリックエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        const int index = m_bar->cmbPurchase->currentIndex();
+        if (index >= 0) {
+            m_settings.Columns.LogType = index;
+        }
+        if (index == 0) {
+            lvwPurchase()->show();
+            m_browser->hide();
+            m_bar->cmbPurchaseExtract->setEnabled(true);
+            m_bar->imgPurchasePhoto->show();
+            m_bar->udPurchaseLog->hide();
+        } else if (index == 1) {
+            m_browser->show();
+            lvwPurchase()->hide();
+            m_bar->cmbPurchaseExtract->setEnabled(false);
+            m_bar->udPurchaseLog->show();
+            m_bar->imgPurchasePhoto->hide();
+            LogShow();
+        }
+    });
+}
+
+void cPurchase::mctludLog_DownClick()
+{
+    if (m_currentRow > 1) {
+        --m_currentRow;
+        LogShow();
+    }
+}
+
+void cPurchase::mctludLog_UpClick()
+{
+    if (HasPanel() && m_currentRow < lvwPurchase()->topLevelItemCount()) {
+        ++m_currentRow;
+        LogShow();
+    }
+}
+
+// ---- List events ------------------------------------------------------------------------------
+
+void cPurchase::mctllvwLog_ColumnClick(int32_t column)
+{
+    Trap(u"cPurchase.mctllvwLog_ColumnClick"_s, u"購入リスト　カラムクリックエラー"_s, [this, column] {
+        if (!HasPanel()) {
+            return;
+        }
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
+        m_list->SortOnce(column - 1);
+    });
+}
+
+void cPurchase::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+{
+    if (!HasPanel() || item == nullptr) {
+        return;
+    }
+    m_currentRow = lvwPurchase()->indexOfTopLevelItem(item) + 1;
+    GetItem(shell::ListBook::RowKey(item));
+    ShowThumbnail();
+}
+
+void cPurchase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
+{
+    if ((shift & shell::kShiftMask) != 0) {
+        return;
+    }
+    if (keyCode == shell::kKeyCodeF2) {
+        LogEdit();
+    } else if (keyCode == shell::kKeyCodeDelete) {
+        LogDelete();
+    }
+}
+
+shell::BrowserControl* cPurchase::brwPurchase() const
+{
+    return m_browser;
+}

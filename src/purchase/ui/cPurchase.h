@@ -1,0 +1,135 @@
+#pragma once
+
+#include "purchase/PurchaseList.h"
+#include "purchase/PurchaseLog.h"
+#include "shell/BookRegistry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace shell
+{
+class BrowserControl;
+class ListBook;
+class UpDown;
+} // namespace shell
+
+/// The side frame of the "購入リスト" tab, fraPurchaseBar: the view combo, the
+/// total, the category filter, the record stepper and the photo thumbnail.
+struct PurchaseBar {
+    /// Builds the frame, hidden, in the side bar; the book deletes `frame`.
+    explicit PurchaseBar(QWidget* sideBar);
+
+    QPointer<QFrame> frame;
+    QComboBox* cmbPurchase = nullptr;
+    QLabel* lblPurchaseTP = nullptr;
+    QComboBox* cmbPurchaseExtract = nullptr;
+    shell::UpDown* udPurchaseLog = nullptr;
+    QLabel* imgPurchasePhoto = nullptr;
+};
+
+/// The purchase list book: tab "購入リスト", the purchases of the vehicle as a
+/// list filtered by category or one purchase as a page, with the total price
+/// and the photo of the current purchase.
+///
+/// It owns no window: its constructor builds the panel in the main window's
+/// containers, appends its tab and reads Purchase.ini; setFileName binds it
+/// to the vehicle and loads Purchase.log. Destroying it writes Purchase.ini
+/// with the widths the driver dragged and deletes its panel.
+///
+/// Rows carry their purchase's section name and are found by it: the list
+/// can be sorted by any column.
+class cPurchase final : public shell::IPurchase
+{
+public:
+    explicit cPurchase(shell::MainWindowHost& host);
+    ~cPurchase() override;
+
+    void setFileName(const QString& path) override;
+    QString FileName() const override { return m_log.FileName(); }
+    QString LogFile() const { return m_log.LogFile(); }
+    int32_t LogCount() const { return m_log.LogCount(); }
+    /// The loaded purchases (the item picker's source).
+    purchase::PurchaseLog& log() { return m_log; }
+
+    bool FormCancel() const { return m_formCancel; }
+    void setFormCancel(bool cancel) { m_formCancel = cancel; }
+
+    /// Books a used amount in the purchase `section`, then refreshes the
+    /// list, the total and the filter. No trap: failures reach the caller.
+    void ExtractionUsed(const QString& section, float use) override;
+    void ExtractionUndo(const QString& section, float use) override;
+
+    // ---- Record commands ------------------------------------------------------
+    /// A new purchase through the input form; a non-blank category (and
+    /// sub-category) is preselected and locked. No trap.
+    void LogInput(const QString& category = {}, const QString& subCategory = {});
+    void LogEdit();
+    void LogDelete();
+    /// Appends the row of `section` (the form's save of a new purchase).
+    void LogAdd(const QString& section);
+    /// The text of the filter combo ("すべて" without a panel).
+    QString FilterText() const;
+    void List_Initialize();
+
+    // ---- Handlers -------------------------------------------------------------
+    void mctltabMain_Click() override;
+    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
+    void mctlfrmMain_Resize() override;
+    void mctlcmbExtract_Click();
+    void mctlcmbLogType_Click();
+    /// `column` is 1-based.
+    void mctllvwLog_ColumnClick(int32_t column);
+    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
+    /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
+    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
+    void mctludLog_DownClick();
+    void mctludLog_UpClick();
+
+    int32_t CurrentRow() const { return m_currentRow; }
+    const purchase::PurchaseRecord& CurrentRecord() const { return m_current; }
+    const PurchaseBar* bar() const { return m_bar.get(); }
+    QTreeWidget* lvwPurchase() const;
+    shell::BrowserControl* brwPurchase() const;
+
+private:
+    void CreatePanel();
+    void DeletePanel();
+    bool HasPanel() const;
+    void HideOwnControls();
+    /// Loads the log and refreshes the total, the filter entries and the rows.
+    void LogGetData();
+    void ExtractChek(const QString& category);
+    void LogShow();
+    void ShowThumbnail();
+    QTreeWidgetItem* RowItem(int32_t row) const;
+    void FillRow(QTreeWidgetItem* item);
+    void GetItem(const QString& section);
+
+    purchase::PurchaseLog m_log;
+    purchase::PurchaseSettings m_settings;
+    QPointer<QWidget> m_owner;
+    std::unique_ptr<QObject> m_events;
+    std::unique_ptr<QObject> m_keyFilter;
+    std::unique_ptr<PurchaseBar> m_bar;
+    std::unique_ptr<shell::ListBook> m_list;
+    QPointer<shell::BrowserControl> m_browser;
+    QString m_templatePath;
+    QString m_pagePath;
+    /// The shown columns, in list order, as the last set-up made them.
+    QList<fuellog::ListColumn> m_columns;
+    purchase::PurchaseRecord m_current;
+    int32_t m_currentRow = 0;
+    bool m_formCancel = false;
+    bool m_listBusy = false;
+};
