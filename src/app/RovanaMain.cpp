@@ -17,6 +17,9 @@
 #ifdef ROVANA_HAVE_FUELLOG_UI
 #include "fuellog/ui/RegisterFuelLogBook.h"
 #endif
+#ifdef ROVANA_HAVE_NOTES_UI
+#include "notes/ui/RegisterNotesBook.h"
+#endif
 
 #include <QApplication>
 
@@ -46,6 +49,9 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_FUELLOG_UI
     RegisterFuelLogBook();
+#endif
+#ifdef ROVANA_HAVE_NOTES_UI
+    RegisterNotesBook();
 #endif
 }
 

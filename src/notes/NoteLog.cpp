@@ -63,7 +63,7 @@ QString ColumnText(const NoteRecord& r, const QString& key)
     if (key == Key::Date) {
         return r.Date;
     }
-    if (key == Key::Assortment) {
+    if (key == u"Assort"_s) {
         return r.Assortment;
     }
     if (key == Key::Content) {

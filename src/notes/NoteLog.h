@@ -68,7 +68,7 @@ struct NoteRecord {
 /// missing Date. A negative PhotoNum reads as 0.
 NoteRecord ReadRecord(const QString& logFile, const QString& section, const QDate& today);
 
-/// The texts of a note's list row, by column key: "Date", "Assortment",
+/// The texts of a note's list row, by column key: "Date", "Assort",
 /// "Content", "Place", "Price", "OD", "Photo" ("n枚" or "未登録") and "Memo"
 /// (its lines run together). Empty for an unknown key.
 QString ColumnText(const NoteRecord& record, const QString& columnKey);

@@ -133,8 +133,8 @@ TEST_F(NoteLoadTest, RowTextsByColumnKey)
                               {u"Memo"_s, u"一<>二"_s}}));
     load();
     const notes::NoteRecord& r = log.Record(0);
-    const QStringList keys{u"Date"_s, u"Assortment"_s, u"Content"_s, u"Place"_s, u"Price"_s,
-                           u"OD"_s,   u"Photo"_s,      u"Memo"_s,    u"Other"_s};
+    const QStringList keys{u"Date"_s, u"Assort"_s, u"Content"_s, u"Place"_s, u"Price"_s,
+                           u"OD"_s,   u"Photo"_s,  u"Memo"_s,    u"Other"_s};
     QStringList texts;
     for (const QString& key : keys) {
         texts << notes::ColumnText(r, key);
