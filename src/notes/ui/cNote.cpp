@@ -1,5 +1,7 @@
 #include "cNote.h"
 
+#include "fNote.h"
+
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
@@ -141,6 +143,8 @@ void cNote::CreatePanel()
             TrapLogOnly(u"cNote.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(selected.first()); });
         }
     });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx,
+                     [this](QTreeWidgetItem*, int) { LogEdit(); });
     QObject::connect(m_udLog, &shell::UpDown::UpClick, ctx, [this] { mctludLog_UpClick(); });
     QObject::connect(m_udLog, &shell::UpDown::DownClick, ctx, [this] { mctludLog_DownClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
@@ -396,6 +400,42 @@ void cNote::LogShow()
     m_browser->Navigate(m_pagePath);
 }
 
+void cNote::LogInput()
+{
+    if (FileName().trimmed().isEmpty()) {
+        return;
+    }
+    fNote form(m_owner, m_log.LogFile());
+    if (form.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The new note becomes the current one wherever its date puts it.
+    m_current.Section = form.SavedSection();
+    LogGetData();
+    if (HasPanel() && lvwNote()->isHidden()) {
+        LogShow();
+    }
+}
+
+void cNote::LogEdit()
+{
+    if (m_currentRow == 0 || !HasPanel()) {
+        return;
+    }
+    Trap(u"cNote.LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
+        const notes::NoteRecord record =
+            notes::ReadRecord(m_log.LogFile(), m_current.Section, QDate::currentDate());
+        fNote form(m_owner, m_log.LogFile(), record);
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        LogGetData();
+        if (lvwNote()->isHidden()) {
+            LogShow();
+        }
+    });
+}
+
 void cNote::LogDelete()
 {
     if (m_currentRow == 0 || !HasPanel()) {
@@ -448,7 +488,11 @@ void cNote::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 {
     const QString key = button.Key;
     Trap(u"cNote.mctltlbMain_ButtonClick"_s, u"整備ノート　ツールボタンクリックエラー"_s, [this, &key] {
-        if (key == kKeyRemove) {
+        if (key == kKeyInput) {
+            LogInput();
+        } else if (key == kKeyEdit) {
+            LogEdit();
+        } else if (key == kKeyRemove) {
             LogDelete();
         }
     });

@@ -55,6 +55,10 @@ public:
     void LogGetData();
     /// Resets the list, the filter, the total and the thumbnail.
     void List_Initialize();
+    /// A new note through the input form; it becomes the current note.
+    void LogInput();
+    /// Edits the current note through the input form. Traps "cNote.LogEdit".
+    void LogEdit();
     /// Deletes the current note after asking. Traps "cNote.LogDelete".
     void LogDelete();
     /// The filter text the list shows ("すべて" for every note).
