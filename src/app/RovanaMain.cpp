@@ -24,6 +24,9 @@
 #ifdef ROVANA_HAVE_PURCHASE_UI
 #include "purchase/ui/RegisterPurchaseBook.h"
 #endif
+#ifdef ROVANA_HAVE_NOTES_UI
+#include "notes/ui/RegisterNotesBook.h"
+#endif
 
 #include <QApplication>
 
@@ -60,6 +63,9 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_PURCHASE_UI
     RegisterPurchaseBook();
+#endif
+#ifdef ROVANA_HAVE_NOTES_UI
+    RegisterNotesBook();
 #endif
 }
 

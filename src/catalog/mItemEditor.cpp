@@ -657,6 +657,20 @@ void ItemSort()
     });
 }
 
+std::optional<std::pair<QString, QString>> SplitShop(const QString& place)
+{
+    const QStringList pieces = place.split(u"] "_s);
+    if (pieces.size() < 2) {
+        return std::nullopt;
+    }
+    const QString kind = pieces.at(0).mid(1);
+    const QString name = pieces.at(1);
+    if (kind.trimmed().isEmpty() || name.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::make_pair(kind, name);
+}
+
 void ShopList(int32_t categoryIndex, QStringList& entries)
 {
     Trap(place(u"ShopList"), u"ItemEditor ショップリスト読み込みエラー"_s, [&] {

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 /// The item catalogue: the one door to the item file ("*.dat", an INI file in
 /// CP932) and to "ItemEditor.ini" for the rest of the program.
@@ -165,6 +167,12 @@ void SortItemsByUse(QList<CatalogItem>& items);
 /// name, most used first, appended to `entries`. ItemList holds the shops
 /// afterwards. A category without items adds nothing, silently.
 void ShopList(int32_t categoryIndex, QStringList& entries);
+
+/// The shop kind and name of a shop text "[kind] name" (a ShopList entry):
+/// the text before the first "] " without its first character, and the text
+/// after it up to any further "] ". Nothing when the text has no "] " or
+/// either part is blank.
+std::optional<std::pair<QString, QString>> SplitShop(const QString& place);
 
 /// ShopList into a combo box (anything with addItem/setCurrentIndex, such as
 /// QComboBox): appends the entries (the box is not cleared) and selects the

@@ -123,20 +123,6 @@ QList<mIniFile::IniEdit> BuildSave(const Input& in, const QString& section)
     };
 }
 
-std::optional<std::pair<QString, QString>> SplitShop(const QString& place)
-{
-    const QStringList pieces = place.split(u"] "_s);
-    if (pieces.size() < 2) {
-        return std::nullopt;
-    }
-    const QString kind = pieces.at(0).mid(1);
-    const QString name = pieces.at(1);
-    if (kind.trimmed().isEmpty() || name.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return std::make_pair(kind, name);
-}
-
 void Register(const Input& in)
 {
     // A shop typed without its kind cannot be filed in the catalogue; the

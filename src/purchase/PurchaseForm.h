@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/mItemEditor.h"
 #include "common/mIniFile.h"
 
 #include <QDate>
@@ -73,10 +74,8 @@ std::optional<Refusal> Check(const Input& input);
 /// refuses.
 QList<mIniFile::IniEdit> BuildSave(const Input& input, const QString& section);
 
-/// The shop kind and name of a shop text "[kind] name": the text before the
-/// first "] " without its first character, and the text after it up to any
-/// further "] ". Nothing when the text has no "] " or either part is blank.
-std::optional<std::pair<QString, QString>> SplitShop(const QString& place);
+/// The shop kind and name of a shop text "[kind] name".
+using mItemEditor::SplitShop;
 
 /// Counts one use of the shop (category "ショップ", its kind as the
 /// sub-category; a text that is no shop text is not registered) and of the

@@ -1,0 +1,157 @@
+#include "NoteLog.h"
+
+#include "common/VbError.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/mIniFile.h"
+#include "fuellog/RecordLog.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace notes
+{
+
+QString Key::Photo(int32_t number)
+{
+    return u"Photo"_s + QString::number(number);
+}
+
+QString LogFileOf(const QString& vehicleFolder)
+{
+    return vehicleFolder + u"/Note.log"_s;
+}
+
+NotePhoto ParsePhoto(const QString& entry)
+{
+    const QStringList parts = entry.split(u"$$"_s);
+    return {parts.at(0), parts.size() > 1 ? parts.at(1) : QString()};
+}
+
+QString PhotoEntry(const NotePhoto& photo)
+{
+    return photo.path + u"$$"_s + photo.comment;
+}
+
+NoteRecord ReadRecord(const QString& file, const QString& section, const QDate& today)
+{
+    NoteRecord r;
+    r.Section = section;
+    r.Date = Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
+    r.Assortment = Ini_GetString(section, Key::Assortment, QString(), file);
+    r.Content = Ini_GetString(section, Key::Content, QString(), file);
+    r.Place = Ini_GetString(section, Key::Place, QString(), file);
+    r.Price = Ini_GetLng(section, Key::Price, 0, file);
+    r.Od = Ini_GetLng(section, Key::OD, 0, file);
+    r.PhotoNum = std::max(0, Ini_GetLng(section, Key::PhotoNum, 0, file));
+    // Only the keys the count names are read; a count far beyond the keys
+    // present (a damaged file) is cut to what the section can hold.
+    QStringList keys;
+    const int32_t keyCount = mIniFile::Ini_EnumKey(section, keys, file);
+    r.PhotoNum = std::min(r.PhotoNum, std::max(0, keyCount));
+    r.Photos.reserve(r.PhotoNum);
+    for (int32_t k = 1; k <= r.PhotoNum; ++k) {
+        r.Photos << ParsePhoto(Ini_GetString(section, Key::Photo(k), QString(), file));
+    }
+    r.Memo = Ini_GetString(section, Key::Memo, QString(), file);
+    return r;
+}
+
+QString ColumnText(const NoteRecord& r, const QString& key)
+{
+    if (key == Key::Date) {
+        return r.Date;
+    }
+    if (key == u"Assort"_s) {
+        return r.Assortment;
+    }
+    if (key == Key::Content) {
+        return r.Content;
+    }
+    if (key == Key::Place) {
+        return r.Place;
+    }
+    if (key == Key::Price) {
+        return QString::number(r.Price);
+    }
+    if (key == Key::OD) {
+        return QString::number(r.Od);
+    }
+    if (key == u"Photo"_s) {
+        return r.PhotoNum != 0 ? QString::number(r.PhotoNum) + u"枚"_s : u"未登録"_s;
+    }
+    if (key == Key::Memo) {
+        return QString(r.Memo).remove(u"<>"_s);
+    }
+    return {};
+}
+
+void NoteLog::Bind(const QString& vehicleFile)
+{
+    m_fileName = vehicleFile;
+    m_filePath = mFileOperation::GetParentFolder(vehicleFile);
+    m_logFile = LogFileOf(m_filePath);
+}
+
+void NoteLog::LogGetData(const QDate& today)
+{
+    const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
+    m_records.clear();
+    m_records.reserve(ordered.sections.size());
+    for (const QString& section : ordered.sections) {
+        m_records << ReadRecord(m_logFile, section, today);
+    }
+    m_logCount = static_cast<int32_t>(m_records.size());
+}
+
+const NoteRecord& NoteLog::Record(int32_t index) const
+{
+    if (index < 0 || index >= m_records.size()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return m_records.at(index);
+}
+
+int32_t NoteLog::IndexOf(const QString& section) const
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_records.at(i).Section == section) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+int64_t NoteLog::TotalPrice() const
+{
+    int64_t total = 0;
+    for (const NoteRecord& r : m_records) {
+        total += r.Price;
+    }
+    return total;
+}
+
+QStringList NoteLog::Assortments() const
+{
+    QStringList kinds;
+    for (const NoteRecord& r : m_records) {
+        if (!kinds.contains(r.Assortment)) {
+            kinds << r.Assortment;
+        }
+    }
+    return kinds;
+}
+
+QStringList NoteLog::Listed(const QString& filter) const
+{
+    QStringList sections;
+    for (const NoteRecord& r : m_records) {
+        if (filter == kAllKinds || r.Assortment == filter) {
+            sections << r.Section;
+        }
+    }
+    return sections;
+}
+
+} // namespace notes

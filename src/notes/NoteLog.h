@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+/// The maintenance notes' store: "Note.log" beside the vehicle data file,
+/// one section per note (the RecordLog layout), the photos referred to where
+/// they lie.
+namespace notes
+{
+
+/// The keys of one note, in the order the input form writes them; the
+/// photos' keys are Photo1 .. PhotoN between PhotoNum and Memo.
+namespace Key
+{
+inline const QString Date = QStringLiteral("Date");
+inline const QString Assortment = QStringLiteral("Assortment");
+inline const QString Content = QStringLiteral("Content");
+inline const QString Place = QStringLiteral("Place");
+inline const QString Price = QStringLiteral("Price");
+inline const QString OD = QStringLiteral("OD");
+inline const QString PhotoNum = QStringLiteral("PhotoNum");
+inline const QString Memo = QStringLiteral("Memo");
+/// "Photo" and the photo's 1-based number.
+QString Photo(int32_t number);
+} // namespace Key
+
+/// "Note.log" in the folder of the vehicle data file.
+QString LogFileOf(const QString& vehicleFolder);
+
+/// One photo of a note: the picture's path as stored and its comment lines
+/// joined with "<>".
+struct NotePhoto {
+    QString path;
+    QString comment;
+    bool operator==(const NotePhoto&) const = default;
+};
+
+/// A photo entry "path$$comment". An entry without "$$" is a path without
+/// comment; text after a second "$$" is ignored.
+NotePhoto ParsePhoto(const QString& entry);
+/// The stored entry of a photo; "$$" is written also after an empty comment.
+QString PhotoEntry(const NotePhoto& photo);
+
+/// One note as read, with the readers' defaults: Date today, numbers 0,
+/// texts empty. Numbers read as the integer at the start of their text.
+struct NoteRecord {
+    QString Section;
+    QString Date;
+    QString Assortment;
+    QString Content;
+    QString Place;
+    int32_t Price = 0;
+    int32_t Od = 0;
+    int32_t PhotoNum = 0;
+    /// Lines joined with "<>", as stored.
+    QString Memo;
+    /// Photo1 .. PhotoNum; a missing key reads as an empty photo.
+    QList<NotePhoto> Photos;
+};
+
+/// Reads the note `section` of `logFile` key by key; `today` stands in for a
+/// missing Date. A negative PhotoNum reads as 0.
+NoteRecord ReadRecord(const QString& logFile, const QString& section, const QDate& today);
+
+/// The texts of a note's list row, by column key: "Date", "Assort",
+/// "Content", "Place", "Price", "OD", "Photo" ("n枚" or "未登録") and "Memo"
+/// (its lines run together). Empty for an unknown key.
+QString ColumnText(const NoteRecord& record, const QString& columnKey);
+
+/// The filter entry that lists every note.
+inline const QString kAllKinds = QStringLiteral("すべて");
+
+/// The loaded note log (cNote's records): the notes of one vehicle in date
+/// order. Index arguments are 0-based positions from 0 to LogCount() - 1;
+/// an index outside raises a VbError (9).
+class NoteLog final
+{
+public:
+    /// Binds to a vehicle data file: FileName, FilePath (its folder) and
+    /// LogFile (FilePath + "/Note.log").
+    void Bind(const QString& vehicleFile);
+
+    QString FileName() const { return m_fileName; }
+    QString FilePath() const { return m_filePath; }
+    QString LogFile() const { return m_logFile; }
+
+    /// -1 before the first load, then the number of notes (0 for a missing
+    /// or empty log, and when the enumeration failed).
+    int32_t LogCount() const { return m_logCount; }
+    int32_t Count() const { return m_logCount; }
+
+    /// Loads every note of LogFile in date order; `today` for a missing Date.
+    void LogGetData(const QDate& today);
+
+    const QList<NoteRecord>& Records() const { return m_records; }
+    const NoteRecord& Record(int32_t index) const;
+    /// The date-order position of `section`; -1 when it is not loaded.
+    int32_t IndexOf(const QString& section) const;
+
+    QString Section(int32_t i) const { return Record(i).Section; }
+    QString Dates(int32_t i) const { return Record(i).Date; }
+    QString Assortment(int32_t i) const { return Record(i).Assortment; }
+    QString Content(int32_t i) const { return Record(i).Content; }
+    int32_t Price(int32_t i) const { return Record(i).Price; }
+    int32_t Od(int32_t i) const { return Record(i).Od; }
+    QString Place(int32_t i) const { return Record(i).Place; }
+    int32_t PhotoNum(int32_t i) const { return Record(i).PhotoNum; }
+
+    /// Sum of Price over the loaded notes, whatever the filter; summed wide.
+    int64_t TotalPrice() const;
+
+    /// The kinds of work of the loaded notes in order of first appearance
+    /// (compared exactly), for the filter.
+    QStringList Assortments() const;
+
+    /// The sections the filter lists, in date order: every note for
+    /// kAllKinds, else the notes whose Assortment equals `filter` exactly.
+    QStringList Listed(const QString& filter) const;
+
+private:
+    QString m_fileName;
+    QString m_filePath;
+    QString m_logFile;
+    int32_t m_logCount = -1;
+    QList<NoteRecord> m_records;
+};
+
+} // namespace notes

@@ -1,0 +1,581 @@
+#include "cNote.h"
+
+#include "fNote.h"
+
+#include "common/ProgramFolder.h"
+#include "common/StoredPath.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/VbError.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/mIniFile.h"
+#include "notes/NotePage.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
+#include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kTab = u"整備ノート"_s;
+const QString kViewList = u"一覧表示"_s;
+const QString kViewRecord = u"個別表示"_s;
+const QString kKeyInput = u"NoteInput"_s;
+const QString kKeyEdit = u"NoteEdit"_s;
+const QString kKeyRemove = u"NoteRemove"_s;
+
+// The error of a control refusing a value set from code.
+constexpr int32_t kInvalidPropertyValue = 380;
+
+/// The picture file of a stored photo path, or empty when there is none here.
+QString photoFile(const QString& stored)
+{
+    if (stored.trimmed().isEmpty()) {
+        return {};
+    }
+    const QString native = StoredPath::toNative(stored.trimmed());
+    if (native.isEmpty()) {
+        return {};
+    }
+    const QString resolved = ResolvePath(native);
+    return mFileOperation::FileExists(resolved) && !mFileOperation::FolderExists(resolved) ? resolved
+                                                                                           : QString();
+}
+
+} // namespace
+
+// ---- Creation and release ------------------------------------------------------------
+
+cNote::cNote(shell::MainWindowHost& host) : shell::INote(host)
+{
+    Trap(u"cNote.Class_Initialize"_s, u"整備ノート　クラス生成エラー"_s, [this] {
+        m_settings.Read(notes::NoteIniFileIn(ProgramFolder()));
+        m_owner = this->host().form();
+        CreatePanel();
+        this->host().addTab(kTab);
+        if (HasPanel()) {
+            const QSignalBlocker block(m_cmbNote);
+            m_cmbNote->addItem(kViewList);
+            m_cmbNote->addItem(kViewRecord);
+            m_cmbNote->setCurrentIndex(-1);
+        }
+        mctlfrmMain_Resize();
+    });
+}
+
+cNote::~cNote()
+{
+    Trap(u"cNote.Class_Terminate"_s, u"整備ノート　クラス解放エラー"_s, [this] {
+        if (HasPanel()) {
+            m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
+        }
+        m_settings.Write(notes::NoteIniFileIn(ProgramFolder()));
+    });
+    DeletePanel();
+}
+
+bool cNote::HasPanel() const
+{
+    return m_frame && m_list && m_list->list() && m_browser;
+}
+
+QFrame* cNote::fraNoteBar() const
+{
+    return m_frame;
+}
+
+QTreeWidget* cNote::lvwNote() const
+{
+    return m_list ? m_list->list() : nullptr;
+}
+
+void cNote::CreatePanel()
+{
+    using namespace shell::panel;
+    m_events = std::make_unique<QObject>();
+    QWidget* sideBar = host().sideBar();
+    QWidget* content = host().contentHost();
+    if (!sideBar || !content) {
+        return;
+    }
+    m_frame = SideFrame(sideBar, u"fraNoteBar"_s);
+    m_cmbNote = DropDownList(m_frame, u"cmbNote"_s, 60);
+    Caption(m_frame, u"合計金額："_s, 120, 480);
+    m_lblTotal = TotalLabel(m_frame, u"lblNoteTP"_s, 750);
+    Caption(m_frame, u"抽出："_s, 120, 1200);
+    m_cmbExtract = DropDownList(m_frame, u"cmbNoteExtract"_s, 1470);
+    m_udLog = Stepper(m_frame, u"udNoteLog"_s, 2100);
+    m_udPhoto = Stepper(m_frame, u"udNotePhoto"_s, 2700);
+    m_udPhoto->setMin(0);
+    m_udPhoto->setMax(0);
+    m_imgPhoto = Thumbnail(m_frame, u"imgNotePhoto"_s);
+    m_list = std::make_unique<shell::ListBook>(content, u"lvwNote"_s);
+    m_browser = Browser(content, u"brwNote"_s);
+
+    QObject* ctx = m_events.get();
+    QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
+    QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
+    QTreeWidget* list = m_list->list();
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, ctx,
+                     [this](int logical) { mctllvwLog_ColumnClick(logical + 1); });
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [this] {
+        if (m_listBusy || !HasPanel()) {
+            return;
+        }
+        const QList<QTreeWidgetItem*> selected = lvwNote()->selectedItems();
+        if (selected.size() == 1) {
+            TrapLogOnly(u"cNote.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(selected.first()); });
+        }
+    });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx,
+                     [this](QTreeWidgetItem*, int) { LogEdit(); });
+    QObject::connect(m_udLog, &shell::UpDown::UpClick, ctx, [this] { mctludLog_UpClick(); });
+    QObject::connect(m_udLog, &shell::UpDown::DownClick, ctx, [this] { mctludLog_DownClick(); });
+    QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
+    QObject::connect(m_udPhoto, &shell::UpDown::DownClick, ctx, [this] { mctludPhoto_DownClick(); });
+}
+
+void cNote::DeletePanel()
+{
+    m_events.reset();
+    m_list.reset();
+    delete m_browser.data();
+    delete m_frame.data();
+}
+
+// ---- Binding and loading -------------------------------------------------------------------
+
+void cNote::setFileName(const QString& path)
+{
+    Trap(u"cNote.FileName_Let"_s, u"整備ノート　データファイル設定エラー"_s, [&] {
+        if (!shell::VehicleFileExists(path)) {
+            return;
+        }
+        List_Initialize();
+        m_log.Bind(path);
+        m_currentRow = 0;
+        m_current = {};
+        m_templatePath = notes::TemplatePathIn(mRovana::SkinTemplateFolder);
+        m_pagePath = notes::PagePathIn(mRovana::DataFolder);
+        LogGetData();
+        if (!HasPanel()) {
+            return;
+        }
+        const int32_t logType = m_settings.Columns.LogType;
+        if (logType < -1 || logType >= m_cmbNote->count()) {
+            Raise(kInvalidPropertyValue);
+        }
+        {
+            const QSignalBlocker block(m_cmbNote);
+            m_cmbNote->setCurrentIndex(logType);
+        }
+        mctlcmbLogType_Click();
+    });
+}
+
+void cNote::List_Initialize()
+{
+    Trap(u"cNote.List_Initialize"_s, u"整備ノート　リスト初期化エラー"_s, [this] {
+        m_currentRow = 0;
+        m_filter = notes::kAllKinds;
+        if (!HasPanel()) {
+            return;
+        }
+        m_lblTotal->clear();
+        {
+            const QSignalBlocker block(m_cmbExtract);
+            m_cmbExtract->clear();
+            m_cmbExtract->addItem(notes::kAllKinds);
+            m_cmbExtract->setCurrentIndex(0);
+        }
+        m_udPhoto->setMin(0);
+        m_udPhoto->setMax(0);
+        m_imgPhoto->clear();
+        m_list->ApplyLook();
+        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
+        QList<shell::ListBookColumn> columns;
+        for (const fuellog::ListColumn& column : shown.columns) {
+            columns.append({column.Key, column.Text, column.Width, column.Align});
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->SetColumns(columns);
+        }
+        if (shown.failure) {
+            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
+        }
+    });
+}
+
+void cNote::LogGetData()
+{
+    Trap(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s, [this] {
+        m_log.LogGetData(QDate::currentDate());
+        if (!HasPanel()) {
+            return;
+        }
+        if (m_log.LogCount() < 1) {
+            m_lblTotal->clear();
+        } else {
+            m_lblTotal->setText(
+                mFormat::FormatNumber(static_cast<double>(m_log.TotalPrice()), u"Currency"_s));
+        }
+        for (const QString& kind : m_log.Assortments()) {
+            ExtractCheck(kind);
+        }
+        mctlcmbExtract_Click();
+    });
+}
+
+void cNote::ExtractCheck(const QString& kind)
+{
+    if (HasPanel() && m_cmbExtract->findText(kind, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        m_cmbExtract->addItem(kind);
+    }
+}
+
+void cNote::mctlcmbExtract_Click()
+{
+    Trap(u"cNote.mctlcmbExtract_Click"_s, u"整備ノート　抽出エラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        if (m_cmbExtract->currentIndex() >= 0) {
+            m_filter = m_cmbExtract->currentText();
+        }
+        QTreeWidget* list = lvwNote();
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->ClearRows();
+            list->setUpdatesEnabled(false);
+            for (const QString& section : m_log.Listed(m_filter)) {
+                LogAdd(section);
+            }
+            list->setUpdatesEnabled(true);
+        }
+        FollowCurrent();
+    });
+}
+
+void cNote::LogAdd(const QString& section)
+{
+    const int32_t index = m_log.IndexOf(section);
+    if (index < 0 || !HasPanel()) {
+        return;
+    }
+    const notes::NoteRecord& record = m_log.Record(index);
+    QTreeWidgetItem* item = m_list->AppendRow(section);
+    for (int c = 0; c < lvwNote()->columnCount(); ++c) {
+        item->setText(c, notes::ColumnText(record, m_list->ColumnKey(c)));
+    }
+    ExtractCheck(record.Assortment);
+}
+
+void cNote::FollowCurrent()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    QTreeWidget* list = lvwNote();
+    const int32_t rows = list->topLevelItemCount();
+    if (rows == 0) {
+        m_currentRow = 0;
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (shell::ListBook::RowKey(list->topLevelItem(r)) == m_current.Section &&
+            !m_current.Section.isEmpty()) {
+            m_currentRow = r + 1;
+            MarkRow(list->topLevelItem(r));
+            return;
+        }
+    }
+    if (m_currentRow == 0) {
+        return;
+    }
+    m_currentRow = std::clamp(m_currentRow, 1, rows);
+    mctllvwLog_ItemClick(list->topLevelItem(m_currentRow - 1));
+    MarkRow(list->topLevelItem(m_currentRow - 1));
+}
+
+void cNote::MarkRow(QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> busy(m_listBusy, true);
+    lvwNote()->setCurrentItem(item);
+    item->setSelected(true);
+    lvwNote()->scrollToItem(item);
+}
+
+// ---- The current note ------------------------------------------------------------------------
+
+void cNote::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+{
+    if (!HasPanel() || item == nullptr) {
+        return;
+    }
+    m_currentRow = lvwNote()->indexOfTopLevelItem(item) + 1;
+    m_current = notes::ReadRecord(m_log.LogFile(), shell::ListBook::RowKey(item), QDate::currentDate());
+    if (m_current.Photos.isEmpty()) {
+        m_udPhoto->setMin(0);
+        m_udPhoto->setMax(0);
+        m_imgPhoto->clear();
+        return;
+    }
+    m_udPhoto->setMin(1);
+    m_udPhoto->setMax(static_cast<int32_t>(m_current.Photos.size()));
+    ShowPhoto(1, lvwNote()->isVisible());
+}
+
+void cNote::ShowPhoto(int32_t number, bool report)
+{
+    if (number < 1 || number > m_current.Photos.size()) {
+        m_imgPhoto->clear();
+        return;
+    }
+    const QString stored = m_current.Photos.at(number - 1).path;
+    const QString file = photoFile(stored);
+    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
+    if (!picture.isNull()) {
+        m_imgPhoto->setPixmap(picture);
+        return;
+    }
+    m_imgPhoto->clear();
+    if (report) {
+        MsgBox(u"写真　"_s + stored + u"  が存在しないのでサムネイル表示できませんでした。"_s,
+               platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
+    }
+}
+
+void cNote::mctludPhoto_UpClick()
+{
+    if (HasPanel()) {
+        ShowPhoto(m_udPhoto->Value(), true);
+    }
+}
+
+void cNote::mctludPhoto_DownClick()
+{
+    if (HasPanel() && m_udPhoto->Value() > 0) {
+        ShowPhoto(m_udPhoto->Value(), true);
+    }
+}
+
+void cNote::LogShow()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    QTreeWidget* list = lvwNote();
+    if (list->topLevelItemCount() == 0) {
+        m_browser->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
+        return;
+    }
+    m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
+    QTreeWidgetItem* item = list->topLevelItem(m_currentRow - 1);
+    mctllvwLog_ItemClick(item);
+    MarkRow(item);
+    QStringList listed;
+    for (int32_t r = 0; r < list->topLevelItemCount(); ++r) {
+        listed << shell::ListBook::RowKey(list->topLevelItem(r));
+    }
+    int32_t index = m_currentRow;
+    notes::HtmlConv(index, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
+                    QDate::currentDate());
+    m_browser->Navigate(m_pagePath);
+}
+
+void cNote::LogInput()
+{
+    if (FileName().trimmed().isEmpty()) {
+        return;
+    }
+    fNote form(m_owner, m_log.LogFile());
+    if (form.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The new note becomes the current one wherever its date puts it.
+    m_current.Section = form.SavedSection();
+    LogGetData();
+    if (HasPanel() && lvwNote()->isHidden()) {
+        LogShow();
+    }
+}
+
+void cNote::LogEdit()
+{
+    if (m_currentRow == 0 || !HasPanel()) {
+        return;
+    }
+    Trap(u"cNote.LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
+        const notes::NoteRecord record =
+            notes::ReadRecord(m_log.LogFile(), m_current.Section, QDate::currentDate());
+        fNote form(m_owner, m_log.LogFile(), record);
+        if (form.exec() != QDialog::Accepted) {
+            return;
+        }
+        LogGetData();
+        if (lvwNote()->isHidden()) {
+            LogShow();
+        }
+    });
+}
+
+void cNote::LogDelete()
+{
+    if (m_currentRow == 0 || !HasPanel()) {
+        return;
+    }
+    Trap(u"cNote.LogDelete"_s, u"整備ノート　ログ削除エラー"_s, [this] {
+        const notes::NoteRecord record = m_current;
+        if (MsgBox(record.Assortment + u" "_s + record.Content + u"のログを削除しますか？"_s,
+                   platform::MsgIcon::Exclamation, platform::MsgButtons::YesNo, u"整備ノート削除"_s, 0,
+                   m_owner) != platform::MsgResult::Yes) {
+            return;
+        }
+        if (Ini_DelSection(record.Section, m_log.LogFile()) == 0) {
+            MsgBox(record.Assortment + u" "_s + record.Content + u" を削除できません。エラーコード：0"_s,
+                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
+            return;
+        }
+        m_current = {};
+        LogGetData();
+        m_currentRow = std::max(0, m_currentRow - 1);
+        LogShow();
+    });
+}
+
+// ---- Tab, toolbar, resize and views -------------------------------------------------------
+
+void cNote::mctltabMain_Click()
+{
+    Trap(u"cNote.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
+        StoreTabIndex();
+        if (host().selectedTabCaption() != kTab) {
+            if (HasPanel()) {
+                m_frame->hide();
+                lvwNote()->hide();
+                m_browser->hide();
+            }
+            return;
+        }
+        if (HasPanel()) {
+            host().sideBar()->show();
+            m_frame->show();
+            mctlcmbLogType_Click();
+        }
+        SetToolButtons({kKeyInput, u"整備ログ入力"_s}, {kKeyEdit, u"整備ログ編集"_s},
+                       {kKeyRemove, u"整備ログ削除"_s}, ButtonSpec::Disabled());
+    });
+}
+
+void cNote::mctltlbMain_ButtonClick(const shell::ToolButton& button)
+{
+    const QString key = button.Key;
+    Trap(u"cNote.mctltlbMain_ButtonClick"_s, u"整備ノート　ツールボタンクリックエラー"_s, [this, &key] {
+        if (key == kKeyInput) {
+            LogInput();
+        } else if (key == kKeyEdit) {
+            LogEdit();
+        } else if (key == kKeyRemove) {
+            LogDelete();
+        }
+    });
+}
+
+void cNote::mctlfrmMain_Resize()
+{
+    Trap(u"cNote.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        m_frame->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
+        const TwipsRect thumb =
+            shell::panel::ThumbnailArea(PixelsToTwips(m_frame->width()), PixelsToTwips(m_frame->height()));
+        shell::panel::Place(m_imgPhoto, thumb);
+        shell::panel::Place(m_udPhoto, thumb.Left, thumb.Top - 300, thumb.Width, 255);
+        const QRect area = TwipsRectToPixels(mRovana::ContentArea);
+        lvwNote()->setGeometry(area);
+        m_browser->setGeometry(area);
+    });
+}
+
+void cNote::mctlcmbLogType_Click()
+{
+    Trap(u"cNote.mctlcmbLogType_Click"_s, u"整備ノート　コンボボックスクリックエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        const int index = m_cmbNote->currentIndex();
+        if (index >= 0) {
+            m_settings.Columns.LogType = index;
+        }
+        const QString text = m_cmbNote->currentText();
+        if (text == kViewList) {
+            lvwNote()->show();
+            m_imgPhoto->show();
+            m_udPhoto->show();
+            m_browser->hide();
+            m_udLog->hide();
+            m_cmbExtract->setEnabled(true);
+        } else if (text == kViewRecord) {
+            m_browser->show();
+            m_udLog->show();
+            lvwNote()->hide();
+            m_imgPhoto->hide();
+            m_udPhoto->hide();
+            m_cmbExtract->setEnabled(false);
+            LogShow();
+        }
+    });
+}
+
+void cNote::mctludLog_UpClick()
+{
+    if (HasPanel() && m_currentRow < lvwNote()->topLevelItemCount()) {
+        ++m_currentRow;
+        LogShow();
+    }
+}
+
+void cNote::mctludLog_DownClick()
+{
+    if (m_currentRow > 1) {
+        --m_currentRow;
+        LogShow();
+    }
+}
+
+void cNote::mctllvwLog_ColumnClick(int32_t column)
+{
+    Trap(u"cNote.mctllvwLog_ColumnClick"_s, u"整備ノート　カラムクリックエラー"_s, [this, column] {
+        if (!HasPanel()) {
+            return;
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->SortOnce(column - 1);
+        }
+        FollowCurrent();
+    });
+}
+
+shell::BrowserControl* cNote::brwNote() const
+{
+    return m_browser;
+}

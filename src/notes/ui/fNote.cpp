@@ -1,0 +1,247 @@
+#include "fNote.h"
+
+#include "fNotePhoto.h"
+
+#include "catalog/mItemEditor.h"
+#include "common/Platform.h"
+#include "common/StoredText.h"
+#include "common/Trap.h"
+#include "common/mFileOperation.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QLineEdit* digitsBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setAlignment(Qt::AlignRight);
+    box->setMaxLength(6);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), box));
+    return box;
+}
+
+/// The folder of a stored photo path, "/" or "\" separated; a Windows path
+/// copied from elsewhere is shown as it stands.
+std::pair<QString, QString> splitPath(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    if (cut < 0) {
+        return {QString(), path};
+    }
+    return {cut == 0 ? path.left(1) : path.left(cut), path.mid(cut + 1)};
+}
+
+} // namespace
+
+fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited)
+    : QDialog(owner), m_logFile(std::move(logFile)), m_edit(edited.has_value())
+{
+    setWindowTitle(m_edit ? u"整備ノート修正"_s : u"整備ノート入力"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(544, 308);
+    auto* grid = new QGridLayout(this);
+    auto* fields = new QFormLayout;
+    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
+    cmbAssortment = new QComboBox(this);
+    cmbContent = new QComboBox(this);
+    cmbPlace = new QComboBox(this);
+    for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    txtPrice = digitsBox(this, u"txtPrice"_s);
+    txtOd = digitsBox(this, u"txtOd"_s);
+    fields->addRow(u"実施日(&D)："_s, dtpDate);
+    fields->addRow(u"種別(&A)："_s, cmbAssortment);
+    fields->addRow(u"内容(&C)："_s, cmbContent);
+    fields->addRow(u"実施場所(&S)："_s, cmbPlace);
+    fields->addRow(u"費用(&P)：（半角数字）"_s, txtPrice);
+    fields->addRow(u"総走行距離(O)：（半角数字）"_s, txtOd);
+    grid->addLayout(fields, 0, 0, 2, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(u"写真(&I)："_s, this));
+    lvwPhoto = new QTreeWidget(this);
+    lvwPhoto->setObjectName(u"lvwPhoto"_s);
+    lvwPhoto->setHeaderLabels({u"画像フォルダ"_s, u"ファイル名"_s, u"コメント"_s});
+    lvwPhoto->setRootIsDecorated(false);
+    right->addWidget(lvwPhoto, 1);
+    auto* photoButtons = new QHBoxLayout;
+    cmdPhotoAdd = new QPushButton(u"追加"_s, this);
+    cmdPhotoEdit = new QPushButton(u"編集"_s, this);
+    cmdPhotoRemove = new QPushButton(u"削除"_s, this);
+    for (QPushButton* b : {cmdPhotoAdd, cmdPhotoEdit, cmdPhotoRemove}) {
+        b->setAutoDefault(false);
+        photoButtons->addWidget(b);
+    }
+    right->addLayout(photoButtons);
+    right->addWidget(new QLabel(u"メモ(&M)："_s, this));
+    txtMemo = new QPlainTextEdit(this);
+    txtMemo->setTabChangesFocus(true);
+    right->addWidget(txtMemo, 1);
+    grid->addLayout(right, 0, 1, 2, 1);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    grid->addWidget(line, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    cmdInput = new QPushButton(m_edit ? u"編集"_s : u"入力"_s, this);
+    cmdInput->setDefault(true);
+    cmdCancel = new QPushButton(u"キャンセル"_s, this);
+    cmdCancel->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdInput);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+
+    Trap(u"fNote.Form_Load"_s, u"整備ノート入力・編集エラー"_s, [this] {
+        mItemEditor::GetCategory();
+        const QStringList categories = mItemEditor::CategoryList;
+        for (int32_t i = 0; i < categories.size(); ++i) {
+            if (categories.at(i) == u"整備ノート"_s) {
+                mItemEditor::GetSubCategory(categories.at(i));
+                cmbAssortment->addItems(mItemEditor::SubCategoryList);
+            } else if (categories.at(i) == u"ショップ"_s) {
+                mItemEditor::ShopList(i, *cmbPlace);
+            }
+        }
+        // An empty kind list leaves the form usable with typed texts.
+        if (cmbAssortment->count() > 0) {
+            cmbAssortment->setCurrentIndex(0);
+            FillContents(cmbAssortment->currentText());
+        }
+    });
+    if (edited) {
+        // What is stored is shown and kept, also a kind or content the
+        // catalogue lacks.
+        m_section = edited->Section;
+        if (const QDate date = QDate::fromString(edited->Date, u"yyyy/MM/dd"_s); date.isValid()) {
+            dtpDate->setDate(date);
+        }
+        cmbAssortment->setCurrentText(edited->Assortment);
+        FillContents(edited->Assortment);
+        cmbContent->setCurrentText(edited->Content);
+        cmbPlace->setCurrentText(edited->Place);
+        txtPrice->setText(QString::number(edited->Price));
+        txtOd->setText(QString::number(edited->Od));
+        for (const notes::NotePhoto& photo : edited->Photos) {
+            SetPhotoRow(lvwPhoto->topLevelItemCount(), photo);
+        }
+        txtMemo->setPlainText(StoredText::StoredToMemo(edited->Memo));
+    }
+    connect(cmbAssortment, &QComboBox::activated, this,
+            [this] { FillContents(cmbAssortment->currentText()); });
+    connect(cmdInput, &QPushButton::clicked, this, [this] { cmdInput_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdPhotoAdd, &QPushButton::clicked, this, [this] { cmdPhotoAdd_Click(); });
+    connect(cmdPhotoEdit, &QPushButton::clicked, this, [this] { cmdPhotoEdit_Click(); });
+    connect(cmdPhotoRemove, &QPushButton::clicked, this, [this] { cmdPhotoRemove_Click(); });
+}
+
+void fNote::FillContents(const QString& kind)
+{
+    Trap(u"fNote.cmbAssortmet_Click"_s, u"整備ノート　サブカテゴリークリックエラー"_s, [&] {
+        cmbContent->clear();
+        mItemEditor::GetItemList(kind);
+        for (const mItemEditor::CatalogItem& item : mItemEditor::ItemList) {
+            cmbContent->addItem(item.Name);
+        }
+        if (cmbContent->count() > 0) {
+            cmbContent->setCurrentIndex(0);
+        }
+    });
+}
+
+void fNote::SetPhotoRow(int row, const notes::NotePhoto& photo)
+{
+    QTreeWidgetItem* item = lvwPhoto->topLevelItem(row);
+    if (item == nullptr) {
+        item = new QTreeWidgetItem(lvwPhoto);
+    }
+    const auto [folder, name] = splitPath(photo.path);
+    item->setText(0, folder);
+    item->setText(1, name);
+    item->setText(2, photo.comment);
+    item->setData(0, Qt::UserRole, photo.path);
+}
+
+QList<notes::NotePhoto> fNote::Photos() const
+{
+    QList<notes::NotePhoto> photos;
+    for (int i = 0; i < lvwPhoto->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvwPhoto->topLevelItem(i);
+        photos.append({item->data(0, Qt::UserRole).toString(), item->text(2)});
+    }
+    return photos;
+}
+
+void fNote::cmdPhotoAdd_Click()
+{
+    fNotePhoto dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        SetPhotoRow(lvwPhoto->topLevelItemCount(), dialog.Result());
+    }
+}
+
+void fNote::cmdPhotoEdit_Click()
+{
+    Trap(u"fNote.cmdPhotoEdit_Click"_s, u"整備ノート　写真編集エラー"_s, [this] {
+        const int row = lvwPhoto->indexOfTopLevelItem(lvwPhoto->currentItem());
+        if (row < 0) {
+            return;
+        }
+        fNotePhoto dialog(this, Photos().at(row));
+        if (dialog.exec() == QDialog::Accepted) {
+            SetPhotoRow(row, dialog.Result());
+        }
+    });
+}
+
+void fNote::cmdPhotoRemove_Click()
+{
+    delete lvwPhoto->currentItem();
+}
+
+void fNote::cmdInput_Click()
+{
+    notes::Form::Input in;
+    in.edit = m_edit;
+    in.editSection = m_section;
+    in.date = dtpDate->date();
+    in.assortment = cmbAssortment->currentText();
+    in.content = cmbContent->currentText();
+    in.place = cmbPlace->currentText();
+    in.price = txtPrice->text();
+    in.od = txtOd->text();
+    in.photos = Photos();
+    in.memo = txtMemo->toPlainText();
+    if (const std::optional<notes::Form::Refusal> refusal = notes::Form::Check(in)) {
+        MsgBox(refusal->message, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+        return;
+    }
+    const bool saved = Trap(u"fNote.cmdInput_Click"_s, windowTitle() + u"エラー"_s,
+                            [&] { notes::Form::Save(in, m_logFile, m_state, QDateTime::currentDateTime()); });
+    if (saved) {
+        accept();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "notes/NoteForm.h"
+#include "notes/NoteLog.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+/// The note input form: a new note ("整備ノート入力") or an edit of one
+/// ("整備ノート修正"). Made anew for every use; a save writes the note in one
+/// rewrite, registers the shop and the work once, and a retry after a
+/// failure writes no second note.
+class fNote final : public QDialog
+{
+public:
+    /// `logFile` the vehicle's Note.log; `edited` the note to edit, nothing
+    /// for a new one.
+    fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited = std::nullopt);
+
+    /// Checks, then saves; closes accepted when the note is written.
+    void cmdInput_Click();
+    void cmdPhotoAdd_Click();
+    void cmdPhotoEdit_Click();
+    void cmdPhotoRemove_Click();
+    /// The section the note was written to; empty before.
+    QString SavedSection() const { return m_state.savedSection; }
+
+    /// The photo rows as they stand: folder, file name and comment columns.
+    QList<notes::NotePhoto> Photos() const;
+
+    QDateEdit* dtpDate = nullptr;
+    QComboBox* cmbAssortment = nullptr;
+    QComboBox* cmbContent = nullptr;
+    QComboBox* cmbPlace = nullptr;
+    QLineEdit* txtPrice = nullptr;
+    QLineEdit* txtOd = nullptr;
+    QTreeWidget* lvwPhoto = nullptr;
+    QPushButton* cmdPhotoAdd = nullptr;
+    QPushButton* cmdPhotoEdit = nullptr;
+    QPushButton* cmdPhotoRemove = nullptr;
+    QPlainTextEdit* txtMemo = nullptr;
+    QPushButton* cmdInput = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    void FillContents(const QString& kind);
+    void SetPhotoRow(int row, const notes::NotePhoto& photo);
+
+    QString m_logFile;
+    bool m_edit = false;
+    QString m_section;
+    notes::Form::SaveState m_state;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "support/RecordText.h"
+#include "support/TestEnv.h"
+
+#include "common/mIniFile.h"
+#include "notes/NoteLog.h"
+
+#include <QDate>
+#include <QString>
+
+namespace notestest
+{
+
+using testsupport::Keys;
+using testsupport::Section;
+
+/// A note with every key but the photos (PhotoNum 0).
+inline QString Note(const QString& section, const QString& date, const QString& kind,
+                    const QString& content = QStringLiteral("エンジンオイル交換"),
+                    const QString& price = QStringLiteral("3000"))
+{
+    return Section(section, {{QStringLiteral("Date"), date},
+                             {QStringLiteral("Assortment"), kind},
+                             {QStringLiteral("Content"), content},
+                             {QStringLiteral("Place"), QStringLiteral("[ディーラー] 市内店")},
+                             {QStringLiteral("Price"), price},
+                             {QStringLiteral("OD"), QStringLiteral("12000")},
+                             {QStringLiteral("PhotoNum"), QStringLiteral("0")},
+                             {QStringLiteral("Memo"), QString()}});
+}
+
+/// A vehicle folder in the program folder, its data file, and the note log
+/// bound to it (not loaded).
+class NoteLogTest : public testsupport::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        testsupport::writeCp932(carFile(), QStringLiteral("[SPEC]\n"));
+        log.Bind(carFile());
+    }
+
+    QString carFile() const { return path(QStringLiteral("Data/Car/Car.rvd")); }
+    QString logFile() const { return path(QStringLiteral("Data/Car/Note.log")); }
+    void writeLog(const QString& text) const { testsupport::writeCp932(logFile(), text); }
+    QString stored(const QString& section, const QString& key) const
+    {
+        return Ini_GetString(section, key, QStringLiteral("<none>"), logFile());
+    }
+    void load() { log.LogGetData(today); }
+
+    const QDate today{2009, 3, 15};
+    notes::NoteLog log;
+};
+
+} // namespace notestest

@@ -1,0 +1,85 @@
+#include "notes_fixture.h"
+
+#include "notes/ui/fNotePhoto.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct AcceptCase {
+    const char* name;
+    const char16_t* file;    ///< relative to the program folder; "" as typed
+    const char16_t* message; ///< nullptr: accepted
+};
+
+class PhotoDialogCheck : public testsupport::ProgramFolderTest,
+                         public ::testing::WithParamInterface<AcceptCase>
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        for (const char16_t* name : {u"photo.JPG", u"photo.gif", u"photo.jpeg", u"photo.png"}) {
+            testsupport::writeCp932(path(QString::fromUtf16(name)), u"x"_s);
+        }
+    }
+};
+
+TEST_P(PhotoDialogCheck, RefusesWithTheFirstFailingCheck)
+{
+    const AcceptCase& c = GetParam();
+    fNotePhoto dialog(nullptr);
+    const QString typed = QString::fromUtf16(c.file);
+    dialog.txtFileName->setText(typed.trimmed().isEmpty() ? typed : path(typed));
+    dialog.cmdOK_Click();
+    if (!c.message) {
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(ui->messages.empty());
+        return;
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(ui->messages.size(), 1U);
+    EXPECT_EQ(ui->messages.front().text, QString::fromUtf16(c.message));
+    EXPECT_EQ(ui->messages.front().title, u"警告"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PhotoDialogCheck,
+    ::testing::Values(AcceptCase{"Blank", u"  ", u"ファイル名が入力されていません"},
+                      AcceptCase{"Missing", u"gone.jpg", u"指定したファイルが存在しません"},
+                      AcceptCase{"Folder", u"Data", u"指定したファイルが存在しません"},
+                      AcceptCase{"Jpeg", u"photo.jpeg", u"指定したファイルは、対応していないファイルです。"},
+                      AcceptCase{"Png", u"photo.png", u"指定したファイルは、対応していないファイルです。"},
+                      AcceptCase{"UpperCaseJpg", u"photo.JPG", nullptr},
+                      AcceptCase{"Gif", u"photo.gif", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using PhotoDialogEdit = testsupport::ProgramFolderTest;
+
+TEST_F(PhotoDialogEdit, FillsFromTheRowAndTakesTheCommentAsTypedAlsoWhenCleared)
+{
+    const QString file = path(u"a.jpg"_s);
+    testsupport::writeCp932(file, u"x"_s);
+    {
+        fNotePhoto dialog(nullptr, notes::NotePhoto{file, u"一<>二"_s});
+        EXPECT_EQ(dialog.windowTitle(), u"写真編集"_s);
+        EXPECT_EQ(dialog.txtComment->toPlainText(), u"一\n二"_s);
+        dialog.txtComment->setPlainText(u"三\n$$四"_s);
+        dialog.cmdOK_Click();
+        EXPECT_EQ(dialog.Result(), (notes::NotePhoto{file, u"三<>$四"_s}));
+    }
+    fNotePhoto dialog(nullptr, notes::NotePhoto{file, u"古い"_s});
+    dialog.txtComment->clear();
+    dialog.cmdOK_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Result().comment, QString());
+}
+
+} // namespace

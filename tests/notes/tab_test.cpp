@@ -1,0 +1,228 @@
+#include "notes_fixture.h"
+
+#include "support/Modal.h"
+#include "support/ShellFixture.h"
+
+#include "catalog/mItemEditor.h"
+#include "common/mFileOperation.h"
+#include "notes/ui/RegisterNotesBook.h"
+#include "notes/ui/cNote.h"
+#include "shell/BookRegistry.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
+#include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using notestest::Section;
+
+namespace
+{
+
+/// The vehicle switch, as the spec sheet throws it.
+class FakeSpec final : public shell::ISpec
+{
+public:
+    explicit FakeSpec(shell::MainWindowHost& host) : ISpec(host) { this->host().addTab(u"スペック"_s); }
+    void setFileName(const QString& path) override
+    {
+        m_file = FileExists(path) ? path : QString();
+        host().setVehicleOpen(!m_file.isEmpty());
+    }
+    QString FileName() const override { return m_file; }
+    int32_t DeliveryMile() const override { return 0; }
+    QString PurchaseDate() const override { return u"2008/04/01"_s; }
+    QString Gasoline() const override { return u"レギュラー"_s; }
+    void NewData() override {}
+
+private:
+    QString m_file;
+};
+
+/// The real main window offscreen with the notes book, a skin whose note
+/// page shows its position and date, and three notes: two oil changes (the
+/// later one with two photos, one of them gone) and a tyre change.
+class NotesTab : public testsupport::ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        testsupport::ResetShellState();
+        mRovana::SettingsFile = path(u"Rovana.ini"_s);
+        mRovana::DataFolder = path(u"Data"_s);
+        mRovana::SkinFolder = path(u"Skin/"_s);
+        mRovana::SkinImagesFolder = path(u"Skin/Default/images/"_s);
+        mRovana::SkinTemplateFolder = path(u"Skin/Default/Template/"_s);
+        mRovana::MainTopMost = false;
+        QDir().mkpath(path(u"Skin/Default/images"_s));
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
+                                u"<p>{note_index}/{note_count} {note_date}</p>\n<!-- BEGIN photo -->"
+                                u"<img src=\"{note_photo}\">\n<!-- END photo -->\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"nothing.html"_s, u"<p>なし</p>\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"welcome.html"_s, u"<p>ようこそ</p>\n"_s);
+        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
+        car = path(u"Data/Car/Car.rvd"_s);
+        testsupport::writeCp932(car, u"[SPEC]\n"_s);
+        photo = path(u"Data/Car/oil.jpg"_s);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(photo, "JPG"));
+        testsupport::writeCp932(
+            path(u"Data/Car/Note.log"_s),
+            notestest::Note(u"b"_s, u"2009/02/01"_s, u"タイヤ"_s, u"冬タイヤ"_s, u"8000"_s) +
+                Section(u"c"_s, {{u"Date"_s, u"2009/03/01"_s},
+                                 {u"Assortment"_s, u"オイル"_s},
+                                 {u"Content"_s, u"交換"_s},
+                                 {u"Price"_s, u"4000"_s},
+                                 {u"PhotoNum"_s, u"2"_s},
+                                 {u"Photo1"_s, photo + u"$$抜いた油"_s},
+                                 {u"Photo2"_s, path(u"Data/Car/gone.jpg"_s) + u"$$"_s}}) +
+                notestest::Note(u"a"_s, u"2009/01/01"_s, u"オイル"_s, u"交換"_s, u"3000"_s));
+        shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+        RegisterNotesBook();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        testsupport::ReleaseShellState();
+        ProgramFolderTest::TearDown();
+    }
+
+    void load()
+    {
+        mRovana::HistoryFiles[0] = car;
+        window = std::make_unique<fMain>();
+        ASSERT_TRUE(window->Form_Load());
+        window->resize(1000, 700);
+        window->show();
+        for (int32_t i = 1; i <= window->tabCount(); ++i) {
+            if (window->tabCaption(i) == u"整備ノート"_s) {
+                window->selectTab(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no notes tab";
+    }
+
+    cNote* book() const { return dynamic_cast<cNote*>(mRovana::gobjNote.get()); }
+    QTreeWidget* list() const { return book()->lvwNote(); }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            texts << list()->topLevelItem(i)->text(c);
+        }
+        return texts;
+    }
+    void filter(const QString& kind)
+    {
+        QComboBox* box = book()->cmbNoteExtract();
+        box->setCurrentIndex(box->findText(kind));
+        book()->mctlcmbExtract_Click();
+    }
+    void view(int index)
+    {
+        book()->cmbNote()->setCurrentIndex(index);
+        book()->mctlcmbLogType_Click();
+    }
+    QString page() const { return testsupport::readCp932(path(u"Data/Note.html"_s)); }
+
+    std::unique_ptr<fMain> window;
+    QString car;
+    QString photo;
+};
+
+TEST_F(NotesTab, ListsTheNotesInDateOrderWithTotalAndFilter)
+{
+    load();
+    ASSERT_NE(book(), nullptr);
+    EXPECT_TRUE(book()->fraNoteBar()->isVisible());
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_EQ(list()->columnCount(), 8);
+    EXPECT_EQ(column(0), (QStringList{u"2009/01/01"_s, u"2009/02/01"_s, u"2009/03/01"_s}));
+    EXPECT_EQ(column(6), (QStringList{u"未登録"_s, u"未登録"_s, u"2枚"_s}));
+    EXPECT_EQ(book()->lblNoteTP()->text(), u"¥15,000"_s);
+    QStringList kinds;
+    for (int i = 0; i < book()->cmbNoteExtract()->count(); ++i) {
+        kinds << book()->cmbNoteExtract()->itemText(i);
+    }
+    EXPECT_EQ(kinds, (QStringList{u"すべて"_s, u"オイル"_s, u"タイヤ"_s}));
+    filter(u"オイル"_s);
+    EXPECT_EQ(column(0), (QStringList{u"2009/01/01"_s, u"2009/03/01"_s}));
+    // The total counts every note, whatever the filter.
+    EXPECT_EQ(book()->lblNoteTP()->text(), u"¥15,000"_s);
+}
+
+TEST_F(NotesTab, ThumbnailShowsThePhotoAndSitsInItsBox)
+{
+    load();
+    list()->setCurrentItem(list()->topLevelItem(2));
+    EXPECT_EQ(book()->CurrentRecord().Section, u"c"_s);
+    EXPECT_FALSE(book()->imgNotePhoto()->pixmap().isNull());
+    EXPECT_EQ(book()->udNotePhoto()->Min(), 1);
+    EXPECT_EQ(book()->udNotePhoto()->Max(), 2);
+    const QRect thumb = book()->imgNotePhoto()->geometry();
+    EXPECT_NEAR(thumb.height() * 4, thumb.width() * 3, 8);
+    EXPECT_EQ(book()->udNotePhoto()->width(), thumb.width());
+    EXPECT_LT(book()->udNotePhoto()->geometry().bottom(), thumb.top());
+
+    // The second photo is gone: the thumbnail empties and says so.
+    ui->clear();
+    book()->udNotePhoto()->setValue(2);
+    book()->mctludPhoto_UpClick();
+    EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
+    EXPECT_TRUE(
+        ui->messageTexts().join(u' ').contains(u"が存在しないのでサムネイル表示できませんでした。"_s));
+
+    // A note without photos clears it.
+    list()->setCurrentItem(list()->topLevelItem(0));
+    EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
+    EXPECT_EQ(book()->udNotePhoto()->Max(), 0);
+}
+
+TEST_F(NotesTab, TheShownAndSelectedNoteStayTheSameAcrossFilterAndSort)
+{
+    load();
+    list()->setCurrentItem(list()->topLevelItem(2));
+    filter(u"オイル"_s);
+    EXPECT_EQ(book()->CurrentRow(), 2);
+    EXPECT_EQ(shell::ListBook::RowKey(list()->currentItem()), u"c"_s);
+    book()->mctllvwLog_ColumnClick(1);
+    EXPECT_EQ(book()->CurrentRow(), 1);
+    EXPECT_EQ(shell::ListBook::RowKey(list()->currentItem()), u"c"_s);
+    view(1);
+    EXPECT_TRUE(page().contains(u"<p>1/3 2009/03/01</p>"_s));
+    EXPECT_EQ(book()->CurrentRecord().Section, u"c"_s);
+    EXPECT_EQ(page().count(u"<img"_s), 2);
+}
+
+TEST_F(NotesTab, DeletingTheOnlyNoteShowsTheEmptyPage)
+{
+    testsupport::writeCp932(path(u"Data/Car/Note.log"_s),
+                            notestest::Note(u"a"_s, u"2009/01/01"_s, u"オイル"_s));
+    load();
+    view(1);
+    EXPECT_TRUE(page().contains(u"1/1 2009/01/01"_s));
+    ui->answerNextMessage(platform::MsgResult::Yes);
+    book()->LogDelete();
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    EXPECT_TRUE(book()->lblNoteTP()->text().isEmpty());
+    EXPECT_TRUE(
+        static_cast<shell::RecordingBrowser*>(book()->brwNote())->LocationURL().endsWith(u"nothing.html"_s));
+}
+
+} // namespace
