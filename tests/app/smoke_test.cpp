@@ -1,3 +1,4 @@
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -173,6 +174,10 @@ struct StoredSizeCase {
     const char* name;
     const char16_t* window;
 };
+void PrintTo(const StoredSizeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class StoredWindowSize : public StagedProgram, public ::testing::WithParamInterface<StoredSizeCase>
 {

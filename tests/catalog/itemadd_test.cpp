@@ -133,6 +133,10 @@ struct ElsewhereCase {
     const char16_t* category;
     const char16_t* sub;
 };
+void PrintTo(const ElsewhereCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ItemAddElsewhere : public ItemAddTest, public ::testing::WithParamInterface<ElsewhereCase>
 {

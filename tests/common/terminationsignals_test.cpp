@@ -1,4 +1,5 @@
 #include "common/TerminationSignals.h"
+#include "support/RowName.h"
 
 #include <QSignalSpy>
 
@@ -13,6 +14,10 @@ struct SignalCase {
     const char* name;
     int signalNumber;
 };
+void PrintTo(const SignalCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class TerminationSignalsTest : public ::testing::TestWithParam<SignalCase>
 {

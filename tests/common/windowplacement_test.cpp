@@ -1,4 +1,5 @@
 #include "common/WindowPlacement.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@ struct PlaceCase {
     QList<QRect> screens;
     TwipsRect expected;
 };
+void PrintTo(const PlaceCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class BoundWindowPlaceTest : public ::testing::TestWithParam<PlaceCase>
 {

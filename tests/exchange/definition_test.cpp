@@ -1,5 +1,6 @@
 #include "common/mIniFile.h"
 #include "exchange/PartDefinition.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,10 @@ struct Refusal {
     const char* from;
     const char* to;
 };
+void PrintTo(const Refusal& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class DefinitionRefusal : public DefinitionFile, public testing::WithParamInterface<Refusal>
 {

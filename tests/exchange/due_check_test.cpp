@@ -1,6 +1,7 @@
 #include "exchange/DueCheck.h"
 #include "exchange/ExPart.h"
 #include "fake_ticker.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@ struct DueCase {
     QDate today;
     QString expected; // empty: not due
 };
+void PrintTo(const DueCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class DueMessage : public testing::TestWithParam<DueCase>
 {

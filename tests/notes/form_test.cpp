@@ -1,4 +1,5 @@
 #include "notes_fixture.h"
+#include "support/RowName.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/VbError.h"
@@ -37,6 +38,10 @@ struct CheckCase {
     Field field;
     const char16_t* message; ///< nullptr: the check passes
 };
+void PrintTo(const CheckCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class NoteCheckTest : public ::testing::TestWithParam<CheckCase>
 {

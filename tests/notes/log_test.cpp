@@ -1,4 +1,5 @@
 #include "notes_fixture.h"
+#include "support/RowName.h"
 
 #include "notes/NoteLog.h"
 
@@ -20,6 +21,10 @@ struct PhotoCase {
     const char16_t* path;
     const char16_t* comment;
 };
+void PrintTo(const PhotoCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class PhotoEntryTest : public ::testing::TestWithParam<PhotoCase>
 {

@@ -1,4 +1,5 @@
 #include "notes_fixture.h"
+#include "support/RowName.h"
 
 #include "notes/ui/fNotePhoto.h"
 
@@ -18,6 +19,10 @@ struct AcceptCase {
     const char16_t* file;    ///< relative to the program folder; "" as typed
     const char16_t* message; ///< nullptr: accepted
 };
+void PrintTo(const AcceptCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class PhotoDialogCheck : public testsupport::ProgramFolderTest,
                          public ::testing::WithParamInterface<AcceptCase>

@@ -4,6 +4,7 @@
 // amounts in the file and the entries the record stores.
 
 #include "purchase_fixture.h"
+#include "support/RowName.h"
 
 #include "purchase/ItemPicker.h"
 
@@ -109,6 +110,10 @@ struct AgreementCase {
     /// "section use" of each entry the record stores.
     QStringList entries;
 };
+void PrintTo(const AgreementCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class AgreementTest : public purchasetest::PurchaseLogTest,
                       public ::testing::WithParamInterface<AgreementCase>

@@ -1,4 +1,5 @@
 #include "purchase_fixture.h"
+#include "support/RowName.h"
 
 #include "catalog/mItemEditor.h"
 #include "purchase/PurchaseForm.h"
@@ -42,6 +43,10 @@ struct CheckCase {
     const char16_t* message; ///< nullptr: the check passes
     bool selectOnly = false;
 };
+void PrintTo(const CheckCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class FormCheckTest : public ::testing::TestWithParam<CheckCase>
 {
@@ -133,6 +138,10 @@ struct ShopCase {
     const char16_t* kind; ///< nullptr: not a shop text
     const char16_t* shop;
 };
+void PrintTo(const ShopCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ShopSplitTest : public ::testing::TestWithParam<ShopCase>
 {

@@ -1,4 +1,5 @@
 #include "purchase_fixture.h"
+#include "support/RowName.h"
 
 #include "common/mFormat.h"
 #include "purchase/PurchaseList.h"
@@ -136,6 +137,10 @@ struct BookingCase {
     float use;
     const char16_t* stored; ///< the Used text afterwards; nullptr: refused
 };
+void PrintTo(const BookingCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class BookingTest : public PurchaseLogTest, public ::testing::WithParamInterface<BookingCase>
 {
@@ -218,6 +223,10 @@ struct CellCase {
     const char16_t* key;
     const char16_t* expected;
 };
+void PrintTo(const CellCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class CellTest : public PurchaseLogTest, public ::testing::WithParamInterface<CellCase>
 {

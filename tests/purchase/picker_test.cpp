@@ -1,4 +1,5 @@
 #include "purchase_fixture.h"
+#include "support/RowName.h"
 
 #include "purchase/ItemPicker.h"
 
@@ -126,6 +127,10 @@ struct AmountCase {
     float use;    ///< Use afterwards
     bool refused; ///< the message is shown
 };
+void PrintTo(const AmountCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class AmountTest : public PickerTest, public ::testing::WithParamInterface<AmountCase>
 {

@@ -1,4 +1,5 @@
 #include "ShellTestEnv.h"
+#include "support/RowName.h"
 
 #include "common/ProgramFolder.h"
 #include "shell/InstanceLock.h"
@@ -24,6 +25,10 @@ struct LeftOverCase {
     QByteArray content;
     bool justWritten; ///< as fresh as a lock another instance is writing
 };
+void PrintTo(const LeftOverCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class LeftOverLock : public InstanceLockTest, public ::testing::WithParamInterface<LeftOverCase>
 {

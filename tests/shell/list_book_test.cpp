@@ -1,4 +1,5 @@
 #include "ShellTestEnv.h"
+#include "support/RowName.h"
 
 #include "common/Twips.h"
 #include "common/ui/mWndFunction.h"
@@ -141,6 +142,10 @@ struct LookRow {
     int32_t backBgr;
     bool grid;
 };
+void PrintTo(const LookRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ListBookLook : public ListBookTest, public ::testing::WithParamInterface<LookRow>
 {
@@ -190,6 +195,10 @@ struct FileRow {
     const char16_t* path; ///< relative to the program folder; empty stands for itself
     bool exists;
 };
+void PrintTo(const FileRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class VehicleFile : public shelltest::ShellFolderTest, public ::testing::WithParamInterface<FileRow>
 {
@@ -217,6 +226,10 @@ struct ThumbRow {
     int32_t frameHeight;
     TwipsRect box;
 };
+void PrintTo(const ThumbRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class ThumbnailBox : public ::testing::TestWithParam<ThumbRow>
 {

@@ -1,4 +1,5 @@
 #include "ShellTestEnv.h"
+#include "support/RowName.h"
 
 #include "common/VbError.h"
 
@@ -161,6 +162,10 @@ struct IconSizeCase {
     int32_t skinSize;
     int iconSize;
 };
+void PrintTo(const IconSizeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
 
 class MainWindowIconSize : public MainWindow, public ::testing::WithParamInterface<IconSizeCase>
 {
