@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,32 @@ TEST_F(NotesTab, TheShownAndSelectedNoteStayTheSameAcrossFilterAndSort)
     EXPECT_TRUE(page().contains(u"<p>1/3 2009/03/01</p>"_s));
     EXPECT_EQ(book()->CurrentRecord().Section, u"c"_s);
     EXPECT_EQ(page().count(u"<img"_s), 2);
+}
+
+TEST_F(NotesTab, DeleteKeyDeletesTheMarkedNoteAndShiftDeleteNothing)
+{
+    load();
+    list()->setCurrentItem(list()->topLevelItem(1));
+    ASSERT_EQ(book()->CurrentRecord().Section, u"b"_s);
+    QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(ui->messages.empty());
+
+    ui->answerNextMessage(platform::MsgResult::Yes);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"タイヤ 冬タイヤのログを削除しますか？"_s);
+    EXPECT_EQ(column(0), (QStringList{u"2009/01/01"_s, u"2009/03/01"_s}));
+    EXPECT_EQ(Ini_GetString(u"b"_s, u"Date"_s, u"<none>"_s, path(u"Data/Car/Note.log"_s)), u"<none>"_s);
+
+    // F2 opens the marked note in the input form.
+    list()->setCurrentItem(list()->topLevelItem(0));
+    bool shown = false;
+    testsupport::whenModal<QDialog>([&](QDialog& form) {
+        shown = true;
+        form.reject();
+    });
+    QTest::keyClick(list(), Qt::Key_F2);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(NotesTab, DeletingTheOnlyNoteShowsTheEmptyPage)

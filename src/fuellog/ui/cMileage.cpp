@@ -122,38 +122,23 @@ void cMileage::CreatePanel()
     QObject* ctx = m_events.get();
     QObject::connect(m_bar->cmbMileage, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
 
-    QTreeWidget* list = m_list->list();
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, ctx,
-                     [this](int logical) { mctllvwLog_ColumnClick(logical + 1); });
-    // A click, or moving through the list with the arrow keys, makes the
-    // row the current one.
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [this] {
-        if (m_listBusy || !HasPanel()) {
-            return;
-        }
-        const QList<QTreeWidgetItem*> selected = lvwMileage()->selectedItems();
-        if (selected.size() == 1) {
-            TrapLogOnly(u"cMileage.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(selected.first()); });
-        }
-    });
-    QObject::connect(list, &QTreeWidget::itemClicked, ctx, [this](QTreeWidgetItem* item, int) {
-        if (m_listBusy || !HasPanel()) {
-            return;
-        }
-        // The selection handler has already taken a newly selected row.
-        if (lvwMileage()->indexOfTopLevelItem(item) + 1 == m_currentRow &&
-            shell::ListBook::RowKey(item) == m_current.Section) {
-            return;
-        }
+    shell::ListBookEvents events;
+    events.listening = [this] { return !m_listBusy && HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) {
         TrapLogOnly(u"cMileage.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(item); });
-    });
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx, [this](QTreeWidgetItem*, int) {
+    };
+    events.isCurrent = [this](QTreeWidgetItem* item) {
+        return lvwMileage()->indexOfTopLevelItem(item) + 1 == m_currentRow &&
+               shell::ListBook::RowKey(item) == m_current.Section;
+    };
+    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
+    events.dblClick = [this] {
         TrapLogOnly(u"cMileage.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
-    });
-    m_keyFilter = shell::ListKeyFilter([this](int16_t code, int16_t shift) {
+    };
+    events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cMileage.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    });
-    list->installEventFilter(m_keyFilter.get());
+    };
+    m_list->Connect(std::move(events));
 
     QObject::connect(m_bar->udMileageLog, &shell::UpDown::DownClick, ctx, [this] {
         TrapLogOnly(u"cMileage.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
@@ -167,10 +152,6 @@ void cMileage::DeletePanel()
 {
     // The signals go first, so deleting the widgets runs none of the handlers.
     m_events.reset();
-    if (QTreeWidget* list = lvwMileage()) {
-        list->removeEventFilter(m_keyFilter.get());
-    }
-    m_keyFilter.reset();
     m_chart.reset();
     m_list.reset();
     delete m_browser.data();
@@ -555,8 +536,8 @@ void cMileage::mctlfrmMain_Resize()
         const QRect side(QPoint(0, 0), host().sideBar()->size());
         m_bar->frame->setGeometry(side);
         m_chart->fraMileGraph->setGeometry(side);
+        m_list->Place();
         const QRect area = TwipsRectToPixels(mRovana::ContentArea);
-        lvwMileage()->setGeometry(area);
         m_chart->chMileageChart->setGeometry(area);
         m_browser->setGeometry(area);
     });

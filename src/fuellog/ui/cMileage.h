@@ -168,7 +168,6 @@ private:
     QPointer<QWidget> m_owner;
     /// Receiver of the panel's signals: deleting it unbinds them all.
     std::unique_ptr<QObject> m_events;
-    std::unique_ptr<QObject> m_keyFilter;
     std::unique_ptr<fuellog::MileageBar> m_bar;
     std::unique_ptr<shell::ListBook> m_list;
     std::unique_ptr<fuellog::MileageChart> m_chart;

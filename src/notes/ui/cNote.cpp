@@ -131,20 +131,23 @@ void cNote::CreatePanel()
     QObject* ctx = m_events.get();
     QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
-    QTreeWidget* list = m_list->list();
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, ctx,
-                     [this](int logical) { mctllvwLog_ColumnClick(logical + 1); });
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [this] {
-        if (m_listBusy || !HasPanel()) {
-            return;
-        }
-        const QList<QTreeWidgetItem*> selected = lvwNote()->selectedItems();
-        if (selected.size() == 1) {
-            TrapLogOnly(u"cNote.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(selected.first()); });
-        }
-    });
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx,
-                     [this](QTreeWidgetItem*, int) { LogEdit(); });
+    shell::ListBookEvents events;
+    events.listening = [this] { return !m_listBusy && HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) {
+        TrapLogOnly(u"cNote.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(item); });
+    };
+    events.isCurrent = [this](QTreeWidgetItem* item) {
+        return lvwNote()->indexOfTopLevelItem(item) + 1 == m_currentRow &&
+               shell::ListBook::RowKey(item) == m_current.Section;
+    };
+    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
+    events.dblClick = [this] {
+        TrapLogOnly(u"cNote.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
+    };
+    events.keyDown = [this](int16_t code, int16_t shift) {
+        TrapLogOnly(u"cNote.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
+    };
+    m_list->Connect(std::move(events));
     QObject::connect(m_udLog, &shell::UpDown::UpClick, ctx, [this] { mctludLog_UpClick(); });
     QObject::connect(m_udLog, &shell::UpDown::DownClick, ctx, [this] { mctludLog_DownClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
@@ -509,9 +512,8 @@ void cNote::mctlfrmMain_Resize()
             shell::panel::ThumbnailArea(PixelsToTwips(m_frame->width()), PixelsToTwips(m_frame->height()));
         shell::panel::Place(m_imgPhoto, thumb);
         shell::panel::Place(m_udPhoto, thumb.Left, thumb.Top - 300, thumb.Width, 255);
-        const QRect area = TwipsRectToPixels(mRovana::ContentArea);
-        lvwNote()->setGeometry(area);
-        m_browser->setGeometry(area);
+        m_list->Place();
+        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
     });
 }
 
@@ -558,6 +560,25 @@ void cNote::mctludLog_DownClick()
     if (m_currentRow > 1) {
         --m_currentRow;
         LogShow();
+    }
+}
+
+void cNote::mctllvwLog_DblClick()
+{
+    if (m_currentRow != 0) {
+        LogEdit();
+    }
+}
+
+void cNote::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
+{
+    if ((shift & shell::kShiftMask) != 0) {
+        return;
+    }
+    if (keyCode == shell::kKeyCodeF2) {
+        LogEdit();
+    } else if (keyCode == shell::kKeyCodeDelete) {
+        LogDelete();
     }
 }
 

@@ -72,6 +72,9 @@ public:
     void mctllvwLog_ItemClick(QTreeWidgetItem* item);
     /// `column` is 1-based.
     void mctllvwLog_ColumnClick(int32_t column);
+    void mctllvwLog_DblClick();
+    /// F2 edits and Delete deletes the current note; nothing with Shift held.
+    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
     void mctludLog_UpClick();
     void mctludLog_DownClick();
     void mctludPhoto_UpClick();

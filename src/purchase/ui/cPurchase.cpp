@@ -113,38 +113,21 @@ void cPurchase::CreatePanel()
     QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
                      [this] { mctlcmbExtract_Click(); });
 
-    QTreeWidget* list = m_list->list();
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, ctx,
-                     [this](int logical) { mctllvwLog_ColumnClick(logical + 1); });
-    const auto click = [this](QTreeWidgetItem* item) {
+    shell::ListBookEvents events;
+    events.listening = [this] { return !m_listBusy && HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) {
         Trap(u"cPurchase.mctllvwLog_ItemClick"_s, u"購入リスト　アイテムクリックエラー"_s,
              [&] { mctllvwLog_ItemClick(item); });
     };
-    // A click, or moving through the list with the arrow keys, makes the
-    // row the current one.
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [this, click] {
-        if (m_listBusy || !HasPanel()) {
-            return;
-        }
-        const QList<QTreeWidgetItem*> selected = lvwPurchase()->selectedItems();
-        if (selected.size() == 1) {
-            click(selected.first());
-        }
-    });
-    QObject::connect(list, &QTreeWidget::itemClicked, ctx, [this, click](QTreeWidgetItem* item, int) {
-        // The selection handler has already taken a newly selected row.
-        if (m_listBusy || !HasPanel() || lvwPurchase()->indexOfTopLevelItem(item) + 1 == m_currentRow) {
-            return;
-        }
-        click(item);
-    });
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, ctx, [this](QTreeWidgetItem*, int) {
-        TrapLogOnly(u"cPurchase.mctllvwLog_DblClick"_s, [this] { LogEdit(); });
-    });
-    m_keyFilter = shell::ListKeyFilter([this](int16_t code, int16_t shift) {
+    events.isCurrent = [this](QTreeWidgetItem* item) {
+        return lvwPurchase()->indexOfTopLevelItem(item) + 1 == m_currentRow;
+    };
+    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
+    events.dblClick = [this] { TrapLogOnly(u"cPurchase.mctllvwLog_DblClick"_s, [this] { LogEdit(); }); };
+    events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cPurchase.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    });
-    list->installEventFilter(m_keyFilter.get());
+    };
+    m_list->Connect(std::move(events));
 
     QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::DownClick, ctx, [this] {
         TrapLogOnly(u"cPurchase.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
@@ -157,10 +140,6 @@ void cPurchase::CreatePanel()
 void cPurchase::DeletePanel()
 {
     m_events.reset();
-    if (QTreeWidget* list = lvwPurchase()) {
-        list->removeEventFilter(m_keyFilter.get());
-    }
-    m_keyFilter.reset();
     m_list.reset();
     delete m_browser.data();
     if (m_bar) {
@@ -523,9 +502,8 @@ void cPurchase::mctlfrmMain_Resize()
         shell::panel::Place(
             m_bar->imgPurchasePhoto,
             shell::panel::ThumbnailArea(PixelsToTwips(side.width()), PixelsToTwips(side.height())));
-        const QRect area = TwipsRectToPixels(mRovana::ContentArea);
-        lvwPurchase()->setGeometry(area);
-        m_browser->setGeometry(area);
+        m_list->Place();
+        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
     });
 }
 

@@ -120,7 +120,6 @@ private:
     purchase::PurchaseSettings m_settings;
     QPointer<QWidget> m_owner;
     std::unique_ptr<QObject> m_events;
-    std::unique_ptr<QObject> m_keyFilter;
     std::unique_ptr<PurchaseBar> m_bar;
     std::unique_ptr<shell::ListBook> m_list;
     QPointer<shell::BrowserControl> m_browser;

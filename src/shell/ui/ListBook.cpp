@@ -116,12 +116,84 @@ ListBook::ListBook(QWidget* contentHost, const QString& name) : m_list(new QTree
 
 ListBook::~ListBook()
 {
+    // The handlers go first, so deleting the list runs none of them.
+    m_events.reset();
+    if (m_list && m_keyFilter) {
+        m_list->removeEventFilter(m_keyFilter.get());
+    }
+    m_keyFilter.reset();
     delete m_list.data();
 }
 
 QTreeWidget* ListBook::list() const
 {
     return m_list;
+}
+
+void ListBook::Connect(ListBookEvents events)
+{
+    if (!m_list) {
+        return;
+    }
+    m_events = std::make_unique<QObject>();
+    QObject* ctx = m_events.get();
+    auto shared = std::make_shared<ListBookEvents>(std::move(events));
+    const auto listening = [shared] { return !shared->listening || shared->listening(); };
+    if (shared->columnClick) {
+        QObject::connect(m_list->header(), &QHeaderView::sectionClicked, ctx,
+                         [shared, listening](int logical) {
+                             if (listening()) {
+                                 shared->columnClick(logical + 1);
+                             }
+                         });
+    }
+    if (shared->itemClick) {
+        QTreeWidget* list = m_list;
+        QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [shared, listening, list] {
+            if (!listening()) {
+                return;
+            }
+            const QList<QTreeWidgetItem*> selected = list->selectedItems();
+            if (selected.size() == 1) {
+                shared->itemClick(selected.first());
+            }
+        });
+        // A click on the marked row: the selection did not change.
+        QObject::connect(list, &QTreeWidget::itemClicked, ctx,
+                         [shared, listening](QTreeWidgetItem* item, int) {
+                             if (!listening() || (shared->isCurrent && shared->isCurrent(item))) {
+                                 return;
+                             }
+                             shared->itemClick(item);
+                         });
+    }
+    if (shared->dblClick) {
+        QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, ctx,
+                         [shared, listening](QTreeWidgetItem*, int) {
+                             if (listening()) {
+                                 shared->dblClick();
+                             }
+                         });
+    }
+    if (m_keyFilter) {
+        m_list->removeEventFilter(m_keyFilter.get());
+        m_keyFilter.reset();
+    }
+    if (shared->keyDown) {
+        m_keyFilter = ListKeyFilter([shared, listening](int16_t code, int16_t shift) {
+            if (listening()) {
+                shared->keyDown(code, shift);
+            }
+        });
+        m_list->installEventFilter(m_keyFilter.get());
+    }
+}
+
+void ListBook::Place()
+{
+    if (m_list) {
+        m_list->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
+    }
 }
 
 void ListBook::ApplyLook()
@@ -184,6 +256,39 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
 QString ListBook::ColumnKey(int column) const
 {
     return m_list ? m_list->headerItem()->data(column, kRoleKey).toString() : QString();
+}
+
+int ListBook::ColumnOf(const QString& key) const
+{
+    if (!m_list) {
+        return -1;
+    }
+    const QTreeWidgetItem* header = m_list->headerItem();
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        if (header->data(c, kRoleKey).toString() == key) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+void ListBook::SetColumnWidth(int column, int32_t twips)
+{
+    if (!m_list || column < 0 || column >= m_list->columnCount()) {
+        return;
+    }
+    m_list->headerItem()->setData(column, kRoleTwips, twips);
+    m_list->setColumnHidden(column, twips <= 0);
+    if (twips > 0) {
+        m_list->header()->resizeSection(column, TwipsToPixels(twips));
+    }
+}
+
+void ListBook::SetColumnText(int column, const QString& text)
+{
+    if (m_list && column >= 0 && column < m_list->columnCount()) {
+        m_list->headerItem()->setText(column, text);
+    }
 }
 
 void ListBook::ClearRows()

@@ -18,6 +18,23 @@ class QWidget;
 namespace shell
 {
 
+/// How a book hears its list: each callback runs for its event of the list
+/// while `listening` says yes (a book mutes its list while it changes the
+/// rows itself, and once its panel is gone). An empty callback is left out.
+/// The callbacks trap their own failures.
+struct ListBookEvents {
+    std::function<bool()> listening;
+    /// A row became the current one: clicked, or reached with the arrow keys.
+    std::function<void(QTreeWidgetItem*)> itemClick;
+    /// A click on a row that is already the current one is not passed on.
+    std::function<bool(QTreeWidgetItem*)> isCurrent;
+    /// A header click, 1-based column.
+    std::function<void(int32_t)> columnClick;
+    std::function<void()> dblClick;
+    /// F2 and Delete, with the key code and the Shift, Ctrl and Alt bits.
+    std::function<void(int16_t, int16_t)> keyDown;
+};
+
 /// One column of a list book's list, as the book's column settings give it.
 struct ListBookColumn {
     QString Key;
@@ -49,6 +66,11 @@ public:
     /// The list; nullptr once its window has gone.
     QTreeWidget* list() const;
 
+    /// Hands the list's events to the book until this object goes.
+    void Connect(ListBookEvents events);
+    /// Puts the list on mRovana::ContentArea of its content host.
+    void Place();
+
     /// Font, text and background colours and grid lines from the list-view
     /// settings, each as it is now.
     void ApplyLook();
@@ -57,6 +79,12 @@ public:
     /// with its width; the order starts over from ascending.
     void SetColumns(const QList<ListBookColumn>& columns);
     QString ColumnKey(int column) const;
+    /// The list column of `key`; -1 when no column has it.
+    int ColumnOf(const QString& key) const;
+    /// Gives a column a width from code (twips; 0 hides it): the width a
+    /// later drag is measured against.
+    void SetColumnWidth(int column, int32_t twips);
+    void SetColumnText(int column, const QString& text);
     /// Removes every row; the columns and the sort order stay.
     void ClearRows();
 
@@ -79,6 +107,8 @@ public:
 
 private:
     QPointer<QTreeWidget> m_list;
+    std::unique_ptr<QObject> m_events;
+    std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
     QPointer<QAbstractItemDelegate> m_plainDelegate;
     bool m_descending = false;
