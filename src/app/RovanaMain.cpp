@@ -24,6 +24,9 @@
 #ifdef ROVANA_HAVE_PURCHASE_UI
 #include "purchase/ui/RegisterPurchaseBook.h"
 #endif
+#ifdef ROVANA_HAVE_EXCHANGE_UI
+#include "exchange/ui/RegisterExchangeBook.h"
+#endif
 #ifdef ROVANA_HAVE_NOTES_UI
 #include "notes/ui/RegisterNotesBook.h"
 #endif
@@ -63,6 +66,9 @@ static void RegisterSubsystems()
 #endif
 #ifdef ROVANA_HAVE_PURCHASE_UI
     RegisterPurchaseBook();
+#endif
+#ifdef ROVANA_HAVE_EXCHANGE_UI
+    RegisterExchangeBook();
 #endif
 #ifdef ROVANA_HAVE_NOTES_UI
     RegisterNotesBook();

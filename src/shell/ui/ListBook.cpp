@@ -236,6 +236,7 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
     m_list->clear();
     m_list->header()->setSortIndicatorShown(false);
     m_descending = false;
+    m_sortColumn = 0;
 
     auto* header = new QTreeWidgetItem;
     for (int c = 0; c < columns.size(); ++c) {
@@ -344,10 +345,19 @@ void ListBook::SortOnce(int column)
         return;
     }
     m_descending = !m_descending;
+    m_sortColumn = column;
     const Qt::SortOrder order = m_descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_list->sortItems(column, order);
     m_list->header()->setSortIndicator(column, order);
     m_list->header()->setSortIndicatorShown(true);
+}
+
+void ListBook::SortAgain()
+{
+    if (!m_list || m_sortColumn >= m_list->columnCount()) {
+        return;
+    }
+    m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool VehicleFileExists(const QString& path)

@@ -104,6 +104,9 @@ public:
     /// are sorted once by the column's text; rows added later are not sorted
     /// in.
     void SortOnce(int column);
+    /// Sorts the rows once more by the last header click's column and order
+    /// (ascending by the first column before any click).
+    void SortAgain();
 
 private:
     QPointer<QTreeWidget> m_list;
@@ -112,6 +115,7 @@ private:
     QPointer<QAbstractItemDelegate> m_gridDelegate;
     QPointer<QAbstractItemDelegate> m_plainDelegate;
     bool m_descending = false;
+    int m_sortColumn = 0;
 };
 
 /// Key codes and modifier bits of the original lists' KeyDown.

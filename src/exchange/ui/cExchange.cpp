@@ -1,0 +1,656 @@
+#include "cExchange.h"
+
+#include "ExPartForms.h"
+#include "fExchangeCycle.h"
+
+#include "common/Clock.h"
+#include "common/ProgramFolder.h"
+#include "common/Trap.h"
+#include "common/Twips.h"
+#include "common/VbError.h"
+#include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
+#include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+namespace column = exchange::column;
+
+namespace
+{
+
+const QString kTab = u"交換ログ"_s;
+const QString kViewList = u"一覧表示"_s;
+const QString kAllParts = u"すべて"_s;
+const QString kKeyInput = u"ExInput"_s;
+const QString kKeyEdit = u"ExEdit"_s;
+const QString kKeyRemove = u"ExRemove"_s;
+
+/// Starts the ticker again when it goes, however the work in between ended.
+class TickerStopped
+{
+public:
+    TickerStopped() : m_ticker(mRovana::gobjTicker.get())
+    {
+        if (m_ticker != nullptr) {
+            m_ticker->setActivate(false);
+        }
+    }
+    ~TickerStopped()
+    {
+        try {
+            if (m_ticker != nullptr && mRovana::gobjTicker.get() == m_ticker) {
+                m_ticker->setActivate(true);
+            }
+        } catch (...) {
+        }
+    }
+    TickerStopped(const TickerStopped&) = delete;
+    TickerStopped& operator=(const TickerStopped&) = delete;
+
+private:
+    shell::ITicker* m_ticker;
+};
+
+void ReportText(const QString& place, const QString& message, const QString& description, QWidget* owner)
+{
+    WriteErrorLog(place, ErrObject{0, description.isEmpty() ? message : description, u"Rovana"_s});
+    MsgBox(message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, owner);
+}
+
+} // namespace
+
+// ---- One part ---------------------------------------------------------------------------
+
+exchange::VehicleReading cExParts::Reading()
+{
+    exchange::VehicleReading r;
+    r.today = Clock::today();
+    if (mRovana::gobjSpec) {
+        r.deliveryMile = mRovana::gobjSpec->DeliveryMile();
+        r.purchaseDate = mRovana::gobjSpec->PurchaseDate();
+    }
+    // Without the fuel log (its tab switched off, or no fill-up yet) the
+    // delivery odometer is the current reading.
+    if (mRovana::gobjMileage && mRovana::gobjMileage->LogCount() > 0) {
+        r.lastFuelOd = mRovana::gobjMileage->Od(mRovana::gobjMileage->LogCount() - 1);
+    }
+    return r;
+}
+
+void cExParts::CycleCheckRemove()
+{
+    if (shell::ITicker* ticker = mRovana::gobjTicker.get()) {
+        m_part.cycleCheckRemove(*ticker);
+    }
+}
+
+void cExParts::CycleCheck()
+{
+    const QString failed = u"交換パーツ　"_s + m_part.title() + u"交換サイクルチェックエラー"_s;
+    Trap(u"cExParts.CycleCheck"_s, failed, [&] {
+        shell::ITicker* ticker = mRovana::gobjTicker.get();
+        if (ticker == nullptr || (m_part.cycleKm() == 0 && m_part.cycleMonth() == 0)) {
+            return;
+        }
+        const QString error = m_part.cycleCheck(*ticker, Reading());
+        if (!error.isEmpty()) {
+            Raise(vberr::TypeMismatch, error);
+        }
+    });
+}
+
+// ---- The side frame ---------------------------------------------------------------------
+
+ExchangeBar::ExchangeBar(QWidget* sideBar)
+{
+    using namespace shell::panel;
+    frame = SideFrame(sideBar, u"fraExchangeBar"_s);
+    cmbExchange = DropDownList(frame, u"cmbExchange"_s, 60);
+    Caption(frame, u"合計金額："_s, 120, 480);
+    lblExLogTP = TotalLabel(frame, u"lblExLogTP"_s, 750);
+    Caption(frame, u"交換パーツ："_s, 120, 1200);
+    cmbExParts = DropDownList(frame, u"cmbExParts"_s, 1470);
+    cmdExchangeCycle = new QPushButton(u"交換サイクル設定"_s, frame);
+    cmdExchangeCycle->setObjectName(u"cmdExchangeCycle"_s);
+    Place(cmdExchangeCycle, 120, 1950, 1635, 375);
+    udExchangeLog = Stepper(frame, u"udExchangeLog"_s, 2460);
+    udExchangeLog->hide();
+}
+
+// ---- Creation and release ------------------------------------------------------------
+
+cExchange::cExchange(shell::MainWindowHost& host) : shell::IExchange(host)
+{
+    Trap(u"cExchange.Class_Initialize"_s, u"交換ログ　クラス生成エラー"_s, [this] {
+        m_owner = this->host().form();
+        CreatePanel();
+        this->host().addTab(kTab);
+        m_settings.Read(exchange::ExchangeIniFileIn(ProgramFolder()));
+        if (m_bar) {
+            const QSignalBlocker block(m_bar->cmbExchange);
+            m_bar->cmbExchange->addItem(kViewList);
+            m_bar->cmbExchange->setCurrentIndex(-1);
+        }
+        List_Initialize();
+        mctlfrmMain_Resize();
+    });
+}
+
+cExchange::~cExchange()
+{
+    Trap(u"cExchange.Class_Terminate"_s, u"交換ログ　クラス解放エラー"_s, [this] {
+        Save_ColumnWidth();
+        m_settings.Write(exchange::ExchangeIniFileIn(ProgramFolder()));
+    });
+    // Each part writes its log as it goes; once more at the release, so a
+    // log deleted while the vehicle was open is there again.
+    for (const auto& p : m_parts) {
+        exchange::PartLog* log = p->part().log();
+        if (log != nullptr && log->usable() && !log->save()) {
+            ReportText(u"cExParts.Class_Terminate"_s, u"交換パーツ　クラス解放エラー"_s, log->error(),
+                       m_owner);
+        }
+    }
+    DeletePanel();
+}
+
+bool cExchange::HasPanel() const
+{
+    return m_bar && m_bar->frame && m_list && m_list->list() && m_browser;
+}
+
+QTreeWidget* cExchange::lvwExchange() const
+{
+    return m_list ? m_list->list() : nullptr;
+}
+
+void cExchange::CreatePanel()
+{
+    m_events = std::make_unique<QObject>();
+    QWidget* sideBar = host().sideBar();
+    QWidget* content = host().contentHost();
+    if (!sideBar || !content) {
+        return;
+    }
+    m_bar = std::make_unique<ExchangeBar>(sideBar);
+    m_list = std::make_unique<shell::ListBook>(content, u"lvwExchange"_s);
+    m_browser = shell::panel::Browser(content, u"brwExchange"_s);
+
+    QObject* ctx = m_events.get();
+    QObject::connect(m_bar->cmbExchange, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
+    QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
+    QObject::connect(m_bar->cmdExchangeCycle, &QPushButton::clicked, ctx, [this] { mctlcmdCycle_Click(); });
+
+    shell::ListBookEvents events;
+    events.listening = [this] { return !m_listBusy && HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) {
+        Trap(u"cExchange.mctllvwLog_ItemClick"_s, u"交換ログ　アイテムクリックエラー"_s,
+             [&] { mctllvwLog_ItemClick(item); });
+    };
+    events.isCurrent = [this](QTreeWidgetItem* item) {
+        return !m_currentKey.isEmpty() && shell::ListBook::RowKey(item) == m_currentKey;
+    };
+    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
+    events.dblClick = [this] {
+        TrapLogOnly(u"cExchange.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
+    };
+    events.keyDown = [this](int16_t code, int16_t shift) {
+        TrapLogOnly(u"cExchange.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
+    };
+    m_list->Connect(std::move(events));
+}
+
+void cExchange::DeletePanel()
+{
+    m_events.reset();
+    m_list.reset();
+    delete m_browser.data();
+    if (m_bar) {
+        delete m_bar->frame.data();
+        m_bar.reset();
+    }
+}
+
+void cExchange::HideOwnControls()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    m_bar->frame->hide();
+    lvwExchange()->hide();
+    m_browser->hide();
+}
+
+cExParts& cExchange::PartsItem(int32_t index)
+{
+    if (index < 1 || index > PartsCount()) {
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    return *m_parts[static_cast<size_t>(index - 1)];
+}
+
+int32_t cExchange::SelectedPart() const
+{
+    if (!HasPanel()) {
+        return 0;
+    }
+    const int index = m_bar->cmbExParts->currentIndex();
+    return index >= 1 && index <= PartsCount() ? index : 0;
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void cExchange::setFileName(const QString& path)
+{
+    Trap(u"cExchange.FileName_Let"_s, u"交換ログ　データファイル設定エラー"_s, [&] {
+        const auto showList = [this] {
+            if (HasPanel()) {
+                const QSignalBlocker block(m_bar->cmbExchange);
+                m_bar->cmbExchange->setCurrentIndex(0);
+            }
+        };
+        if (!shell::VehicleFileExists(path)) {
+            showList();
+            return;
+        }
+        m_fileName = path;
+        m_filePath = GetParentFolder(path);
+        const QString folder = ProgramFolder() + u"/xml/ExchangeParts/"_s;
+        if (!FolderExists(folder)) {
+            MsgBox(folder + u"\n"_s + u"が存在しないのでパーツファイルを取得できません。"_s + u"\n"_s +
+                       u"その為、交換ログを読み込めませんでした。"_s,
+                   platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_owner);
+            showList();
+            return;
+        }
+        for (exchange::ExPart& part : exchange::loadParts(folder, m_filePath)) {
+            m_parts.push_back(std::make_unique<cExParts>(std::move(part)));
+            cExParts& added = *m_parts.back();
+            ReportLoadMessages(added.part());
+            if (HasPanel()) {
+                const exchange::PartDefinition& def = added.part().definition();
+                // A definition that did not read has no title: its file names it.
+                m_bar->cmbExParts->addItem(def.title.isEmpty() ? GetFileName(def.fileName) : def.title);
+            }
+            added.CycleCheck();
+        }
+        if (HasPanel()) {
+            {
+                const QSignalBlocker block(m_bar->cmbExParts);
+                m_bar->cmbExParts->setCurrentIndex(0);
+            }
+            mctlcmbParts_Click();
+            showList();
+            mctlcmbLogType_Click();
+        }
+    });
+}
+
+void cExchange::ReportLoadMessages(const exchange::ExPart& part)
+{
+    for (const QString& message : part.loadMessages()) {
+        ReportText(u"cExParts.Filename"_s, message, message, m_owner);
+    }
+}
+
+void cExchange::CycleAllRemove()
+{
+    for (const auto& p : m_parts) {
+        p->CycleCheckRemove();
+    }
+}
+
+void cExchange::CycleAllCheck()
+{
+    for (const auto& p : m_parts) {
+        p->CycleCheck();
+    }
+}
+
+// ---- The list -------------------------------------------------------------------------------
+
+void cExchange::List_Initialize()
+{
+    Trap(u"cExchange.List_Initialize"_s, u"交換ログリスト初期化エラー"_s, [this] {
+        m_currentKey.clear();
+        if (!HasPanel()) {
+            return;
+        }
+        m_bar->lblExLogTP->clear();
+        {
+            const QSignalBlocker block(m_bar->cmbExParts);
+            m_bar->cmbExParts->clear();
+            m_bar->cmbExParts->addItem(kAllParts);
+            m_bar->cmbExParts->setCurrentIndex(-1);
+        }
+        m_list->ApplyLook();
+        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
+        QList<shell::ListBookColumn> columns;
+        for (const fuellog::ListColumn& c : shown.columns) {
+            columns.append({c.Key, c.Text, c.Width, c.Align});
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->SetColumns(columns);
+        }
+        if (shown.failure) {
+            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
+        }
+    });
+}
+
+void cExchange::Save_ColumnWidth()
+{
+    Trap(u"cExchange.Save_ColumnWidth"_s, u"交換ログリスト　カラム幅保存エラー"_s, [this] {
+        if (HasPanel()) {
+            m_settings.TakeWidths(m_list->DraggedWidths());
+        }
+    });
+}
+
+void cExchange::mctlcmbParts_Click()
+{
+    Trap(u"cExchange.mctlcmbParts_Click"_s, u"交換ログ　交換パーツ選択エラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        Save_ColumnWidth();
+        const int32_t selected = SelectedPart();
+        const auto widthOf = [this](const QString& key, int32_t twips) {
+            m_list->SetColumnWidth(m_list->ColumnOf(key), twips);
+        };
+        widthOf(column::Item, m_settings.StoredWidth(column::Item));
+        if (selected == 0) {
+            widthOf(column::Parts, m_settings.StoredWidth(column::Parts));
+            for (int n = 0; n < 3; ++n) {
+                widthOf(column::Extend(n), 0);
+            }
+        } else {
+            widthOf(column::Parts, 0);
+            const exchange::PartDefinition& def = PartsItem(selected).part().definition();
+            for (int n = 0; n < 3; ++n) {
+                const bool shown = !def.isDefault && n < static_cast<int>(def.extend.size());
+                const int c = m_list->ColumnOf(column::Extend(n));
+                if (shown) {
+                    const exchange::ExtendHeader& h = def.extend[static_cast<size_t>(n)];
+                    m_list->SetColumnText(c, h.text);
+                    // An extend column of no width would stay out of reach.
+                    widthOf(column::Extend(n),
+                            h.width > 0 ? h.width : m_settings.StoredWidth(column::Extend(n)));
+                } else {
+                    widthOf(column::Extend(n), 0);
+                }
+            }
+        }
+        m_currentKey.clear();
+        FillRows();
+        SetButtons();
+    });
+}
+
+void cExchange::AppendRows(const cExParts& part)
+{
+    const exchange::PartLog* log = part.part().log();
+    if (log == nullptr || !log->usable()) {
+        return;
+    }
+    const exchange::PartDefinition& def = part.part().definition();
+    const int columns = lvwExchange()->columnCount();
+    for (const exchange::ExLogData& entry : log->entries()) {
+        QTreeWidgetItem* row = m_list->AppendRow(entry.key);
+        for (int c = 0; c < columns; ++c) {
+            row->setText(c, exchange::CellText(entry, def, m_list->ColumnKey(c)));
+        }
+    }
+}
+
+void cExchange::FillRows()
+{
+    if (!HasPanel()) {
+        return;
+    }
+    QTreeWidget* list = lvwExchange();
+    const int32_t selected = SelectedPart();
+    int64_t total = 0;
+    {
+        const QScopedValueRollback<bool> busy(m_listBusy, true);
+        m_list->ClearRows();
+        list->setUpdatesEnabled(false);
+        for (int32_t i = 1; i <= PartsCount(); ++i) {
+            if (selected != 0 && i != selected) {
+                continue;
+            }
+            const cExParts& part = PartsItem(i);
+            AppendRows(part);
+            if (const exchange::PartLog* log = part.part().log()) {
+                total += log->totalPrice();
+            }
+        }
+        m_list->SortAgain();
+        list->setUpdatesEnabled(true);
+    }
+    m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
+    MarkCurrent();
+}
+
+void cExchange::MarkCurrent()
+{
+    QTreeWidget* list = lvwExchange();
+    const QScopedValueRollback<bool> busy(m_listBusy, true);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        if (!m_currentKey.isEmpty() && shell::ListBook::RowKey(item) == m_currentKey) {
+            list->setCurrentItem(item);
+            item->setSelected(true);
+            list->scrollToItem(item);
+            return;
+        }
+    }
+    m_currentKey.clear();
+    list->clearSelection();
+}
+
+void cExchange::SetButtons()
+{
+    if (host().selectedTabCaption() != kTab) {
+        return;
+    }
+    // Input, edit and removal are a single part's; the all-parts view only lists.
+    const bool single = SelectedPart() != 0;
+    host().setToolButton(1, kKeyInput, u"交換ログ入力"_s, single);
+    host().setToolButton(2, kKeyEdit, u"交換ログ編集"_s, single);
+    host().setToolButton(3, kKeyRemove, u"交換ログ削除"_s, single);
+    host().disableToolButton(4);
+}
+
+// ---- Part operations ------------------------------------------------------------------
+
+void cExchange::RunOperation(Operation op, bool forget)
+{
+    const int32_t selected = SelectedPart();
+    if (selected == 0) {
+        return;
+    }
+    if (op != Operation::Input && m_currentKey.isEmpty()) {
+        return;
+    }
+    cExParts& part = PartsItem(selected);
+    const QString key = m_currentKey;
+    if (forget) {
+        m_currentKey.clear();
+        if (HasPanel()) {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            lvwExchange()->clearSelection();
+        }
+    }
+    bool changed = false;
+    switch (op) {
+    case Operation::Input:
+        changed = exchange::ui::LogInputForm(m_owner, part.part());
+        break;
+    case Operation::Edit:
+        changed = exchange::ui::LogEditForm(m_owner, part.part(), key);
+        break;
+    case Operation::Remove:
+        changed = exchange::ui::LogRemove(m_owner, part.part(), key);
+        break;
+    }
+    if (!changed) {
+        return;
+    }
+    FillRows();
+    part.CycleCheck();
+}
+
+void cExchange::mctltlbMain_ButtonClick(const shell::ToolButton& button)
+{
+    const QString key = button.Key;
+    Trap(u"cExchange.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s, [this, &key] {
+        if (key == kKeyInput) {
+            RunOperation(Operation::Input, false);
+        } else if (key == kKeyEdit) {
+            RunOperation(Operation::Edit, true);
+        } else if (key == kKeyRemove) {
+            RunOperation(Operation::Remove, true);
+        }
+    });
+}
+
+void cExchange::mctllvwLog_DblClick()
+{
+    RunOperation(Operation::Edit, false);
+}
+
+void cExchange::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
+{
+    if ((shift & shell::kShiftMask) != 0) {
+        return;
+    }
+    if (keyCode == shell::kKeyCodeF2) {
+        mctllvwLog_DblClick();
+    } else if (keyCode == shell::kKeyCodeDelete) {
+        RunOperation(Operation::Remove, true);
+    }
+}
+
+void cExchange::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+{
+    if (!HasPanel() || item == nullptr) {
+        return;
+    }
+    m_currentKey = shell::ListBook::RowKey(item);
+}
+
+void cExchange::mctllvwLog_ColumnClick(int32_t column)
+{
+    Trap(u"cExchange.mctllvwLog_ColumnClick"_s, u"交換ログ　カラムクリックエラー"_s, [this, column] {
+        if (!HasPanel()) {
+            return;
+        }
+        {
+            const QScopedValueRollback<bool> busy(m_listBusy, true);
+            m_list->SortOnce(column - 1);
+        }
+        MarkCurrent();
+    });
+}
+
+// ---- The cycle dialog ----------------------------------------------------------------------
+
+void cExchange::mctlcmdCycle_Click()
+{
+    Trap(u"cExchange.mctlcmdCycle_Click"_s, u"交換ログ　交換サイクル設定エラー"_s, [this] {
+        // Running again afterwards, also when something below fails.
+        const TickerStopped stopped;
+        bool confirmed = false;
+        {
+            std::vector<exchange::ExPart*> parts;
+            for (const auto& p : m_parts) {
+                parts.push_back(&p->part());
+            }
+            fExchangeCycle dialog(parts, &host(), m_owner);
+            confirmed = dialog.exec() == QDialog::Accepted && host().tag() != shell::TagCancel;
+        }
+        if (host().tag() == shell::TagCancel) {
+            host().setTag(QString());
+        }
+        if (!confirmed) {
+            return;
+        }
+        CycleAllRemove();
+        if (shell::ITicker* ticker = mRovana::gobjTicker.get()) {
+            ticker->ItemArrangement();
+        }
+        CycleAllCheck();
+    });
+}
+
+// ---- Tab, resize and view ------------------------------------------------------------------
+
+void cExchange::mctltabMain_Click()
+{
+    Trap(u"cExchange.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
+        StoreTabIndex();
+        if (host().selectedTabCaption() != kTab) {
+            HideOwnControls();
+            return;
+        }
+        if (HasPanel()) {
+            host().sideBar()->show();
+            m_bar->frame->raise();
+            m_bar->frame->show();
+            mctlcmbLogType_Click();
+        }
+        SetButtons();
+    });
+}
+
+void cExchange::mctlfrmMain_Resize()
+{
+    Trap(u"cExchange.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        m_bar->frame->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
+        m_list->Place();
+        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
+    });
+}
+
+void cExchange::mctlcmbLogType_Click()
+{
+    Trap(u"cExchange.mctlcmbLogType_Click"_s, u"交換ログ　コンボボックスクリックエラー"_s, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        // The list is the only view; a stored view of another number shows it too.
+        m_settings.Columns.LogType = 0;
+        if (m_bar->cmbExchange->currentIndex() < 0) {
+            const QSignalBlocker block(m_bar->cmbExchange);
+            m_bar->cmbExchange->setCurrentIndex(0);
+        }
+        if (host().selectedTabCaption() == kTab) {
+            lvwExchange()->show();
+        }
+        m_bar->udExchangeLog->hide();
+        m_browser->hide();
+    });
+}
+
+shell::BrowserControl* cExchange::brwExchange() const
+{
+    return m_browser;
+}
