@@ -28,28 +28,6 @@ namespace extab
 
 using namespace Qt::StringLiterals;
 
-/// The vehicle switch with a delivery odometer and purchase date the test sets.
-class FakeSpec final : public shell::ISpec
-{
-public:
-    explicit FakeSpec(shell::MainWindowHost& host) : ISpec(host) { this->host().addTab(u"スペック"_s); }
-    void setFileName(const QString& path) override
-    {
-        m_file = FileExists(path) ? path : QString();
-        host().setVehicleOpen(!m_file.isEmpty());
-    }
-    QString FileName() const override { return m_file; }
-    int32_t DeliveryMile() const override { return delivery; }
-    QString PurchaseDate() const override { return u"2023/04/01"_s; }
-    QString Gasoline() const override { return u"レギュラー"_s; }
-    void NewData() override {}
-
-    static inline int32_t delivery = 1000;
-
-private:
-    QString m_file;
-};
-
 /// A fuel log of one fill-up at `lastOd`.
 class FakeMileage final : public shell::IMileage
 {
@@ -158,9 +136,12 @@ protected:
         write(u"Data/Car/Battery_Log.xml"_s,
               Log(u"Battery"_s, 36, 0,
                   Entry(u"b1"_s, u"2023/04/01"_s, 1000, u"パナソニック<>caos<>1<>個<>s4<>True"_s, 0)));
-        FakeSpec::delivery = 1000;
         FakeMileage::lastOd = 15500;
-        shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+        shell::Books().spec = [this](shell::MainWindowHost& h) {
+            auto sheet = std::make_unique<testsupport::FakeSpecSheet>(h, delivery);
+            sheet->purchaseDate = u"2023/04/01"_s;
+            return sheet;
+        };
         shell::Books().mileage = [](shell::MainWindowHost& h) { return std::make_unique<FakeMileage>(h); };
         shell::Services().ticker = [](shell::MainWindowHost&) { return std::make_unique<SlotTicker>(); };
         RegisterExchangeBook();
@@ -189,13 +170,7 @@ protected:
         ASSERT_TRUE(window->Form_Load());
         window->resize(1100, 700);
         window->show();
-        for (int32_t i = 1; i <= window->tabCount(); ++i) {
-            if (window->tabCaption(i) == u"交換ログ"_s) {
-                window->selectTab(i);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no exchange tab";
+        EXPECT_TRUE(testsupport::SelectTabByCaption(*window, u"交換ログ"_s));
     }
 
     cExchange* book() const { return dynamic_cast<cExchange*>(mRovana::gobjExchange.get()); }
@@ -230,6 +205,8 @@ protected:
 
     std::unique_ptr<fMain> window;
     QString car;
+    /// The spec sheet's delivery odometer at the next load.
+    int32_t delivery = 1000;
 };
 
 } // namespace extab

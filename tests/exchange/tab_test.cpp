@@ -231,7 +231,7 @@ TEST_F(ExchangeTab, ABrokenDefinitionIsReportedListedByItsFileAndRefusedByTheCyc
 TEST_F(ExchangeTab, CycleButtonCancelLeavesMessagesAndOkRechecksWithTheTickerRunningAfter)
 {
     write(u"Data/Car/Battery_Log.xml"_s, extab::Log(u"Battery"_s, 36, 0, {}));
-    extab::FakeSpec::delivery = 0;
+    delivery = 0;
     load();
     // The battery has no entry: measured from the purchase date 2023/04/01.
     EXPECT_EQ(ticker().slots, QStringList());
@@ -295,7 +295,7 @@ TEST_F(ExchangeTab, WithoutTheFuelLogTheDeliveryOdometerIsTheCurrentReading)
 {
     shell::Books().mileage = nullptr;
     write(u"Data/Car/EngineOil_Log.xml"_s, extab::Log(u"EngineOil"_s, 0, 5000, {}));
-    extab::FakeSpec::delivery = 7000;
+    delivery = 7000;
     load();
     // Measured from the delivery: no distance, and no error box.
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();

@@ -33,27 +33,6 @@ namespace tabtest
 
 using namespace Qt::StringLiterals;
 
-/// The vehicle as the fuel log sees it: it throws the main window's vehicle
-/// switch as the spec sheet does and gives the delivery odometer.
-class FakeSpec final : public shell::ISpec
-{
-public:
-    explicit FakeSpec(shell::MainWindowHost& host) : ISpec(host) { this->host().addTab(u"スペック"_s); }
-    void setFileName(const QString& path) override
-    {
-        m_file = FileExists(path) ? path : QString();
-        host().setVehicleOpen(!m_file.isEmpty());
-    }
-    QString FileName() const override { return m_file; }
-    int32_t DeliveryMile() const override { return 10000; }
-    QString PurchaseDate() const override { return u"2008/04/01"_s; }
-    QString Gasoline() const override { return u"レギュラー"_s; }
-    void NewData() override {}
-
-private:
-    QString m_file;
-};
-
 /// A program folder with a skin whose fuel log page shows its position and
 /// date, an item file with fuel kinds and stations, and the vehicle
 /// Data/Car/Car.rvd (delivery odometer 10000). The real main window is
@@ -86,7 +65,9 @@ protected:
         mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
         car = path(u"Data/Car/Car.rvd"_s);
         testsupport::writeCp932(car, u"[SPEC]\nDelivery=10000\n"_s);
-        shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+        shell::Books().spec = [](shell::MainWindowHost& h) {
+            return std::make_unique<testsupport::FakeSpecSheet>(h, 10000);
+        };
         RegisterFuelLogBook();
     }
 
@@ -134,13 +115,7 @@ protected:
 
     void select(const QString& caption)
     {
-        for (int32_t i = 1; i <= window->tabCount(); ++i) {
-            if (window->tabCaption(i) == caption) {
-                window->selectTab(i);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no tab " << caption.toStdString();
+        EXPECT_TRUE(testsupport::SelectTabByCaption(*window, caption)) << "no tab " << caption.toStdString();
     }
 
     cMileage* book() const { return dynamic_cast<cMileage*>(mRovana::gobjMileage.get()); }

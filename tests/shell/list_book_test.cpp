@@ -106,6 +106,33 @@ TEST_F(ListBookTest, OnlyDraggedColumnsReportTheirLiveWidth)
     EXPECT_TRUE(book->DraggedWidths().isEmpty());
 }
 
+TEST_F(ListBookTest, AColumnHiddenOrWidenedFromCodeIsNoDrag)
+{
+    book->SetColumnWidth(book->ColumnOf(u"Trip"_s), 0);
+    EXPECT_TRUE(list()->isColumnHidden(1));
+    book->SetColumnWidth(book->ColumnOf(u"Memo"_s), 3000);
+    EXPECT_EQ(list()->header()->sectionSize(2), TwipsToPixels(3000));
+    EXPECT_TRUE(book->DraggedWidths().isEmpty());
+    book->SetColumnWidth(book->ColumnOf(u"Trip"_s), 1500);
+    EXPECT_FALSE(list()->isColumnHidden(1));
+    EXPECT_EQ(book->ColumnOf(u"Nothing"_s), -1);
+    book->SetColumnWidth(-1, 100); // no such column: nothing happens
+}
+
+TEST_F(ListBookTest, SortAgainKeepsTheLastClicksColumnAndOrder)
+{
+    addRow(u"b"_s, u"2009/02/01"_s, u"300"_s);
+    addRow(u"a"_s, u"2009/01/01"_s, u"500"_s);
+    book->SortAgain();
+    EXPECT_EQ(keys(), (QStringList{u"a"_s, u"b"_s})) << "ascending by the first column before any click";
+    book->SortOnce(1);
+    book->ClearRows();
+    addRow(u"x"_s, u"2009/01/01"_s, u"100"_s);
+    addRow(u"y"_s, u"2009/02/01"_s, u"900"_s);
+    book->SortAgain();
+    EXPECT_EQ(keys(), (QStringList{u"y"_s, u"x"_s})) << "still descending by the second column";
+}
+
 TEST_F(ListBookTest, HeaderClicksSortOnceFlippingTheOrderWhicheverColumn)
 {
     addRow(u"b"_s, u"2009/02/01"_s, u"300"_s);

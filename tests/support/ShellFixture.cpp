@@ -5,6 +5,8 @@
 #include "shell/mRovana.h"
 #include "shell/ui/BrowserControl.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +148,29 @@ void FakeShellExtension::mctltmrStartUp(bool enabled)
 shell::IExTool& FakeShellExtension::NoTools::Item(int32_t)
 {
     Raise(vberr::SubscriptOutOfRange);
+}
+
+FakeSpecSheet::FakeSpecSheet(shell::MainWindowHost& host, int32_t deliveryMile)
+    : ISpec(host), delivery(deliveryMile)
+{
+    this->host().addTab(QStringLiteral("スペック"));
+}
+
+void FakeSpecSheet::setFileName(const QString& path)
+{
+    m_file = QFileInfo(path).isFile() ? path : QString();
+    host().setVehicleOpen(!m_file.isEmpty());
+}
+
+bool SelectTabByCaption(shell::MainWindowHost& host, const QString& caption)
+{
+    for (int32_t i = 1; i <= host.tabCount(); ++i) {
+        if (host.tabCaption(i) == caption) {
+            host.selectTab(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"
 #include "shell/TabController.h"
 
@@ -78,6 +79,30 @@ public:
     /// Switches asked for and not yet run: (path, position).
     std::vector<std::pair<QString, int32_t>> later;
 };
+
+/// The spec sheet as the record books' tab tests need it: tab "スペック",
+/// the vehicle switch thrown as the real sheet throws it, and the delivery
+/// odometer, purchase date and fuel kind the test sets.
+class FakeSpecSheet final : public shell::ISpec
+{
+public:
+    explicit FakeSpecSheet(shell::MainWindowHost& host, int32_t deliveryMile = 0);
+    void setFileName(const QString& path) override;
+    QString FileName() const override { return m_file; }
+    int32_t DeliveryMile() const override { return delivery; }
+    QString PurchaseDate() const override { return purchaseDate; }
+    QString Gasoline() const override { return QStringLiteral("レギュラー"); }
+    void NewData() override {}
+
+    int32_t delivery = 0;
+    QString purchaseDate = QStringLiteral("2008/04/01");
+
+private:
+    QString m_file;
+};
+
+/// Selects the tab of that caption as a click does; false when there is none.
+bool SelectTabByCaption(shell::MainWindowHost& host, const QString& caption);
 
 /// A ticker that keeps what it is given and logs its life in ShellLog.
 class FakeShellTicker final : public shell::ITicker

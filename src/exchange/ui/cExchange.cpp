@@ -412,7 +412,10 @@ void cExchange::AppendRows(const cExParts& part)
     for (const exchange::ExLogData& entry : log->entries()) {
         QTreeWidgetItem* row = m_list->AppendRow(entry.key);
         for (int c = 0; c < columns; ++c) {
-            row->setText(c, exchange::CellText(entry, def, m_list->ColumnKey(c)));
+            const QString text = exchange::CellText(entry, def, m_list->ColumnKey(c));
+            row->setText(c, text);
+            // Item names and memos are often wider than their column.
+            row->setToolTip(c, text);
         }
     }
 }
@@ -536,14 +539,8 @@ void cExchange::mctllvwLog_DblClick()
 
 void cExchange::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 {
-    if ((shift & shell::kShiftMask) != 0) {
-        return;
-    }
-    if (keyCode == shell::kKeyCodeF2) {
-        mctllvwLog_DblClick();
-    } else if (keyCode == shell::kKeyCodeDelete) {
-        RunOperation(Operation::Remove, true);
-    }
+    shell::HandleListKey(
+        keyCode, shift, [this] { mctllvwLog_DblClick(); }, [this] { RunOperation(Operation::Remove, true); });
 }
 
 void cExchange::mctllvwLog_ItemClick(QTreeWidgetItem* item)

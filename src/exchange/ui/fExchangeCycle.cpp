@@ -29,7 +29,7 @@ const QString kCycleOf = u"の交換サイクルを"_s;
 
 // The client area; the title bar is the window manager's.
 constexpr int32_t kWidth = 5790;
-constexpr int32_t kHeight = 2790;
+constexpr int32_t kHeight = 3030;
 
 /// A right-aligned box of at most `digits` digits; anything else, typed or
 /// pasted, is refused as it comes.
@@ -66,7 +66,7 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
 
     lstParts = new QListWidget(this);
     lstParts->setObjectName(u"lstParts"_s);
-    Place(lstParts, 120, 120, 2160, 2040);
+    Place(lstParts, 120, 120, 2160, 2340);
 
     lblCycle[0] = Label(this, u"オイル"_s + kCycleOf, 2400, 150, 3300);
     txtKM = DigitsBox(this, u"txtKM"_s, 6);
@@ -76,26 +76,27 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     txtMonth = DigitsBox(this, u"txtMonth"_s, 3);
     Place(txtMonth, 2520, 1290, 1200, 315);
     lblCycle[3] = Label(this, u"ヶ月ごとに設定します"_s, 3810, 1320, 1950);
+    // One sentence a line, as the note's blanks meant it to wrap.
     lblCycle[4] = Label(
-        this, u"※半角数字で入力してください。0を入力すると無視します。    両方0にすると計算しません。"_s,
-        2400, 1680, 3270, 510);
+        this, u"※半角数字で入力してください。\n0を入力すると無視します。\n両方0にすると計算しません。"_s,
+        2400, 1620, 3300, 840);
     lblCycle[4]->setWordWrap(true);
     lblCycle[4]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    Place(line, 60, 2250, kWidth - 120, 30);
+    Place(line, 60, 2505, kWidth - 120, 30);
 
     cmdDefault = new QPushButton(u"デフォルト"_s, this);
     cmdDefault->setObjectName(u"cmdDefault"_s);
-    Place(cmdDefault, 120, 2340, 1335, 375);
+    Place(cmdDefault, 120, 2580, 1335, 375);
     cmdOK = new QPushButton(u"O   K"_s, this);
     cmdOK->setObjectName(u"cmdOK"_s);
-    Place(cmdOK, 2985, 2340, 1335, 375);
+    Place(cmdOK, 2985, 2580, 1335, 375);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    Place(cmdCancel, 4380, 2340, 1335, 375);
+    Place(cmdCancel, 4380, 2580, 1335, 375);
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     cmdDefault->setAutoDefault(false);

@@ -43,11 +43,6 @@ const QString kKeyEdit = u"MileEdit"_s;
 const QString kKeyRemove = u"MileRemove"_s;
 const QString kKeyCalculate = u"MileCalculate"_s;
 
-// Key codes and the Shift bit of the original list's KeyDown.
-constexpr int16_t kKeyCodeF2 = shell::kKeyCodeF2;
-constexpr int16_t kKeyCodeDelete = shell::kKeyCodeDelete;
-constexpr int16_t kShiftMask = shell::kShiftMask;
-
 // The error of a control refusing a value set from code.
 constexpr int32_t kInvalidPropertyValue = 380;
 
@@ -626,14 +621,8 @@ void cMileage::mctllvwLog_DblClick()
 
 void cMileage::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 {
-    if ((shift & kShiftMask) != 0) {
-        return;
-    }
-    if (keyCode == kKeyCodeF2) {
-        LogEdit();
-    } else if (keyCode == kKeyCodeDelete) {
-        LogDelete();
-    }
+    shell::HandleListKey(
+        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
 }
 
 shell::BrowserControl* cMileage::brwMileage() const

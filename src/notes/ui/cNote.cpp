@@ -572,14 +572,8 @@ void cNote::mctllvwLog_DblClick()
 
 void cNote::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 {
-    if ((shift & shell::kShiftMask) != 0) {
-        return;
-    }
-    if (keyCode == shell::kKeyCodeF2) {
-        LogEdit();
-    } else if (keyCode == shell::kKeyCodeDelete) {
-        LogDelete();
-    }
+    shell::HandleListKey(
+        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
 }
 
 void cNote::mctllvwLog_ColumnClick(int32_t column)

@@ -577,14 +577,8 @@ void cPurchase::mctllvwLog_ItemClick(QTreeWidgetItem* item)
 
 void cPurchase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 {
-    if ((shift & shell::kShiftMask) != 0) {
-        return;
-    }
-    if (keyCode == shell::kKeyCodeF2) {
-        LogEdit();
-    } else if (keyCode == shell::kKeyCodeDelete) {
-        LogDelete();
-    }
+    shell::HandleListKey(
+        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
 }
 
 shell::BrowserControl* cPurchase::brwPurchase() const

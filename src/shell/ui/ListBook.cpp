@@ -360,6 +360,19 @@ void ListBook::SortAgain()
     m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void HandleListKey(int16_t keyCode, int16_t shift, const std::function<void()>& edit,
+                   const std::function<void()>& remove)
+{
+    if ((shift & kShiftMask) != 0) {
+        return;
+    }
+    if (keyCode == kKeyCodeF2) {
+        edit();
+    } else if (keyCode == kKeyCodeDelete) {
+        remove();
+    }
+}
+
 bool VehicleFileExists(const QString& path)
 {
     return !path.trimmed().isEmpty() && FileExists(path) && !FolderExists(path);

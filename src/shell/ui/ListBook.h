@@ -129,6 +129,11 @@ constexpr int16_t kAltMask = 4;
 /// with the Shift, Ctrl and Alt bits, and swallows them.
 std::unique_ptr<QObject> ListKeyFilter(std::function<void(int16_t, int16_t)> keyDown);
 
+/// What every book's list does with those keys: nothing while Shift is
+/// held; F2 runs `edit`, Delete runs `remove`.
+void HandleListKey(int16_t keyCode, int16_t shift, const std::function<void()>& edit,
+                   const std::function<void()>& remove);
+
 /// The rule every book applies to the vehicle data file it is given: a
 /// non-empty path of an existing file (a folder of that name is no vehicle).
 bool VehicleFileExists(const QString& path);
