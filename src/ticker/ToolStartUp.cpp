@@ -55,6 +55,7 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         return;
     }
     const int32_t slot = ticker->ItemAdd(job.SuString);
+    const uint64_t generation = ticker->SlotGeneration();
     if (!handOver) {
         return;
     }
@@ -103,10 +104,13 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
     file.close();
     const QString message = splitToolLines(decodeToolText(bytes)).join(QString());
     if (!message.isEmpty()) {
-        // The slot is ours only while the same ticker still holds our first
-        // message there: after a clear or a compaction it may name another.
+        // The slot is ours only while the same ticker has neither cleared
+        // nor compacted its list and still holds our first message there:
+        // otherwise the number may name another message, or ours of an
+        // earlier opening of the vehicle.
         shell::ITicker* now = tickerSource();
-        if (now == ticker && slot >= 0 && slot < now->ItemCount() && now->ItemString(slot) == job.SuString) {
+        if (now == ticker && now->SlotGeneration() == generation && slot >= 0 && slot < now->ItemCount() &&
+            now->ItemString(slot) == job.SuString) {
             now->ItemEdit(slot, message);
         }
     }

@@ -104,6 +104,28 @@ TEST_F(StartUp, ClearedTickerIsNotOverwritten)
     EXPECT_FALSE(QFile::exists(handOver()));
 }
 
+TEST_F(StartUp, ReopenedVehicleKeepsTheNewRunsFirstMessage)
+{
+    // The vehicle opened again: the same tool placed the same first message
+    // in the same slot of the cleared list; that slot is the new run's.
+    QTimer::singleShot(50, [this] {
+        ticker.ItemClear();
+        ticker.ItemAdd(u"確認中"_s);
+    });
+    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+
+    // A compaction renumbers slots just as well: the run's own message moved
+    // down, and its old number now names another's.
+    ticker.items = {QString(), u"他の通知"_s};
+    QTimer::singleShot(50, [this] {
+        ticker.ItemArrangement();
+        ticker.ItemAdd(u"確認中"_s);
+    });
+    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, (QStringList{u"他の通知"_s, u"確認中"_s, u"確認中"_s}));
+}
+
 TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
 {
     QTimer::singleShot(50, [this] { *alive = false; });

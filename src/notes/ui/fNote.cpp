@@ -3,10 +3,15 @@
 #include "fNotePhoto.h"
 
 #include "catalog/mItemEditor.h"
+#include "common/Clock.h"
 #include "common/Platform.h"
 #include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/ui/EntryFocus.h"
+#include "common/ui/cTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -60,7 +65,7 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     setFixedSize(544, 308);
     auto* grid = new QGridLayout(this);
     auto* fields = new QFormLayout;
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    dtpDate = new QDateEdit(Clock::today(), this);
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     cmbAssortment = new QComboBox(this);
@@ -78,6 +83,12 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     fields->addRow(u"実施場所(&S)："_s, cmbPlace);
     fields->addRow(u"費用(&P)：（半角数字）"_s, txtPrice);
     fields->addRow(u"総走行距離(O)：（半角数字）"_s, txtOd);
+    lblDateKept = new QLabel(this);
+    lblDateKept->setObjectName(u"lblDateKept"_s);
+    lblDateKept->setWordWrap(true);
+    lblDateKept->setStyleSheet(u"color: #b00000;"_s);
+    lblDateKept->hide();
+    fields->addRow(lblDateKept);
     grid->addLayout(fields, 0, 0, 2, 1);
 
     auto* right = new QVBoxLayout;
@@ -91,8 +102,9 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     cmdPhotoAdd = new QPushButton(u"追加"_s, this);
     cmdPhotoEdit = new QPushButton(u"編集"_s, this);
     cmdPhotoRemove = new QPushButton(u"削除"_s, this);
+    // A button with the focus takes Enter itself, as on Windows.
     for (QPushButton* b : {cmdPhotoAdd, cmdPhotoEdit, cmdPhotoRemove}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         photoButtons->addWidget(b);
     }
     right->addLayout(photoButtons);
@@ -108,11 +120,16 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     cmdInput = new QPushButton(m_edit ? u"編集"_s : u"入力"_s, this);
     cmdInput->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setAutoDefault(false);
+    cmdCancel->setAutoDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cmdInput);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
+    EntryFocus::SelectAllOnFocus(txtPrice);
+    EntryFocus::SelectAllOnFocus(txtOd);
+    // Enter in the memo starts a new line; elsewhere it saves.
+    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    m_transparency = MakeWindowTransparency(this);
 
     Trap(u"fNote.Form_Load"_s, u"整備ノート入力・編集エラー"_s, [this] {
         mItemEditor::GetCategory();
@@ -135,8 +152,20 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
         // What is stored is shown and kept, also a kind or content the
         // catalogue lacks.
         m_section = edited->Section;
-        if (const QDate date = QDate::fromString(edited->Date, u"yyyy/MM/dd"_s); date.isValid()) {
-            dtpDate->setDate(date);
+        const std::optional<QDate> date = mFormat::ParseDate(edited->Date);
+        if (date && *date >= dtpDate->minimumDate() && *date <= dtpDate->maximumDate()) {
+            dtpDate->setDate(*date);
+        } else {
+            // A date the picker cannot show is not replaced behind the
+            // user's back: it stays as stored until a date is chosen.
+            m_keptDate = edited->Date;
+            lblDateKept->setText(u"保存されている実施日「"_s + edited->Date +
+                                 u"」は日付として読めません。実施日を選び直さなければ、そのまま残します。"_s);
+            lblDateKept->show();
+            connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
+                m_keptDate.clear();
+                lblDateKept->hide();
+            });
         }
         cmbAssortment->setCurrentText(edited->Assortment);
         FillContents(edited->Assortment);
@@ -157,6 +186,8 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     connect(cmdPhotoEdit, &QPushButton::clicked, this, [this] { cmdPhotoEdit_Click(); });
     connect(cmdPhotoRemove, &QPushButton::clicked, this, [this] { cmdPhotoRemove_Click(); });
 }
+
+fNote::~fNote() = default;
 
 void fNote::FillContents(const QString& kind)
 {
@@ -228,6 +259,7 @@ void fNote::cmdInput_Click()
     in.edit = m_edit;
     in.editSection = m_section;
     in.date = dtpDate->date();
+    in.keptDate = m_keptDate;
     in.assortment = cmbAssortment->currentText();
     in.content = cmbContent->currentText();
     in.place = cmbPlace->currentText();
@@ -240,7 +272,7 @@ void fNote::cmdInput_Click()
         return;
     }
     const bool saved = Trap(u"fNote.cmdInput_Click"_s, windowTitle() + u"エラー"_s,
-                            [&] { notes::Form::Save(in, m_logFile, m_state, QDateTime::currentDateTime()); });
+                            [&] { notes::Form::Save(in, m_logFile, m_state, Clock::now()); });
     if (saved) {
         accept();
     }
