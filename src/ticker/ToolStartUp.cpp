@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace tools
@@ -67,6 +71,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
+        // A group of its own, so that giving up stops what the tool started
+        // too, not only its interpreter.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start(plan.program, plan.arguments);
         if (!process.waitForStarted(5000)) {
             Raise(vberr::FileNotFound, process.errorString());
@@ -76,6 +83,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         while (process.state() != QProcess::NotRunning) {
             if (gone() || clock.elapsed() >= bounds.toolMs) {
                 // Given up: the first message stays, the tool is stopped.
+                if (const qint64 pid = process.processId(); pid > 0) {
+                    ::kill(static_cast<pid_t>(-pid), SIGKILL);
+                }
                 process.kill();
                 process.waitForFinished(1000);
                 return;
@@ -93,7 +103,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         }
         waitProcessingEvents(bounds.pollMs);
     }
-    if (gone()) {
+    // Without its ticker (the window closed, or made another) the message
+    // has nowhere to go: the file stays for the next run.
+    if (gone() || tickerSource() != ticker) {
         return;
     }
     QFile file(path);

@@ -179,11 +179,23 @@ TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
     mRovana::gobjTicker = std::move(ticker);
     script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
            "sleep 0.5\necho x > ticker.txt\n");
+    // The options dialog makes a new tool manager while the run waits.
     mRovana::gobjExtension = std::make_unique<cExtension>(*window);
-    QTimer::singleShot(100, [] { mRovana::gobjExtension.reset(); });
-    QTimer::singleShot(150, [this] { window.reset(); });
+    QObject guard; // no timer of this test fires into a later one
+    QTimer::singleShot(100, &guard, [] { mRovana::gobjExtension.reset(); });
     static_cast<cExtension*>(mRovana::gobjExtension.get())->tmrStartUp_Timer();
     EXPECT_EQ(list->items, QStringList{u"待機中"_s});
+    EXPECT_TRUE(ui->messages.empty());
+
+    // The window closes while the run waits: its ticker goes with it.
+    cExtension manager(*window);
+    QTimer::singleShot(100, &guard, [this] {
+        window.reset();
+        mRovana::gobjTicker.reset();
+    });
+    manager.tmrStartUp_Timer();
+    EXPECT_EQ(window, nullptr) << "closed during the wait";
+    EXPECT_TRUE(QFile::exists(path(u"tool/a/ticker.txt"_s))) << "the run ended without taking the file";
     EXPECT_TRUE(ui->messages.empty());
 }
 
