@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,36 +63,55 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(544, 308);
     auto* grid = new QGridLayout(this);
-    auto* fields = new QFormLayout;
+    // Label, box, and the half-width hint after the two number boxes.
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
     dtpDate = new QDateEdit(Clock::today(), this);
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dtpDate->setMinimumWidth(112);
     cmbAssortment = new QComboBox(this);
     cmbContent = new QComboBox(this);
     cmbPlace = new QComboBox(this);
     for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
     }
     txtPrice = digitsBox(this, u"txtPrice"_s);
     txtOd = digitsBox(this, u"txtOd"_s);
-    fields->addRow(u"実施日(&D)："_s, dtpDate);
-    fields->addRow(u"種別(&A)："_s, cmbAssortment);
-    fields->addRow(u"内容(&C)："_s, cmbContent);
-    fields->addRow(u"実施場所(&S)："_s, cmbPlace);
-    fields->addRow(u"費用(&P)：（半角数字）"_s, txtPrice);
-    fields->addRow(u"総走行距離(O)：（半角数字）"_s, txtOd);
+    const auto row = [&](int r, const QString& caption, QWidget* box, bool hint) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        fields->addWidget(label, r, 0);
+        fields->addWidget(box, r, 1, 1, hint ? 1 : 2);
+        if (hint) {
+            fields->addWidget(new QLabel(u"（半角数字）"_s, this), r, 2);
+        }
+    };
+    row(0, u"実施日(&D)："_s, dtpDate, false);
+    row(1, u"種別(&A)："_s, cmbAssortment, false);
+    row(2, u"内容(&C)："_s, cmbContent, false);
+    row(3, u"実施場所(&S)："_s, cmbPlace, false);
+    row(4, u"費用(&P)："_s, txtPrice, true);
+    row(5, u"総走行距離(O)："_s, txtOd, true);
     lblDateKept = new QLabel(this);
     lblDateKept->setObjectName(u"lblDateKept"_s);
     lblDateKept->setWordWrap(true);
     lblDateKept->setStyleSheet(u"color: #b00000;"_s);
     lblDateKept->hide();
-    fields->addRow(lblDateKept);
+    fields->addWidget(lblDateKept, 6, 0, 1, 3);
+    fields->setRowStretch(7, 1);
     grid->addLayout(fields, 0, 0, 2, 1);
+    grid->setColumnStretch(0, 6);
+    grid->setColumnStretch(1, 5);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(u"写真(&I)："_s, this));
+    auto* lblPhoto = new QLabel(u"写真(&I)："_s, this);
+    right->addWidget(lblPhoto);
     lvwPhoto = new QTreeWidget(this);
+    lblPhoto->setBuddy(lvwPhoto);
     lvwPhoto->setObjectName(u"lvwPhoto"_s);
     lvwPhoto->setHeaderLabels({u"画像フォルダ"_s, u"ファイル名"_s, u"コメント"_s});
     lvwPhoto->setRootIsDecorated(false);
@@ -108,8 +126,10 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
         photoButtons->addWidget(b);
     }
     right->addLayout(photoButtons);
-    right->addWidget(new QLabel(u"メモ(&M)："_s, this));
+    auto* lblMemo = new QLabel(u"メモ(&M)："_s, this);
+    right->addWidget(lblMemo);
     txtMemo = new QPlainTextEdit(this);
+    lblMemo->setBuddy(txtMemo);
     txtMemo->setTabChangesFocus(true);
     right->addWidget(txtMemo, 1);
     grid->addLayout(right, 0, 1, 2, 1);
@@ -177,6 +197,10 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
             SetPhotoRow(lvwPhoto->topLevelItemCount(), photo);
         }
         txtMemo->setPlainText(StoredText::StoredToMemo(edited->Memo));
+    }
+    // A long shop text shows from its start, its kind first.
+    for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
+        box->lineEdit()->setCursorPosition(0);
     }
     connect(cmbAssortment, &QComboBox::activated, this,
             [this] { FillContents(cmbAssortment->currentText()); });
