@@ -34,26 +34,6 @@ using notestest::Section;
 namespace
 {
 
-/// The vehicle switch, as the spec sheet throws it.
-class FakeSpec final : public shell::ISpec
-{
-public:
-    explicit FakeSpec(shell::MainWindowHost& host) : ISpec(host) { this->host().addTab(u"スペック"_s); }
-    void setFileName(const QString& path) override
-    {
-        m_file = FileExists(path) ? path : QString();
-        host().setVehicleOpen(!m_file.isEmpty());
-    }
-    QString FileName() const override { return m_file; }
-    int32_t DeliveryMile() const override { return 0; }
-    QString PurchaseDate() const override { return u"2008/04/01"_s; }
-    QString Gasoline() const override { return u"レギュラー"_s; }
-    void NewData() override {}
-
-private:
-    QString m_file;
-};
-
 /// The real main window offscreen with the notes book, a skin whose note
 /// page shows its position and date, and three notes: two oil changes (the
 /// later one with two photos, one of them gone) and a tyre change.
@@ -94,7 +74,9 @@ protected:
                                  {u"Photo1"_s, photo + u"$$抜いた油"_s},
                                  {u"Photo2"_s, path(u"Data/Car/gone.jpg"_s) + u"$$"_s}}) +
                 notestest::Note(u"a"_s, u"2009/01/01"_s, u"オイル"_s, u"交換"_s, u"3000"_s));
-        shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<FakeSpec>(h); };
+        shell::Books().spec = [](shell::MainWindowHost& h) {
+            return std::make_unique<testsupport::StandInSpec>(h);
+        };
         RegisterNotesBook();
     }
 

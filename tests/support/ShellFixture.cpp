@@ -5,6 +5,8 @@
 #include "shell/mRovana.h"
 #include "shell/ui/BrowserControl.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +148,26 @@ void FakeShellExtension::mctltmrStartUp(bool enabled)
 shell::IExTool& FakeShellExtension::NoTools::Item(int32_t)
 {
     Raise(vberr::SubscriptOutOfRange);
+}
+
+StandInSpec::StandInSpec(shell::MainWindowHost& host) : ISpec(host)
+{
+    this->host().addTab(QStringLiteral("スペック"));
+}
+
+void StandInSpec::setFileName(const QString& path)
+{
+    m_file = QFileInfo(path).isFile() ? path : QString();
+    host().setVehicleOpen(!m_file.isEmpty());
+    if (m_file.isEmpty()) {
+        return;
+    }
+    if (mRovana::gobjExtension) {
+        mRovana::gobjExtension->mctltmrStartUp(true);
+    }
+    if (mRovana::gobjTicker) {
+        mRovana::gobjTicker->mctltmrTicker(true);
+    }
 }
 
 } // namespace testsupport

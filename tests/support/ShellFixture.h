@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"
 #include "shell/TabController.h"
 
@@ -144,6 +145,25 @@ public:
         int32_t Count() const override { return 0; }
         shell::IExTool& Item(int32_t) override;
     } tools;
+};
+
+/// The spec sheet as the other books and the tools meet it: its tab
+/// "スペック"; for an existing vehicle data file it throws the main window's
+/// vehicle switch and arms the tool start-up and the ticker check, as the
+/// real sheet does.
+class StandInSpec final : public shell::ISpec
+{
+public:
+    explicit StandInSpec(shell::MainWindowHost& host);
+    void setFileName(const QString& path) override;
+    QString FileName() const override { return m_file; }
+    int32_t DeliveryMile() const override { return 0; }
+    QString PurchaseDate() const override { return QStringLiteral("2008/04/01"); }
+    QString Gasoline() const override { return QStringLiteral("レギュラー"); }
+    void NewData() override {}
+
+private:
+    QString m_file;
 };
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // The tool manager in the main window: menu entries, toolbar buttons that
 // answer only their tool, and the start-up timer's run into the ticker.
 #include "ListTicker.h"
+#include "MainWindowTest.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolLauncher.h"
@@ -24,22 +25,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-class ToolEntries : public testsupport::ProgramFolderTest
+class ToolEntries : public tickertest::MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        window = std::make_unique<fMain>();
-    }
-    void TearDown() override
-    {
-        mRovana::gobjTicker.reset();
-        window.reset();
-        testsupport::ReleaseShellState();
-        ProgramFolderTest::TearDown();
-    }
     QString script(const QString& name, const QString& header, const QByteArray& body = "exit 0\n")
     {
         const QString folder = path(u"tool/"_s + name);
@@ -65,8 +53,6 @@ protected:
         }
         return QFile::exists(file);
     }
-
-    std::unique_ptr<fMain> window;
 };
 
 TEST_F(ToolEntries, MenuEntriesFollowTheToolNumbersAndStayAfterAScanWithFewer)

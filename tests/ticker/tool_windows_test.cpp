@@ -1,5 +1,6 @@
 // The windows of the tools: an HTML application in our web window, and the
 // version dialog listing the tools the tool manager really found.
+#include "MainWindowTest.h"
 #include "support/RowName.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
@@ -122,23 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HtaRefused,
 
 /// The version dialog over the real tool manager of a tool folder holding
 /// the converter and a script whose header carries markup.
-class VersionOfTools : public testsupport::ProgramFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        window = std::make_unique<fMain>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        testsupport::ReleaseShellState();
-        ProgramFolderTest::TearDown();
-    }
-    std::unique_ptr<fMain> window;
-};
+using VersionOfTools = tickertest::MainWindowTest;
 
 TEST_F(VersionOfTools, ListsTheToolsFoundWithNameAndVersionAsPlainText)
 {

@@ -7,7 +7,6 @@
 #include "common/cp932.h"
 #include "glidecap/MarqueelApi.h"
 #include "glidecap/MarqueelRegistry.h"
-#include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 #include "shell/ui/TickerBand.h"
@@ -33,36 +32,6 @@ namespace
 {
 
 const QString kMessage = u"オイル交換の時期です（あと 300 km）"_s;
-
-/// The spec sheet as the start-up meets it: an existing vehicle data file
-/// arms the tool start-up and the ticker check.
-class ArmingSpec final : public shell::ISpec
-{
-public:
-    explicit ArmingSpec(shell::MainWindowHost& host) : ISpec(host) { this->host().addTab(u"スペック"_s); }
-    void setFileName(const QString& path) override
-    {
-        m_file = QFile::exists(path) ? path : QString();
-        host().setVehicleOpen(!m_file.isEmpty());
-        if (m_file.isEmpty()) {
-            return;
-        }
-        if (mRovana::gobjExtension) {
-            mRovana::gobjExtension->mctltmrStartUp(true);
-        }
-        if (mRovana::gobjTicker) {
-            mRovana::gobjTicker->mctltmrTicker(true);
-        }
-    }
-    QString FileName() const override { return m_file; }
-    int32_t DeliveryMile() const override { return 0; }
-    QString PurchaseDate() const override { return u"2008/04/01"_s; }
-    QString Gasoline() const override { return u"レギュラー"_s; }
-    void NewData() override {}
-
-private:
-    QString m_file;
-};
 
 class TickerWindow : public testsupport::ProgramFolderTest
 {
@@ -157,7 +126,9 @@ protected:
     {
         car = path(u"Data/Car/Car.rvd"_s);
         testsupport::writeCp932(car, u"[SPEC]\n"_s);
-        shell::Books().spec = [](shell::MainWindowHost& h) { return std::make_unique<ArmingSpec>(h); };
+        shell::Books().spec = [](shell::MainWindowHost& h) {
+            return std::make_unique<testsupport::StandInSpec>(h);
+        };
         RegisterTools();
         QDir().mkpath(path(u"tool/news"_s));
         const QString file = path(u"tool/news/news.js"_s);
