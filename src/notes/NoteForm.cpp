@@ -65,7 +65,7 @@ QList<mIniFile::IniEdit> BuildSave(const Input& in, const QString& section)
         return mIniFile::IniEdit{section, key, value};
     };
     QList<mIniFile::IniEdit> edits{
-        set(Key::Date, mFormat::ShortDate(in.date)),
+        set(Key::Date, in.keptDate.isEmpty() ? mFormat::ShortDate(in.date) : in.keptDate),
         set(Key::Assortment, in.assortment),
         set(Key::Content, in.content),
         set(Key::Place, in.place),

@@ -27,6 +27,9 @@ struct Input {
     QString editSection;
 
     QDate date;
+    /// A stored Date the picker cannot show, kept as it stands while the
+    /// user leaves the date alone; empty otherwise (then `date` is written).
+    QString keptDate;
     QString assortment;
     QString content;
     QString place;
@@ -52,7 +55,7 @@ struct Refusal {
 std::optional<Refusal> Check(const Input& input);
 
 /// The keys of the note `section` in the order the form writes them, for one
-/// Ini_SetKeys: Date in the short date form, the texts as they stand,
+/// Ini_SetKeys: Date in the short date form (or the kept stored text), the texts as they stand,
 /// Price and OD as whole numbers, PhotoNum and one "path$$comment" entry per
 /// photo, Memo its lines joined with "<>" (written always, so an edit can
 /// clear it). Raises a VbError (13) for input that Check refuses.

@@ -35,6 +35,11 @@ public:
     virtual void ItemArrangement() = 0;
     virtual QString ItemString(int32_t slot) const = 0;
     virtual int32_t ItemCount() const = 0;
+    /// Changes whenever slot numbers may stop naming the messages they named
+    /// (the list cleared or compacted), never to a value an earlier list had,
+    /// so a caller that kept a slot across a wait can tell it is no longer
+    /// its own. A ticker whose slots never renumber may keep it at 0.
+    virtual uint64_t SlotGeneration() const { return 0; }
 
     /// The run flag: True starts the ticker (when it holds messages), False
     /// lets it stop after its current caption.

@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace tools
@@ -55,6 +59,7 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         return;
     }
     const int32_t slot = ticker->ItemAdd(job.SuString);
+    const uint64_t generation = ticker->SlotGeneration();
     if (!handOver) {
         return;
     }
@@ -66,6 +71,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         process.setStandardInputFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
+        // A group of its own, so that giving up stops what the tool started
+        // too, not only its interpreter.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
         process.start(plan.program, plan.arguments);
         if (!process.waitForStarted(5000)) {
             Raise(vberr::FileNotFound, process.errorString());
@@ -75,6 +83,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         while (process.state() != QProcess::NotRunning) {
             if (gone() || clock.elapsed() >= bounds.toolMs) {
                 // Given up: the first message stays, the tool is stopped.
+                if (const qint64 pid = process.processId(); pid > 0) {
+                    ::kill(static_cast<pid_t>(-pid), SIGKILL);
+                }
                 process.kill();
                 process.waitForFinished(1000);
                 return;
@@ -92,7 +103,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
         }
         waitProcessingEvents(bounds.pollMs);
     }
-    if (gone()) {
+    // Without its ticker (the window closed, or made another) the message
+    // has nowhere to go: the file stays for the next run.
+    if (gone() || tickerSource() != ticker) {
         return;
     }
     QFile file(path);
@@ -103,10 +116,13 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
     file.close();
     const QString message = splitToolLines(decodeToolText(bytes)).join(QString());
     if (!message.isEmpty()) {
-        // The slot is ours only while the same ticker still holds our first
-        // message there: after a clear or a compaction it may name another.
+        // The slot is ours only while the same ticker has neither cleared
+        // nor compacted its list and still holds our first message there:
+        // otherwise the number may name another message, or ours of an
+        // earlier opening of the vehicle.
         shell::ITicker* now = tickerSource();
-        if (now == ticker && slot >= 0 && slot < now->ItemCount() && now->ItemString(slot) == job.SuString) {
+        if (now == ticker && now->SlotGeneration() == generation && slot >= 0 && slot < now->ItemCount() &&
+            now->ItemString(slot) == job.SuString) {
             now->ItemEdit(slot, message);
         }
     }

@@ -40,9 +40,18 @@ bool InRange(int32_t v, const QString& what)
     return false;
 }
 
+/// Slot generations across every ticker of the run: a ticker made after
+/// another was released never repeats one of its values.
+uint64_t NextGeneration()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 } // namespace
 
-cTicker::cTicker(std::unique_ptr<ITickerControl> control) : m_control(std::move(control))
+cTicker::cTicker(std::unique_ptr<ITickerControl> control)
+    : m_control(std::move(control)), m_generation(NextGeneration())
 {
     m_control->BindCheckTimer([this] { tmrTickerCheck_Timer(); });
 }
@@ -81,6 +90,7 @@ void cTicker::checkSlot(int32_t slot) const
 void cTicker::ItemClear()
 {
     m_items.clear();
+    m_generation = NextGeneration();
 }
 
 int32_t cTicker::ItemAdd(const QString& message)
@@ -145,6 +155,7 @@ void cTicker::ItemArrangement()
             }
         }
         m_items = kept;
+        m_generation = NextGeneration();
         if (m_items.isEmpty()) {
             return; // a running control goes on with what it last got
         }

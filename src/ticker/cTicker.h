@@ -75,6 +75,7 @@ public:
     /// Raises SubscriptOutOfRange for a slot outside the list.
     QString ItemString(int32_t slot) const override;
     int32_t ItemCount() const override { return static_cast<int32_t>(m_items.size()); }
+    uint64_t SlotGeneration() const override { return m_generation; }
     /// The caption the control shows (0 when reading it fails).
     int32_t ItemIndex();
 
@@ -134,6 +135,7 @@ private:
 
     std::unique_ptr<ITickerControl> m_control;
     QStringList m_items;
+    uint64_t m_generation = 0;
     bool m_run = false;
     int32_t m_index = 0;
     int32_t m_CapDelay = 5;

@@ -1,10 +1,21 @@
 #include "notes_fixture.h"
 
+#include "support/Modal.h"
+#include "support/RowName.h"
+
 #include "catalog/mItemEditor.h"
+#include "common/ui/cTransparency.h"
 #include "notes/ui/fNote.h"
+#include "notes/ui/fNotePhoto.h"
+#include "shell/mRovana.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -33,7 +44,174 @@ protected:
         mItemEditor::ItemFilePath.clear();
         NoteLogTest::TearDown();
     }
+    /// Every box a save checks filled in.
+    static void fill(fNote& form)
+    {
+        form.cmbAssortment->setCurrentText(u"オイル"_s);
+        form.cmbContent->setCurrentText(u"交換"_s);
+        form.txtPrice->setText(u"3000"_s);
+        form.txtOd->setText(u"12000"_s);
+    }
+    QStringList sections() const
+    {
+        QStringList names;
+        mIniFile::Ini_EnumSection(names, logFile());
+        return names;
+    }
+    /// A stored note dated `date`, loaded.
+    notes::NoteRecord storedNote(const QString& date)
+    {
+        writeLog(notestest::Note(u"E"_s, date, u"オイル"_s));
+        load();
+        return log.Record(0);
+    }
 };
+
+/// A key pressed in one box of the shown form.
+struct KeyCase {
+    const char* name;
+    const char* box; ///< object name, or "memo", "cancel", "photoAdd"
+    Qt::Key key;
+    QDialog::DialogCode result; ///< Rejected also for "still open"
+    bool open;                  ///< the form is still shown
+    bool saved;
+};
+void PrintTo(const KeyCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class NoteFormKeys : public NoteFormWindow, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(NoteFormKeys, EnterSavesExceptInTheMemoOrOnAButtonAndEscapeCancels)
+{
+    const KeyCase& c = GetParam();
+    fNote form(nullptr, logFile());
+    fill(form);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const std::string box = c.box;
+    QWidget* target = box == "memo"       ? static_cast<QWidget*>(form.txtMemo)
+                      : box == "cancel"   ? form.cmdCancel
+                      : box == "photoAdd" ? form.cmdPhotoAdd
+                      : box == "date"     ? static_cast<QWidget*>(form.dtpDate)
+                                          : form.txtOd;
+    target->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 2000));
+    EXPECT_EQ(form.cmdInput->isDefault(), box != "memo" && box != "cancel" && box != "photoAdd")
+        << "the input button is the default button only while Enter is its own";
+    bool photoDialog = false;
+    if (box == "photoAdd") {
+        testsupport::whenModal<QDialog>([&](QDialog& dialog) {
+            photoDialog = dynamic_cast<fNotePhoto*>(&dialog) != nullptr;
+            dialog.reject();
+        });
+    }
+    QTest::keyClick(target, c.key);
+    EXPECT_EQ(form.isVisible(), c.open);
+    EXPECT_EQ(form.result(), c.result);
+    EXPECT_EQ(sections().size(), c.saved ? 1 : 0);
+    EXPECT_EQ(photoDialog, box == "photoAdd");
+    if (box == "memo" && c.open) {
+        EXPECT_EQ(form.txtMemo->toPlainText(), u"\n"_s) << "Enter started a new memo line";
+    }
+    form.txtMemo->clearFocus();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoteFormKeys,
+    ::testing::Values(
+        KeyCase{"EnterInOdometerSaves", "od", Qt::Key_Return, QDialog::Accepted, false, true},
+        KeyCase{"EnterInDateSaves", "date", Qt::Key_Enter, QDialog::Accepted, false, true},
+        KeyCase{"EnterInMemoStartsALine", "memo", Qt::Key_Return, QDialog::Rejected, true, false},
+        KeyCase{"EscapeInMemoCancels", "memo", Qt::Key_Escape, QDialog::Rejected, false, false},
+        KeyCase{"EnterOnCancelCancels", "cancel", Qt::Key_Return, QDialog::Rejected, false, false},
+        KeyCase{"EnterOnPhotoAddOpensThePhotoDialog", "photoAdd", Qt::Key_Return, QDialog::Rejected, true,
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteFormWindow, BothDialogsTakeTheWindowLookOfTheSettings)
+{
+    const bool transparency = mRovana::OpacityWindowTransparency;
+    const int32_t opacity = mRovana::OpacityWindowOpacity;
+    const int32_t target = mRovana::OpacityWindowTarget;
+    const bool topMost = mRovana::MainTopMost;
+    mRovana::OpacityWindowTransparency = true;
+    mRovana::OpacityWindowOpacity = 60;
+    mRovana::OpacityWindowTarget = 0;
+    mRovana::MainTopMost = true;
+    {
+        fNote form(nullptr, logFile());
+        fNotePhoto photo(&form);
+        for (QWidget* w : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&photo)}) {
+            EXPECT_EQ(qRound(w->windowOpacity() * 255), cTransparency::AlphaOf(60))
+                << w->windowTitle().toStdString();
+            EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint) << w->windowTitle().toStdString();
+        }
+    }
+    mRovana::OpacityWindowTransparency = false;
+    mRovana::MainTopMost = false;
+    {
+        fNote form(nullptr, logFile());
+        EXPECT_EQ(form.windowOpacity(), 1.0);
+        EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    mRovana::OpacityWindowTransparency = transparency;
+    mRovana::OpacityWindowOpacity = opacity;
+    mRovana::OpacityWindowTarget = target;
+    mRovana::MainTopMost = topMost;
+}
+
+/// A stored date as the edit finds it, and what a save without touching
+/// the date (or after choosing one) writes back.
+struct DateCase {
+    const char* name;
+    const char16_t* stored;
+    const char16_t* shown;   ///< the picker's date, yyyy/MM/dd
+    bool kept;               ///< the form says it keeps the stored text
+    bool choose;             ///< the user picks 2009/02/20 before saving
+    const char16_t* written; ///< Date after the save
+};
+void PrintTo(const DateCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class NoteFormStoredDate : public NoteFormWindow, public ::testing::WithParamInterface<DateCase>
+{
+};
+
+TEST_P(NoteFormStoredDate, AnUnreadableDateIsKeptUntilTheUserChoosesOne)
+{
+    const DateCase& c = GetParam();
+    fNote form(nullptr, logFile(), storedNote(QString::fromUtf16(c.stored)));
+    EXPECT_EQ(form.dtpDate->date().toString(u"yyyy/MM/dd"_s), QString::fromUtf16(c.shown));
+    EXPECT_EQ(!form.lblDateKept->isHidden(), c.kept);
+    if (c.kept) {
+        EXPECT_TRUE(form.lblDateKept->text().contains(QString::fromUtf16(c.stored)));
+    }
+    if (c.choose) {
+        form.dtpDate->setDate(QDate(2009, 2, 20));
+        EXPECT_TRUE(form.lblDateKept->isHidden());
+    }
+    form.cmdInput_Click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"E"_s, u"Date"_s), QString::fromUtf16(c.written));
+    EXPECT_EQ(sections(), QStringList{u"E"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoteFormStoredDate,
+    ::testing::Values(
+        DateCase{"Readable", u"2009/01/05", u"2009/01/05", false, false, u"2009/01/05"},
+        DateCase{"ShortFormIsWrittenInFull", u"2009/1/5", u"2009/01/05", false, false, u"2009/01/05"},
+        DateCase{"UnreadableIsKept", u"不明", u"2009/03/15", true, false, u"不明"},
+        DateCase{"ImpossibleIsKept", u"2009/02/30", u"2009/03/15", true, false, u"2009/02/30"},
+        DateCase{"UnreadableReplacedByTheChosenDate", u"不明", u"2009/03/15", true, true, u"2009/02/20"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NoteFormWindow, TellsTheEmptyBoxesInScreenOrderThenSavesOnce)
 {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,29 @@ TEST_F(PhotoDialogEdit, FillsFromTheRowAndTakesTheCommentAsTypedAlsoWhenCleared)
     dialog.cmdOK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Result().comment, QString());
+}
+
+TEST_F(PhotoDialogEdit, EnterStartsACommentLineAndElsewhereAccepts)
+{
+    const QString file = path(u"a.jpg"_s);
+    testsupport::writeCp932(file, u"x"_s);
+    fNotePhoto dialog(nullptr, notes::NotePhoto{file, u"一"_s});
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.txtComment->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtComment->hasFocus(); }, 2000));
+    EXPECT_FALSE(dialog.cmdOK->isDefault());
+    QTest::keyClick(dialog.txtComment, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.txtComment->toPlainText().count(u'\n'), 1);
+
+    dialog.txtFileName->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtFileName->hasFocus(); }, 2000));
+    EXPECT_TRUE(dialog.cmdOK->isDefault());
+    QTest::keyClick(dialog.txtFileName, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Result().path, file);
 }
 
 } // namespace

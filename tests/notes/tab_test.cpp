@@ -7,6 +7,7 @@
 #include "common/mFileOperation.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/cNote.h"
+#include "notes/ui/fNote.h"
 #include "shell/BookRegistry.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BrowserControl.h"
@@ -15,10 +16,12 @@
 #include "shell/ui/fMain.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -211,6 +214,34 @@ TEST_F(NotesTab, DeleteKeyDeletesTheMarkedNoteAndShiftDeleteNothing)
     });
     QTest::keyClick(list(), Qt::Key_F2);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(NotesTab, AnEditedNoteStaysTheCurrentOneAcrossTheReloadAndIsTheOneDeleted)
+{
+    load();
+    list()->setCurrentItem(list()->topLevelItem(2));
+    ASSERT_EQ(book()->CurrentRecord().Section, u"c"_s);
+    // Dated before every other note, it moves to the top at the reload.
+    testsupport::whenModal<QDialog>([](QDialog& dialog) {
+        auto& form = dynamic_cast<fNote&>(dialog);
+        form.dtpDate->setDate(QDate(2008, 12, 1));
+        form.cmbPlace->setCurrentText(u"[ディーラー] 市内店"_s);
+        form.txtOd->setText(u"15000"_s);
+        form.cmdInput_Click();
+    });
+    book()->LogEdit();
+    EXPECT_EQ(column(0).first(), u"2008/12/01"_s);
+    EXPECT_EQ(book()->CurrentRow(), 1);
+    EXPECT_EQ(shell::ListBook::RowKey(list()->currentItem()), u"c"_s);
+    EXPECT_EQ(book()->CurrentRecord().Section, u"c"_s);
+    view(1);
+    EXPECT_TRUE(page().contains(u"<p>1/3 2008/12/01</p>"_s));
+
+    ui->answerNextMessage(platform::MsgResult::Yes);
+    book()->LogDelete();
+    QStringList left;
+    mIniFile::Ini_EnumSection(left, path(u"Data/Car/Note.log"_s));
+    EXPECT_EQ(left, (QStringList{u"b"_s, u"a"_s}));
 }
 
 TEST_F(NotesTab, DeletingTheOnlyNoteShowsTheEmptyPage)

@@ -160,6 +160,15 @@ void FakeSpecSheet::setFileName(const QString& path)
 {
     m_file = QFileInfo(path).isFile() ? path : QString();
     host().setVehicleOpen(!m_file.isEmpty());
+    if (m_file.isEmpty()) {
+        return;
+    }
+    if (mRovana::gobjExtension) {
+        mRovana::gobjExtension->mctltmrStartUp(true);
+    }
+    if (mRovana::gobjTicker) {
+        mRovana::gobjTicker->mctltmrTicker(true);
+    }
 }
 
 bool SelectTabByCaption(shell::MainWindowHost& host, const QString& caption)

@@ -80,9 +80,10 @@ public:
     std::vector<std::pair<QString, int32_t>> later;
 };
 
-/// The spec sheet as the record books' tab tests need it: tab "スペック",
-/// the vehicle switch thrown as the real sheet throws it, and the delivery
-/// odometer, purchase date and fuel kind the test sets.
+/// The spec sheet as the record books and the tools meet it: tab "スペック";
+/// for an existing vehicle data file it throws the main window's vehicle
+/// switch and arms the tool start-up and the ticker check, as the real sheet
+/// does; the delivery odometer, purchase date and fuel kind the test sets.
 class FakeSpecSheet final : public shell::ISpec
 {
 public:

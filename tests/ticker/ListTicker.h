@@ -11,7 +11,11 @@ namespace tickertest
 class ListTicker final : public shell::ITicker
 {
 public:
-    void ItemClear() override { items.clear(); }
+    void ItemClear() override
+    {
+        items.clear();
+        ++generation;
+    }
     int32_t ItemAdd(const QString& m) override
     {
         items.append(m);
@@ -19,7 +23,12 @@ public:
     }
     void ItemEdit(int32_t slot, const QString& m) override { items[slot] = m; }
     void ItemRemove(int32_t slot) override { items[slot].clear(); }
-    void ItemArrangement() override { items.removeAll(QString()); }
+    void ItemArrangement() override
+    {
+        items.removeAll(QString());
+        ++generation;
+    }
+    uint64_t SlotGeneration() const override { return generation; }
     QString ItemString(int32_t slot) const override { return items.value(slot); }
     int32_t ItemCount() const override { return static_cast<int32_t>(items.size()); }
     bool Activate() const override { return false; }
@@ -58,6 +67,7 @@ public:
     int32_t Height() const override { return 0; }
 
     QStringList items;
+    uint64_t generation = 0;
 };
 
 } // namespace tickertest

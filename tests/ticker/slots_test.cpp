@@ -132,6 +132,27 @@ TEST_F(TickerTest, ArrangementOfOnlyBlankSlotsHandsTheControlNothing)
     EXPECT_TRUE(ticker->Activate());
 }
 
+TEST_F(TickerTest, SlotGenerationChangesOnlyWhenSlotsMayBeRenumbered)
+{
+    const uint64_t first = ticker->SlotGeneration();
+    ticker->ItemAdd(u"一"_s);
+    ticker->ItemEdit(0, u"二"_s);
+    ticker->ItemRemove(0);
+    EXPECT_EQ(ticker->SlotGeneration(), first) << "add, edit and remove keep every number";
+    ticker->ItemArrangement();
+    const uint64_t compacted = ticker->SlotGeneration();
+    EXPECT_NE(compacted, first);
+    ticker->ItemClear();
+    EXPECT_NE(ticker->SlotGeneration(), compacted);
+    EXPECT_NE(ticker->SlotGeneration(), first);
+
+    // A ticker made after this one never takes up one of its values.
+    const uint64_t last = ticker->SlotGeneration();
+    ticker.reset();
+    cTicker next(std::make_unique<FakeControl>());
+    EXPECT_GT(next.SlotGeneration(), last);
+}
+
 TEST_F(TickerTest, ActivateOnAnEmptyListTouchesNothingButRemembersTheFlag)
 {
     ticker->setActivate(true);

@@ -1,6 +1,7 @@
 // Start-up runs: the first message, the hand-over file of "/T" scripts, and
 // the bounded waits that give up quietly.
 #include "ListTicker.h"
+#include "ProcessState.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolStartUp.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,17 @@ TEST_F(StartUp, WaitsPastTheirBoundsGiveUpQuietly)
     EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
 }
 
+TEST_F(StartUp, GivingUpStopsWhatTheToolStartedToo)
+{
+    bounds = {300, 300, 20};
+    run(script("#!/bin/sh\nsleep 30 &\necho $! > child.pid\nwait\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    const qint64 child = testsupport::readBytes(dir.filePath(u"child.pid"_s)).trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tickertest::running(child); }, 2000))
+        << "the tool's own child is stopped";
+}
+
 TEST_F(StartUp, ClearedTickerIsNotOverwritten)
 {
     QTimer::singleShot(50, [this] {
@@ -102,6 +115,28 @@ TEST_F(StartUp, ClearedTickerIsNotOverwritten)
     run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
     EXPECT_EQ(ticker.items, QStringList{u"新しい車両"_s});
     EXPECT_FALSE(QFile::exists(handOver()));
+}
+
+TEST_F(StartUp, ReopenedVehicleKeepsTheNewRunsFirstMessage)
+{
+    // The vehicle opened again: the same tool placed the same first message
+    // in the same slot of the cleared list; that slot is the new run's.
+    QTimer::singleShot(50, [this] {
+        ticker.ItemClear();
+        ticker.ItemAdd(u"確認中"_s);
+    });
+    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+
+    // A compaction renumbers slots just as well: the run's own message moved
+    // down, and its old number now names another's.
+    ticker.items = {QString(), u"他の通知"_s};
+    QTimer::singleShot(50, [this] {
+        ticker.ItemArrangement();
+        ticker.ItemAdd(u"確認中"_s);
+    });
+    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    EXPECT_EQ(ticker.items, (QStringList{u"他の通知"_s, u"確認中"_s, u"確認中"_s}));
 }
 
 TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
@@ -115,6 +150,7 @@ TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
     QTimer::singleShot(50, [this] { gone = true; });
     EXPECT_NO_THROW(run(script("#!/bin/sh\nsleep 0.2\necho done > ticker.txt\n")));
     EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_TRUE(QFile::exists(handOver())) << "left for the next run, not taken without a ticker";
 }
 
 TEST_F(StartUp, ScriptWithoutInterpreterFailsAndPlacesNothing)

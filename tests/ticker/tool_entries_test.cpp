@@ -1,6 +1,7 @@
 // The tool manager in the main window: menu entries, toolbar buttons that
 // answer only their tool, and the start-up timer's run into the ticker.
 #include "ListTicker.h"
+#include "MainWindowTest.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolLauncher.h"
@@ -24,22 +25,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-class ToolEntries : public testsupport::ProgramFolderTest
+class ToolEntries : public tickertest::MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        window = std::make_unique<fMain>();
-    }
-    void TearDown() override
-    {
-        mRovana::gobjTicker.reset();
-        window.reset();
-        testsupport::ReleaseShellState();
-        ProgramFolderTest::TearDown();
-    }
     QString script(const QString& name, const QString& header, const QByteArray& body = "exit 0\n")
     {
         const QString folder = path(u"tool/"_s + name);
@@ -65,8 +53,6 @@ protected:
         }
         return QFile::exists(file);
     }
-
-    std::unique_ptr<fMain> window;
 };
 
 TEST_F(ToolEntries, MenuEntriesFollowTheToolNumbersAndStayAfterAScanWithFewer)
@@ -179,11 +165,23 @@ TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
     mRovana::gobjTicker = std::move(ticker);
     script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
            "sleep 0.5\necho x > ticker.txt\n");
+    // The options dialog makes a new tool manager while the run waits.
     mRovana::gobjExtension = std::make_unique<cExtension>(*window);
-    QTimer::singleShot(100, [] { mRovana::gobjExtension.reset(); });
-    QTimer::singleShot(150, [this] { window.reset(); });
+    QObject guard; // no timer of this test fires into a later one
+    QTimer::singleShot(100, &guard, [] { mRovana::gobjExtension.reset(); });
     static_cast<cExtension*>(mRovana::gobjExtension.get())->tmrStartUp_Timer();
     EXPECT_EQ(list->items, QStringList{u"待機中"_s});
+    EXPECT_TRUE(ui->messages.empty());
+
+    // The window closes while the run waits: its ticker goes with it.
+    cExtension manager(*window);
+    QTimer::singleShot(100, &guard, [this] {
+        window.reset();
+        mRovana::gobjTicker.reset();
+    });
+    manager.tmrStartUp_Timer();
+    EXPECT_EQ(window, nullptr) << "closed during the wait";
+    EXPECT_TRUE(QFile::exists(path(u"tool/a/ticker.txt"_s))) << "the run ended without taking the file";
     EXPECT_TRUE(ui->messages.empty());
 }
 

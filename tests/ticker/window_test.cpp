@@ -1,8 +1,10 @@
 // The real control library in the main window's ticker band, offscreen.
 
+#include "ProcessState.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
+#include "common/cp932.h"
 #include "glidecap/MarqueelApi.h"
 #include "glidecap/MarqueelRegistry.h"
 #include "shell/ShellServices.h"
@@ -11,8 +13,12 @@
 #include "shell/ui/fMain.h"
 #include "ticker/cTicker.h"
 #include "ticker/ui/HostedGlidecap.h"
+#include "ticker/ui/RegisterTools.h"
+#include "ticker/ui/cExtension.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTest>
@@ -64,12 +70,16 @@ protected:
             return ticker::CreateTicker(host, library);
         };
     }
-    /// Start-up with Rovana.ini holding `ini`.
-    void load(const QString& ini)
+    /// Start-up with Rovana.ini holding `ini`; `beforeLoad` runs once the
+    /// window exists, before its load.
+    void load(const QString& ini, const std::function<void()>& beforeLoad = {})
     {
         testsupport::writeCp932(mr::SettingsFile, ini);
         ASSERT_TRUE(mr::GetAppSetting());
         window = std::make_unique<fMain>();
+        if (beforeLoad) {
+            beforeLoad();
+        }
         ASSERT_TRUE(window->Form_Load());
         window->resize(800, 500);
         window->show();
@@ -110,7 +120,42 @@ protected:
         return n;
     }
 
+    /// A vehicle to open, the real tool manager, and one start-up script
+    /// with "/T" and the first message "確認中" whose body is `body`.
+    void startUpTool(const QByteArray& body)
+    {
+        car = path(u"Data/Car/Car.rvd"_s);
+        testsupport::writeCp932(car, u"[SPEC]\n"_s);
+        shell::Books().spec = [](shell::MainWindowHost& h) {
+            return std::make_unique<testsupport::FakeSpecSheet>(h);
+        };
+        RegisterTools();
+        QDir().mkpath(path(u"tool/news"_s));
+        const QString file = path(u"tool/news/news.js"_s);
+        testsupport::writeBytes(file,
+                                "#!/bin/sh\n: <<'END'\n/*ScriptInfo\nApplicationName=News\nStartUp=True\n"
+                                "StartUpOption=/T\nStartUpString=" +
+                                    cp932::encode(u"確認中"_s) + "\n*/\nEND\n" + body);
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner);
+    }
+    /// The timers as a vehicle opening arms them, shortened.
+    void openVehicleSoon()
+    {
+        mr::HistoryFiles[0] = car;
+        window->tmrStartUpTool->setInterval(10);
+        window->tmrTickerCheck->setInterval(200);
+    }
+    QStringList tickerItems() const
+    {
+        QStringList items;
+        for (int32_t i = 0; i < mr::gobjTicker->ItemCount(); ++i) {
+            items << mr::gobjTicker->ItemString(i);
+        }
+        return items;
+    }
+
     std::unique_ptr<fMain> window;
+    QString car;
 };
 
 TEST_F(TickerWindow, TheBandScrollsTheTickersMessage)
@@ -183,6 +228,53 @@ TEST_F(TickerWindow, WithoutTheLibraryTheBandStaysEmptyAndOneMessageSaysWhy)
     check();
     EXPECT_TRUE(mr::gobjTicker->Activate());
     EXPECT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(TickerWindow, StartUpToolsMessageScrollsInTheBandAfterAVehicleOpens)
+{
+    startUpTool("cp message.txt ticker.txt\n");
+    testsupport::writeBytes(path(u"tool/news/message.txt"_s), cp932::encode(kMessage) + "\r\n");
+    load(u"[Ticker]\nBehavior=0\nScrollDelay=10\nScrollAmount=4\nCaptionDelay=0\n"_s,
+         [this] { openVehicleSoon(); });
+    ASSERT_NE(control(), nullptr) << ui->messageTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickerItems().contains(kMessage); }, 10000))
+        << tickerItems().join(u'|').toStdString();
+    EXPECT_EQ(tickerItems(), QStringList{kMessage}) << "the first message was replaced, no other was added";
+    EXPECT_FALSE(QFile::exists(path(u"tool/news/ticker.txt"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return get(dispid::RunState) == 0; }, 3000))
+        << "the ticker check started it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return captionPixels(QColor(0, 255, 0)) > 0; }, 3000))
+        << "the message comes into the band";
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(TickerWindow, StartUpToolThatNeverEndsGivesUpWithinItsBoundWhileTheWindowRunsOn)
+{
+    tools::StartUpBounds& bounds = cExtension::startUpBounds();
+    const tools::StartUpBounds saved = bounds;
+    bounds = {800, 800, 50};
+    startUpTool("sleep 60 &\necho $! > child.pid\nwait\n");
+    QElapsedTimer clock;
+    clock.start();
+    load(u"[Ticker]\nBehavior=0\n"_s, [this] { openVehicleSoon(); });
+    // While the run waits for the tool, the window's own timers still fire.
+    bool checkedDuringWait = false;
+    QTimer::singleShot(500, window.get(), [&] {
+        const qint64 child = testsupport::readBytes(path(u"tool/news/child.pid"_s)).trimmed().toLongLong();
+        checkedDuringWait = tickertest::running(child) && get(dispid::RunState) == 0 &&
+                            tickerItems() == QStringList{u"確認中"_s};
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray pid = testsupport::readBytes(path(u"tool/news/child.pid"_s)).trimmed();
+            return !pid.isEmpty() && !tickertest::running(pid.toLongLong()) && clock.elapsed() > 600;
+        },
+        10000));
+    EXPECT_LT(clock.elapsed(), 800 + 3000) << "given up at its bound";
+    EXPECT_TRUE(checkedDuringWait) << "the ticker check ran and started the first message meanwhile";
+    EXPECT_EQ(tickerItems(), QStringList{u"確認中"_s});
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    bounds = saved;
 }
 
 } // namespace

@@ -118,7 +118,7 @@ void cNote::CreatePanel()
     m_cmbNote = DropDownList(m_frame, u"cmbNote"_s, 60);
     Caption(m_frame, u"合計金額："_s, 120, 480);
     m_lblTotal = TotalLabel(m_frame, u"lblNoteTP"_s, 750);
-    Caption(m_frame, u"抽出："_s, 120, 1200);
+    Caption(m_frame, u"抽出条件："_s, 120, 1200);
     m_cmbExtract = DropDownList(m_frame, u"cmbNoteExtract"_s, 1470);
     m_udLog = Stepper(m_frame, u"udNoteLog"_s, 2100);
     m_udPhoto = Stepper(m_frame, u"udNotePhoto"_s, 2700);

@@ -3,14 +3,18 @@
 #include "fNotePhoto.h"
 
 #include "catalog/mItemEditor.h"
+#include "common/Clock.h"
 #include "common/Platform.h"
 #include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
+#include "common/ui/EntryFocus.h"
+#include "common/ui/cTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,30 +63,55 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(544, 308);
     auto* grid = new QGridLayout(this);
-    auto* fields = new QFormLayout;
-    dtpDate = new QDateEdit(QDate::currentDate(), this);
+    // Label, box, and the half-width hint after the two number boxes.
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
+    dtpDate = new QDateEdit(Clock::today(), this);
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dtpDate->setMinimumWidth(112);
     cmbAssortment = new QComboBox(this);
     cmbContent = new QComboBox(this);
     cmbPlace = new QComboBox(this);
     for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(8);
     }
     txtPrice = digitsBox(this, u"txtPrice"_s);
     txtOd = digitsBox(this, u"txtOd"_s);
-    fields->addRow(u"実施日(&D)："_s, dtpDate);
-    fields->addRow(u"種別(&A)："_s, cmbAssortment);
-    fields->addRow(u"内容(&C)："_s, cmbContent);
-    fields->addRow(u"実施場所(&S)："_s, cmbPlace);
-    fields->addRow(u"費用(&P)：（半角数字）"_s, txtPrice);
-    fields->addRow(u"総走行距離(O)：（半角数字）"_s, txtOd);
+    const auto row = [&](int r, const QString& caption, QWidget* box, bool hint) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        fields->addWidget(label, r, 0);
+        fields->addWidget(box, r, 1, 1, hint ? 1 : 2);
+        if (hint) {
+            fields->addWidget(new QLabel(u"（半角数字）"_s, this), r, 2);
+        }
+    };
+    row(0, u"実施日(&D)："_s, dtpDate, false);
+    row(1, u"種別(&A)："_s, cmbAssortment, false);
+    row(2, u"内容(&C)："_s, cmbContent, false);
+    row(3, u"実施場所(&S)："_s, cmbPlace, false);
+    row(4, u"費用(&P)："_s, txtPrice, true);
+    row(5, u"総走行距離(O)："_s, txtOd, true);
+    lblDateKept = new QLabel(this);
+    lblDateKept->setObjectName(u"lblDateKept"_s);
+    lblDateKept->setWordWrap(true);
+    lblDateKept->setStyleSheet(u"color: #b00000;"_s);
+    lblDateKept->hide();
+    fields->addWidget(lblDateKept, 6, 0, 1, 3);
+    fields->setRowStretch(7, 1);
     grid->addLayout(fields, 0, 0, 2, 1);
+    grid->setColumnStretch(0, 6);
+    grid->setColumnStretch(1, 5);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(new QLabel(u"写真(&I)："_s, this));
+    auto* lblPhoto = new QLabel(u"写真(&I)："_s, this);
+    right->addWidget(lblPhoto);
     lvwPhoto = new QTreeWidget(this);
+    lblPhoto->setBuddy(lvwPhoto);
     lvwPhoto->setObjectName(u"lvwPhoto"_s);
     lvwPhoto->setHeaderLabels({u"画像フォルダ"_s, u"ファイル名"_s, u"コメント"_s});
     lvwPhoto->setRootIsDecorated(false);
@@ -91,13 +120,16 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     cmdPhotoAdd = new QPushButton(u"追加"_s, this);
     cmdPhotoEdit = new QPushButton(u"編集"_s, this);
     cmdPhotoRemove = new QPushButton(u"削除"_s, this);
+    // A button with the focus takes Enter itself, as on Windows.
     for (QPushButton* b : {cmdPhotoAdd, cmdPhotoEdit, cmdPhotoRemove}) {
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
         photoButtons->addWidget(b);
     }
     right->addLayout(photoButtons);
-    right->addWidget(new QLabel(u"メモ(&M)："_s, this));
+    auto* lblMemo = new QLabel(u"メモ(&M)："_s, this);
+    right->addWidget(lblMemo);
     txtMemo = new QPlainTextEdit(this);
+    lblMemo->setBuddy(txtMemo);
     txtMemo->setTabChangesFocus(true);
     right->addWidget(txtMemo, 1);
     grid->addLayout(right, 0, 1, 2, 1);
@@ -108,11 +140,16 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     cmdInput = new QPushButton(m_edit ? u"編集"_s : u"入力"_s, this);
     cmdInput->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setAutoDefault(false);
+    cmdCancel->setAutoDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cmdInput);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
+    EntryFocus::SelectAllOnFocus(txtPrice);
+    EntryFocus::SelectAllOnFocus(txtOd);
+    // Enter in the memo starts a new line; elsewhere it saves.
+    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    m_transparency = MakeWindowTransparency(this);
 
     Trap(u"fNote.Form_Load"_s, u"整備ノート入力・編集エラー"_s, [this] {
         mItemEditor::GetCategory();
@@ -135,8 +172,20 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
         // What is stored is shown and kept, also a kind or content the
         // catalogue lacks.
         m_section = edited->Section;
-        if (const QDate date = QDate::fromString(edited->Date, u"yyyy/MM/dd"_s); date.isValid()) {
-            dtpDate->setDate(date);
+        const std::optional<QDate> date = mFormat::ParseDate(edited->Date);
+        if (date && *date >= dtpDate->minimumDate() && *date <= dtpDate->maximumDate()) {
+            dtpDate->setDate(*date);
+        } else {
+            // A date the picker cannot show is not replaced behind the
+            // user's back: it stays as stored until a date is chosen.
+            m_keptDate = edited->Date;
+            lblDateKept->setText(u"保存されている実施日「"_s + edited->Date +
+                                 u"」は日付として読めません。実施日を選び直さなければ、そのまま残します。"_s);
+            lblDateKept->show();
+            connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
+                m_keptDate.clear();
+                lblDateKept->hide();
+            });
         }
         cmbAssortment->setCurrentText(edited->Assortment);
         FillContents(edited->Assortment);
@@ -149,6 +198,10 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
         }
         txtMemo->setPlainText(StoredText::StoredToMemo(edited->Memo));
     }
+    // A long shop text shows from its start, its kind first.
+    for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
+        box->lineEdit()->setCursorPosition(0);
+    }
     connect(cmbAssortment, &QComboBox::activated, this,
             [this] { FillContents(cmbAssortment->currentText()); });
     connect(cmdInput, &QPushButton::clicked, this, [this] { cmdInput_Click(); });
@@ -157,6 +210,8 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     connect(cmdPhotoEdit, &QPushButton::clicked, this, [this] { cmdPhotoEdit_Click(); });
     connect(cmdPhotoRemove, &QPushButton::clicked, this, [this] { cmdPhotoRemove_Click(); });
 }
+
+fNote::~fNote() = default;
 
 void fNote::FillContents(const QString& kind)
 {
@@ -228,6 +283,7 @@ void fNote::cmdInput_Click()
     in.edit = m_edit;
     in.editSection = m_section;
     in.date = dtpDate->date();
+    in.keptDate = m_keptDate;
     in.assortment = cmbAssortment->currentText();
     in.content = cmbContent->currentText();
     in.place = cmbPlace->currentText();
@@ -240,7 +296,7 @@ void fNote::cmdInput_Click()
         return;
     }
     const bool saved = Trap(u"fNote.cmdInput_Click"_s, windowTitle() + u"エラー"_s,
-                            [&] { notes::Form::Save(in, m_logFile, m_state, QDateTime::currentDateTime()); });
+                            [&] { notes::Form::Save(in, m_logFile, m_state, Clock::now()); });
     if (saved) {
         accept();
     }

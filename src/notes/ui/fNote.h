@@ -7,14 +7,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
+class cTransparency;
 
 /// The note input form: a new note ("整備ノート入力") or an edit of one
 /// ("整備ノート修正"). Made anew for every use; a save writes the note in one
@@ -26,6 +29,7 @@ public:
     /// `logFile` the vehicle's Note.log; `edited` the note to edit, nothing
     /// for a new one.
     fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited = std::nullopt);
+    ~fNote() override;
 
     /// Checks, then saves; closes accepted when the note is written.
     void cmdInput_Click();
@@ -51,6 +55,9 @@ public:
     QPlainTextEdit* txtMemo = nullptr;
     QPushButton* cmdInput = nullptr;
     QPushButton* cmdCancel = nullptr;
+    /// Says that a stored date the picker cannot show is kept; hidden
+    /// otherwise.
+    QLabel* lblDateKept = nullptr;
 
 private:
     void FillContents(const QString& kind);
@@ -60,4 +67,7 @@ private:
     bool m_edit = false;
     QString m_section;
     notes::Form::SaveState m_state;
+    /// The stored Date text kept while the user leaves the date alone.
+    QString m_keptDate;
+    std::unique_ptr<cTransparency> m_transparency;
 };

@@ -4,7 +4,10 @@
 #include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/cCommonDlg.h"
+#include "common/ui/cTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QDir>
 #include <QFrame>
@@ -43,7 +46,8 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     fileLabel->setBuddy(txtFileName);
     cmdComDlg = new QPushButton(u"....."_s, this);
     cmdComDlg->setObjectName(u"cmdComDlg"_s);
-    cmdComDlg->setAutoDefault(false);
+    // A button with the focus takes Enter itself, as on Windows.
+    cmdComDlg->setAutoDefault(true);
     cmdComDlg->setFixedWidth(32);
     fileRow->addWidget(fileLabel);
     fileRow->addWidget(txtFileName, 1);
@@ -65,11 +69,16 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
+    cmdCancel->setAutoDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
+
+    EntryFocus::SelectAllOnFocus(txtFileName);
+    // Enter in the comment starts a new line; elsewhere it accepts.
+    EntryFocus::MemoTakesEnter(txtComment, cmdOK);
+    m_transparency = MakeWindowTransparency(this);
 
     if (photo) {
         txtFileName->setText(photo->path);
@@ -79,6 +88,8 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdComDlg, &QPushButton::clicked, this, [this] { cmdComDlg_Click(); });
 }
+
+fNotePhoto::~fNotePhoto() = default;
 
 void fNotePhoto::cmdComDlg_Click()
 {

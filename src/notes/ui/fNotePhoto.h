@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class cTransparency;
 
 /// The note photo dialog: one JPEG or GIF picture and its comment, for the
 /// note being edited. Nothing is written to disk here; the caller takes
@@ -19,6 +21,7 @@ public:
     /// Add mode ("写真追加") without `photo`; edit mode ("写真編集") with the
     /// row's photo filled in.
     explicit fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& photo = std::nullopt);
+    ~fNotePhoto() override;
 
     /// The checks of "O   K" in order, each with its message under the title
     /// "警告"; the dialog closes accepted once they pass. A cleared comment is
@@ -39,4 +42,5 @@ public:
 
 private:
     notes::NotePhoto m_result;
+    std::unique_ptr<cTransparency> m_transparency;
 };
