@@ -87,6 +87,7 @@ TEST_F(ConverterTest, SpecOnlyRunReportsEachStepAndLeavesTheOtherTargets)
               QStringList({u"Car1のログ変換開始"_s, u"愛車ファイルを変換中"_s, u"愛車ファイルの変換終了"_s,
                            QDir(oldFolder()).canonicalPath() + u"/Car1/Car1のログ変換終了"_s, QString()}));
     EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
+    EXPECT_TRUE(lines.filter(u"燃費再計算"_s).isEmpty()); // no fuel log converted, nothing to recalculate
 }
 
 TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
@@ -99,6 +100,8 @@ TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
         EXPECT_TRUE(QFile::exists(newFile(f))) << f.toStdString();
     }
     EXPECT_FALSE(QFile::exists(newFile(u"Car2/Mileage.log"_s)));
+    // The converted fill-ups have no trips yet: the driver is told how to get them.
+    EXPECT_TRUE(lines.at(lines.size() - 2).contains(u"「燃費再計算」"_s));
     EXPECT_TRUE(
         lines.contains(u"タイミングベルトログがありません（変換先のタイミングベルトログはそのままです）"_s));
 }
