@@ -1,5 +1,6 @@
 #include "common/ProgramFolder.h"
 #include "common/VersionBlock.h"
+#include "common/ui/ProgramStart.h"
 #include "common/ui/QtUi.h"
 #include "converter/ui/fVantorm.h"
 
@@ -23,6 +24,8 @@ ROVANA_VERSION_BLOCK("FileDescription=Rovana 0.7x系ログ変換ツール\n"
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    programstart::InstallQtTranslations(app);
+    programstart::InstallFontSubstitutes();
     // Error.log and everything else of the converter's own lies in its folder.
     SetProgramFolder(QCoreApplication::applicationDirPath());
     SetAppTitle(u"Vantorm"_s);
@@ -33,6 +36,7 @@ int main(int argc, char* argv[])
     };
     fVantorm window(QCoreApplication::applicationDirPath(), QStringLiteral(VANTORM_VERSION_CAPTION), launch);
     window.show();
+    programstart::ArmSmokeExit(window);
     const int code = app.exec();
     platform::setUi(nullptr);
     return code;

@@ -170,6 +170,7 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
     }
 
     bool failed = false;
+    bool fuelLogWritten = false;
     const auto note = [&](Outcome o) { failed = failed || HasFailure(o); };
     for (const Vehicle& v : vehicles) {
         QString folder = v.newFolder;
@@ -185,7 +186,10 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
                             status));
         }
         if (kinds.mileage) {
-            note(MileageChange(v.oldFolder + u"/Mileage.log"_s, v.newFolder + u"/Mileage.log"_s, status));
+            const Outcome o =
+                MileageChange(v.oldFolder + u"/Mileage.log"_s, v.newFolder + u"/Mileage.log"_s, status);
+            note(o);
+            fuelLogWritten = fuelLogWritten || o == Outcome::Converted || o == Outcome::Partial;
         }
         if (kinds.note) {
             note(NoteChange(v.oldFolder + u"/Note.log"_s, v.newFolder + u"/Note.log"_s, status));
@@ -199,6 +203,12 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
         }
         status(v.oldFolder + u'/' + v.name + u"のログ変換終了"_s);
         status(QString());
+    }
+    if (fuelLogWritten) {
+        // The old fuel log kept no trips: until the fuel log's recalculation
+        // has run, every converted fill-up shows 0 km and 0 km/L.
+        status(
+            u"変換した燃費ログの区間走行距離と燃費は、Rovanaの燃費ログタブで「燃費再計算」を実行すると計算されます。"_s);
     }
     if (failed) {
         status(

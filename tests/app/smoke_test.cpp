@@ -1,12 +1,10 @@
+#include "StagedProgram.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,22 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-/// A copy of the staged program folder, so the run writes nothing into the build.
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target)) {
-            return false;
-        }
-        QFile::setPermissions(target, QFile::permissions(source));
-    }
-    return true;
-}
 
 /// Whether the process has a handler for the signal (Linux: SigCgt in /proc).
 bool catchesSignal(qint64 pid, int signalNumber)
@@ -51,67 +33,10 @@ bool catchesSignal(qint64 pid, int signalNumber)
     return false;
 }
 
-/// The staged program, run from a fresh copy of its program folder.
-class StagedProgram : public ::testing::Test
+/// The main program, run from a fresh copy of its program folder.
+class StagedProgram : public testsupport::StagedProgram
 {
 protected:
-    void SetUp() override
-    {
-        const QString staged = QStringLiteral(ROVANA_PROGRAM_FOLDER);
-        ASSERT_TRUE(QFile::exists(staged + u"/Rovana"_s)) << "build the Rovana target first";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u"/Rovana"_s;
-        ASSERT_TRUE(copyTree(staged, folder));
-        // A run of the build tree's own copy must not leak into this one.
-        for (const QString& file : {u"Rovana.ini"_s, u"Error.log"_s, u"Mileage.ini"_s, u"Rovana.lock"_s}) {
-            QFile::remove(at(file));
-        }
-        QDir(at(u"Data"_s)).removeRecursively();
-    }
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-
-    QString at(const QString& name) const { return folder + u'/' + name; }
-
-    /// Starts the program; `closeAfterMs` >= 0 closes its window after that long.
-    void start(int closeAfterMs, const QString& grab = QString())
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
-        env.remove(u"ROVANA_SMOKE_EXIT_MS"_s);
-        env.remove(u"ROVANA_SMOKE_GRAB"_s);
-        if (closeAfterMs >= 0) {
-            env.insert(u"ROVANA_SMOKE_EXIT_MS"_s, QString::number(closeAfterMs));
-        }
-        if (!grab.isEmpty()) {
-            env.insert(u"ROVANA_SMOKE_GRAB"_s, grab);
-        }
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(dir.path());
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(at(u"Rovana"_s), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-    }
-
-    /// Waits for the end of the run; the program's output on failure.
-    void expectCleanEnd()
-    {
-        const bool finished = program.waitForFinished(90000);
-        const std::string output = program.readAll().toStdString();
-        ASSERT_TRUE(finished) << output;
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 0) << output;
-        EXPECT_FALSE(QFile::exists(at(u"Error.log"_s)))
-            << testsupport::readCp932(at(u"Error.log"_s)).toStdString();
-        EXPECT_FALSE(QFile::exists(at(u"Rovana.lock"_s))) << "the instance lock is given back";
-    }
-
     /// A vehicle the program opens at start, as the last one used.
     void withVehicle()
     {
@@ -120,10 +45,6 @@ protected:
             at(u"Rovana.ini"_s),
             u"[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\MyCar\\MyCar.rvd\r\n"_s);
     }
-
-    QTemporaryDir dir;
-    QString folder;
-    QProcess program;
 };
 
 TEST_F(StagedProgram, StartsShowsItsMainWindowAndExitsCleanly)

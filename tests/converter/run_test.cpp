@@ -3,7 +3,9 @@
 #include "support/RowName.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 
 using namespace mVantorm;
 using namespace Qt::StringLiterals;
@@ -85,6 +87,7 @@ TEST_F(ConverterTest, SpecOnlyRunReportsEachStepAndLeavesTheOtherTargets)
               QStringList({u"Car1のログ変換開始"_s, u"愛車ファイルを変換中"_s, u"愛車ファイルの変換終了"_s,
                            QDir(oldFolder()).canonicalPath() + u"/Car1/Car1のログ変換終了"_s, QString()}));
     EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
+    EXPECT_TRUE(lines.filter(u"燃費再計算"_s).isEmpty()); // no fuel log converted, nothing to recalculate
 }
 
 TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
@@ -97,6 +100,8 @@ TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
         EXPECT_TRUE(QFile::exists(newFile(f))) << f.toStdString();
     }
     EXPECT_FALSE(QFile::exists(newFile(u"Car2/Mileage.log"_s)));
+    // The converted fill-ups have no trips yet: the driver is told how to get them.
+    EXPECT_TRUE(lines.at(lines.size() - 2).contains(u"「燃費再計算」"_s));
     EXPECT_TRUE(
         lines.contains(u"タイミングベルトログがありません（変換先のタイミングベルトログはそのままです）"_s));
 }
@@ -124,6 +129,41 @@ TEST_F(ConverterTest, AFailedBackupStopsTheRunBeforeAnyConversion)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.at(0).contains(u"ログ変換を中止します"_s));
     EXPECT_TRUE(QFile::exists(oldFile(u"Car1/Mileage.log"_s)));
+}
+
+/// Every file under the folder with its bytes, by relative path.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(QDir(folder).relativeFilePath(file), testsupport::readBytes(file));
+    }
+    return files;
+}
+
+TEST_F(ConverterTest, AFailureMidwayLeavesTheSourceTheBackupsAndTheOldTargetIntact)
+{
+    // A folder where the new fuel log must go: its write fails in the middle
+    // of the run, after the backups and the vehicle data file.
+    testsupport::writeCp932(newFile(u"Car1/Mileage.log/kept.txt"_s), u"x\n"_s);
+    testsupport::writeCp932(newFile(u"Car1/Car1.rvd"_s), u"[SPEC]\nBrand=前のデータ\n"_s);
+    const QMap<QString, QByteArray> source = Snapshot(oldFolder());
+    const QMap<QString, QByteArray> destination = Snapshot(newFolder());
+
+    EXPECT_EQ(LogChange(oldFolder(), newFolder(), AllKinds(), collector()), RunResult::WithFailures);
+    EXPECT_TRUE(lines.contains(u"燃費ログを書き込めませんでした（変換先の燃費ログはそのままです）"_s));
+    EXPECT_TRUE(lines.last().contains(u"変換できなかった"_s));
+    EXPECT_EQ(Snapshot(oldFolder()), source);
+    EXPECT_EQ(Snapshot(path(u"work/Backup/0.7x"_s)), source);
+    EXPECT_EQ(Snapshot(path(u"work/Backup/1.00x"_s)), destination);
+    EXPECT_TRUE(QFile::exists(newFile(u"Car1/Mileage.log/kept.txt"_s)));
+    // The run went on with the next kinds and vehicles.
+    EXPECT_EQ(Ini_GetString(u"SPEC"_s, u"Brand"_s, QString(), newFile(u"Car1/Car1.rvd"_s)), u"トヨタ"_s);
+    EXPECT_TRUE(QFile::exists(newFile(u"Car1/Note.log"_s)));
+    EXPECT_TRUE(QFile::exists(newFile(u"Car2/LLC_Log.xml"_s)));
+    EXPECT_TRUE(testsupport::leftoverTemps(newFile(u"Car1"_s)).isEmpty());
 }
 
 struct NotStartedRow {

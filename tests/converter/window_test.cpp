@@ -3,6 +3,8 @@
 #include "converter/ui/fVantorm.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,19 @@ TEST_F(WindowTest, EnterRunsTheConversionAndTheStatusBoxShowsEachStep)
     EXPECT_TRUE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
 }
 
+TEST_F(WindowTest, AClosingWindowWaitsForTheRunsEnd)
+{
+    find<QLineEdit>(u"txtDataFolder0"_s)->setText(oldFolder());
+    find<QLineEdit>(u"txtDataFolder1"_s)->setText(newFolder());
+    find<QCheckBox>(u"chkSpec"_s)->setChecked(true);
+    // Delivered while the status box shows the first line.
+    QCoreApplication::postEvent(window.get(), new QCloseEvent);
+    find<QPushButton>(u"cmdLogChange"_s)->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ui->messages.empty()); // no exit prompt in the middle of the run
+    EXPECT_TRUE(statusText().contains(u"ログの変換が完了しました。"_s));
+}
+
 TEST_F(WindowTest, ExitPromptKeepsTheWindowWhileTheMainProgramIsMissing)
 {
     ui->answerNextMessage(MsgResult::Yes);
@@ -118,9 +133,18 @@ TEST_F(WindowTest, ExitPromptStartsTheMainProgramTwoLevelsUp)
 {
     testsupport::writeBytes(path(u"Rovana"_s), "#!/bin/false\n");
     ui->answerNextMessage(MsgResult::Yes);
-    window->close();
+    EXPECT_TRUE(window->close()); // closed for good: the program ends with its last window
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(started, QStringList{path(u"Rovana"_s)});
+}
+
+TEST_F(WindowTest, ExitPromptAnsweredNoClosesForGood)
+{
+    ui->answerNextMessage(MsgResult::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(ui->messages.size(), 1U);
 }
 
 } // namespace

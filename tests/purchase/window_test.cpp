@@ -2,6 +2,7 @@
 #include "purchase_fixture.h"
 
 #include "common/Clock.h"
+#include "common/ui/ProgramStart.h"
 #include "purchase/ui/RegisterPurchaseBook.h"
 #include "purchase/ui/cExtractItem.h"
 #include "purchase/ui/cPurchase.h"
@@ -11,6 +12,7 @@
 #include "support/Modal.h"
 #include "support/RowName.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -264,6 +266,9 @@ TEST_F(PurchaseWindowTest, FormLockedToACategoryAndEditKeepsTheSection)
         EXPECT_EQ(f.windowTitle(), u"購入リスト修正"_s);
         EXPECT_EQ(f.txtMemo->toPlainText(), u"一行目\n二行目"_s);
         EXPECT_TRUE(f.cmdPhotoClear->isVisibleTo(&f));
+        // The stored shop shows from its start, not scrolled to its end.
+        EXPECT_EQ(f.cmbPlace->currentText(), u"[カー用品] オートバックス"_s);
+        EXPECT_EQ(f.cmbPlace->lineEdit()->cursorPosition(), 0);
         f.cmdPhotoClear->click();
         f.txtPrice->setText(u"2800"_s);
         f.cmdInput->click();
@@ -348,6 +353,93 @@ TEST_F(PurchaseWindowTest, PickerRefusesMoreThanTheContent)
         w.cmdCancel->click();
     });
     picker.SetItem(u"燃料添加剤"_s, {});
+}
+
+// ---- Captions and their boxes -----------------------------------------------------------------
+
+/// The captions (texts ending in "：") whose text runs into the box beside
+/// them: the nearest widget to the right on the same row.
+QStringList CaptionsOverBoxes(const QWidget& form)
+{
+    QStringList overlapping;
+    const QList<QWidget*> widgets = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* w : widgets) {
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (label == nullptr || !label->text().endsWith(u"："_s)) {
+            continue;
+        }
+        const QRect caption(label->pos(), label->sizeHint());
+        const QWidget* box = nullptr;
+        for (const QWidget* other : widgets) {
+            const QRect g = other->geometry();
+            const bool sameRow = g.top() < caption.bottom() && g.bottom() > caption.top();
+            if (other != w && sameRow && g.left() > caption.left() && (!box || g.left() < box->x())) {
+                box = other;
+            }
+        }
+        if (box != nullptr && caption.right() >= box->x()) {
+            overlapping << label->text();
+        }
+    }
+    return overlapping;
+}
+
+struct CaptionCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(cPurchase&, QWidget*)> make;
+};
+
+void PrintTo(const CaptionCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class CaptionRoom : public PurchaseWindowTest, public testing::WithParamInterface<CaptionCase>
+{
+protected:
+    void SetUp() override
+    {
+        PurchaseWindowTest::SetUp();
+        // The look the programs give their forms at start.
+        m_font = QApplication::font();
+        programstart::InstallFontSubstitutes();
+    }
+    void TearDown() override
+    {
+        QApplication::setFont(m_font);
+        PurchaseWindowTest::TearDown();
+    }
+    QFont m_font;
+};
+
+TEST_P(CaptionRoom, EveryCaptionEndsBeforeItsBox)
+{
+    load(u"購入リスト"_s);
+    const std::unique_ptr<QWidget> form = GetParam().make(*shop(), window.get());
+    const QStringList overlapping = CaptionsOverBoxes(*form);
+    EXPECT_TRUE(overlapping.isEmpty()) << overlapping.join(u", "_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CaptionRoom,
+    testing::Values(CaptionCase{"PurchaseForm",
+                                [](cPurchase& book, QWidget* owner) -> std::unique_ptr<QWidget> {
+                                    return std::make_unique<fPurchase>(book, owner);
+                                }},
+                    CaptionCase{"ItemPicker",
+                                [](cPurchase&, QWidget* owner) -> std::unique_ptr<QWidget> {
+                                    return std::make_unique<fExtractItem>(owner);
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseWindowTest, PickerAmountCaptionIsItsBoxsAccessKey)
+{
+    fExtractItem w(window.get());
+    const QList<QLabel*> labels = w.findChildren<QLabel*>();
+    const auto caption = std::find_if(labels.begin(), labels.end(),
+                                      [](const QLabel* l) { return l->text() == u"使用内容量(&Q)："_s; });
+    ASSERT_NE(caption, labels.end());
+    EXPECT_EQ((*caption)->buddy(), w.txtUse); // shown as 使用内容量(Q), not with a literal "&"
 }
 
 // ---- The fill-up form books a real additive ------------------------------------------------------

@@ -79,6 +79,25 @@ TEST_F(ToolEntries, MenuEntriesFollowTheToolNumbersAndStayAfterAScanWithFewer)
     EXPECT_TRUE(ui->messages.empty());
 }
 
+TEST_F(ToolEntries, ScanListsTheStagedConverterWithItsNameAndVersion)
+{
+    const QString staged = QStringLiteral(ROVANA_PROGRAM_FOLDER "/tool/Vantorm/Vantorm");
+    ASSERT_TRUE(QFile::exists(staged)) << "build the Vantorm target first";
+    QDir().mkpath(path(u"tool/Vantorm"_s));
+    ASSERT_TRUE(QFile::copy(staged, path(u"tool/Vantorm/Vantorm"_s)));
+
+    cExtension manager(*window);
+    ASSERT_EQ(manager.Tools().Count(), 1);
+    const cExTool& tool = manager.Tools().Item(1);
+    EXPECT_EQ(tool.FileName(), path(u"tool/Vantorm/Vantorm"_s));
+    EXPECT_EQ(tool.Title(), u"Vantorm"_s);
+    EXPECT_EQ(tool.Version(), u"1.00.0000"_s);
+    EXPECT_EQ(tool.Description(), u"Rovana 0.7x系ログ変換ツール"_s);
+    EXPECT_EQ(window->mnuTools[1]->text(), u"Vantorm"_s);
+    EXPECT_TRUE(window->mnuTools[1]->isVisible());
+    EXPECT_TRUE(ui->messages.empty());
+}
+
 TEST_F(ToolEntries, TwentiethToolHasNoEntryAndSaysSo)
 {
     for (int i = 1; i <= 20; ++i) {

@@ -155,8 +155,10 @@ void fVantorm::logChange()
         return;
     }
     m_status->clear();
+    m_running = true;
     mVantorm::LogChange(sourceFolder(), destinationFolder(), kinds,
                         [this](const QString& t) { StatusAdd(t); });
+    m_running = false;
 }
 
 bool fVantorm::mayClose()
@@ -190,11 +192,15 @@ void fVantorm::reject()
 
 void fVantorm::closeEvent(QCloseEvent* event)
 {
-    if (!mayClose()) {
+    // The status box lets events through while a run works; a close among
+    // them would ask about the main program with half the vehicles converted.
+    if (m_running || !mayClose()) {
         event->ignore();
         return;
     }
+    // Not QDialog::closeEvent: it closes through reject(), which comes back
+    // here, and then ignores the event, so the window hid and the program
+    // went on running without one.
+    setResult(QDialog::Accepted);
     event->accept();
-    QDialog::closeEvent(event);
-    done(QDialog::Accepted);
 }

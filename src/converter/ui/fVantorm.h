@@ -56,4 +56,5 @@ private:
     QCheckBox* m_exchange = nullptr;
     QCheckBox* m_note = nullptr;
     QPlainTextEdit* m_status = nullptr;
+    bool m_running = false;
 };

@@ -65,21 +65,24 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     lvwExtract->setColumnWidth(1, TwipsToPixels(2400));
     place(lvwExtract, 120, 120, 6960, 2400);
 
+    // Value boxes behind the widest caption of their column in the fonts
+    // found on Linux ("使用済内容量：", "使用内容量(Q)：").
     const int32_t top = 2640;
     text(this, u"内容量："_s, 120, top);
-    lblQuantity = value(this, u"lblQuantity"_s, 1200, top);
-    lblUnit[0] = text(this, {}, 2360, top, 600);
-    text(this, u"個数："_s, 3600, top);
-    lblCount = value(this, u"lblCount"_s, 4680, top);
-    text(this, u"使用済："_s, 120, top + 420);
-    lblUsed = value(this, u"lblUsed"_s, 1200, top + 420);
-    lblUnit[1] = text(this, {}, 2360, top + 420, 600);
-    text(this, u"使用量(&U)："_s, 3600, top + 420);
+    lblQuantity = value(this, u"lblQuantity"_s, 1440, top);
+    lblUnit[0] = text(this, {}, 2600, top, 600);
+    text(this, u"個数："_s, 3360, top);
+    lblCount = value(this, u"lblCount"_s, 4860, top);
+    text(this, u"使用済内容量："_s, 120, top + 420);
+    lblUsed = value(this, u"lblUsed"_s, 1440, top + 420);
+    lblUnit[1] = text(this, {}, 2600, top + 420, 600);
+    QLabel* useCaption = text(this, u"使用内容量(&Q)："_s, 3360, top + 420);
     txtUse = new QLineEdit(this);
     txtUse->setObjectName(u"txtUse"_s);
     txtUse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(txtUse, 4680, top + 420, 1100, 300);
-    lblUnit[2] = text(this, {}, 5840, top + 420, 600);
+    place(txtUse, 4860, top + 420, 1100, 300);
+    useCaption->setBuddy(txtUse);
+    lblUnit[2] = text(this, {}, 6020, top + 420, 600);
     for (QLabel* unit : lblUnit) {
         unit->setObjectName(u"lblUnit"_s);
     }

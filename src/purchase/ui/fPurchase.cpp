@@ -43,11 +43,11 @@ const QString kEditButton = u"編集"_s;
 // The picture a file that is no image gives.
 constexpr int32_t kInvalidPicture = 481;
 
-// Left column: captions at 120, boxes from 1680; right column: captions at
+// Left column: captions at 120, boxes from 1980; right column: captions at
 // 4320, boxes from 5520. The Japanese captions need that much room in the
-// fonts found on Linux.
-constexpr int32_t kLeftBox = 1680;
-constexpr int32_t kLeftWidth = 2520;
+// fonts found on Linux ("サブカテゴリー(B)：" is the widest).
+constexpr int32_t kLeftBox = 1980;
+constexpr int32_t kLeftWidth = 2220;
 constexpr int32_t kRightCaption = 4320;
 constexpr int32_t kRightBox = 5520;
 constexpr int32_t kRow = 390;
@@ -57,6 +57,15 @@ constexpr int32_t kHeight = 315;
 void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 {
     w->setGeometry(TwipsRectToPixels({left, top, width, height}));
+}
+
+/// A text set from code leaves the cursor behind it, and a shop name longer
+/// than its box would show its end ("…ックス 多摩店"): show its start.
+void ShowStart(QComboBox* combo)
+{
+    if (QLineEdit* edit = combo->lineEdit()) {
+        edit->setCursorPosition(0);
+    }
 }
 
 QLabel* caption(QWidget* parent, const QString& text, int32_t left, int32_t top, QWidget* buddy)
@@ -191,6 +200,9 @@ void fPurchase::BuildControls()
     connect(cmbSubCategory, &QComboBox::activated, this, [this] { cmbSubCategory_Click(); });
     connect(cmbMaker, &QComboBox::activated, this, [this] { cmbMaker_Click(); });
     connect(cmbGoods, &QComboBox::activated, this, [this] { cmbGoods_Click(); });
+    for (QComboBox* combo : {cmbCategory, cmbSubCategory, cmbMaker, cmbGoods, cmbPlace}) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [combo] { ShowStart(combo); });
+    }
 }
 
 void fPurchase::Form_Load()
@@ -384,6 +396,9 @@ void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record)
     txtNumber->setText(QString::number(record.Number));
     txtUsed->setText(mFormat::SingleToText(record.Used));
     txtMemo->setPlainText(QString(record.Memo).replace(u"<>"_s, u"\n"_s));
+    for (QComboBox* combo : {cmbCategory, cmbSubCategory, cmbMaker, cmbGoods, cmbPlace}) {
+        ShowStart(combo);
+    }
     m_photo = record.Photo;
     m_photoTag = record.Photo;
     if (!m_photo.trimmed().isEmpty()) {

@@ -1,0 +1,29 @@
+#pragma once
+
+class QApplication;
+class QWidget;
+
+/// What both programs of the delivery do when they start: the same look for
+/// Japanese text, and the smoke-exit request the staged smoke tests and the
+/// screenshots use.
+namespace programstart
+{
+
+/// Substitutes the Japanese Windows fonts that settings and forms name
+/// ("ＭＳ Ｐゴシック", "ＭＳ ゴシック", "MS UI Gothic", ...) with Noto Sans CJK
+/// JP at display; the names stay as stored. The forms' own font becomes
+/// "ＭＳ Ｐゴシック" 9 pt, as they were designed.
+void InstallFontSubstitutes();
+
+/// Loads Qt's Japanese catalogue into `app`, so the buttons and menus Qt draws
+/// itself read as on a Japanese system ("はい(&Y)", "キャンセル", ...).
+void InstallQtTranslations(QApplication& app);
+
+/// ROVANA_SMOKE_EXIT_MS=N (environment) closes `window` N ms after this call,
+/// as the user would; with ROVANA_SMOKE_GRAB=<file.png> the window is first
+/// saved as a picture. A question the window asks while it closes gets the
+/// answer of its Esc key, so nothing waits for a user who is not there.
+/// Without the variable nothing happens.
+void ArmSmokeExit(QWidget& window);
+
+} // namespace programstart
