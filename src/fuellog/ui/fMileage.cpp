@@ -16,6 +16,7 @@
 #include "fuellog/FillUp.h"
 #include "fuellog/MileageLog.h"
 #include "shell/ShellServices.h"
+#include "shell/UsedItemPick.h"
 #include "shell/mRovana.h"
 
 #include <QComboBox>
@@ -456,16 +457,11 @@ void fMileage::cmdFuelAdd_Click()
         // Only the entries the record had when the edit began mark purchases
         // as booked; rows of an earlier pick carry none.
         const QString editString = m_edit && lvwFuelAdd->topLevelItemCount() > 0 ? EditString() : QString();
-        m_picker->SetItem(kAdditiveSubCategory, editString);
-        if (m_picker->Cancel()) {
+        const auto picked = shell::PickFrom(*m_picker, kAdditiveSubCategory, editString);
+        if (!picked) {
             return;
         }
-        QList<UsedItemRecord> candidates;
-        const int32_t count = m_picker->ItemCount();
-        for (int32_t i = 0; i < count; ++i) {
-            candidates << m_picker->Item(i);
-        }
-        m_additives.TakePick(candidates);
+        m_additives.TakePick(*picked);
         lvwFuelAdd->clear();
         for (const UsedItemRecord& r : m_additives.Candidates()) {
             if (r.Checked && r.Use > 0) {
@@ -527,17 +523,9 @@ bool fMileage::Save()
 
     // Booked first, all or nothing, and taken back when the record cannot be
     // written: the record's entries never claim a booking that did not hold.
-    UsedItems::Ledger::Run run;
-    if (!m_additives.Pending().isEmpty()) {
-        if (!mRovana::gobjPurchase) {
-            Raise(vberr::ObjectRequired);
-        }
-        run = m_additives.Book(*mRovana::gobjPurchase);
-    }
+    UsedItems::SaveRun run = shell::BookInPurchaseList({&m_additives});
     if (!mIniFile::Ini_SetKeys(plan.edits, logFile)) {
-        if (!run.isEmpty()) {
-            m_additives.TakeBack(run, *mRovana::gobjPurchase);
-        }
+        shell::TakeBackInPurchaseList(run);
         Raise(vberr::SaveError);
     }
     m_savedSection = section;
