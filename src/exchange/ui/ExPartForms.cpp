@@ -5,6 +5,8 @@
 #include "common/Trap.h"
 #include "exchange/ExPart.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace exchange::ui
@@ -26,6 +28,20 @@ bool refused(const ExPart& part, QWidget* owner)
     }
     MsgBox(part.refusal(), platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, owner);
     return true;
+}
+
+/// The position of the entry of `key`: nothing for an empty or unknown key,
+/// or (with the part's reason) for a part that did not load.
+std::optional<size_t> entryOf(const ExPart& part, const QString& key, QWidget* owner)
+{
+    if (key.isEmpty() || refused(part, owner)) {
+        return std::nullopt;
+    }
+    const int index = part.log()->indexOf(key);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(index);
 }
 
 /// Shows the form; true when the log changed (an OK, or an attempt that
@@ -53,20 +69,14 @@ bool LogInputForm(QWidget* owner, ExPart& part)
 
 bool LogEditForm(QWidget* owner, ExPart& part, const QString& key)
 {
-    if (key.isEmpty()) {
-        return false;
-    }
-    if (refused(part, owner)) {
-        return false;
-    }
-    const int index = part.log()->indexOf(key);
-    if (index < 0) {
+    const std::optional<size_t> index = entryOf(part, key, owner);
+    if (!index) {
         return false;
     }
     bool changed = false;
     Trap(u"cExParts.LogEditForm"_s, partMessage(part, u"ログ編集エラー"_s), [&] {
         fExchange form(part, owner);
-        form.PrepareEdit(part.log()->entries().at(static_cast<size_t>(index)));
+        form.PrepareEdit(part.log()->entries().at(*index));
         changed = run(form);
     });
     return changed;
@@ -74,19 +84,13 @@ bool LogEditForm(QWidget* owner, ExPart& part, const QString& key)
 
 bool LogRemove(QWidget* owner, ExPart& part, const QString& key)
 {
-    if (key.isEmpty()) {
-        return false;
-    }
-    if (refused(part, owner)) {
+    const std::optional<size_t> index = entryOf(part, key, owner);
+    if (!index) {
         return false;
     }
     PartLog& log = *part.log();
-    const int index = log.indexOf(key);
-    if (index < 0) {
-        return false;
-    }
     const QString question = u"["_s + part.definition().subCategory + u"] "_s +
-                             log.entries().at(static_cast<size_t>(index)).date + u"のログを削除しますか？"_s;
+                             log.entries().at(*index).date + u"のログを削除しますか？"_s;
     if (MsgBox(question, platform::MsgIcon::Exclamation, platform::MsgButtons::YesNo, u"交換ログ削除"_s, 0,
                owner) != platform::MsgResult::Yes) {
         return false;

@@ -1,6 +1,7 @@
 #include "fExchange.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -131,44 +132,30 @@ void fExchange::CreateControls()
 
     fraExtendItem = new QGroupBox(u"拡張アイテム"_s, this);
     fraExtendItem->setObjectName(u"fraExtendItem"_s);
-    place(fraExtendItem, 4710, 120, 3255, 2115);
+    place(fraExtendItem, 4710, 60, 3255, 2250);
     const QStringList names = {u"アイテム１："_s, u"アイテム２："_s, u"アイテム３："_s};
     for (size_t i = 0; i < 3; ++i) {
-        const auto row = static_cast<int32_t>(i) * 600;
+        const auto row = static_cast<int32_t>(i) * 615;
         cmbExtendItem[i] = itemCombo(fraExtendItem, u"cmbExtendItem"_s + QString::number(i));
-        lblExtendItem[i] = label(fraExtendItem, names[static_cast<qsizetype>(i)], 150, 270 + row);
+        lblExtendItem[i] = label(fraExtendItem, names[static_cast<qsizetype>(i)], 150, 285 + row);
         lblExtendItem[i]->setObjectName(u"lblExtendItem"_s + QString::number(i));
         lblExtendItem[i]->setBuddy(cmbExtendItem[i]);
-        place(cmbExtendItem[i], 150, 480 + row, 2955);
+        place(cmbExtendItem[i], 150, 585 + row, 2955);
     }
 
-    label(this, u"メモ(&M)："_s, 4740, 2325)->setBuddy(txtMemo = new QPlainTextEdit(this));
+    label(this, u"メモ(&M)："_s, 4740, 2370)->setBuddy(txtMemo = new QPlainTextEdit(this));
     txtMemo->setObjectName(u"txtMemo"_s);
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on, as in every other box of the form; Enter starts a line.
     txtMemo->setTabChangesFocus(true);
-    place(txtMemo, 4710, 2565, 3255, 1350);
+    place(txtMemo, 4710, 2610, 3255, 1305);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(0, TwipsToPixels(4020), width(), 2);
-
-    cmdInput = new QPushButton(u"入力"_s, this);
-    cmdInput->setObjectName(u"cmdInput"_s);
-    cmdInput->setDefault(true);
-    place(cmdInput, 5310, 4140, 1212, 375);
-    cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 6750, 4140, 1212, 375);
-
-    const QList<QWidget*> order{dtpDate,  txtOd,    cmbParts,         cmbItem,          cmbPlaceCategory,
-                                cmbPlace, txtPrice, cmbExtendItem[0], cmbExtendItem[1], cmbExtendItem[2],
-                                txtMemo,  cmdInput, cmdCancel};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    const InputButtons::Buttons buttons = InputButtons::AddBelowLine(this, 4020, 4140);
+    cmdInput = buttons.input;
+    cmdCancel = buttons.cancel;
+    InputButtons::SetTabOrder({dtpDate, txtOd, cmbParts, cmbItem, cmbPlaceCategory, cmbPlace, txtPrice,
+                               cmbExtendItem[0], cmbExtendItem[1], cmbExtendItem[2], txtMemo, cmdInput,
+                               cmdCancel});
     EntryFocus::SelectAllOnFocus(txtOd);
     EntryFocus::SelectAllOnFocus(txtPrice);
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);

@@ -1,6 +1,7 @@
 #include "fMileage.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -240,27 +241,11 @@ void fMileage::CreateControls()
     place(txtMemo, 4710, 2340, 3255, 1575);
     lblMemo->setBuddy(txtMemo);
 
-    // The etched separator: a shadow line above a highlight line.
-    auto* shadow = new QFrame(this);
-    shadow->setFrameShape(QFrame::HLine);
-    shadow->setFrameShadow(QFrame::Sunken);
-    shadow->setGeometry(0, TwipsToPixels(4020), width(), TwipsToPixels(4030) - TwipsToPixels(4020) + 1);
-
-    cmdInput = new QPushButton(u"入力"_s, this);
-    cmdInput->setObjectName(u"cmdInput"_s);
-    cmdInput->setDefault(true);
-    place(cmdInput, 5310, 4140, 1212, 375);
-    cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 6750, 4140, 1212, 375);
-
-    const QList<QWidget*> order{dtpDate,     cmbDistance, txtOd,   txtAmount, cmbPrice,
-                                txtPrice[0], txtPrice[1], cmbCalc, cmbGas,    cmbGS,
-                                cmdFuelAdd,  lvwFuelAdd,  txtMemo, cmdInput,  cmdCancel};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    const InputButtons::Buttons buttons = InputButtons::AddBelowLine(this, 4020, 4140);
+    cmdInput = buttons.input;
+    cmdCancel = buttons.cancel;
+    InputButtons::SetTabOrder({dtpDate, cmbDistance, txtOd, txtAmount, cmbPrice, txtPrice[0], txtPrice[1],
+                               cmbCalc, cmbGas, cmbGS, cmdFuelAdd, lvwFuelAdd, txtMemo, cmdInput, cmdCancel});
 
     for (QLineEdit* box : {txtOd, txtAmount, txtPrice[0], txtPrice[1]}) {
         EntryFocus::SelectAllOnFocus(box);
