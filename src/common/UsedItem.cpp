@@ -134,7 +134,9 @@ void Ledger::TakePick(const QList<UsedItemRecord>& candidates)
 
 void Ledger::Drop()
 {
-    for (auto it = m_booked.cbegin(); it != m_booked.cend(); ++it) {
+    // After a pick the candidates are what the purchase list still offers;
+    // before one, what the record stores is all there is to take back.
+    for (auto it = m_booked.cbegin(); !m_hasPick && it != m_booked.cend(); ++it) {
         const bool offered = std::any_of(m_candidates.cbegin(), m_candidates.cend(),
                                          [&](const UsedItemRecord& r) { return r.Section == it.key(); });
         if (!offered) {

@@ -115,8 +115,9 @@ public:
     void TakePick(const QList<UsedItemRecord>& candidates);
 
     /// The record is to use none of its purchases (its field was set to
-    /// nothing): every candidate unticked, and what it has booked is taken
-    /// back at the next save, also when no pick was made since the start.
+    /// nothing): every candidate unticked, so what it has booked of them is
+    /// taken back at the next save; without a pick since the start, what
+    /// the record stores is taken back.
     void Drop();
 
     bool HasPick() const { return m_hasPick; }

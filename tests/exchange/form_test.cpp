@@ -658,6 +658,17 @@ TEST_F(FormTest, InputAndEditFormsSayWhetherTheLogChanged)
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u", "_s).toStdString();
 }
 
+TEST_F(FormTest, AnEntryWhoseDateIsNoDateIsNotEdited)
+{
+    exchange::ExPart& oil = part();
+    exchange::ExLogData e = addEntry(u"plain"_s);
+    e.date = u"そのうち"_s;
+    ASSERT_TRUE(oil.log()->edit(e.key, e));
+    EXPECT_FALSE(exchange::ui::LogEditForm(nullptr, oil, e.key));
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"交換パーツ　エンジンオイルログ編集エラー"_s});
+    EXPECT_EQ(oil.log()->entries()[0].date, u"そのうち"_s);
+}
+
 TEST_F(FormTest, APartThatDidNotLoadRefusesEveryChange)
 {
     testsupport::writeBytes(logPath(), "<EngineOil><Log>");
