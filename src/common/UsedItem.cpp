@@ -3,6 +3,7 @@
 #include "common/Trap.h"
 #include "common/mFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -131,6 +132,27 @@ void Ledger::TakePick(const QList<UsedItemRecord>& candidates)
     m_hasPick = true;
 }
 
+void Ledger::Drop()
+{
+    // After a pick the candidates are what the purchase list still offers;
+    // before one, what the record stores is all there is to take back.
+    for (auto it = m_booked.cbegin(); !m_hasPick && it != m_booked.cend(); ++it) {
+        const bool offered = std::any_of(m_candidates.cbegin(), m_candidates.cend(),
+                                         [&](const UsedItemRecord& r) { return r.Section == it.key(); });
+        if (!offered) {
+            UsedItemRecord r;
+            r.Section = it.key();
+            r.Use = it.value();
+            r.Regist = true;
+            m_candidates << r;
+        }
+    }
+    for (UsedItemRecord& r : m_candidates) {
+        r.Checked = false;
+    }
+    m_hasPick = true;
+}
+
 std::optional<float> Ledger::BookedFor(const QString& section) const
 {
     const auto it = m_booked.constFind(section);
@@ -195,6 +217,39 @@ bool Ledger::TakeBack(const Run& run, UsedItemBooking& purchase) noexcept
         }
         all = all && undone;
     }
+    return all;
+}
+
+bool HasPending(const QList<Ledger*>& ledgers)
+{
+    return std::any_of(ledgers.cbegin(), ledgers.cend(),
+                       [](const Ledger* ledger) { return !ledger->Pending().isEmpty(); });
+}
+
+SaveRun SaveRun::Book(const QList<Ledger*>& ledgers, UsedItemBooking& purchase)
+{
+    SaveRun run;
+    try {
+        for (Ledger* ledger : ledgers) {
+            Ledger::Run made = ledger->Book(purchase);
+            if (!made.isEmpty()) {
+                run.m_runs.append({ledger, std::move(made)});
+            }
+        }
+    } catch (...) {
+        run.TakeBack(purchase);
+        throw;
+    }
+    return run;
+}
+
+bool SaveRun::TakeBack(UsedItemBooking& purchase) noexcept
+{
+    bool all = true;
+    for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
+        all = it->first->TakeBack(it->second, purchase) && all;
+    }
+    m_runs.clear();
     return all;
 }
 

@@ -114,6 +114,12 @@ public:
     /// earlier save booked).
     void TakePick(const QList<UsedItemRecord>& candidates);
 
+    /// The record is to use none of its purchases (its field was set to
+    /// nothing): every candidate unticked, so what it has booked of them is
+    /// taken back at the next save; without a pick since the start, what
+    /// the record stores is taken back.
+    void Drop();
+
     bool HasPick() const { return m_hasPick; }
     const QList<UsedItemRecord>& Candidates() const { return m_candidates; }
     /// The amount the record has booked of a purchase; nothing when none.
@@ -140,6 +146,27 @@ private:
     QHash<QString, float> m_booked;
     QList<UsedItemRecord> m_candidates;
     bool m_hasPick = false;
+};
+
+/// True when a save of these ledgers would call the purchase list.
+bool HasPending(const QList<Ledger*>& ledgers);
+
+/// The bookings of one save over every item field of a record (one ledger
+/// each), all or nothing as Ledger::Book is for one field.
+class SaveRun
+{
+public:
+    /// Makes the pending calls of each ledger in the order given. On a
+    /// failure the calls of the ledgers before it are taken back as well and
+    /// the failure is raised on; nothing of the run is left booked then.
+    static SaveRun Book(const QList<Ledger*>& ledgers, UsedItemBooking& purchase);
+    /// Takes the whole run back, last call first (the record the run was
+    /// made for could not be kept). True when every call was taken back.
+    bool TakeBack(UsedItemBooking& purchase) noexcept;
+    bool IsEmpty() const { return m_runs.isEmpty(); }
+
+private:
+    QList<std::pair<Ledger*, Ledger::Run>> m_runs;
 };
 
 } // namespace UsedItems

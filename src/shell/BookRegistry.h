@@ -146,6 +146,9 @@ public:
     virtual int32_t ItemCount() const = 0;
     /// Candidate 0 .. ItemCount() - 1.
     virtual UsedItemRecord Item(int32_t index) const = 0;
+    /// False makes the next SetItem load the candidates again (a purchase
+    /// was added while the form is open).
+    virtual void setReaded(bool readed) = 0;
 };
 
 /// The purchase list, tab "購入リスト". Its bookings (UsedItemBooking) add
@@ -155,6 +158,9 @@ class IPurchase : public RecordBook, public UsedItemBooking
 {
 public:
     using RecordBook::RecordBook;
+    /// A new purchase through the purchase input form; a non-blank category
+    /// (and sub-category) is preselected and locked. No trap.
+    virtual void LogInput(const QString& category, const QString& subCategory) = 0;
 };
 
 /// The help tab "ヘルプ"; it is given no file.

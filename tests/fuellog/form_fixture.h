@@ -89,6 +89,10 @@ public:
     QString FileName() const override { return {}; }
     void ExtractionUsed(const QString& section, float use) override { call(u"Used "_s, section, use); }
     void ExtractionUndo(const QString& section, float use) override { call(u"Undo "_s, section, use); }
+    void LogInput(const QString& category, const QString& subCategory) override
+    {
+        calls << u"LogInput "_s + category + u' ' + subCategory;
+    }
 
     QStringList calls;
     int failAt = 0;
@@ -121,6 +125,7 @@ public:
     bool Cancel() const override { return cancel; }
     int32_t ItemCount() const override { return static_cast<int32_t>(candidates.size()); }
     UsedItemRecord Item(int32_t index) const override { return candidates.at(index); }
+    void setReaded(bool readed) override { requests << (readed ? u"Readed True"_s : u"Readed False"_s); }
 
     QList<UsedItemRecord> candidates;
     bool cancel = false;

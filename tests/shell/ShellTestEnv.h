@@ -176,6 +176,7 @@ public:
     explicit FakePurchase(shell::MainWindowHost& host) : FakeBook(host, u"purchase"_s, {u"購入リスト"_s}) {}
     void ExtractionUsed(const QString&, float) override {}
     void ExtractionUndo(const QString&, float) override {}
+    void LogInput(const QString&, const QString&) override {}
 };
 
 class FakeHelp final : public FakeBook<shell::IHelp>

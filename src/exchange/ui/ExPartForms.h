@@ -16,14 +16,16 @@ namespace exchange::ui
 /// keys. Each refuses a part that did not load (with the part's reason),
 /// traps and reports its own failures, and returns true when the part's log
 /// changed: the caller then refreshes its rows and runs the part's due check
-/// again. An entry is saved before its purchases are booked, and a failed
-/// save books nothing.
+/// again. An entry is saved before its purchases are booked, a failed save
+/// books nothing, and bookings that fail put the log back (fExchange).
 bool LogInputForm(QWidget* owner, ExPart& part);
 
 /// `key` names the entry to change; an empty or unknown key does nothing.
+/// What the user does not pick again keeps its stored text.
 bool LogEditForm(QWidget* owner, ExPart& part, const QString& key);
 
-/// Asks first; an empty or unknown key does nothing.
+/// Asks "[sub-category] date のログを削除しますか？" first; an empty or
+/// unknown key does nothing.
 bool LogRemove(QWidget* owner, ExPart& part, const QString& key);
 
 } // namespace exchange::ui

@@ -1,6 +1,7 @@
 #include "fMileage.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -16,6 +17,7 @@
 #include "fuellog/FillUp.h"
 #include "fuellog/MileageLog.h"
 #include "shell/ShellServices.h"
+#include "shell/UsedItemPick.h"
 #include "shell/mRovana.h"
 
 #include <QComboBox>
@@ -239,27 +241,11 @@ void fMileage::CreateControls()
     place(txtMemo, 4710, 2340, 3255, 1575);
     lblMemo->setBuddy(txtMemo);
 
-    // The etched separator: a shadow line above a highlight line.
-    auto* shadow = new QFrame(this);
-    shadow->setFrameShape(QFrame::HLine);
-    shadow->setFrameShadow(QFrame::Sunken);
-    shadow->setGeometry(0, TwipsToPixels(4020), width(), TwipsToPixels(4030) - TwipsToPixels(4020) + 1);
-
-    cmdInput = new QPushButton(u"入力"_s, this);
-    cmdInput->setObjectName(u"cmdInput"_s);
-    cmdInput->setDefault(true);
-    place(cmdInput, 5310, 4140, 1212, 375);
-    cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
-    place(cmdCancel, 6750, 4140, 1212, 375);
-
-    const QList<QWidget*> order{dtpDate,     cmbDistance, txtOd,   txtAmount, cmbPrice,
-                                txtPrice[0], txtPrice[1], cmbCalc, cmbGas,    cmbGS,
-                                cmdFuelAdd,  lvwFuelAdd,  txtMemo, cmdInput,  cmdCancel};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
-    }
+    const InputButtons::Buttons buttons = InputButtons::AddBelowLine(this, 4020, 4140);
+    cmdInput = buttons.input;
+    cmdCancel = buttons.cancel;
+    InputButtons::SetTabOrder({dtpDate, cmbDistance, txtOd, txtAmount, cmbPrice, txtPrice[0], txtPrice[1],
+                               cmbCalc, cmbGas, cmbGS, cmdFuelAdd, lvwFuelAdd, txtMemo, cmdInput, cmdCancel});
 
     for (QLineEdit* box : {txtOd, txtAmount, txtPrice[0], txtPrice[1]}) {
         EntryFocus::SelectAllOnFocus(box);
@@ -456,16 +442,11 @@ void fMileage::cmdFuelAdd_Click()
         // Only the entries the record had when the edit began mark purchases
         // as booked; rows of an earlier pick carry none.
         const QString editString = m_edit && lvwFuelAdd->topLevelItemCount() > 0 ? EditString() : QString();
-        m_picker->SetItem(kAdditiveSubCategory, editString);
-        if (m_picker->Cancel()) {
+        const auto picked = shell::PickFrom(*m_picker, kAdditiveSubCategory, editString);
+        if (!picked) {
             return;
         }
-        QList<UsedItemRecord> candidates;
-        const int32_t count = m_picker->ItemCount();
-        for (int32_t i = 0; i < count; ++i) {
-            candidates << m_picker->Item(i);
-        }
-        m_additives.TakePick(candidates);
+        m_additives.TakePick(*picked);
         lvwFuelAdd->clear();
         for (const UsedItemRecord& r : m_additives.Candidates()) {
             if (r.Checked && r.Use > 0) {
@@ -527,17 +508,9 @@ bool fMileage::Save()
 
     // Booked first, all or nothing, and taken back when the record cannot be
     // written: the record's entries never claim a booking that did not hold.
-    UsedItems::Ledger::Run run;
-    if (!m_additives.Pending().isEmpty()) {
-        if (!mRovana::gobjPurchase) {
-            Raise(vberr::ObjectRequired);
-        }
-        run = m_additives.Book(*mRovana::gobjPurchase);
-    }
+    UsedItems::SaveRun run = shell::BookInPurchaseList({&m_additives});
     if (!mIniFile::Ini_SetKeys(plan.edits, logFile)) {
-        if (!run.isEmpty()) {
-            m_additives.TakeBack(run, *mRovana::gobjPurchase);
-        }
+        shell::TakeBackInPurchaseList(run);
         Raise(vberr::SaveError);
     }
     m_savedSection = section;

@@ -55,7 +55,7 @@ public:
     int32_t ItemCount() const override { return m_picker.ItemCount(); }
     UsedItemRecord Item(int32_t index) const override { return m_picker.Item(index); }
     bool Readed() const { return m_picker.Readed(); }
-    void setReaded(bool readed) { m_picker.setReaded(readed); }
+    void setReaded(bool readed) override { m_picker.setReaded(readed); }
     int32_t CheckCount() const { return m_picker.CheckCount(); }
 
     fExtractItem* window() const { return m_window; }

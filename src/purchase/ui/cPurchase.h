@@ -73,7 +73,7 @@ public:
     // ---- Record commands ------------------------------------------------------
     /// A new purchase through the input form; a non-blank category (and
     /// sub-category) is preselected and locked. No trap.
-    void LogInput(const QString& category = {}, const QString& subCategory = {});
+    void LogInput(const QString& category = {}, const QString& subCategory = {}) override;
     void LogEdit();
     void LogDelete();
     /// Appends the row of `section` (the form's save of a new purchase).

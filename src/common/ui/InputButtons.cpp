@@ -1,0 +1,41 @@
+#include "InputButtons.h"
+
+#include "common/Twips.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace InputButtons
+{
+
+Buttons AddBelowLine(QWidget* dialog, int32_t lineTop, int32_t buttonTop)
+{
+    // The etched separator: a shadow line above a highlight line.
+    auto* line = new QFrame(dialog);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, TwipsToPixels(lineTop), dialog->width(),
+                      TwipsToPixels(lineTop + 10) - TwipsToPixels(lineTop) + 1);
+
+    Buttons b;
+    b.input = new QPushButton(u"入力"_s, dialog);
+    b.input->setObjectName(u"cmdInput"_s);
+    b.input->setDefault(true);
+    b.input->setGeometry(TwipsRectToPixels({5310, buttonTop, 1212, 375}));
+    b.cancel = new QPushButton(u"キャンセル"_s, dialog);
+    b.cancel->setObjectName(u"cmdCancel"_s);
+    b.cancel->setAutoDefault(false);
+    b.cancel->setGeometry(TwipsRectToPixels({6750, buttonTop, 1212, 375}));
+    return b;
+}
+
+void SetTabOrder(const QList<QWidget*>& order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+} // namespace InputButtons

@@ -1,0 +1,49 @@
+#include "exchange/ExchangeInput.h"
+
+#include <QStringList>
+
+namespace exchange
+{
+
+std::optional<MissingInput> FirstMissing(const InputTexts& input)
+{
+    if (input.od.trimmed().isEmpty())
+        return MissingInput{InputField::Od, QStringLiteral("総走行距離を入力してください。")};
+    if (!input.itemChosen)
+        return MissingInput{InputField::Item, QStringLiteral("アイテムを入力してください。")};
+    if (input.placeCategory.trimmed().isEmpty())
+        return MissingInput{InputField::PlaceCategory,
+                            QStringLiteral("交換場所カテゴリーを入力してください。")};
+    if (input.place.trimmed().isEmpty())
+        return MissingInput{InputField::Place, QStringLiteral("交換場所を入力してください。")};
+    if (input.price.trimmed().isEmpty())
+        return MissingInput{InputField::Price, QStringLiteral("工賃を入力してください。")};
+    return std::nullopt;
+}
+
+QString ItemCaption(const QString& stored, int minFields)
+{
+    const QStringList f = stored.split(QStringLiteral("<>"));
+    if (f.size() < minFields || f.size() < 4)
+        return stored;
+    return QStringLiteral("[") + f[0] + QStringLiteral("] ") + f[1] + QStringLiteral(" [") + f[2] + f[3] +
+           QStringLiteral("]");
+}
+
+QString StoredMemo(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 || c == u'\n' || c == u'\t')
+            kept += c;
+    return kept.split(u'\n').join(QStringLiteral("<>"));
+}
+
+int32_t WholeNumber(const QString& digits)
+{
+    // The boxes take at most six digits: the value always fits.
+    return digits.trimmed().toInt();
+}
+
+} // namespace exchange
