@@ -2,12 +2,15 @@
 
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
+#include "common/mIniFile.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 /// The layout the fuel log, the purchase list and the maintenance notes share
 /// for their record files (Mileage.log, Purchase.log, Note.log): an INI file
@@ -56,6 +59,30 @@ Ordered Load(const QString& file);
 /// The 0-based position of `section` in `sections`, compared exactly (with
 /// letter case); 0 when it is absent, as the record books have always taken it.
 int32_t IndexOf(const QStringList& sections, const QString& section);
+
+/// The section a form's save writes: `known` (the edited record's, or the
+/// one an earlier attempt of the same save wrote) when there is one, else a
+/// new one, the time of `now` moved on past every section of `file`.
+QString SectionToWrite(const QString& known, const QString& file, const QDateTime& now);
+
+/// Progress of a form's save, so that a retry after a failure repeats
+/// nothing that already happened.
+struct SaveState {
+    /// The section the last successful write went to; empty before.
+    QString savedSection;
+    bool registered = false;
+};
+
+/// The save of a checked record form: the section (SectionToWrite of
+/// `editSection` in edit mode, else of the one `state` holds), the record as
+/// `build` gives it for that section in one rewrite of `file`, then
+/// `registerUses` once per save. `build` raises before anything is written
+/// for input the form refuses; a failed write raises 31036 (the INI layer
+/// has reported it; the file is unchanged). Returns the section written.
+QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
+                   const QDateTime& now,
+                   const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
+                   const std::function<void()>& registerUses);
 
 /// A record log loaded whole into records of its own type, bound to a
 /// vehicle data file: what the purchase list and the maintenance notes
