@@ -3,7 +3,6 @@
 #include "MileageList.h"
 #include "MileageLog.h"
 
-#include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
@@ -91,26 +90,15 @@ void SetMileagePlaceholders(PageFiller& filler, const MileagePageRecord& r, int3
 bool HtmlConv(int32_t& Index, const QStringList& sectionList, const QString& logFile,
               const QString& templatePath, const QString& pagePath)
 {
-    if (Index == 0) {
-        Index = 1;
-    }
-    const int32_t index = Index;
-    return Trap(u"cMileage.HtmlConv"_s, u"燃費ログ　HTML変換エラー"_s, [&] {
-        // The page builder copies the template over the page before the
-        // record is read, so a record that fails leaves the bare template
-        // on view, never the previous record's page.
-        mRovana::BuildPage(templatePath, pagePath, [&](const QString& text) -> QString {
-            if (index < 1 || index > sectionList.size()) {
-                Raise(vberr::SubscriptOutOfRange);
-            }
-            const QString section = sectionList.at(index - 1);
+    const auto count = static_cast<int32_t>(sectionList.size());
+    return mRovana::BuildRowPage(
+        Index, sectionList, templatePath, pagePath, u"cMileage.HtmlConv"_s, u"燃費ログ　HTML変換エラー"_s,
+        [&](const QString& text, const QString& section, int32_t index) -> QString {
             PageFiller filler;
             mRovana::SetToolPlaceholders(filler);
-            SetMileagePlaceholders(filler, ReadPageRecord(logFile, section), index,
-                                   static_cast<int32_t>(sectionList.size()));
+            SetMileagePlaceholders(filler, ReadPageRecord(logFile, section), index, count);
             return filler.fill(text);
         });
-    });
 }
 
 bool HtmlConv(int32_t& Index, const MileageLog& log, const QString& templateFolder, const QString& dataFolder)

@@ -1,5 +1,7 @@
 #include "RecordLog.h"
 
+#include "FillUp.h"
+
 #include "common/SectionOrder.h"
 #include "common/mIniFile.h"
 
@@ -58,6 +60,33 @@ int32_t IndexOf(const QStringList& sections, const QString& section)
 {
     const qsizetype i = sections.indexOf(section);
     return i < 0 ? 0 : static_cast<int32_t>(i);
+}
+
+QString SectionToWrite(const QString& known, const QString& file, const QDateTime& now)
+{
+    if (!known.isEmpty()) {
+        return known;
+    }
+    QStringList existing;
+    mIniFile::Ini_EnumSection(existing, file);
+    return fuellog::FillUp::NewSectionName(now, existing);
+}
+
+QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
+                   const QDateTime& now,
+                   const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
+                   const std::function<void()>& registerUses)
+{
+    const QString section = SectionToWrite(edit ? editSection : state.savedSection, file, now);
+    if (!mIniFile::Ini_SetKeys(build(section), file)) {
+        Raise(vberr::SaveError);
+    }
+    state.savedSection = section;
+    if (!state.registered) {
+        registerUses();
+        state.registered = true;
+    }
+    return section;
 }
 
 } // namespace RecordLog

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "common/VbError.h"
+#include "common/mFileOperation.h"
+#include "common/mIniFile.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 /// The layout the fuel log, the purchase list and the maintenance notes share
 /// for their record files (Mileage.log, Purchase.log, Note.log): an INI file
@@ -52,5 +59,124 @@ Ordered Load(const QString& file);
 /// The 0-based position of `section` in `sections`, compared exactly (with
 /// letter case); 0 when it is absent, as the record books have always taken it.
 int32_t IndexOf(const QStringList& sections, const QString& section);
+
+/// The section a form's save writes: `known` (the edited record's, or the
+/// one an earlier attempt of the same save wrote) when there is one, else a
+/// new one, the time of `now` moved on past every section of `file`.
+QString SectionToWrite(const QString& known, const QString& file, const QDateTime& now);
+
+/// Progress of a form's save, so that a retry after a failure repeats
+/// nothing that already happened.
+struct SaveState {
+    /// The section the last successful write went to; empty before.
+    QString savedSection;
+    bool registered = false;
+};
+
+/// The save of a checked record form: the section (SectionToWrite of
+/// `editSection` in edit mode, else of the one `state` holds), the record as
+/// `build` gives it for that section in one rewrite of `file`, then
+/// `registerUses` once per save. `build` raises before anything is written
+/// for input the form refuses; a failed write raises 31036 (the INI layer
+/// has reported it; the file is unchanged). Returns the section written.
+QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
+                   const QDateTime& now,
+                   const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
+                   const std::function<void()>& registerUses);
+
+/// A record log loaded whole into records of its own type, bound to a
+/// vehicle data file: what the purchase list and the maintenance notes
+/// share. `RecordT` names its section in `Section` and its price (a whole
+/// number) in `Price`.
+///
+/// Index arguments are 0-based date-order positions from 0 to LogCount() - 1;
+/// an index outside raises a VbError (9) to the caller.
+template <class RecordT> class LoadedLog
+{
+public:
+    QString FileName() const { return m_fileName; }
+    QString FilePath() const { return m_filePath; }
+    QString LogFile() const { return m_logFile; }
+
+    /// -1 before the first load, then the number of records (0 for a
+    /// missing or empty log, and when the enumeration failed).
+    int32_t LogCount() const { return m_logCount; }
+    int32_t Count() const { return m_logCount; }
+
+    const QList<RecordT>& Records() const { return m_records; }
+    const RecordT& Record(int32_t index) const
+    {
+        if (index < 0 || index >= m_records.size()) {
+            Raise(vberr::SubscriptOutOfRange);
+        }
+        return m_records.at(index);
+    }
+
+    /// The date-order position of `section`, -1 when it is not loaded.
+    int32_t IndexOf(const QString& section) const
+    {
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            if (m_records.at(i).Section == section) {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    /// Sum of Price over the loaded records, 0 without any; summed wide, so
+    /// no count of records overflows it.
+    int64_t TotalPrice() const
+    {
+        int64_t total = 0;
+        for (const RecordT& r : m_records) {
+            total += r.Price;
+        }
+        return total;
+    }
+
+protected:
+    /// Binds to a vehicle data file: FileName, FilePath (its folder) and
+    /// LogFile (`logFileOf` the folder). LogCount stays as it is until the
+    /// next load.
+    void bind(const QString& vehicleFile, QString (*logFileOf)(const QString& vehicleFolder))
+    {
+        m_fileName = vehicleFile;
+        m_filePath = mFileOperation::GetParentFolder(vehicleFile);
+        m_logFile = logFileOf(m_filePath);
+    }
+
+    /// Loads every record of LogFile in date order, each one as
+    /// `read(logFile, section)` gives it.
+    template <class Read> void load(const Read& read)
+    {
+        const Ordered ordered = Load(m_logFile);
+        m_records.clear();
+        m_records.reserve(ordered.sections.size());
+        for (const QString& section : ordered.sections) {
+            m_records << read(m_logFile, section);
+        }
+        m_logCount = static_cast<int32_t>(m_records.size());
+    }
+
+    /// The values of a text field over the loaded records in order of first
+    /// appearance (compared exactly), for a filter.
+    QStringList distinct(QString RecordT::*field) const
+    {
+        QStringList values;
+        for (const RecordT& r : m_records) {
+            if (!values.contains(r.*field)) {
+                values << r.*field;
+            }
+        }
+        return values;
+    }
+
+private:
+    QString m_fileName;
+    QString m_filePath;
+    QString m_logFile;
+    int32_t m_logCount = -1;
+    QList<RecordT> m_records;
+};
 
 } // namespace RecordLog

@@ -4,7 +4,7 @@
 #include "common/StoredText.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
-#include "fuellog/FillUp.h"
+#include "fuellog/RecordLog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,22 +94,9 @@ void Register(const Input& in)
 
 QString Save(const Input& in, const QString& logFile, SaveState& state, const QDateTime& now)
 {
-    QString section = in.edit ? in.editSection : state.savedSection;
-    if (section.isEmpty()) {
-        QStringList existing;
-        mIniFile::Ini_EnumSection(existing, logFile);
-        section = fuellog::FillUp::NewSectionName(now, existing);
-    }
-    const QList<mIniFile::IniEdit> edits = BuildSave(in, section);
-    if (!mIniFile::Ini_SetKeys(edits, logFile)) {
-        Raise(vberr::SaveError);
-    }
-    state.savedSection = section;
-    if (!state.registered) {
-        Register(in);
-        state.registered = true;
-    }
-    return section;
+    return RecordLog::SaveRecord(
+        logFile, in.edit, in.editSection, state, now,
+        [&in](const QString& section) { return BuildSave(in, section); }, [&in] { Register(in); });
 }
 
 } // namespace notes::Form

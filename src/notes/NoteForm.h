@@ -68,11 +68,7 @@ void Register(const Input& input);
 
 /// Progress of a save, so that a retry after a failure repeats nothing that
 /// already happened.
-struct SaveState {
-    /// The section the last successful write went to; empty before.
-    QString savedSection;
-    bool registered = false;
-};
+using SaveState = RecordLog::SaveState;
 
 /// The whole save of a checked input: the section (edit: the note's; new:
 /// the one written by an earlier attempt, else the time of `now` moved on

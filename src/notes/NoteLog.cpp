@@ -1,10 +1,7 @@
 #include "NoteLog.h"
 
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-#include "fuellog/RecordLog.h"
 
 #include <algorithm>
 
@@ -87,66 +84,15 @@ QString ColumnText(const NoteRecord& r, const QString& key)
     return {};
 }
 
-void NoteLog::Bind(const QString& vehicleFile)
-{
-    m_fileName = vehicleFile;
-    m_filePath = mFileOperation::GetParentFolder(vehicleFile);
-    m_logFile = LogFileOf(m_filePath);
-}
-
 void NoteLog::LogGetData(const QDate& today)
 {
-    const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
-    m_records.clear();
-    m_records.reserve(ordered.sections.size());
-    for (const QString& section : ordered.sections) {
-        m_records << ReadRecord(m_logFile, section, today);
-    }
-    m_logCount = static_cast<int32_t>(m_records.size());
-}
-
-const NoteRecord& NoteLog::Record(int32_t index) const
-{
-    if (index < 0 || index >= m_records.size()) {
-        Raise(vberr::SubscriptOutOfRange);
-    }
-    return m_records.at(index);
-}
-
-int32_t NoteLog::IndexOf(const QString& section) const
-{
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        if (m_records.at(i).Section == section) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
-}
-
-int64_t NoteLog::TotalPrice() const
-{
-    int64_t total = 0;
-    for (const NoteRecord& r : m_records) {
-        total += r.Price;
-    }
-    return total;
-}
-
-QStringList NoteLog::Assortments() const
-{
-    QStringList kinds;
-    for (const NoteRecord& r : m_records) {
-        if (!kinds.contains(r.Assortment)) {
-            kinds << r.Assortment;
-        }
-    }
-    return kinds;
+    load([&today](const QString& file, const QString& section) { return ReadRecord(file, section, today); });
 }
 
 QStringList NoteLog::Listed(const QString& filter) const
 {
     QStringList sections;
-    for (const NoteRecord& r : m_records) {
+    for (const NoteRecord& r : Records()) {
         if (filter == kAllKinds || r.Assortment == filter) {
             sections << r.Section;
         }

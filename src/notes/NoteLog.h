@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fuellog/RecordLog.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -79,29 +81,15 @@ inline const QString kAllKinds = QStringLiteral("すべて");
 /// The loaded note log (cNote's records): the notes of one vehicle in date
 /// order. Index arguments are 0-based positions from 0 to LogCount() - 1;
 /// an index outside raises a VbError (9).
-class NoteLog final
+class NoteLog final : public RecordLog::LoadedLog<NoteRecord>
 {
 public:
     /// Binds to a vehicle data file: FileName, FilePath (its folder) and
     /// LogFile (FilePath + "/Note.log").
-    void Bind(const QString& vehicleFile);
-
-    QString FileName() const { return m_fileName; }
-    QString FilePath() const { return m_filePath; }
-    QString LogFile() const { return m_logFile; }
-
-    /// -1 before the first load, then the number of notes (0 for a missing
-    /// or empty log, and when the enumeration failed).
-    int32_t LogCount() const { return m_logCount; }
-    int32_t Count() const { return m_logCount; }
+    void Bind(const QString& vehicleFile) { bind(vehicleFile, &LogFileOf); }
 
     /// Loads every note of LogFile in date order; `today` for a missing Date.
     void LogGetData(const QDate& today);
-
-    const QList<NoteRecord>& Records() const { return m_records; }
-    const NoteRecord& Record(int32_t index) const;
-    /// The date-order position of `section`; -1 when it is not loaded.
-    int32_t IndexOf(const QString& section) const;
 
     QString Section(int32_t i) const { return Record(i).Section; }
     QString Dates(int32_t i) const { return Record(i).Date; }
@@ -112,23 +100,13 @@ public:
     QString Place(int32_t i) const { return Record(i).Place; }
     int32_t PhotoNum(int32_t i) const { return Record(i).PhotoNum; }
 
-    /// Sum of Price over the loaded notes, whatever the filter; summed wide.
-    int64_t TotalPrice() const;
-
     /// The kinds of work of the loaded notes in order of first appearance
     /// (compared exactly), for the filter.
-    QStringList Assortments() const;
+    QStringList Assortments() const { return distinct(&NoteRecord::Assortment); }
 
     /// The sections the filter lists, in date order: every note for
     /// kAllKinds, else the notes whose Assortment equals `filter` exactly.
     QStringList Listed(const QString& filter) const;
-
-private:
-    QString m_fileName;
-    QString m_filePath;
-    QString m_logFile;
-    int32_t m_logCount = -1;
-    QList<NoteRecord> m_records;
 };
 
 } // namespace notes

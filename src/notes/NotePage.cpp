@@ -2,8 +2,6 @@
 
 #include "NoteLog.h"
 
-#include "common/Trap.h"
-#include "common/VbError.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 
@@ -68,18 +66,11 @@ QString NotePageText(const QString& templateText, const NoteRecord& record, int3
 bool HtmlConv(int32_t& Index, const QStringList& listed, int32_t count, const QString& logFile,
               const QString& templatePath, const QString& pagePath, const QDate& today)
 {
-    if (Index == 0) {
-        Index = 1;
-    }
-    const int32_t index = Index;
-    return Trap(u"cNote.HtmlConv"_s, u"整備ノート　HTML変換エラー"_s, [&] {
-        mRovana::BuildPage(templatePath, pagePath, [&](const QString& text) -> QString {
-            if (index < 1 || index > listed.size()) {
-                Raise(vberr::SubscriptOutOfRange);
-            }
-            return NotePageText(text, ReadRecord(logFile, listed.at(index - 1), today), index, count);
+    return mRovana::BuildRowPage(
+        Index, listed, templatePath, pagePath, u"cNote.HtmlConv"_s, u"整備ノート　HTML変換エラー"_s,
+        [&](const QString& text, const QString& section, int32_t index) -> QString {
+            return NotePageText(text, ReadRecord(logFile, section, today), index, count);
         });
-    });
 }
 
 } // namespace notes

@@ -7,7 +7,7 @@
 #include "common/UsedItem.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
-#include "fuellog/FillUp.h"
+#include "fuellog/RecordLog.h"
 
 #include <limits>
 
@@ -137,21 +137,9 @@ void Register(const Input& in)
 
 QString Save(const Input& in, PurchaseLog& log, SaveState& state, const QDateTime& now)
 {
-    QString section = in.edit ? in.editSection : state.savedSection;
-    if (section.isEmpty()) {
-        QStringList existing;
-        mIniFile::Ini_EnumSection(existing, log.LogFile());
-        section = fuellog::FillUp::NewSectionName(now, existing);
-    }
-    const QList<mIniFile::IniEdit> edits = BuildSave(in, section);
-    if (!mIniFile::Ini_SetKeys(edits, log.LogFile())) {
-        Raise(vberr::SaveError);
-    }
-    state.savedSection = section;
-    if (!state.registered) {
-        Register(in);
-        state.registered = true;
-    }
+    const QString section = RecordLog::SaveRecord(
+        log.LogFile(), in.edit, in.editSection, state, now,
+        [&in](const QString& section) { return BuildSave(in, section); }, [&in] { Register(in); });
     log.LogGetData(now.date());
     return section;
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/mItemEditor.h"
 #include "common/mIniFile.h"
+#include "fuellog/RecordLog.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -84,11 +85,7 @@ void Register(const Input& input);
 
 /// Progress of a save, so that a retry after a failure repeats nothing that
 /// already happened.
-struct SaveState {
-    /// The section the last successful write went to; empty before.
-    QString savedSection;
-    bool registered = false;
-};
+using SaveState = RecordLog::SaveState;
 
 /// The whole save of a checked input: the section (edit: the record's; new:
 /// the one written by an earlier attempt, else the time of `now` moved on

@@ -2,10 +2,8 @@
 
 #include "common/Clock.h"
 #include "common/VbError.h"
-#include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-#include "fuellog/RecordLog.h"
 
 #include <algorithm>
 #include <optional>
@@ -72,63 +70,11 @@ PurchaseRecord ReadRecord(const QString& file, const QString& section, const QDa
     return r;
 }
 
-void PurchaseLog::Bind(const QString& vehicleFile)
-{
-    m_fileName = vehicleFile;
-    m_filePath = mFileOperation::GetParentFolder(vehicleFile);
-    m_logFile = LogFileOf(m_filePath);
-}
-
 bool PurchaseLog::LogGetData(const QDate& today)
 {
-    const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
-    m_records.clear();
-    bool readable = true;
-    m_records.reserve(ordered.sections.size());
-    for (const QString& section : ordered.sections) {
-        m_records << ReadRecord(m_logFile, section, today);
-        readable = readable && m_records.constLast().Unreadable.isEmpty();
-    }
-    m_logCount = static_cast<int32_t>(m_records.size());
-    return readable;
-}
-
-const PurchaseRecord& PurchaseLog::Record(int32_t index) const
-{
-    if (index < 0 || index >= m_records.size()) {
-        Raise(vberr::SubscriptOutOfRange);
-    }
-    return m_records.at(index);
-}
-
-int32_t PurchaseLog::IndexOf(const QString& section) const
-{
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        if (m_records.at(i).Section == section) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
-}
-
-int64_t PurchaseLog::TotalPrice() const
-{
-    int64_t total = 0;
-    for (const PurchaseRecord& r : m_records) {
-        total += r.Price;
-    }
-    return total;
-}
-
-QStringList PurchaseLog::Categories() const
-{
-    QStringList categories;
-    for (const PurchaseRecord& r : m_records) {
-        if (!categories.contains(r.Category)) {
-            categories << r.Category;
-        }
-    }
-    return categories;
+    load([&today](const QString& file, const QString& section) { return ReadRecord(file, section, today); });
+    return std::all_of(Records().cbegin(), Records().cend(),
+                       [](const PurchaseRecord& r) { return r.Unreadable.isEmpty(); });
 }
 
 void PurchaseLog::ExtractionUsed(const QString& section, float use)
@@ -143,17 +89,18 @@ void PurchaseLog::ExtractionUndo(const QString& section, float use)
 
 void PurchaseLog::book(const QString& section, double delta)
 {
+    const QString file = LogFile();
     QStringList sections;
-    mIniFile::Ini_EnumSection(sections, m_logFile);
+    mIniFile::Ini_EnumSection(sections, file);
     if (!sections.contains(section)) {
         refuse(u"購入リストに「"_s + section +
                u"」の購入記録がありません。削除されたか書き換えられています。"_s);
     }
     // Read afresh: an edit since the last load is what is booked on.
-    const QString goods = Ini_GetString(section, Key::Goods, QString(), m_logFile);
-    const std::optional<float> used = readSingle(section, Key::Used, u"0"_s, m_logFile);
-    const std::optional<float> quantity = readSingle(section, Key::Quantity, u"1"_s, m_logFile);
-    const int32_t number = Ini_GetLng(section, Key::Number, 1, m_logFile);
+    const QString goods = Ini_GetString(section, Key::Goods, QString(), file);
+    const std::optional<float> used = readSingle(section, Key::Used, u"0"_s, file);
+    const std::optional<float> quantity = readSingle(section, Key::Quantity, u"1"_s, file);
+    const int32_t number = Ini_GetLng(section, Key::Number, 1, file);
     if (!used || !quantity) {
         refuse(u"購入リストの「"_s + goods +
                u"」は内容量か使用内容量が数値でないため、使用量を記録できません。"_s);
@@ -162,7 +109,7 @@ void PurchaseLog::book(const QString& section, double delta)
     double result = static_cast<double>(*used) + delta;
     if (UsedItems::Exceeds(result, content)) {
         refuse(u"購入リストの「"_s + goods + u"」は使用内容量が購入した内容量（"_s +
-               mFormat::DoubleToText(content) + Ini_GetString(section, Key::Unit, u"L"_s, m_logFile) +
+               mFormat::DoubleToText(content) + Ini_GetString(section, Key::Unit, u"L"_s, file) +
                u"）を超えるため、使用量を記録できません。"_s);
     }
     if (UsedItems::BelowZero(result, content)) {
@@ -171,7 +118,7 @@ void PurchaseLog::book(const QString& section, double delta)
     // Within the slack of the stored text: exactly full, or exactly empty.
     result = std::clamp(result, 0.0, std::max(content, 0.0));
     const QString text = mFormat::SingleToText(static_cast<float>(result));
-    if (!mIniFile::Ini_SetKeys({{section, Key::Used, text}}, m_logFile)) {
+    if (!mIniFile::Ini_SetKeys({{section, Key::Used, text}}, file)) {
         Raise(vberr::SaveError);
     }
     LogGetData(m_today.isValid() ? m_today : Clock::today());

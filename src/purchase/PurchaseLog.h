@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/UsedItem.h"
+#include "fuellog/RecordLog.h"
 
 #include <QDate>
 #include <QList>
@@ -80,32 +81,18 @@ PurchaseRecord ReadRecord(const QString& logFile, const QString& section, const 
 /// Opening a damaged log changes nothing in it: numbers that cannot be read
 /// are taken as 0 for that purchase (see PurchaseRecord::Unreadable) and the
 /// load goes on.
-class PurchaseLog final : public UsedItemBooking
+class PurchaseLog final : public RecordLog::LoadedLog<PurchaseRecord>, public UsedItemBooking
 {
 public:
     /// Binds to a vehicle data file: FileName, FilePath (its folder), LogFile
     /// (FilePath + "/Purchase.log"). LogCount stays as it is until the next load.
-    void Bind(const QString& vehicleFile);
-
-    QString FileName() const { return m_fileName; }
-    QString FilePath() const { return m_filePath; }
-    QString LogFile() const { return m_logFile; }
-
-    /// -1 before the first load, then the number of purchases (0 for a
-    /// missing or empty log, and when the enumeration failed).
-    int32_t LogCount() const { return m_logCount; }
-    int32_t Count() const { return m_logCount; }
+    void Bind(const QString& vehicleFile) { bind(vehicleFile, &LogFileOf); }
 
     /// Loads every purchase of LogFile in date order (`today` for a missing
     /// Date). Returns false when a stored number could not be read: the
     /// caller reports "購入リスト　ログ取得エラー" once; everything readable is
     /// loaded either way.
     bool LogGetData(const QDate& today);
-
-    const QList<PurchaseRecord>& Records() const { return m_records; }
-    const PurchaseRecord& Record(int32_t index) const;
-    /// The date-order position of `section`, -1 when it is not loaded.
-    int32_t IndexOf(const QString& section) const;
 
     QString Section(int32_t i) const { return Record(i).Section; }
     QString Dates(int32_t i) const { return Record(i).Date; }
@@ -122,13 +109,9 @@ public:
     QString Memo(int32_t i) const { return Record(i).Memo; }
     QString Photo(int32_t i) const { return Record(i).Photo; }
 
-    /// Sum of Price over the loaded purchases, 0 without any; summed wide,
-    /// so no count of purchases overflows it.
-    int64_t TotalPrice() const;
-
     /// The categories of the loaded purchases in order of first appearance
     /// (compared exactly), for the tab's filter.
-    QStringList Categories() const;
+    QStringList Categories() const { return distinct(&PurchaseRecord::Category); }
 
     /// Adds `use` to Used of the purchase `section`, or takes it off (Undo):
     /// Used is read afresh from the file (an edit since the load counts),
@@ -148,11 +131,6 @@ public:
 private:
     void book(const QString& section, double delta);
 
-    QString m_fileName;
-    QString m_filePath;
-    QString m_logFile;
-    int32_t m_logCount = -1;
-    QList<PurchaseRecord> m_records;
     QDate m_today;
 };
 

@@ -2,8 +2,6 @@
 
 #include "PurchaseLog.h"
 
-#include "common/Trap.h"
-#include "common/VbError.h"
 #include "common/mFormat.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
@@ -48,23 +46,14 @@ void SetPurchasePlaceholders(PageFiller& filler, const PurchaseRecord& r, int32_
 bool HtmlConv(int32_t& Index, const QStringList& listed, int32_t count, const QString& logFile,
               const QString& templatePath, const QString& pagePath, const QDate& today)
 {
-    if (Index == 0) {
-        Index = 1;
-    }
-    const int32_t index = Index;
-    return Trap(u"cPurchase.HtmlConv"_s, u"購入リスト　HTML変換エラー"_s, [&] {
-        // The template is copied over the page before the record is read, so
-        // a row that fails leaves the bare template on view.
-        mRovana::BuildPage(templatePath, pagePath, [&](const QString& text) -> QString {
-            if (index < 1 || index > listed.size()) {
-                Raise(vberr::SubscriptOutOfRange);
-            }
+    return mRovana::BuildRowPage(
+        Index, listed, templatePath, pagePath, u"cPurchase.HtmlConv"_s, u"購入リスト　HTML変換エラー"_s,
+        [&](const QString& text, const QString& section, int32_t index) -> QString {
             PageFiller filler;
             mRovana::SetToolPlaceholders(filler);
-            SetPurchasePlaceholders(filler, ReadRecord(logFile, listed.at(index - 1), today), index, count);
+            SetPurchasePlaceholders(filler, ReadRecord(logFile, section, today), index, count);
             return filler.fill(text);
         });
-    });
 }
 
 } // namespace purchase

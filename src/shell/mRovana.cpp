@@ -206,36 +206,21 @@ void SetDataFile(QString path, int32_t position)
 
         const shell::BookFactories& books = shell::Books();
         const QString file = HistoryFiles.at(0);
-        if (books.spec) {
-            gobjSpec = books.spec(host);
-            if (gobjSpec) {
-                gobjSpec->setFileName(file);
+        // A book whose tab is shown and that is built opens the new file.
+        const auto open = [&](bool shown, const auto& factory, auto& book) {
+            if (!shown || !factory) {
+                return;
             }
-        }
-        if (TabMileage && books.mileage) {
-            gobjMileage = books.mileage(host);
-            if (gobjMileage) {
-                gobjMileage->setFileName(file);
+            book = factory(host);
+            if (book) {
+                book->setFileName(file);
             }
-        }
-        if (TabExchange && books.exchange) {
-            gobjExchange = books.exchange(host);
-            if (gobjExchange) {
-                gobjExchange->setFileName(file);
-            }
-        }
-        if (TabMaintenance && books.note) {
-            gobjNote = books.note(host);
-            if (gobjNote) {
-                gobjNote->setFileName(file);
-            }
-        }
-        if (TabPurchase && books.purchase) {
-            gobjPurchase = books.purchase(host);
-            if (gobjPurchase) {
-                gobjPurchase->setFileName(file);
-            }
-        }
+        };
+        open(true, books.spec, gobjSpec);
+        open(TabMileage, books.mileage, gobjMileage);
+        open(TabExchange, books.exchange, gobjExchange);
+        open(TabMaintenance, books.note, gobjNote);
+        open(TabPurchase, books.purchase, gobjPurchase);
         if (TabHelp && books.help) {
             gobjHelp = books.help(host);
         }

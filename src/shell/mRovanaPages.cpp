@@ -218,4 +218,23 @@ QString BuildPage(const QString& templatePath, const QString& pagePath,
     return pagePath;
 }
 
+bool BuildRowPage(
+    int32_t& Index, const QStringList& rows, const QString& templatePath, const QString& pagePath,
+    const QString& place, const QString& message,
+    const std::function<QString(const QString& templateText, const QString& section, int32_t index)>& fill)
+{
+    if (Index == 0) {
+        Index = 1;
+    }
+    const int32_t index = Index;
+    return Trap(place, message, [&] {
+        BuildPage(templatePath, pagePath, [&](const QString& text) -> QString {
+            if (index < 1 || index > rows.size()) {
+                Raise(vberr::SubscriptOutOfRange);
+            }
+            return fill(text, rows.at(index - 1), index);
+        });
+    });
+}
+
 } // namespace mRovana

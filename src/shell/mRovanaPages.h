@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class PageFiller;
@@ -78,5 +79,18 @@ QString BuildPage(const QString& templatePath, const QString& pagePath, const Pa
 /// a QStringBuilder would point into the lambda's own locals.
 QString BuildPage(const QString& templatePath, const QString& pagePath,
                   const std::function<QString(const QString& templateText)>& fill);
+
+/// Builds the page of one row of a record book, as the books' HtmlConv do:
+/// `Index` is the row's 1-based position in `rows` (the listed sections in
+/// list order); 0 is taken as 1 and the caller's variable becomes 1. The
+/// template is copied over the page first (BuildPage), so a row outside
+/// `rows` (error 9) or a record that fails leaves the bare template on view,
+/// never the previous record's page. `fill` turns the template text into the
+/// page text for the row's section and position. A failure is logged as
+/// `place` and shown as `message`; true when the page was written.
+bool BuildRowPage(
+    int32_t& Index, const QStringList& rows, const QString& templatePath, const QString& pagePath,
+    const QString& place, const QString& message,
+    const std::function<QString(const QString& templateText, const QString& section, int32_t index)>& fill);
 
 } // namespace mRovana

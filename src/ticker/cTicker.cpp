@@ -31,13 +31,13 @@ int32_t ColorFromText(const QString& text)
 
 /// Direction and Behavior take 0 or 1; anything else is refused with a
 /// plain message and nothing changes.
-bool InRange(int32_t v, const QString& what)
+std::optional<int32_t> ZeroOrOne(int32_t v, const QString& what)
 {
     if (v == 0 || v == 1) {
-        return true;
+        return v;
     }
     MsgBox(what + QString::number(v) + u")"_s);
-    return false;
+    return std::nullopt;
 }
 
 /// Slot generations across every ticker of the run: a ticker made after
@@ -63,9 +63,27 @@ cTicker::~cTicker()
     m_control->BindCheckTimer({});
 }
 
-template <typename F> void cTicker::setting(const char16_t* place, const char16_t* message, F&& body)
+template <typename T, typename Make> void cTicker::assign(const Setting& setting, T& field, const Make& make)
 {
-    Trap(QString::fromUtf16(place), QString::fromUtf16(message), std::forward<F>(body));
+    Trap(QString::fromUtf16(setting.place), QString::fromUtf16(setting.message), [&] {
+        const std::optional<T> value = make();
+        if (!value) {
+            return;
+        }
+        // Stored first: a control that fails to take the value still leaves
+        // it as the setting, reported by the trap.
+        field = *value;
+        if (setting.member) {
+            m_control->Put(*setting.member, field);
+        } else {
+            placeBand();
+        }
+    });
+}
+
+template <typename T> void cTicker::store(const Setting& setting, T& field, const T& value)
+{
+    assign(setting, field, [&value] { return std::optional<T>(value); });
 }
 
 bool cTicker::pass(std::optional<int32_t> start)
@@ -214,142 +232,99 @@ void cTicker::tmrTickerCheck_Timer()
 
 void cTicker::setBehavior(int32_t v)
 {
-    setting(u"cTicker.Behavior", u"ティッカー 動作方法設定エラー", [&] {
-        if (InRange(v, u"動作方法の指定に誤りがあります。 ("_s)) {
-            m_Behavior = v;
-            m_control->Put(ControlMember::Behavior, v);
-        }
-    });
+    assign({u"cTicker.Behavior", u"ティッカー 動作方法設定エラー", ControlMember::Behavior}, m_Behavior,
+           [&] { return ZeroOrOne(v, u"動作方法の指定に誤りがあります。 ("_s); });
 }
 
 void cTicker::setDirection(int32_t v)
 {
-    setting(u"cTicker.Direction", u"ティッカー 表示方向設定エラー", [&] {
-        if (InRange(v, u"表示方向の指定に誤りがあります。 ("_s)) {
-            m_Direction = v;
-            m_control->Put(ControlMember::Direction, v);
-        }
-    });
+    assign({u"cTicker.Direction", u"ティッカー 表示方向設定エラー", ControlMember::Direction}, m_Direction,
+           [&] { return ZeroOrOne(v, u"表示方向の指定に誤りがあります。 ("_s); });
 }
 
 void cTicker::setFadeTime(int32_t v)
 {
-    setting(u"cTicker.FadeTime", u"ティッカー フェード効果設定エラー", [&] {
-        m_FadeTime = v;
-        m_control->Put(ControlMember::FadeLength, v);
-    });
+    store({u"cTicker.FadeTime", u"ティッカー フェード効果設定エラー", ControlMember::FadeLength}, m_FadeTime,
+          v);
 }
 
 void cTicker::setCapDelay(int32_t v)
 {
-    setting(u"cTicker.CapDelay", u"ティッカー 切替時間設定エラー", [&] {
-        m_CapDelay = v;
-        m_control->Put(ControlMember::HoldTime, v);
-    });
+    store({u"cTicker.CapDelay", u"ティッカー 切替時間設定エラー", ControlMember::HoldTime}, m_CapDelay, v);
 }
 
 void cTicker::setCapPosition(int32_t v)
 {
-    setting(u"cTicker.CapPosition", u"ティッカー 固定表示位置設定エラー", [&] {
-        m_CapPosition = v;
-        m_control->Put(ControlMember::HoldPosition, v);
-    });
+    store({u"cTicker.CapPosition", u"ティッカー 固定表示位置設定エラー", ControlMember::HoldPosition},
+          m_CapPosition, v);
 }
 
 void cTicker::setScrollAmount(int32_t v)
 {
-    setting(u"cTicker.ScrollAmount", u"ティッカー スクロール量設定エラー", [&] {
-        m_ScrollAmount = v;
-        m_control->Put(ControlMember::ScrollDistance, v);
-    });
+    store({u"cTicker.ScrollAmount", u"ティッカー スクロール量設定エラー", ControlMember::ScrollDistance},
+          m_ScrollAmount, v);
 }
 
 void cTicker::setScrollDelay(int32_t v)
 {
-    setting(u"cTicker.ScrollDelay", u"ティッカー 遅延時間設定エラー", [&] {
-        m_ScrollDelay = v;
-        m_control->Put(ControlMember::ScrollInterval, v);
-    });
+    store({u"cTicker.ScrollDelay", u"ティッカー 遅延時間設定エラー", ControlMember::ScrollInterval},
+          m_ScrollDelay, v);
 }
 
 void cTicker::setBackColor(const QString& v)
 {
-    setting(u"cTicker.Let_BackColor", u"ティッカー 背景色設定エラー", [&] {
-        m_BackColor = ColorFromText(v);
-        m_control->Put(ControlMember::BackColor, m_BackColor);
-    });
+    assign({u"cTicker.Let_BackColor", u"ティッカー 背景色設定エラー", ControlMember::BackColor}, m_BackColor,
+           [&] { return std::optional(ColorFromText(v)); });
 }
 
 void cTicker::setFontColor(const QString& v)
 {
-    setting(u"cTicker.Let_FontColor", u"ティッカー 文字色設定エラー", [&] {
-        m_FontColor = ColorFromText(v);
-        m_control->Put(ControlMember::ForeColor, m_FontColor);
-    });
+    assign({u"cTicker.Let_FontColor", u"ティッカー 文字色設定エラー", ControlMember::ForeColor}, m_FontColor,
+           [&] { return std::optional(ColorFromText(v)); });
 }
 
 void cTicker::setFontBold(bool v)
 {
-    setting(u"cTicker.Let_FontBold", u"ティッカー フォント太字設定エラー", [&] {
-        m_FontBold = v;
-        m_control->Put(ControlMember::FontBold, v);
-    });
+    store({u"cTicker.Let_FontBold", u"ティッカー フォント太字設定エラー", ControlMember::FontBold},
+          m_FontBold, v);
 }
 
 void cTicker::setFontItalic(bool v)
 {
-    setting(u"cTicker.Let_FontItalic", u"ティッカー フォント斜体設定エラー", [&] {
-        m_FontItalic = v;
-        m_control->Put(ControlMember::FontItalic, v);
-    });
+    store({u"cTicker.Let_FontItalic", u"ティッカー フォント斜体設定エラー", ControlMember::FontItalic},
+          m_FontItalic, v);
 }
 
 void cTicker::setFontName(const QString& v)
 {
-    setting(u"cTicker.Let_FontName", u"ティッカー フォント名設定エラー", [&] {
-        m_FontName = v;
-        m_control->Put(ControlMember::FontName, v);
-    });
+    store({u"cTicker.Let_FontName", u"ティッカー フォント名設定エラー", ControlMember::FontName}, m_FontName,
+          v);
 }
 
 void cTicker::setFontSize(int32_t v)
 {
-    setting(u"cTicker.Let_FontSize", u"ティッカー 文字サイズ設定エラー", [&] {
-        m_FontSize = v;
-        m_control->Put(ControlMember::FontSize, v);
-    });
+    store({u"cTicker.Let_FontSize", u"ティッカー 文字サイズ設定エラー", ControlMember::FontSize}, m_FontSize,
+          v);
 }
 
 void cTicker::setLeft(int32_t twips)
 {
-    setting(u"cTicker.Let_Left", u"ティッカー Left設定エラー", [&] {
-        m_Left = twips;
-        placeBand();
-    });
+    store({u"cTicker.Let_Left", u"ティッカー Left設定エラー", std::nullopt}, m_Left, twips);
 }
 
 void cTicker::setTop(int32_t twips)
 {
-    setting(u"cTicker.Let_Top", u"ティッカー Top設定エラー", [&] {
-        m_Top = twips;
-        placeBand();
-    });
+    store({u"cTicker.Let_Top", u"ティッカー Top設定エラー", std::nullopt}, m_Top, twips);
 }
 
 void cTicker::setWidth(int32_t twips)
 {
-    setting(u"cTicker.Let_Width", u"ティッカー Width設定エラー", [&] {
-        m_Width = twips;
-        placeBand();
-    });
+    store({u"cTicker.Let_Width", u"ティッカー Width設定エラー", std::nullopt}, m_Width, twips);
 }
 
 void cTicker::setHeight(int32_t twips)
 {
-    setting(u"cTicker.Let_Height", u"ティッカー Height設定エラー", [&] {
-        m_Height = twips;
-        placeBand();
-    });
+    store({u"cTicker.Let_Height", u"ティッカー Height設定エラー", std::nullopt}, m_Height, twips);
 }
 
 int32_t cTicker::Height() const

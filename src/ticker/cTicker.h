@@ -131,7 +131,21 @@ private:
     /// skipping blank ones.
     int32_t followingSlot();
     void placeBand();
-    template <typename F> void setting(const char16_t* place, const char16_t* message, F&& body);
+
+    /// One setting: where its failure is logged and the message shown, and
+    /// the control member it drives (none for the band's edges, which place
+    /// the band).
+    struct Setting {
+        const char16_t* place;
+        const char16_t* message;
+        std::optional<ControlMember> member;
+    };
+    /// Under the setting's trap: stores what `make` gives in `field`, then
+    /// hands it on; when `make` gives nothing (a refused value) or fails,
+    /// nothing changes.
+    template <typename T, typename Make> void assign(const Setting& setting, T& field, const Make& make);
+    /// As assign, for a value taken as it is.
+    template <typename T> void store(const Setting& setting, T& field, const T& value);
 
     std::unique_ptr<ITickerControl> m_control;
     QStringList m_items;

@@ -6,6 +6,7 @@
 #include "fuellog/MileageLog.h"
 #include "support/RecordText.h"
 #include "support/TestEnv.h"
+#include "support/VehicleLogTest.h"
 
 #include <QList>
 #include <QPair>
@@ -23,27 +24,17 @@ using testsupport::Section;
 
 /// A vehicle folder in the program folder with its data file, and a fuel log
 /// bound to it whose delivery odometer is `delivery`.
-class MileageLogTest : public testsupport::ProgramFolderTest
+class MileageLogTest : public testsupport::VehicleLogTest<fuellog::MileageLog>
 {
 protected:
-    void SetUp() override
+    MileageLogTest() : VehicleLogTest(QStringLiteral("Mileage.log"))
     {
-        ProgramFolderTest::SetUp();
-        testsupport::writeCp932(carFile(), QStringLiteral("[SPEC]\n"));
-        log.Bind(carFile());
+        log.setDeliveryMileSource([this] { return delivery; });
     }
 
-    QString carFile() const { return path(QStringLiteral("Data/Car/Car.rvd")); }
-    QString logFile() const { return path(QStringLiteral("Data/Car/Mileage.log")); }
-    void writeLog(const QString& text) const { testsupport::writeCp932(logFile(), text); }
-    QString stored(const QString& section, const QString& key) const
-    {
-        return Ini_GetString(section, key, QStringLiteral("<none>"), logFile());
-    }
     QByteArray errorLog() const { return testsupport::readBytes(mDebug::ErrorLogPath()); }
 
     int32_t delivery = 0;
-    fuellog::MileageLog log{[this] { return delivery; }};
 };
 
 } // namespace fuellogtest

@@ -4,6 +4,7 @@
 
 #include "LibraryFixture.h"
 #include "glidecap/MarqueelRegistry.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -176,6 +177,21 @@ TEST_F(FactoryTest, InterfacesOfOneObjectShareItsIdentity)
 }
 
 // ---------------------------------------------------------------- dispatch
+
+} // namespace
+
+// The rows are the library's own member table; gtest finds its printer by
+// argument-dependent lookup, so it lives in the table's namespace.
+namespace marqueel
+{
+void PrintTo(const MemberName& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+} // namespace marqueel
+
+namespace
+{
 
 class MemberIdTest : public LibraryTest, public ::testing::WithParamInterface<MemberName>
 {

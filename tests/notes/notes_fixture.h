@@ -2,6 +2,7 @@
 
 #include "support/RecordText.h"
 #include "support/TestEnv.h"
+#include "support/VehicleLogTest.h"
 
 #include "common/mIniFile.h"
 #include "notes/NoteLog.h"
@@ -32,27 +33,14 @@ inline QString Note(const QString& section, const QString& date, const QString& 
 
 /// A vehicle folder in the program folder, its data file, and the note log
 /// bound to it (not loaded).
-class NoteLogTest : public testsupport::ProgramFolderTest
+class NoteLogTest : public testsupport::VehicleLogTest<notes::NoteLog>
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::writeCp932(carFile(), QStringLiteral("[SPEC]\n"));
-        log.Bind(carFile());
-    }
+    NoteLogTest() : VehicleLogTest(QStringLiteral("Note.log")) {}
 
-    QString carFile() const { return path(QStringLiteral("Data/Car/Car.rvd")); }
-    QString logFile() const { return path(QStringLiteral("Data/Car/Note.log")); }
-    void writeLog(const QString& text) const { testsupport::writeCp932(logFile(), text); }
-    QString stored(const QString& section, const QString& key) const
-    {
-        return Ini_GetString(section, key, QStringLiteral("<none>"), logFile());
-    }
     void load() { log.LogGetData(today); }
 
     const QDate today{2009, 3, 15};
-    notes::NoteLog log;
 };
 
 } // namespace notestest

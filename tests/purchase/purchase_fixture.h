@@ -2,6 +2,7 @@
 
 #include "support/RecordText.h"
 #include "support/TestEnv.h"
+#include "support/VehicleLogTest.h"
 
 #include "common/VbError.h"
 #include "common/mIniFile.h"
@@ -46,28 +47,20 @@ inline QString Purchase(const QString& section, const QString& goods, const QStr
 
 /// A vehicle folder in the program folder, its data file, and the purchase
 /// log bound to it (not loaded).
-class PurchaseLogTest : public testsupport::ProgramFolderTest
+class PurchaseLogTest : public testsupport::VehicleLogTest<purchase::PurchaseLog>
 {
 protected:
+    PurchaseLogTest() : VehicleLogTest(QStringLiteral("Purchase.log")) {}
+
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        testsupport::writeCp932(carFile(), QStringLiteral("[SPEC]\n"));
-        log.Bind(carFile());
+        VehicleLogTest::SetUp();
         log.setToday(today);
     }
 
-    QString carFile() const { return path(QStringLiteral("Data/Car/Car.rvd")); }
-    QString logFile() const { return path(QStringLiteral("Data/Car/Purchase.log")); }
-    void writeLog(const QString& text) const { testsupport::writeCp932(logFile(), text); }
-    QString stored(const QString& section, const QString& key) const
-    {
-        return Ini_GetString(section, key, QStringLiteral("<none>"), logFile());
-    }
     void load() { log.LogGetData(today); }
 
     const QDate today{2009, 3, 15};
-    purchase::PurchaseLog log;
 };
 
 } // namespace purchasetest

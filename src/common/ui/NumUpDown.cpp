@@ -129,9 +129,10 @@ void NumUpDown::setValue(int32_t value)
     m_Value = shown;
 }
 
-void NumUpDown::setMax(int32_t value)
+void NumUpDown::keepValueInRange()
 {
-    m_Max = value;
+    // The upper bound is looked at first, so with Min above Max a value
+    // above Max lands on Max (clampToRange would give Min).
     if (m_Value > m_Max) {
         m_Value = m_Max;
     } else if (m_Value < m_Min) {
@@ -139,14 +140,16 @@ void NumUpDown::setMax(int32_t value)
     }
 }
 
+void NumUpDown::setMax(int32_t value)
+{
+    m_Max = value;
+    keepValueInRange();
+}
+
 void NumUpDown::setMin(int32_t value)
 {
     m_Min = value;
-    if (m_Value > m_Max) {
-        m_Value = m_Max;
-    } else if (m_Value < m_Min) {
-        m_Value = m_Min;
-    }
+    keepValueInRange();
 }
 
 void NumUpDown::setAlignment(int32_t value)

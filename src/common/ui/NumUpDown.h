@@ -98,6 +98,9 @@ private:
     void txtUpDown_Change();
     void stepBy(int direction);
     int32_t clampToRange(int64_t value) const;
+    /// Brings the stored value back within a changed Min or Max (the text
+    /// is left as it stands).
+    void keepValueInRange();
     void applyColors();
 
     QLineEdit* m_txtUpDown = nullptr;

@@ -16,6 +16,7 @@
 #include "common/ui/cTransparency.h"
 #include "fuellog/FillUp.h"
 #include "fuellog/MileageLog.h"
+#include "fuellog/RecordLog.h"
 #include "shell/ShellServices.h"
 #include "shell/UsedItemPick.h"
 #include "shell/mRovana.h"
@@ -488,12 +489,8 @@ bool fMileage::Save()
     }
 
     const QString logFile = m_host.LogFile();
-    QString section = m_edit ? m_editSection : m_savedSection;
-    if (section.isEmpty()) {
-        QStringList existing;
-        mIniFile::Ini_EnumSection(existing, logFile);
-        section = FillUp::NewSectionName(Clock::now(), existing);
-    }
+    const QString section =
+        RecordLog::SectionToWrite(m_edit ? m_editSection : m_savedSection, logFile, Clock::now());
 
     FillUp::LogState log;
     log.count = m_host.Count();

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -335,32 +337,22 @@ SpecRecord fSpec::CurrentRecord() const
 QString fSpec::MissingField() const
 {
     auto blank = [](const QString& text) { return text.trimmed().isEmpty(); };
-    if (blank(txtBrand->text())) {
-        return u"ブランドが未入力です"_s;
-    }
-    if (blank(txtModel->text())) {
-        return u"車種名が未入力です。"_s;
-    }
-    if (blank(txtSeries->text())) {
-        return u"型式名が未入力です。"_s;
-    }
-    if (blank(txtProductionYear->text())) {
-        return u"年式が未入力です。"_s;
-    }
-    if (blank(txtEngineCapacity->text())) {
-        return u"排気量が未入力です。"_s;
-    }
-    if (blank(cmbGear->currentText())) {
-        return u"ギアが未入力です。"_s;
-    }
-    if (blank(cmbTurbo->currentText())) {
-        return u"ターボが未入力です。"_s;
-    }
-    if (blank(cmbGasoline->currentText())) {
-        return u"燃料種別が未入力です。"_s;
-    }
-    if (blank(txtDeliveryMile->text())) {
-        return u"納車時又は開始日のの距離が未入力です。"_s;
+    // In the order the form is checked: the first blank one is named.
+    const std::pair<QString, const char16_t*> required[] = {
+        {txtBrand->text(), u"ブランドが未入力です"},
+        {txtModel->text(), u"車種名が未入力です。"},
+        {txtSeries->text(), u"型式名が未入力です。"},
+        {txtProductionYear->text(), u"年式が未入力です。"},
+        {txtEngineCapacity->text(), u"排気量が未入力です。"},
+        {cmbGear->currentText(), u"ギアが未入力です。"},
+        {cmbTurbo->currentText(), u"ターボが未入力です。"},
+        {cmbGasoline->currentText(), u"燃料種別が未入力です。"},
+        {txtDeliveryMile->text(), u"納車時又は開始日のの距離が未入力です。"},
+    };
+    for (const auto& [text, message] : required) {
+        if (blank(text)) {
+            return QString::fromUtf16(message);
+        }
     }
     // The command item is not a prefecture.
     if (blank(cmbPrefecture->currentText()) ||
