@@ -169,27 +169,23 @@ cExchange::~cExchange()
 
 bool cExchange::HasPanel() const
 {
-    return m_bar && m_bar->frame && m_list && m_list->list() && m_browser;
+    return m_bar && m_panel.Exists();
 }
 
 QTreeWidget* cExchange::lvwExchange() const
 {
-    return m_list ? m_list->list() : nullptr;
+    return m_panel.Tree();
 }
 
 void cExchange::CreatePanel()
 {
-    m_events = std::make_unique<QObject>();
-    QWidget* sideBar = host().sideBar();
-    QWidget* content = host().contentHost();
-    if (!sideBar || !content) {
+    if (!m_panel.Create(host(), u"lvwExchange"_s, u"brwExchange"_s)) {
         return;
     }
-    m_bar = std::make_unique<ExchangeBar>(sideBar);
-    m_list = std::make_unique<shell::ListBook>(content, u"lvwExchange"_s);
-    m_browser = shell::panel::Browser(content, u"brwExchange"_s);
+    m_bar = std::make_unique<ExchangeBar>(host().sideBar());
+    m_panel.SetFrame(m_bar->frame);
 
-    QObject* ctx = m_events.get();
+    QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbExchange, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
     QObject::connect(m_bar->cmdExchangeCycle, &QPushButton::clicked, ctx, [this] { mctlcmdCycle_Click(); });
@@ -210,28 +206,18 @@ void cExchange::CreatePanel()
     events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cExchange.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
     };
-    m_list->Connect(std::move(events));
+    m_panel.List()->Connect(std::move(events));
 }
 
 void cExchange::DeletePanel()
 {
-    m_events.reset();
-    m_list.reset();
-    delete m_browser.data();
-    if (m_bar) {
-        delete m_bar->frame.data();
-        m_bar.reset();
-    }
+    m_panel.Delete();
+    m_bar.reset();
 }
 
 void cExchange::HideOwnControls()
 {
-    if (!HasPanel()) {
-        return;
-    }
-    m_bar->frame->hide();
-    lvwExchange()->hide();
-    m_browser->hide();
+    m_panel.Hide();
 }
 
 cExParts& cExchange::PartsItem(int32_t index)
@@ -336,7 +322,7 @@ void cExchange::List_Initialize()
             m_bar->cmbExParts->addItem(kAllParts);
             m_bar->cmbExParts->setCurrentIndex(-1);
         }
-        m_list->ApplyLook();
+        m_panel.List()->ApplyLook();
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
         QList<shell::ListBookColumn> columns;
         for (const fuellog::ListColumn& c : shown.columns) {
@@ -344,7 +330,7 @@ void cExchange::List_Initialize()
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SetColumns(columns);
+            m_panel.List()->SetColumns(columns);
         }
         if (shown.failure) {
             Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
@@ -356,7 +342,7 @@ void cExchange::Save_ColumnWidth()
 {
     Trap(u"cExchange.Save_ColumnWidth"_s, u"交換ログリスト　カラム幅保存エラー"_s, [this] {
         if (HasPanel()) {
-            m_settings.TakeWidths(m_list->DraggedWidths());
+            m_settings.TakeWidths(m_panel.List()->DraggedWidths());
         }
     });
 }
@@ -370,7 +356,7 @@ void cExchange::mctlcmbParts_Click()
         Save_ColumnWidth();
         const int32_t selected = SelectedPart();
         const auto widthOf = [this](const QString& key, int32_t twips) {
-            m_list->SetColumnWidth(m_list->ColumnOf(key), twips);
+            m_panel.List()->SetColumnWidth(m_panel.List()->ColumnOf(key), twips);
         };
         widthOf(column::Item, m_settings.StoredWidth(column::Item));
         if (selected == 0) {
@@ -383,10 +369,10 @@ void cExchange::mctlcmbParts_Click()
             const exchange::PartDefinition& def = PartsItem(selected).part().definition();
             for (int n = 0; n < 3; ++n) {
                 const bool shown = !def.isDefault && n < static_cast<int>(def.extend.size());
-                const int c = m_list->ColumnOf(column::Extend(n));
+                const int c = m_panel.List()->ColumnOf(column::Extend(n));
                 if (shown) {
                     const exchange::ExtendHeader& h = def.extend[static_cast<size_t>(n)];
-                    m_list->SetColumnText(c, h.text);
+                    m_panel.List()->SetColumnText(c, h.text);
                     // An extend column of no width would stay out of reach.
                     widthOf(column::Extend(n),
                             h.width > 0 ? h.width : m_settings.StoredWidth(column::Extend(n)));
@@ -410,9 +396,9 @@ void cExchange::AppendRows(const cExParts& part)
     const exchange::PartDefinition& def = part.part().definition();
     const int columns = lvwExchange()->columnCount();
     for (const exchange::ExLogData& entry : log->entries()) {
-        QTreeWidgetItem* row = m_list->AppendRow(entry.key);
+        QTreeWidgetItem* row = m_panel.List()->AppendRow(entry.key);
         for (int c = 0; c < columns; ++c) {
-            const QString text = exchange::CellText(entry, def, m_list->ColumnKey(c));
+            const QString text = exchange::CellText(entry, def, m_panel.List()->ColumnKey(c));
             row->setText(c, text);
             // Item names and memos are often wider than their column.
             row->setToolTip(c, text);
@@ -430,7 +416,7 @@ void cExchange::FillRows()
     int64_t total = 0;
     {
         const QScopedValueRollback<bool> busy(m_listBusy, true);
-        m_list->ClearRows();
+        m_panel.List()->ClearRows();
         list->setUpdatesEnabled(false);
         for (int32_t i = 1; i <= PartsCount(); ++i) {
             if (selected != 0 && i != selected) {
@@ -442,7 +428,7 @@ void cExchange::FillRows()
                 total += log->totalPrice();
             }
         }
-        m_list->SortAgain();
+        m_panel.List()->SortAgain();
         list->setUpdatesEnabled(true);
     }
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
@@ -559,7 +545,7 @@ void cExchange::mctllvwLog_ColumnClick(int32_t column)
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SortOnce(column - 1);
+            m_panel.List()->SortOnce(column - 1);
         }
         MarkCurrent();
     });
@@ -606,9 +592,7 @@ void cExchange::mctltabMain_Click()
             return;
         }
         if (HasPanel()) {
-            host().sideBar()->show();
-            m_bar->frame->raise();
-            m_bar->frame->show();
+            m_panel.ShowFrame(host());
             mctlcmbLogType_Click();
         }
         SetButtons();
@@ -617,14 +601,7 @@ void cExchange::mctltabMain_Click()
 
 void cExchange::mctlfrmMain_Resize()
 {
-    Trap(u"cExchange.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        m_bar->frame->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
-        m_list->Place();
-        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
-    });
+    Trap(u"cExchange.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] { m_panel.Place(host()); });
 }
 
 void cExchange::mctlcmbLogType_Click()
@@ -643,11 +620,11 @@ void cExchange::mctlcmbLogType_Click()
             lvwExchange()->show();
         }
         m_bar->udExchangeLog->hide();
-        m_browser->hide();
+        m_panel.Browser()->hide();
     });
 }
 
 shell::BrowserControl* cExchange::brwExchange() const
 {
-    return m_browser;
+    return m_panel.Browser();
 }

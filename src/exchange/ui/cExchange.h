@@ -3,6 +3,7 @@
 #include "exchange/ExPart.h"
 #include "exchange/ExchangeList.h"
 #include "shell/BookRegistry.h"
+#include "shell/ui/ListBook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,7 +24,6 @@ class QWidget;
 namespace shell
 {
 class BrowserControl;
-class ListBook;
 class UpDown;
 } // namespace shell
 
@@ -143,10 +143,8 @@ private:
     QString m_filePath;
     std::vector<std::unique_ptr<cExParts>> m_parts;
     QPointer<QWidget> m_owner;
-    std::unique_ptr<QObject> m_events;
     std::unique_ptr<ExchangeBar> m_bar;
-    std::unique_ptr<shell::ListBook> m_list;
-    QPointer<shell::BrowserControl> m_browser;
+    shell::ListPanel m_panel;
     QString m_currentKey;
     bool m_listBusy = false;
 };

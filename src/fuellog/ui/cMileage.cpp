@@ -83,7 +83,7 @@ cMileage::~cMileage()
     Trap(u"cMileage.Class_Terminate"_s, u"燃費ログ　クラス解放エラー"_s, [this] {
         if (HasPanel()) {
             // Live widths, taken before anything touches the list.
-            m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
+            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
         }
         m_settings.Write(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
     });
@@ -93,28 +93,25 @@ cMileage::~cMileage()
 bool cMileage::HasPanel() const
 {
     // The panel goes with the window when the window is destroyed first.
-    return m_bar && m_bar->frame && m_list && m_list->list() && m_browser && m_chart;
+    return m_bar && m_panel.Exists() && m_chart;
 }
 
 QTreeWidget* cMileage::lvwMileage() const
 {
-    return m_list ? m_list->list() : nullptr;
+    return m_panel.Tree();
 }
 
 void cMileage::CreatePanel()
 {
-    m_events = std::make_unique<QObject>();
-    QWidget* sideBar = host().sideBar();
-    QWidget* content = host().contentHost();
-    if (!sideBar || !content) {
+    if (!m_panel.Create(host(), u"lvwMileage"_s, u"brwMileage"_s)) {
         return;
     }
+    QWidget* sideBar = host().sideBar();
     m_bar = std::make_unique<fuellog::MileageBar>(sideBar);
-    m_list = std::make_unique<shell::ListBook>(content, u"lvwMileage"_s);
-    m_chart = std::make_unique<fuellog::MileageChart>(sideBar, content, m_log, m_settings);
-    m_browser = shell::panel::Browser(content, u"brwMileage"_s);
+    m_panel.SetFrame(m_bar->frame);
+    m_chart = std::make_unique<fuellog::MileageChart>(sideBar, host().contentHost(), m_log, m_settings);
 
-    QObject* ctx = m_events.get();
+    QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbMileage, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
 
     shell::ListBookEvents events;
@@ -133,7 +130,7 @@ void cMileage::CreatePanel()
     events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cMileage.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
     };
-    m_list->Connect(std::move(events));
+    m_panel.List()->Connect(std::move(events));
 
     QObject::connect(m_bar->udMileageLog, &shell::UpDown::DownClick, ctx, [this] {
         TrapLogOnly(u"cMileage.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
@@ -146,14 +143,10 @@ void cMileage::CreatePanel()
 void cMileage::DeletePanel()
 {
     // The signals go first, so deleting the widgets runs none of the handlers.
-    m_events.reset();
+    m_panel.Disconnect();
     m_chart.reset();
-    m_list.reset();
-    delete m_browser.data();
-    if (m_bar) {
-        delete m_bar->frame.data();
-        m_bar.reset();
-    }
+    m_panel.Delete();
+    m_bar.reset();
 }
 
 void cMileage::HideOwnControls()
@@ -161,11 +154,9 @@ void cMileage::HideOwnControls()
     if (!HasPanel()) {
         return;
     }
-    m_bar->frame->hide();
+    m_panel.Hide();
     m_chart->fraMileGraph->hide();
-    lvwMileage()->hide();
     m_chart->chMileageChart->hide();
-    m_browser->hide();
 }
 
 // ---- Column lists ------------------------------------------------------------------------
@@ -277,7 +268,7 @@ void cMileage::List_Initialize()
     Trap(u"cMileage.List_Initialize"_s, u"燃費ログリスト初期化エラー"_s, [this] {
         SetLabels({});
         if (HasPanel()) {
-            m_list->ApplyLook();
+            m_panel.List()->ApplyLook();
         }
         m_log.ResetCount();
         m_currentRow = 0;
@@ -291,7 +282,7 @@ void cMileage::List_Initialize()
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SetColumns(columns);
+            m_panel.List()->SetColumns(columns);
         }
         if (shown.failure) {
             RaiseErr(*shown.failure);
@@ -307,7 +298,7 @@ void cMileage::MakeLogList()
         }
         QTreeWidget* list = lvwMileage();
         const QScopedValueRollback<bool> busy(m_listBusy, true);
-        m_list->ClearRows();
+        m_panel.List()->ClearRows();
         if (m_log.LogCount() < 1) {
             return;
         }
@@ -331,9 +322,10 @@ void cMileage::LogAdd(const QString& section, bool edit, int32_t row)
         const QScopedValueRollback<bool> busy(m_listBusy, true);
         // The row exists whether or not the Date column is shown, so a list
         // without it still lists every record.
-        QTreeWidgetItem* item = edit ? RowItem(row) : m_list->AppendRow(section);
+        QTreeWidgetItem* item = edit ? RowItem(row) : m_panel.List()->AppendRow(section);
         for (int c = 0; c < lvwMileage()->columnCount(); ++c) {
-            const std::optional<QString> text = fuellog::ListCellText(m_current, m_list->ColumnKey(c));
+            const std::optional<QString> text =
+                fuellog::ListCellText(m_current, m_panel.List()->ColumnKey(c));
             if (text) {
                 item->setText(c, *text);
             }
@@ -448,7 +440,7 @@ void cMileage::LogShow()
     if (!HasPanel()) {
         return;
     }
-    shell::BrowserControl* browser = m_browser;
+    shell::BrowserControl* browser = m_panel.Browser();
     QTreeWidget* list = lvwMileage();
     if (LogCount() < 1 || list->topLevelItemCount() == 0) {
         browser->Navigate(fuellog::NothingPagePath(mRovana::SkinTemplateFolder));
@@ -496,7 +488,7 @@ void cMileage::mctltabMain_Click()
                 m_chart->fraMileGraph->show();
                 lvwMileage()->hide();
                 m_chart->chMileageChart->show();
-                m_browser->hide();
+                m_panel.Browser()->hide();
             }
             SetToolButtons(ButtonSpec::Disabled(), ButtonSpec::Disabled(), ButtonSpec::Disabled(),
                            ButtonSpec::Disabled());
@@ -528,13 +520,9 @@ void cMileage::mctlfrmMain_Resize()
         if (!HasPanel()) {
             return;
         }
-        const QRect side(QPoint(0, 0), host().sideBar()->size());
-        m_bar->frame->setGeometry(side);
-        m_chart->fraMileGraph->setGeometry(side);
-        m_list->Place();
-        const QRect area = TwipsRectToPixels(mRovana::ContentArea);
-        m_chart->chMileageChart->setGeometry(area);
-        m_browser->setGeometry(area);
+        m_panel.Place(host());
+        m_chart->fraMileGraph->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
+        m_chart->chMileageChart->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
     });
 }
 
@@ -557,10 +545,10 @@ void cMileage::mctlcmbLogType_Click()
         if (text == kViewList) {
             lvwMileage()->show();
             m_bar->udMileageLog->hide();
-            m_browser->hide();
+            m_panel.Browser()->hide();
         } else if (text == kViewRecord) {
             lvwMileage()->hide();
-            m_browser->show();
+            m_panel.Browser()->show();
             m_bar->udMileageLog->show();
             LogShow();
         }
@@ -595,7 +583,7 @@ void cMileage::mctllvwLog_ColumnClick(int32_t column)
         QTreeWidgetItem* current = list->topLevelItem(m_currentRow - 1);
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SortOnce(column - 1);
+            m_panel.List()->SortOnce(column - 1);
         }
         // The current row is the record the driver chose, wherever the sort
         // has put it: F2 and Delete act on the row that is marked.
@@ -627,5 +615,5 @@ void cMileage::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 
 shell::BrowserControl* cMileage::brwMileage() const
 {
-    return m_browser;
+    return m_panel.Browser();
 }

@@ -4,6 +4,7 @@
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageFormHost.h"
 #include "shell/BookRegistry.h"
+#include "shell/ui/ListBook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,7 +26,6 @@ struct MileageBar;
 namespace shell
 {
 class BrowserControl;
-class ListBook;
 } // namespace shell
 
 /// The fuel log book: tabs "燃費ログ" (the list of fill-ups, or one fill-up
@@ -167,11 +167,9 @@ private:
     /// The owner of the book's dialogs.
     QPointer<QWidget> m_owner;
     /// Receiver of the panel's signals: deleting it unbinds them all.
-    std::unique_ptr<QObject> m_events;
     std::unique_ptr<fuellog::MileageBar> m_bar;
-    std::unique_ptr<shell::ListBook> m_list;
+    shell::ListPanel m_panel;
     std::unique_ptr<fuellog::MileageChart> m_chart;
-    QPointer<shell::BrowserControl> m_browser;
     /// The page: set when the book is bound.
     QString m_templatePath;
     QString m_pagePath;

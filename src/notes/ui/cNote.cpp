@@ -83,7 +83,7 @@ cNote::~cNote()
 {
     Trap(u"cNote.Class_Terminate"_s, u"整備ノート　クラス解放エラー"_s, [this] {
         if (HasPanel()) {
-            m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
+            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
         }
         m_settings.Write(notes::NoteIniFileIn(ProgramFolder()));
     });
@@ -92,43 +92,39 @@ cNote::~cNote()
 
 bool cNote::HasPanel() const
 {
-    return m_frame && m_list && m_list->list() && m_browser;
+    return m_panel.Exists();
 }
 
 QFrame* cNote::fraNoteBar() const
 {
-    return m_frame;
+    return m_panel.Frame();
 }
 
 QTreeWidget* cNote::lvwNote() const
 {
-    return m_list ? m_list->list() : nullptr;
+    return m_panel.Tree();
 }
 
 void cNote::CreatePanel()
 {
     using namespace shell::panel;
-    m_events = std::make_unique<QObject>();
-    QWidget* sideBar = host().sideBar();
-    QWidget* content = host().contentHost();
-    if (!sideBar || !content) {
+    if (!m_panel.Create(host(), u"lvwNote"_s, u"brwNote"_s)) {
         return;
     }
-    m_frame = SideFrame(sideBar, u"fraNoteBar"_s);
-    m_cmbNote = DropDownList(m_frame, u"cmbNote"_s, 60);
-    Caption(m_frame, u"合計金額："_s, 120, 480);
-    m_lblTotal = TotalLabel(m_frame, u"lblNoteTP"_s, 750);
-    Caption(m_frame, u"抽出条件："_s, 120, 1200);
-    m_cmbExtract = DropDownList(m_frame, u"cmbNoteExtract"_s, 1470);
-    m_udLog = Stepper(m_frame, u"udNoteLog"_s, 2100);
-    m_udPhoto = Stepper(m_frame, u"udNotePhoto"_s, 2700);
+    QFrame* frame = SideFrame(host().sideBar(), u"fraNoteBar"_s);
+    m_panel.SetFrame(frame);
+    m_cmbNote = DropDownList(frame, u"cmbNote"_s, 60);
+    Caption(frame, u"合計金額："_s, 120, 480);
+    m_lblTotal = TotalLabel(frame, u"lblNoteTP"_s, 750);
+    Caption(frame, u"抽出条件："_s, 120, 1200);
+    m_cmbExtract = DropDownList(frame, u"cmbNoteExtract"_s, 1470);
+    m_udLog = Stepper(frame, u"udNoteLog"_s, 2100);
+    m_udPhoto = Stepper(frame, u"udNotePhoto"_s, 2700);
     m_udPhoto->setMin(0);
     m_udPhoto->setMax(0);
-    m_imgPhoto = Thumbnail(m_frame, u"imgNotePhoto"_s);
-    m_list = std::make_unique<shell::ListBook>(content, u"lvwNote"_s);
-    m_browser = Browser(content, u"brwNote"_s);
+    m_imgPhoto = Thumbnail(frame, u"imgNotePhoto"_s);
 
-    QObject* ctx = m_events.get();
+    QObject* ctx = m_panel.Events();
     QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
     shell::ListBookEvents events;
@@ -147,7 +143,7 @@ void cNote::CreatePanel()
     events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cNote.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
     };
-    m_list->Connect(std::move(events));
+    m_panel.List()->Connect(std::move(events));
     QObject::connect(m_udLog, &shell::UpDown::UpClick, ctx, [this] { mctludLog_UpClick(); });
     QObject::connect(m_udLog, &shell::UpDown::DownClick, ctx, [this] { mctludLog_DownClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
@@ -156,10 +152,7 @@ void cNote::CreatePanel()
 
 void cNote::DeletePanel()
 {
-    m_events.reset();
-    m_list.reset();
-    delete m_browser.data();
-    delete m_frame.data();
+    m_panel.Delete();
 }
 
 // ---- Binding and loading -------------------------------------------------------------------
@@ -210,7 +203,7 @@ void cNote::List_Initialize()
         m_udPhoto->setMin(0);
         m_udPhoto->setMax(0);
         m_imgPhoto->clear();
-        m_list->ApplyLook();
+        m_panel.List()->ApplyLook();
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
         QList<shell::ListBookColumn> columns;
         for (const fuellog::ListColumn& column : shown.columns) {
@@ -218,7 +211,7 @@ void cNote::List_Initialize()
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SetColumns(columns);
+            m_panel.List()->SetColumns(columns);
         }
         if (shown.failure) {
             Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
@@ -265,7 +258,7 @@ void cNote::mctlcmbExtract_Click()
         QTreeWidget* list = lvwNote();
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->ClearRows();
+            m_panel.List()->ClearRows();
             list->setUpdatesEnabled(false);
             for (const QString& section : m_log.Listed(m_filter)) {
                 LogAdd(section);
@@ -283,9 +276,9 @@ void cNote::LogAdd(const QString& section)
         return;
     }
     const notes::NoteRecord& record = m_log.Record(index);
-    QTreeWidgetItem* item = m_list->AppendRow(section);
+    QTreeWidgetItem* item = m_panel.List()->AppendRow(section);
     for (int c = 0; c < lvwNote()->columnCount(); ++c) {
-        item->setText(c, notes::ColumnText(record, m_list->ColumnKey(c)));
+        item->setText(c, notes::ColumnText(record, m_panel.List()->ColumnKey(c)));
     }
     ExtractCheck(record.Assortment);
 }
@@ -386,7 +379,7 @@ void cNote::LogShow()
     }
     QTreeWidget* list = lvwNote();
     if (list->topLevelItemCount() == 0) {
-        m_browser->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
+        m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
         return;
     }
     m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
@@ -400,7 +393,7 @@ void cNote::LogShow()
     int32_t index = m_currentRow;
     notes::HtmlConv(index, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
                     QDate::currentDate());
-    m_browser->Navigate(m_pagePath);
+    m_panel.Browser()->Navigate(m_pagePath);
 }
 
 void cNote::LogInput()
@@ -470,16 +463,11 @@ void cNote::mctltabMain_Click()
     Trap(u"cNote.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
         StoreTabIndex();
         if (host().selectedTabCaption() != kTab) {
-            if (HasPanel()) {
-                m_frame->hide();
-                lvwNote()->hide();
-                m_browser->hide();
-            }
+            m_panel.Hide();
             return;
         }
         if (HasPanel()) {
-            host().sideBar()->show();
-            m_frame->show();
+            m_panel.ShowFrame(host());
             mctlcmbLogType_Click();
         }
         SetToolButtons({kKeyInput, u"整備ログ入力"_s}, {kKeyEdit, u"整備ログ編集"_s},
@@ -507,13 +495,12 @@ void cNote::mctlfrmMain_Resize()
         if (!HasPanel()) {
             return;
         }
-        m_frame->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
+        m_panel.Place(host());
+        const QFrame* frame = m_panel.Frame();
         const TwipsRect thumb =
-            shell::panel::ThumbnailArea(PixelsToTwips(m_frame->width()), PixelsToTwips(m_frame->height()));
+            shell::panel::ThumbnailArea(PixelsToTwips(frame->width()), PixelsToTwips(frame->height()));
         shell::panel::Place(m_imgPhoto, thumb);
         shell::panel::Place(m_udPhoto, thumb.Left, thumb.Top - 300, thumb.Width, 255);
-        m_list->Place();
-        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
     });
 }
 
@@ -532,11 +519,11 @@ void cNote::mctlcmbLogType_Click()
             lvwNote()->show();
             m_imgPhoto->show();
             m_udPhoto->show();
-            m_browser->hide();
+            m_panel.Browser()->hide();
             m_udLog->hide();
             m_cmbExtract->setEnabled(true);
         } else if (text == kViewRecord) {
-            m_browser->show();
+            m_panel.Browser()->show();
             m_udLog->show();
             lvwNote()->hide();
             m_imgPhoto->hide();
@@ -584,7 +571,7 @@ void cNote::mctllvwLog_ColumnClick(int32_t column)
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SortOnce(column - 1);
+            m_panel.List()->SortOnce(column - 1);
         }
         FollowCurrent();
     });
@@ -592,5 +579,5 @@ void cNote::mctllvwLog_ColumnClick(int32_t column)
 
 shell::BrowserControl* cNote::brwNote() const
 {
-    return m_browser;
+    return m_panel.Browser();
 }

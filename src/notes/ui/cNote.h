@@ -3,6 +3,7 @@
 #include "notes/NoteLog.h"
 #include "notes/NoteSettings.h"
 #include "shell/BookRegistry.h"
+#include "shell/ui/ListBook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QWidget;
 namespace shell
 {
 class BrowserControl;
-class ListBook;
 class UpDown;
 } // namespace shell
 
@@ -111,16 +111,13 @@ private:
     notes::NoteLog m_log;
     notes::NoteSettings m_settings;
     QPointer<QWidget> m_owner;
-    std::unique_ptr<QObject> m_events;
-    QPointer<QFrame> m_frame;
     QComboBox* m_cmbNote = nullptr;
     QComboBox* m_cmbExtract = nullptr;
     QLabel* m_lblTotal = nullptr;
     shell::UpDown* m_udLog = nullptr;
     shell::UpDown* m_udPhoto = nullptr;
     QLabel* m_imgPhoto = nullptr;
-    std::unique_ptr<shell::ListBook> m_list;
-    QPointer<shell::BrowserControl> m_browser;
+    shell::ListPanel m_panel;
     QString m_templatePath;
     QString m_pagePath;
     QString m_filter = notes::kAllKinds;

@@ -79,7 +79,7 @@ cPurchase::~cPurchase()
 {
     Trap(u"cPurchase.Terminate"_s, u"購入リスト　クラス解放エラー"_s, [this] {
         if (HasPanel()) {
-            m_settings.Columns.RefreshWidths(m_list->DraggedWidths());
+            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
         }
         m_settings.Write(purchase::PurchaseSettings::PathIn(ProgramFolder()));
     });
@@ -88,27 +88,23 @@ cPurchase::~cPurchase()
 
 bool cPurchase::HasPanel() const
 {
-    return m_bar && m_bar->frame && m_list && m_list->list() && m_browser;
+    return m_bar && m_panel.Exists();
 }
 
 QTreeWidget* cPurchase::lvwPurchase() const
 {
-    return m_list ? m_list->list() : nullptr;
+    return m_panel.Tree();
 }
 
 void cPurchase::CreatePanel()
 {
-    m_events = std::make_unique<QObject>();
-    QWidget* sideBar = host().sideBar();
-    QWidget* content = host().contentHost();
-    if (!sideBar || !content) {
+    if (!m_panel.Create(host(), u"lvwPurchase"_s, u"brwPurchase"_s)) {
         return;
     }
-    m_bar = std::make_unique<PurchaseBar>(sideBar);
-    m_list = std::make_unique<shell::ListBook>(content, u"lvwPurchase"_s);
-    m_browser = shell::panel::Browser(content, u"brwPurchase"_s);
+    m_bar = std::make_unique<PurchaseBar>(host().sideBar());
+    m_panel.SetFrame(m_bar->frame);
 
-    QObject* ctx = m_events.get();
+    QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbPurchase, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
                      [this] { mctlcmbExtract_Click(); });
@@ -127,7 +123,7 @@ void cPurchase::CreatePanel()
     events.keyDown = [this](int16_t code, int16_t shift) {
         TrapLogOnly(u"cPurchase.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
     };
-    m_list->Connect(std::move(events));
+    m_panel.List()->Connect(std::move(events));
 
     QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::DownClick, ctx, [this] {
         TrapLogOnly(u"cPurchase.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
@@ -139,23 +135,13 @@ void cPurchase::CreatePanel()
 
 void cPurchase::DeletePanel()
 {
-    m_events.reset();
-    m_list.reset();
-    delete m_browser.data();
-    if (m_bar) {
-        delete m_bar->frame.data();
-        m_bar.reset();
-    }
+    m_panel.Delete();
+    m_bar.reset();
 }
 
 void cPurchase::HideOwnControls()
 {
-    if (!HasPanel()) {
-        return;
-    }
-    m_bar->frame->hide();
-    lvwPurchase()->hide();
-    m_browser->hide();
+    m_panel.Hide();
 }
 
 // ---- Binding and loading -------------------------------------------------------------------
@@ -233,7 +219,7 @@ void cPurchase::List_Initialize()
             filter->setCurrentIndex(0);
         }
         m_bar->imgPurchasePhoto->clear();
-        m_list->ApplyLook();
+        m_panel.List()->ApplyLook();
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
         m_columns = shown.columns;
         QList<shell::ListBookColumn> columns;
@@ -242,7 +228,7 @@ void cPurchase::List_Initialize()
         }
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->SetColumns(columns);
+            m_panel.List()->SetColumns(columns);
         }
         if (shown.failure) {
             Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
@@ -281,7 +267,7 @@ void cPurchase::mctlcmbExtract_Click()
         QTreeWidget* list = lvwPurchase();
         {
             const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_list->ClearRows();
+            m_panel.List()->ClearRows();
         }
         list->setUpdatesEnabled(false);
         for (const int32_t i : purchase::Listed(m_log, FilterText())) {
@@ -301,7 +287,7 @@ void cPurchase::LogAdd(const QString& section)
             return;
         }
         const QScopedValueRollback<bool> busy(m_listBusy, true);
-        FillRow(m_list->AppendRow(section));
+        FillRow(m_panel.List()->AppendRow(section));
         ExtractChek(m_current.Category);
     });
 }
@@ -349,7 +335,7 @@ void cPurchase::LogShow()
     }
     QTreeWidget* list = lvwPurchase();
     if (list->topLevelItemCount() == 0) {
-        m_browser->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
+        m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
         return;
     }
     m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
@@ -368,7 +354,7 @@ void cPurchase::LogShow()
     int32_t row = m_currentRow;
     purchase::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
                        Clock::today());
-    m_browser->Navigate(m_pagePath);
+    m_panel.Browser()->Navigate(m_pagePath);
 }
 
 // ---- Record commands --------------------------------------------------------------------
@@ -468,8 +454,7 @@ void cPurchase::mctltabMain_Click()
             return;
         }
         if (HasPanel()) {
-            host().sideBar()->show();
-            m_bar->frame->show();
+            m_panel.ShowFrame(host());
             mctlcmbLogType_Click();
         }
         SetToolButtons({kKeyInput, u"入力"_s}, {kKeyEdit, u"編集"_s}, {kKeyRemove, u"削除"_s},
@@ -497,13 +482,11 @@ void cPurchase::mctlfrmMain_Resize()
         if (!HasPanel()) {
             return;
         }
+        m_panel.Place(host());
         const QSize side = host().sideBar()->size();
-        m_bar->frame->setGeometry(QRect(QPoint(0, 0), side));
         shell::panel::Place(
             m_bar->imgPurchasePhoto,
             shell::panel::ThumbnailArea(PixelsToTwips(side.width()), PixelsToTwips(side.height())));
-        m_list->Place();
-        m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
     });
 }
 
@@ -521,12 +504,12 @@ void cPurchase::mctlcmbLogType_Click()
         }
         if (index == 0) {
             lvwPurchase()->show();
-            m_browser->hide();
+            m_panel.Browser()->hide();
             m_bar->cmbPurchaseExtract->setEnabled(true);
             m_bar->imgPurchasePhoto->show();
             m_bar->udPurchaseLog->hide();
         } else if (index == 1) {
-            m_browser->show();
+            m_panel.Browser()->show();
             lvwPurchase()->hide();
             m_bar->cmbPurchaseExtract->setEnabled(false);
             m_bar->udPurchaseLog->show();
@@ -561,7 +544,7 @@ void cPurchase::mctllvwLog_ColumnClick(int32_t column)
             return;
         }
         const QScopedValueRollback<bool> busy(m_listBusy, true);
-        m_list->SortOnce(column - 1);
+        m_panel.List()->SortOnce(column - 1);
     });
 }
 
@@ -583,5 +566,5 @@ void cPurchase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 
 shell::BrowserControl* cPurchase::brwPurchase() const
 {
-    return m_browser;
+    return m_panel.Browser();
 }

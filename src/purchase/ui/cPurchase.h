@@ -3,6 +3,7 @@
 #include "purchase/PurchaseList.h"
 #include "purchase/PurchaseLog.h"
 #include "shell/BookRegistry.h"
+#include "shell/ui/ListBook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,6 @@ class QWidget;
 namespace shell
 {
 class BrowserControl;
-class ListBook;
 class UpDown;
 } // namespace shell
 
@@ -119,10 +119,8 @@ private:
     purchase::PurchaseLog m_log;
     purchase::PurchaseSettings m_settings;
     QPointer<QWidget> m_owner;
-    std::unique_ptr<QObject> m_events;
     std::unique_ptr<PurchaseBar> m_bar;
-    std::unique_ptr<shell::ListBook> m_list;
-    QPointer<shell::BrowserControl> m_browser;
+    shell::ListPanel m_panel;
     QString m_templatePath;
     QString m_pagePath;
     /// The shown columns, in list order, as the last set-up made them.

@@ -3,9 +3,13 @@
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
 #include "common/ui/mWndFunction.h"
+#include "shell/TabController.h"
 #include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/BrowserControl.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -381,6 +385,82 @@ bool VehicleFileExists(const QString& path)
 std::unique_ptr<QObject> ListKeyFilter(std::function<void(int16_t, int16_t)> keyDown)
 {
     return std::make_unique<KeyFilter>(std::move(keyDown));
+}
+
+bool ListPanel::Create(MainWindowHost& host, const QString& listName, const QString& browserName)
+{
+    Delete();
+    m_events = std::make_unique<QObject>();
+    QWidget* content = host.contentHost();
+    if (!host.sideBar() || !content) {
+        return false;
+    }
+    m_list = std::make_unique<ListBook>(content, listName);
+    m_browser = panel::Browser(content, browserName);
+    return true;
+}
+
+void ListPanel::SetFrame(QFrame* frame)
+{
+    m_frame = frame;
+}
+
+bool ListPanel::Exists() const
+{
+    return m_frame && m_list && m_list->list() && m_browser;
+}
+
+QTreeWidget* ListPanel::Tree() const
+{
+    return m_list ? m_list->list() : nullptr;
+}
+
+BrowserControl* ListPanel::Browser() const
+{
+    return m_browser;
+}
+
+QFrame* ListPanel::Frame() const
+{
+    return m_frame;
+}
+
+void ListPanel::Delete()
+{
+    Disconnect();
+    m_list.reset();
+    delete m_browser.data();
+    delete m_frame.data();
+}
+
+void ListPanel::Hide()
+{
+    if (!Exists()) {
+        return;
+    }
+    m_frame->hide();
+    m_list->list()->hide();
+    m_browser->hide();
+}
+
+void ListPanel::ShowFrame(MainWindowHost& host)
+{
+    if (!Exists()) {
+        return;
+    }
+    host.sideBar()->show();
+    m_frame->raise();
+    m_frame->show();
+}
+
+void ListPanel::Place(MainWindowHost& host)
+{
+    if (!Exists()) {
+        return;
+    }
+    m_frame->setGeometry(QRect(QPoint(0, 0), host.sideBar()->size()));
+    m_list->Place();
+    m_browser->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
 }
 
 } // namespace shell

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAbstractItemDelegate;
+class QFrame;
 class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -17,6 +18,9 @@ class QWidget;
 
 namespace shell
 {
+
+class BrowserControl;
+class MainWindowHost;
 
 /// How a book hears its list: each callback runs for its event of the list
 /// while `listening` says yes (a book mutes its list while it changes the
@@ -137,5 +141,49 @@ void HandleListKey(int16_t keyCode, int16_t shift, const std::function<void()>& 
 /// The rule every book applies to the vehicle data file it is given: a
 /// non-empty path of an existing file (a folder of that name is no vehicle).
 bool VehicleFileExists(const QString& path);
+
+/// What a list book puts into the main window: its side frame (the book
+/// builds it in the host's side bar), its list and its page browser in the
+/// content area, and the object the book's connections live in. The window
+/// may destroy the widgets first; the book then has no panel.
+class ListPanel final
+{
+public:
+    ListPanel() = default;
+    ListPanel(const ListPanel&) = delete;
+    ListPanel& operator=(const ListPanel&) = delete;
+    ~ListPanel() { Delete(); }
+
+    /// The list `listName` and the browser `browserName` in the host's
+    /// content area; false, and no widget made, when the host has none. The
+    /// connection context is made either way.
+    bool Create(MainWindowHost& host, const QString& listName, const QString& browserName);
+    void SetFrame(QFrame* frame);
+
+    /// The frame, the list and the browser are all there.
+    bool Exists() const;
+    QObject* Events() const { return m_events.get(); }
+    ListBook* List() const { return m_list.get(); }
+    QTreeWidget* Tree() const;
+    BrowserControl* Browser() const;
+    QFrame* Frame() const;
+
+    /// Drops the connections, so deleting widgets runs none of the book's
+    /// handlers; Delete does it first.
+    void Disconnect() { m_events.reset(); }
+    void Delete();
+    void Hide();
+    /// The side bar shown with the frame on top.
+    void ShowFrame(MainWindowHost& host);
+    /// The frame over the whole side bar, the list and the browser over the
+    /// content area.
+    void Place(MainWindowHost& host);
+
+private:
+    std::unique_ptr<QObject> m_events;
+    std::unique_ptr<ListBook> m_list;
+    QPointer<BrowserControl> m_browser;
+    QPointer<QFrame> m_frame;
+};
 
 } // namespace shell
