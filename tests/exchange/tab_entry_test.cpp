@@ -35,23 +35,14 @@ protected:
     void SetUp() override
     {
         ExchangeTab::SetUp();
-        testsupport::writeCp932(path(u"Data/test.dat"_s),
-                                u"[Main]\nVersion=1.00\nCategory=ショップ\n"
-                                "[Category]\nショップ=ディーラー<>カー用品店\n"
-                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\n"
-                                "[ディーラー]\nItem1=<>D1<><><><>2\nItem2=<>D2<><><><>5\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
+        exchangeform::UseItemFile(path(u"Data/test.dat"_s), exchangeform::kShopsAndOil);
         shell::Books().purchase = [this](shell::MainWindowHost& h) {
             auto p = std::make_unique<FakePurchase>(h);
             p->used = {{u"A"_s, 0}, {u"B"_s, 0}};
             purchase = p.get();
             return p;
         };
-        shell::Services().extractItem = [this](QWidget*) {
-            auto picker = std::make_unique<FakePicker>();
-            pickers.push_back(picker.get());
-            return std::unique_ptr<shell::IExtractItem>(std::move(picker));
-        };
+        exchangeform::RegisterPickers(pickers);
         extab::FakeMileage::lastOd = 21000;
     }
     void TearDown() override
@@ -74,26 +65,29 @@ protected:
         ASSERT_NE(button, nullptr);
         button->click();
     }
-    void clickRow(const QString& key)
-    {
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list()->topLevelItem(i);
-            if (shell::ListBook::RowKey(row) == key) {
-                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                                  list()->visualItemRect(row).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row " << key.toStdString();
-    }
-    QString cell(const QString& key, const QString& column) const
+    QTreeWidgetItem* rowOf(const QString& key) const
     {
         for (int i = 0; i < list()->topLevelItemCount(); ++i) {
             if (shell::ListBook::RowKey(list()->topLevelItem(i)) == key) {
-                return list()->topLevelItem(i)->text(columnOf(column));
+                return list()->topLevelItem(i);
             }
         }
-        return u"(no row)"_s;
+        ADD_FAILURE() << "no row " << key.toStdString();
+        return nullptr;
+    }
+    QPoint centreOf(const QString& key) const
+    {
+        QTreeWidgetItem* row = rowOf(key);
+        return row != nullptr ? list()->visualItemRect(row).center() : QPoint();
+    }
+    void clickRow(const QString& key)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centreOf(key));
+    }
+    QString cell(const QString& key, const QString& column) const
+    {
+        QTreeWidgetItem* row = rowOf(key);
+        return row != nullptr ? row->text(columnOf(column)) : QString();
     }
     QStringList keys() const
     {
@@ -216,13 +210,7 @@ public:
     void pressEdit() { press(2); }
     void doubleClick(const QString& key)
     {
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list()->topLevelItem(i);
-            if (shell::ListBook::RowKey(row) == key) {
-                QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {},
-                                   list()->visualItemRect(row).center());
-            }
-        }
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, centreOf(key));
     }
     void pressF2() { QTest::keyClick(list(), Qt::Key_F2); }
 };
