@@ -10,7 +10,7 @@
 #include "shell/ShellServices.h"
 
 // The tests' ticker keeps slots as the real one does.
-#include "../tests/exchange/fake_ticker.h"
+#include "../tests/support/SlotTicker.h"
 
 #include <QDate>
 #include <QDir>
@@ -101,7 +101,7 @@ void BM_OpenVehicle(benchmark::State& state)
         fuel.Bind(v.carFile);
         fuel.LogGetData();
         auto parts = exchange::loadParts(v.definitions, v.folder);
-        SlotTicker ticker;
+        testsupport::SlotTicker ticker;
         exchange::VehicleReading reading{std::nullopt, 12000, u"2005/04/01"_s, QDate::currentDate()};
         if (fuel.LogCount() > 0)
             reading.lastFuelOd = fuel.Od(fuel.LogCount() - 1);

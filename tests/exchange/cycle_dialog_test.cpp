@@ -1,4 +1,3 @@
-#include "fake_ticker.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 #include "exchange/DueCheck.h"
 #include "exchange/ExPart.h"
-#include "fake_ticker.h"
 #include "support/RowName.h"
+#include "support/SlotTicker.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST(VehicleReading, FuelLogOdometerRoundsHalvesToEvenAndDeliveryStandsInWithout
 
 TEST(DueSlot, KeepsItsSlotWhileDueAndEmptiesItWhenNoLongerDue)
 {
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     ticker.ItemAdd(QStringLiteral("other"));
     DueSlot slot;
     VehicleReading v{30000.0f, 0, QStringLiteral("2024/01/01"), QDate(2024, 2, 1)};
@@ -121,7 +121,7 @@ TEST(DueSlot, KeepsItsSlotWhileDueAndEmptiesItWhenNoLongerDue)
 
 TEST(DueSlot, BothCyclesZeroReadsNothingAndBadDatesLeaveTheTickerAlone)
 {
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     DueSlot slot;
     VehicleReading v{std::nullopt, 0, QStringLiteral("garbage"), QDate(2024, 1, 1)};
     EXPECT_TRUE(slot.check(ticker, QStringLiteral("P"), 0, 0, {}, v));
@@ -151,7 +151,7 @@ TEST(RecheckAll, EmptiesEverySlotBeforeArrangingThenChecksInOrderWithTheTickerSt
     writeDefinition(defs.path(), QStringLiteral("c.xml"), QStringLiteral("c.xml"), 100);
     auto parts = loadParts(defs.path(), vehicle.path());
     ASSERT_EQ(parts.size(), 3u);
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     const VehicleReading v{500.0f, 0, QStringLiteral("2024/01/01"), QDate(2024, 1, 2)};
     for (auto& p : parts)
         EXPECT_TRUE(p.cycleCheck(ticker, v).isEmpty());
@@ -174,7 +174,7 @@ TEST(RecheckAll, TickerRunsAgainAfterAFailedCheck)
     QTemporaryDir defs, vehicle;
     writeDefinition(defs.path(), QStringLiteral("a.xml"), QStringLiteral("a.xml"), 100);
     auto parts = loadParts(defs.path(), vehicle.path());
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     const auto errors = recheckAll(parts, ticker, {std::nullopt, 0, QStringLiteral("x"), QDate(2024, 1, 1)});
     EXPECT_EQ(errors, QStringList{QStringLiteral("交換パーツ　a.xml交換サイクルチェックエラー")});
     EXPECT_TRUE(ticker.run);

@@ -1,5 +1,5 @@
 #include "exchange/ExPart.h"
-#include "fake_ticker.h"
+#include "support/SlotTicker.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(ExPart, PartsThatFailedToLoadAreKeptReportedOnceAndTakeNothing)
     EXPECT_FALSE(parts[1].usable());
     EXPECT_FALSE(parts[1].refusal().isEmpty());
 
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     const VehicleReading v{std::nullopt, 0, QStringLiteral("2000/01/01"), QDate(2024, 1, 1)};
     for (auto& p : parts)
         EXPECT_TRUE(p.cycleCheck(ticker, v).isEmpty());
@@ -57,7 +57,7 @@ TEST(ExPart, WithoutAFuelLogTheDeliveryOdometerAndPurchaseDateAreTheLastExchange
     write(QDir(defs.path()).filePath(QStringLiteral("battery.xml")), kDefinition);
     auto parts = loadParts(defs.path(), vehicle.path());
     ASSERT_TRUE(parts[0].usable());
-    SlotTicker ticker;
+    testsupport::SlotTicker ticker;
     const VehicleReading v{std::nullopt, 8000, QStringLiteral("2020/05/10"), QDate(2023, 5, 10)};
     EXPECT_TRUE(parts[0].cycleCheck(ticker, v).isEmpty());
     EXPECT_EQ(ticker.slots,

@@ -125,6 +125,31 @@ inline exchange::PartDefinition OilDefinition()
     return d;
 }
 
+/// An item file whose shop kinds are ディーラー (shops D1 used twice, D2
+/// five times) and カー用品店 (none), with the category オイル.
+inline const QString kShopsAndOil = u"[Main]\nVersion=1.00\nCategory=ショップ<>オイル\n"
+                                    "[Category]\nショップ=ディーラー<>カー用品店\nオイル=エンジンオイル\n"
+                                    "[Column]\nショップ=0<>1<>0<>0<>1<>1\nオイル=1<>1<>1<>1<>0<>1\n"
+                                    "[ディーラー]\nItem1=<>D1<><><><>2\nItem2=<>D2<><><><>5\n"_s;
+
+/// Writes `text` as the catalogue's item file at `file` and uses it.
+inline void UseItemFile(const QString& file, const QString& text)
+{
+    testsupport::writeCp932(file, text);
+    mItemEditor::ItemFilePath = file;
+}
+
+/// Every picker made from now on is a FakePicker, appended to `pickers`
+/// (a form makes the item's first, then the extend slots').
+inline void RegisterPickers(std::vector<FakePicker*>& pickers)
+{
+    shell::Services().extractItem = [&pickers](QWidget*) {
+        auto picker = std::make_unique<FakePicker>();
+        pickers.push_back(picker.get());
+        return std::unique_ptr<shell::IExtractItem>(std::move(picker));
+    };
+}
+
 /// A program folder with an item file whose shop kinds are ディーラー (shops
 /// D1 used twice, D2 five times) and カー用品店 (none), a vehicle folder
 /// Data/Car, the purchase list with the purchases A, B and C, and pickers
@@ -136,20 +161,13 @@ protected:
     {
         ProgramFolderTest::SetUp();
         testsupport::ResetShellState();
-        writeItemFile(u"[Main]\nVersion=1.00\nCategory=ショップ<>オイル\n"
-                      "[Category]\nショップ=ディーラー<>カー用品店\nオイル=エンジンオイル\n"
-                      "[Column]\nショップ=0<>1<>0<>0<>1<>1\nオイル=1<>1<>1<>1<>0<>1\n"
-                      "[ディーラー]\nItem1=<>D1<><><><>2\nItem2=<>D2<><><><>5\n"_s);
+        writeItemFile(kShopsAndOil);
         QDir().mkpath(vehicleFolder());
         auto purchase = std::make_unique<FakePurchase>(shellHost);
         this->purchase = purchase.get();
         this->purchase->used = {{u"A"_s, 0}, {u"B"_s, 0}, {u"C"_s, 0}};
         mRovana::gobjPurchase = std::move(purchase);
-        shell::Services().extractItem = [this](QWidget*) {
-            auto picker = std::make_unique<FakePicker>();
-            pickers.push_back(picker.get());
-            return std::unique_ptr<shell::IExtractItem>(std::move(picker));
-        };
+        RegisterPickers(pickers);
     }
     void TearDown() override
     {
@@ -158,11 +176,7 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    void writeItemFile(const QString& text)
-    {
-        testsupport::writeCp932(path(u"Data/test.dat"_s), text);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-    }
+    void writeItemFile(const QString& text) const { UseItemFile(path(u"Data/test.dat"_s), text); }
     QString vehicleFolder() const { return path(u"Data/Car"_s); }
     QString logPath() const { return QDir(vehicleFolder()).filePath(u"EngineOil_Log.xml"_s); }
 

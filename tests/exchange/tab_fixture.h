@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fake_ticker.h"
 #include "support/Modal.h"
 #include "support/ShellFixture.h"
+#include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 
 #include "common/Clock.h"
@@ -143,7 +143,9 @@ protected:
             return sheet;
         };
         shell::Books().mileage = [](shell::MainWindowHost& h) { return std::make_unique<FakeMileage>(h); };
-        shell::Services().ticker = [](shell::MainWindowHost&) { return std::make_unique<SlotTicker>(); };
+        shell::Services().ticker = [](shell::MainWindowHost&) {
+            return std::make_unique<testsupport::SlotTicker>();
+        };
         RegisterExchangeBook();
     }
 
@@ -174,7 +176,10 @@ protected:
     }
 
     cExchange* book() const { return dynamic_cast<cExchange*>(mRovana::gobjExchange.get()); }
-    SlotTicker& ticker() const { return *static_cast<SlotTicker*>(mRovana::gobjTicker.get()); }
+    testsupport::SlotTicker& ticker() const
+    {
+        return *static_cast<testsupport::SlotTicker*>(mRovana::gobjTicker.get());
+    }
     QTreeWidget* list() const { return book()->lvwExchange(); }
     QComboBox* parts() const { return book()->bar()->cmbExParts; }
     void choose(int index)

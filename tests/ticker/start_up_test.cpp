@@ -1,7 +1,7 @@
 // Start-up runs: the first message, the hand-over file of "/T" scripts, and
 // the bounded waits that give up quietly.
-#include "ListTicker.h"
 #include "ProcessState.h"
+#include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolStartUp.h"
 
@@ -39,7 +39,7 @@ protected:
     QString handOver() const { return dir.filePath(u"ticker.txt"_s); }
 
     QTemporaryDir dir;
-    tickertest::ListTicker ticker;
+    testsupport::SlotTicker ticker;
     bool gone = false;
     tools::StartUpBounds bounds{3000, 3000, 20};
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -51,16 +51,16 @@ TEST_F(StartUp, HandOverLinesReplaceTheFirstMessageAndTheFileGoes)
     const QByteArray lines = cp932::encode(u"燃費は"_s) + "\r\n" + cp932::encode(u"良好です"_s) + "\r\n";
     testsupport::writeBytes(dir.filePath(u"lines.txt"_s), lines);
     run(script("#!/bin/sh\ncp lines.txt ticker.txt\n"));
-    EXPECT_EQ(ticker.items, (QStringList{u"other"_s, u"燃費は良好です"_s}));
+    EXPECT_EQ(ticker.slots, (QStringList{u"other"_s, u"燃費は良好です"_s}));
     EXPECT_FALSE(QFile::exists(handOver()));
 }
 
 TEST_F(StartUp, OnlyExactSlashTRunsTheScript)
 {
     for (const QString& option : {QString(), u"/t"_s, u"T"_s}) {
-        ticker.items.clear();
+        ticker.slots.clear();
         run(script("#!/bin/sh\necho ran > ticker.txt\n", option));
-        EXPECT_EQ(ticker.items, QStringList{u"確認中"_s}) << option.toStdString();
+        EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s}) << option.toStdString();
         EXPECT_FALSE(QFile::exists(handOver()));
     }
 }
@@ -68,7 +68,7 @@ TEST_F(StartUp, OnlyExactSlashTRunsTheScript)
 TEST_F(StartUp, EmptyHandOverKeepsTheFirstMessage)
 {
     run(script("#!/bin/sh\nprintf '\\r\\n\\r\\n' > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
     EXPECT_FALSE(QFile::exists(handOver()));
 }
 
@@ -76,30 +76,30 @@ TEST_F(StartUp, LeftoverFileIsReadAtOnce)
 {
     testsupport::writeBytes(handOver(), "\xEF\xBB\xBF" + u"前回の結果"_s.toUtf8());
     run(script("#!/bin/sh\nexit 0\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"前回の結果"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"前回の結果"_s});
 }
 
 TEST_F(StartUp, FileWrittenAfterTheScriptEndedIsWaitedFor)
 {
     run(script("#!/bin/sh\n(sleep 0.3; echo late > ticker.txt) &\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"late"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"late"_s});
 }
 
 TEST_F(StartUp, WaitsPastTheirBoundsGiveUpQuietly)
 {
     bounds = {300, 300, 20};
     run(script("#!/bin/sh\nsleep 20\necho never > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
-    ticker.items.clear();
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
+    ticker.slots.clear();
     run(script("#!/bin/sh\nexit 0\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
 }
 
 TEST_F(StartUp, GivingUpStopsWhatTheToolStartedToo)
 {
     bounds = {300, 300, 20};
     run(script("#!/bin/sh\nsleep 30 &\necho $! > child.pid\nwait\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
     const qint64 child = testsupport::readBytes(dir.filePath(u"child.pid"_s)).trimmed().toLongLong();
     ASSERT_GT(child, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tickertest::running(child); }, 2000))
@@ -113,7 +113,7 @@ TEST_F(StartUp, ClearedTickerIsNotOverwritten)
         ticker.ItemAdd(u"新しい車両"_s);
     });
     run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"新しい車両"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"新しい車両"_s});
     EXPECT_FALSE(QFile::exists(handOver()));
 }
 
@@ -126,37 +126,37 @@ TEST_F(StartUp, ReopenedVehicleKeepsTheNewRunsFirstMessage)
         ticker.ItemAdd(u"確認中"_s);
     });
     run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
 
     // A compaction renumbers slots just as well: the run's own message moved
     // down, and its old number now names another's.
-    ticker.items = {QString(), u"他の通知"_s};
+    ticker.slots = {QString(), u"他の通知"_s};
     QTimer::singleShot(50, [this] {
         ticker.ItemArrangement();
         ticker.ItemAdd(u"確認中"_s);
     });
     run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, (QStringList{u"他の通知"_s, u"確認中"_s, u"確認中"_s}));
+    EXPECT_EQ(ticker.slots, (QStringList{u"他の通知"_s, u"確認中"_s, u"確認中"_s}));
 }
 
 TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
 {
     QTimer::singleShot(50, [this] { *alive = false; });
     run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
 
     *alive = true;
-    ticker.items.clear();
+    ticker.slots.clear();
     QTimer::singleShot(50, [this] { gone = true; });
     EXPECT_NO_THROW(run(script("#!/bin/sh\nsleep 0.2\necho done > ticker.txt\n")));
-    EXPECT_EQ(ticker.items, QStringList{u"確認中"_s});
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
     EXPECT_TRUE(QFile::exists(handOver())) << "left for the next run, not taken without a ticker";
 }
 
 TEST_F(StartUp, ScriptWithoutInterpreterFailsAndPlacesNothing)
 {
     EXPECT_THROW(run(script("// no interpreter line\n")), VbError);
-    EXPECT_TRUE(ticker.items.isEmpty());
+    EXPECT_TRUE(ticker.slots.isEmpty());
 }
 
 TEST_F(StartUp, HtaPlacesNothing)
@@ -164,7 +164,7 @@ TEST_F(StartUp, HtaPlacesNothing)
     tools::StartUpJob job = script("#!/bin/sh\n");
     job.FileType = u"hta"_s;
     run(job);
-    EXPECT_TRUE(ticker.items.isEmpty());
+    EXPECT_TRUE(ticker.slots.isEmpty());
 }
 
 } // namespace

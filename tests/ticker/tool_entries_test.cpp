@@ -1,8 +1,8 @@
 // The tool manager in the main window: menu entries, toolbar buttons that
 // answer only their tool, and the start-up timer's run into the ticker.
-#include "ListTicker.h"
 #include "MainWindowTest.h"
 #include "support/ShellFixture.h"
+#include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ui/cExtension.h"
@@ -158,8 +158,8 @@ TEST_F(ToolEntries, MenuEntryStartsItsToolAndOneWithoutInterpreterSaysWhy)
 
 TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
 {
-    auto ticker = std::make_unique<tickertest::ListTicker>();
-    tickertest::ListTicker* list = ticker.get();
+    auto ticker = std::make_unique<testsupport::SlotTicker>();
+    testsupport::SlotTicker* list = ticker.get();
     mRovana::gobjTicker = std::move(ticker);
     script(u"a"_s, u"ApplicationName=A\nStartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
            "printf '%s' \"$1\" > ticker.txt\n");
@@ -170,17 +170,17 @@ TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
     window->tmrStartUpTool->setInterval(10);
     QElapsedTimer clock;
     clock.start();
-    while (list->items.size() < 2 && clock.elapsed() < 5000) {
+    while (list->slots.size() < 2 && clock.elapsed() < 5000) {
         tools::waitProcessingEvents(20);
     }
-    EXPECT_EQ(list->items, (QStringList{u"/T"_s, u"固定"_s}));
+    EXPECT_EQ(list->slots, (QStringList{u"/T"_s, u"固定"_s}));
     EXPECT_FALSE(window->tmrStartUpTool->isActive());
 }
 
 TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
 {
-    auto ticker = std::make_unique<tickertest::ListTicker>();
-    tickertest::ListTicker* list = ticker.get();
+    auto ticker = std::make_unique<testsupport::SlotTicker>();
+    testsupport::SlotTicker* list = ticker.get();
     mRovana::gobjTicker = std::move(ticker);
     script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
            "sleep 0.5\necho x > ticker.txt\n");
@@ -189,7 +189,7 @@ TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
     QObject guard; // no timer of this test fires into a later one
     QTimer::singleShot(100, &guard, [] { mRovana::gobjExtension.reset(); });
     static_cast<cExtension*>(mRovana::gobjExtension.get())->tmrStartUp_Timer();
-    EXPECT_EQ(list->items, QStringList{u"待機中"_s});
+    EXPECT_EQ(list->slots, QStringList{u"待機中"_s});
     EXPECT_TRUE(ui->messages.empty());
 
     // The window closes while the run waits: its ticker goes with it.

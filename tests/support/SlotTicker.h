@@ -4,35 +4,60 @@
 
 #include <QStringList>
 
-namespace tickertest
+#include <cstdint>
+
+namespace testsupport
 {
 
-/// A ticker that only keeps its message slots.
-class ListTicker final : public shell::ITicker
+/// A ticker that only keeps its message slots, as the real one keeps them:
+/// removing empties a slot in place, only the arrangement closes the gaps,
+/// and clearing or arranging starts a new slot generation. Every call that
+/// changes the slots or the run flag is logged in order.
+class SlotTicker final : public shell::ITicker
 {
 public:
+    QStringList slots;
+    QStringList calls;
+    bool run = true;
+    uint64_t generation = 0;
+
     void ItemClear() override
     {
-        items.clear();
+        slots.clear();
         ++generation;
+        calls << QStringLiteral("clear");
     }
     int32_t ItemAdd(const QString& m) override
     {
-        items.append(m);
-        return static_cast<int32_t>(items.size() - 1);
+        slots << m;
+        calls << QStringLiteral("add ") + m;
+        return static_cast<int32_t>(slots.size() - 1);
     }
-    void ItemEdit(int32_t slot, const QString& m) override { items[slot] = m; }
-    void ItemRemove(int32_t slot) override { items[slot].clear(); }
+    void ItemEdit(int32_t s, const QString& m) override
+    {
+        slots[s] = m;
+        calls << QStringLiteral("edit %1 ").arg(s) + m;
+    }
+    void ItemRemove(int32_t s) override
+    {
+        slots[s].clear();
+        calls << QStringLiteral("remove %1").arg(s);
+    }
     void ItemArrangement() override
     {
-        items.removeAll(QString());
+        slots.removeAll(QString());
         ++generation;
+        calls << QStringLiteral("arrange");
     }
     uint64_t SlotGeneration() const override { return generation; }
-    QString ItemString(int32_t slot) const override { return items.value(slot); }
-    int32_t ItemCount() const override { return static_cast<int32_t>(items.size()); }
-    bool Activate() const override { return false; }
-    void setActivate(bool) override {}
+    QString ItemString(int32_t s) const override { return slots.value(s); }
+    int32_t ItemCount() const override { return static_cast<int32_t>(slots.size()); }
+    bool Activate() const override { return run; }
+    void setActivate(bool r) override
+    {
+        run = r;
+        calls << (r ? QStringLiteral("start") : QStringLiteral("stop"));
+    }
     void mctltmrTicker(bool) override {}
     int32_t Behavior() const override { return 0; }
     void setBehavior(int32_t) override {}
@@ -65,9 +90,6 @@ public:
     void setWidth(int32_t) override {}
     void setHeight(int32_t) override {}
     int32_t Height() const override { return 0; }
-
-    QStringList items;
-    uint64_t generation = 0;
 };
 
-} // namespace tickertest
+} // namespace testsupport
