@@ -7,13 +7,13 @@
 
 #include "catalog/mItemEditor.h"
 #include "catalog/ui/ItemEditorEntry.h"
-#include "vehicle/ui/RegisterVehicleBook.h"
+#include "exchange/ui/RegisterExchangeBook.h"
 #include "fuellog/ui/RegisterFuelLogBook.h"
+#include "notes/ui/RegisterNotesBook.h"
+#include "purchase/ui/RegisterPurchaseBook.h"
 #include "ticker/ui/HostedGlidecap.h"
 #include "ticker/ui/RegisterTools.h"
-#include "purchase/ui/RegisterPurchaseBook.h"
-#include "exchange/ui/RegisterExchangeBook.h"
-#include "notes/ui/RegisterNotesBook.h"
+#include "vehicle/ui/RegisterVehicleBook.h"
 
 #include <QApplication>
 
