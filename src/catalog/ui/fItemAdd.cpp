@@ -8,6 +8,7 @@
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 
 #include <QCheckBox>
@@ -127,7 +128,6 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     cmdCountReset = new QPushButton(u"リセット(&R)"_s, fraUse);
     cmdCountReset->setObjectName(u"cmdCountReset"_s);
     cmdCountReset->setGeometry(twips(3810, 240, 1155, 375));
-    cmdCountReset->setAutoDefault(false);
 
     chkContinue = new QCheckBox(u"続けて入力(&C)"_s, this);
     chkContinue->setObjectName(u"chkContinue"_s);
@@ -162,6 +162,7 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     if (m_setup.editMode) {
         fillFromRow();
     }
+    InputButtons::FocusedButtonTakesEnter(this);
 }
 
 fItemAdd::~fItemAdd() = default;

@@ -2,6 +2,7 @@
 
 #include "common/Twips.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QPushButton>
 
@@ -26,9 +27,19 @@ Buttons AddBelowLine(QWidget* dialog, int32_t lineTop, int32_t buttonTop)
     b.input->setGeometry(TwipsRectToPixels({5310, buttonTop, 1212, 375}));
     b.cancel = new QPushButton(u"キャンセル"_s, dialog);
     b.cancel->setObjectName(u"cmdCancel"_s);
-    b.cancel->setAutoDefault(false);
     b.cancel->setGeometry(TwipsRectToPixels({6750, buttonTop, 1212, 375}));
     return b;
+}
+
+void FocusedButtonTakesEnter(QDialog* dialog)
+{
+    // An auto-default button becomes the default while it has the focus and
+    // gives the role back to the dialog's own default button when it loses it.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->window() == dialog) {
+            button->setAutoDefault(true);
+        }
+    }
 }
 
 void SetTabOrder(const QList<QWidget*>& order)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QDialog;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +21,11 @@ struct Buttons {
 /// it at `buttonTop`, the buttons "入力" (the default button, cmdInput) and
 /// "キャンセル" (cmdCancel) at the bottom right of a dialog 8160 twips wide.
 Buttons AddBelowLine(QWidget* dialog, int32_t lineTop, int32_t buttonTop);
+
+/// Enter on a push button of `dialog` that has the focus presses that
+/// button, as on Windows; Enter anywhere else still presses the default
+/// button. Called once every button of the dialog exists.
+void FocusedButtonTakesEnter(QDialog* dialog);
 
 /// Tab moves through the widgets in the order given.
 void SetTabOrder(const QList<QWidget*>& order);

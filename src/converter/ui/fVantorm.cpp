@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Platform.h"
 #include "common/Twips.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/mBrowseForFolders.h"
 
 #include <QCheckBox>
@@ -66,7 +67,6 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
         m_folder[i]->setObjectName(u"txtDataFolder"_s + QString::number(i));
         auto* browse = Place(new QPushButton(u"参照"_s, this), 7470, tops[i], 525, 315);
         browse->setObjectName(u"cmdFolderChange"_s + QString::number(i));
-        browse->setAutoDefault(false);
         connect(browse, &QPushButton::clicked, this, [this, i] { folderChange(i); });
     }
     // The destination is the data folder of the Rovana this tool sits under.
@@ -108,8 +108,8 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     connect(run, &QPushButton::clicked, this, &fVantorm::logChange);
     auto* quit = Place(new QPushButton(u"終　了"_s, this), 6750, 4140, 1212, 375);
     quit->setObjectName(u"cmdQuit"_s);
-    quit->setAutoDefault(false);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    InputButtons::FocusedButtonTakesEnter(this);
 }
 
 QString fVantorm::sourceFolder() const

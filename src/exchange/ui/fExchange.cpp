@@ -159,6 +159,7 @@ void fExchange::CreateControls()
     EntryFocus::SelectAllOnFocus(txtOd);
     EntryFocus::SelectAllOnFocus(txtPrice);
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     m_slots[0].combo = cmbItem;
     for (size_t i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
 #include "exchange/ExPart.h"
@@ -98,9 +99,6 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     cmdCancel->setObjectName(u"cmdCancel"_s);
     Place(cmdCancel, 4380, 2580, 1335, 375);
     cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdDefault->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
 
     // Centred on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -124,6 +122,7 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     connect(cmdDefault, &QPushButton::clicked, this, [this] { cmdDefault_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     if (m_work.empty()) {
         lblCycle[0]->setText(u"交換サイクルを設定できるパーツがありません。"_s);

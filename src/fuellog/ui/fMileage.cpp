@@ -213,7 +213,6 @@ void fMileage::CreateControls()
     auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240, 7050);
     cmdFuelAdd = new QPushButton(u"編集(&E)"_s, this);
     cmdFuelAdd->setObjectName(u"cmdFuelAdd"_s);
-    cmdFuelAdd->setAutoDefault(false);
     {
         QFont small = font();
         small.setPointSizeF(9);
@@ -252,6 +251,7 @@ void fMileage::CreateControls()
         EntryFocus::SelectAllOnFocus(box);
     }
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     connect(cmdInput, &QPushButton::clicked, this, &fMileage::cmdInput_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fMileage::cmdCancel_Click);

@@ -10,6 +10,7 @@
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -120,9 +121,10 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     cmdPhotoAdd = new QPushButton(u"追加"_s, this);
     cmdPhotoEdit = new QPushButton(u"編集"_s, this);
     cmdPhotoRemove = new QPushButton(u"削除"_s, this);
-    // A button with the focus takes Enter itself, as on Windows.
+    cmdPhotoAdd->setObjectName(u"cmdPhotoAdd"_s);
+    cmdPhotoEdit->setObjectName(u"cmdPhotoEdit"_s);
+    cmdPhotoRemove->setObjectName(u"cmdPhotoRemove"_s);
     for (QPushButton* b : {cmdPhotoAdd, cmdPhotoEdit, cmdPhotoRemove}) {
-        b->setAutoDefault(true);
         photoButtons->addWidget(b);
     }
     right->addLayout(photoButtons);
@@ -138,9 +140,10 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     grid->addWidget(line, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     cmdInput = new QPushButton(m_edit ? u"編集"_s : u"入力"_s, this);
+    cmdInput->setObjectName(u"cmdInput"_s);
     cmdInput->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setAutoDefault(true);
+    cmdCancel->setObjectName(u"cmdCancel"_s);
     buttons->addStretch(1);
     buttons->addWidget(cmdInput);
     buttons->addWidget(cmdCancel);
@@ -149,6 +152,7 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     EntryFocus::SelectAllOnFocus(txtOd);
     // Enter in the memo starts a new line; elsewhere it saves.
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
     m_transparency = MakeWindowTransparency(this);
 
     Trap(u"fNote.Form_Load"_s, u"整備ノート入力・編集エラー"_s, [this] {

@@ -5,6 +5,7 @@
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
@@ -46,8 +47,6 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     fileLabel->setBuddy(txtFileName);
     cmdComDlg = new QPushButton(u"....."_s, this);
     cmdComDlg->setObjectName(u"cmdComDlg"_s);
-    // A button with the focus takes Enter itself, as on Windows.
-    cmdComDlg->setAutoDefault(true);
     cmdComDlg->setFixedWidth(32);
     fileRow->addWidget(fileLabel);
     fileRow->addWidget(txtFileName, 1);
@@ -69,7 +68,6 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
@@ -78,6 +76,7 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     EntryFocus::SelectAllOnFocus(txtFileName);
     // Enter in the comment starts a new line; elsewhere it accepts.
     EntryFocus::MemoTakesEnter(txtComment, cmdOK);
+    InputButtons::FocusedButtonTakesEnter(this);
     m_transparency = MakeWindowTransparency(this);
 
     if (photo) {

@@ -3,6 +3,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFormat.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "purchase/PurchaseLog.h"
 #include "shell/ui/WindowTransparency.h"
@@ -93,8 +94,8 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     place(cmdInput, 4260, 3660, 1335, 375);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
     place(cmdCancel, 5745, 3660, 1335, 375);
+    InputButtons::FocusedButtonTakesEnter(this);
 }
 
 cExtractItem::cExtractItem(QWidget* owner, purchase::PurchaseLog* log)

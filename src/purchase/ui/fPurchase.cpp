@@ -11,6 +11,7 @@
 #include "common/mFormat.h"
 #include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
@@ -179,7 +180,6 @@ void fPurchase::BuildControls()
     caption(this, u"写真(P)："_s, kRightCaption, top, nullptr);
     cmdPhotoClear = new QPushButton(u"クリア"_s, this);
     cmdPhotoClear->setObjectName(u"cmdPhotoClear"_s);
-    cmdPhotoClear->setAutoDefault(false);
     place(cmdPhotoClear, kRightBox + 1500, top + 1080 - 345, 900, 345);
     cmdPhotoClear->hide();
 
@@ -189,9 +189,9 @@ void fPurchase::BuildControls()
     place(cmdInput, 5160, 4620 - 500, 1335, 375);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
     place(cmdCancel, 6615, 4620 - 500, 1335, 375);
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     connect(cmdInput, &QPushButton::clicked, this, [this] { cmdInput_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

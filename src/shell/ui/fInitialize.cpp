@@ -3,6 +3,7 @@
 #include "common/Platform.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "shell/mRovana.h"
 #include "shell/ui/WindowTransparency.h"
@@ -73,14 +74,13 @@ fInitialize::fInitialize(QWidget* parent) : QDialog(parent)
     cmdOK->setObjectName(u"cmdOK"_s);
     cmdOK->setGeometry(twips(4440, 3960, 1200, 420));
     cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
     cmdCancel->setGeometry(twips(5760, 3960, 1200, 420));
-    cmdCancel->setAutoDefault(false);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    InputButtons::FocusedButtonTakesEnter(this);
 
     Form_Load();
 }

@@ -8,6 +8,7 @@
 #include "common/mDebug.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/NumUpDown.h"
 #include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
@@ -178,12 +179,11 @@ void fOption::CreateControls()
     cmdOK = named(new QPushButton(u"OK"_s, this), u"cmdOK"_s);
     cmdOK->setGeometry(twips(ClientWidth - 2760, 4230, 1260, 390));
     cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
     cmdCancel = named(new QPushButton(u"キャンセル"_s, this), u"cmdCancel"_s);
     cmdCancel->setGeometry(twips(ClientWidth - 1410, 4230, 1260, 390));
-    cmdCancel->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &fOption::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fOption::cmdCancel_Click);
+    InputButtons::FocusedButtonTakesEnter(this);
 }
 
 void fOption::CreateGeneralPages()

@@ -1,6 +1,7 @@
 #include "fSpec.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -185,13 +186,11 @@ void fSpec::CreateControls()
 
     cmdPhotoEntry = new QPushButton(u"写真登録"_s, this);
     cmdPhotoEntry->setObjectName(u"cmdPhotoEntry"_s);
-    cmdPhotoEntry->setAutoDefault(false);
     cmdInput = new QPushButton(u"作成"_s, this);
     cmdInput->setObjectName(u"cmdInput"_s);
     cmdInput->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdPhotoEntry);
     buttons->addStretch(1);
@@ -213,6 +212,7 @@ void fSpec::CreateControls()
         }
     }
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     connect(cmdInput, &QPushButton::clicked, this, &fSpec::cmdInput_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fSpec::cmdCancel_Click);

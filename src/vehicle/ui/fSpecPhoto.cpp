@@ -1,5 +1,6 @@
 #include "fSpecPhoto.h"
 
+#include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -54,7 +55,6 @@ fSpecPhoto::fSpecPhoto(const SpecPhotoArray& photos, QWidget* parent)
         txtFileName[k]->setValidator(new StoredText::Validator(txtFileName[k]));
         cmdComDlg[k] = new QPushButton(u"....."_s, this);
         cmdComDlg[k]->setObjectName(u"cmdComDlg"_s + QString::number(i));
-        cmdComDlg[k]->setAutoDefault(false);
         cmdComDlg[k]->setMaximumWidth(cmdComDlg[k]->fontMetrics().horizontalAdvance(u"....."_s) * 2 + 12);
         rows->addWidget(label, i, 0);
         rows->addWidget(txtTitle[k], i, 1);
@@ -73,9 +73,9 @@ fSpecPhoto::fSpecPhoto(const SpecPhotoArray& photos, QWidget* parent)
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &fSpecPhoto::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fSpecPhoto::cmdCancel_Click);
+    InputButtons::FocusedButtonTakesEnter(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,0 +1,273 @@
+#include "exchange/form_fixture.h"
+#include "fuellog/form_fixture.h"
+#include "support/RecordingUi.h"
+#include "support/RowName.h"
+#include "support/ShellFixture.h"
+#include "support/TestEnv.h"
+
+#include "catalog/mItemEditor.h"
+#include "catalog/ui/fItemAdd.h"
+#include "common/Platform.h"
+#include "converter/ui/fVantorm.h"
+#include "exchange/ExPart.h"
+#include "exchange/ui/fExchange.h"
+#include "exchange/ui/fExchangeCycle.h"
+#include "fuellog/ui/fMileage.h"
+#include "notes/ui/fNote.h"
+#include "notes/ui/fNotePhoto.h"
+#include "purchase/ui/cExtractItem.h"
+#include "purchase/ui/cPurchase.h"
+#include "purchase/ui/fPurchase.h"
+#include "shell/mRovana.h"
+#include "shell/ui/fInitialize.h"
+#include "shell/ui/fOption.h"
+#include "vehicle/ui/fSpec.h"
+#include "vehicle/ui/fSpecPhoto.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+class EnterKey;
+
+/// One dialog: how it is made, and its ordinary box, default button and
+/// cancel button by object name.
+struct DialogCase {
+    const char* name;
+    std::function<std::shared_ptr<QDialog>(EnterKey&)> open;
+    const char* field;
+    const char* defaultButton;
+    const char* cancel;
+    /// How the cancel button leaves the dialog.
+    QDialog::DialogCode closedAs = QDialog::Rejected;
+    /// The cancel button asks a yes/no question first (answered No).
+    bool asksOnClose = false;
+};
+void PrintTo(const DialogCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+/// Every input dialog over one program folder: a catalogue with a shop, a
+/// note kind and a purchase kind, a vehicle folder Data/Car, and the books
+/// and parts the dialogs are made for.
+class EnterKey : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<DialogCase>
+{
+public:
+    QString at(const QString& relative) const { return path(relative); }
+
+    testsupport::FakeShellHost host;
+    formtest::FakeFormHost mileageHost;
+    std::unique_ptr<cPurchase> book;
+    std::optional<exchange::ExPart> part;
+
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        testsupport::ResetShellState();
+        QDir().mkpath(path(u"Data/Car"_s));
+        testsupport::writeCp932(path(u"Data/test.dat"_s),
+                                u"[Main]\nVersion=1.00\nCategory=ショップ<>整備ノート<>ケミカル\n"
+                                "[Category]\nショップ=ディーラー\n整備ノート=オイル\nケミカル=添加剤\n"
+                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\n整備ノート=0<>1<>0<>0<>1<>1\n"
+                                "ケミカル=1<>1<>1<>1<>1<>1\n"
+                                "[ディーラー]\nItem1=<>市内店<><><><>2\n"_s);
+        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
+        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
+        mRovana::SettingsFile = path(u"Rovana.ini"_s);
+        mRovana::gobjSpec = std::make_unique<formtest::FakeSpec>(host);
+        mileageHost.logFile = path(u"Data/Car/Mileage.log"_s);
+        book = std::make_unique<cPurchase>(host);
+        part.emplace(exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
+                     path(u"Data/Car"_s));
+    }
+    void TearDown() override
+    {
+        book.reset();
+        part.reset();
+        testsupport::ReleaseShellState();
+        mItemEditor::ItemFilePath.clear();
+        mItemEditor::ItemEditorIniFile.clear();
+        ProgramFolderTest::TearDown();
+    }
+
+    template <class W> W* child(QDialog& dialog, const char* name)
+    {
+        W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    /// The dialog's own push buttons.
+    static QList<QPushButton*> buttons(QDialog& dialog)
+    {
+        QList<QPushButton*> own;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+            if (b->window() == &dialog) {
+                own << b;
+            }
+        }
+        return own;
+    }
+
+    /// Presses Enter in `target` of a new dialog and checks that exactly
+    /// `pressed` was clicked. Only the cancel button keeps its handler, so
+    /// no other press can save, browse or reset anything.
+    void enterIn(const std::function<QWidget*(QDialog&)>& target,
+                 const std::function<QPushButton*(QDialog&)>& pressed)
+    {
+        const DialogCase& c = GetParam();
+        std::shared_ptr<QDialog> dialog = c.open(*this);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString() << "\n"
+                                          << testsupport::readCp932(path(u"Error.log"_s)).toStdString();
+        QPushButton* cancel = child<QPushButton>(*dialog, c.cancel);
+        ASSERT_NE(cancel, nullptr);
+        std::map<QPushButton*, std::unique_ptr<QSignalSpy>> spies;
+        for (QPushButton* b : buttons(*dialog)) {
+            if (b != cancel) {
+                QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            }
+            spies[b] = std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked);
+        }
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QWidget* box = target(*dialog);
+        QPushButton* expected = pressed(*dialog);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(expected, nullptr);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+        if (expected == cancel && c.asksOnClose) {
+            ui->answerNextMessage(platform::MsgResult::No);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        for (const auto& [button, spy] : spies) {
+            EXPECT_EQ(spy->count(), button == expected ? 1 : 0)
+                << button->objectName().toStdString() << " \"" << button->text().toStdString() << "\"";
+        }
+        if (expected == cancel) {
+            EXPECT_FALSE(dialog->isVisible()) << "the cancel button closed the dialog";
+            EXPECT_EQ(dialog->result(), c.closedAs);
+        } else {
+            EXPECT_TRUE(dialog->isVisible());
+        }
+    }
+};
+
+TEST_P(EnterKey, OnTheCancelButtonCancelsAndDoesNotPressTheDefaultButton)
+{
+    const DialogCase& c = GetParam();
+    enterIn([&](QDialog& d) { return child<QPushButton>(d, c.cancel); },
+            [&](QDialog& d) { return child<QPushButton>(d, c.cancel); });
+}
+
+TEST_P(EnterKey, InAnOrdinaryBoxPressesTheDefaultButton)
+{
+    const DialogCase& c = GetParam();
+    enterIn([&](QDialog& d) { return child<QWidget>(d, c.field); },
+            [&](QDialog& d) {
+                QPushButton* def = child<QPushButton>(d, c.defaultButton);
+                EXPECT_TRUE(def && def->isDefault()) << "the default button is the dialog's default";
+                return def;
+            });
+}
+
+TEST_P(EnterKey, OnAnyOtherShownButtonPressesThatButton)
+{
+    const DialogCase& c = GetParam();
+    std::shared_ptr<QDialog> probe = c.open(*this);
+    probe->show();
+    QStringList others;
+    for (QPushButton* b : buttons(*probe)) {
+        const QString name = b->objectName();
+        if (b->isVisible() && b->isEnabled() && name != QLatin1String(c.defaultButton) &&
+            name != QLatin1String(c.cancel)) {
+            ASSERT_FALSE(name.isEmpty())
+                << "every shown button of the dialog has a name: " << b->text().toStdString();
+            others << name;
+        }
+    }
+    probe.reset();
+    ui->clear();
+    for (const QString& name : others) {
+        SCOPED_TRACE(name.toStdString());
+        const std::string n = name.toStdString();
+        enterIn([&](QDialog& d) { return child<QPushButton>(d, n.c_str()); },
+                [&](QDialog& d) { return child<QPushButton>(d, n.c_str()); });
+        ui->clear();
+    }
+}
+
+template <class D, class... Args> std::shared_ptr<QDialog> make(Args&&... args)
+{
+    return std::make_shared<D>(std::forward<Args>(args)...);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, EnterKey,
+    ::testing::Values(
+        DialogCase{"Note", [](EnterKey& t) { return make<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s)); },
+                   "txtOd", "cmdInput", "cmdCancel"},
+        DialogCase{"NotePhoto", [](EnterKey&) { return make<fNotePhoto>(nullptr, std::nullopt); },
+                   "txtFileName", "cmdOK", "cmdCancel"},
+        DialogCase{"Mileage", [](EnterKey& t) { return make<fMileage>(t.mileageHost); }, "txtOd", "cmdInput",
+                   "cmdCancel"},
+        DialogCase{"Purchase", [](EnterKey& t) { return make<fPurchase>(*t.book, nullptr); }, "txtPrice",
+                   "cmdInput", "cmdCancel"},
+        DialogCase{"ItemPicker",
+                   [](EnterKey&) {
+                       // The picker's own object answers the window's buttons.
+                       auto picker = std::make_shared<cExtractItem>(nullptr, nullptr);
+                       return std::shared_ptr<QDialog>(picker, picker->window());
+                   },
+                   "txtUse", "cmdInput", "cmdCancel"},
+        DialogCase{"Spec", [](EnterKey&) { return make<fSpec>(); }, "txtBrand", "cmdInput", "cmdCancel"},
+        DialogCase{"SpecPhoto", [](EnterKey&) { return make<fSpecPhoto>(SpecPhotoArray{}); }, "txtTitle0",
+                   "cmdOK", "cmdCancel"},
+        DialogCase{"Option", [](EnterKey&) { return make<fOption>(); }, "chkTopMost", "cmdOK", "cmdCancel"},
+        DialogCase{"Initialize", [](EnterKey&) { return make<fInitialize>(); }, "lvwItem", "cmdOK",
+                   "cmdCancel"},
+        DialogCase{"ItemAdd",
+                   [](EnterKey&) {
+                       ItemDialogSetup setup;
+                       setup.category = u"ケミカル"_s;
+                       setup.subCategory = u"添加剤"_s;
+                       return make<fItemAdd>(setup);
+                   },
+                   "txtName", "cmdItemAdd", "cmdCancel"},
+        DialogCase{"Converter",
+                   [](EnterKey& t) {
+                       QDir().mkpath(t.at(u"tool/Vantorm"_s));
+                       return make<fVantorm>(t.at(u"tool/Vantorm"_s), u"1.0"_s,
+                                             [](const QString&, const QStringList&) { return true; });
+                   },
+                   "txtDataFolder0", "cmdLogChange", "cmdQuit", QDialog::Accepted, true},
+        DialogCase{"Exchange", [](EnterKey& t) { return make<fExchange>(*t.part); }, "txtOd", "cmdInput",
+                   "cmdCancel"},
+        DialogCase{"ExchangeCycle",
+                   [](EnterKey& t) {
+                       return make<fExchangeCycle>(std::vector<exchange::ExPart*>{&*t.part}, &t.host,
+                                                   nullptr);
+                   },
+                   "txtKM", "cmdOK", "cmdCancel"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
