@@ -1,5 +1,7 @@
 #include "exchange/ExchangeList.h"
 
+#include "exchange/ExchangeInput.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -72,15 +74,6 @@ void ExchangeSettings::TakeWidths(const QList<QPair<QString, double>>& widths)
     Columns.RefreshWidths(shown);
 }
 
-QString ItemText(const QString& stored, int fields)
-{
-    const QStringList f = stored.split(u"<>"_s);
-    if (f.size() < fields) {
-        return stored;
-    }
-    return u"["_s + f.at(0) + u"] "_s + f.at(1) + u" ["_s + f.at(2) + f.at(3) + u"]"_s;
-}
-
 QString CellText(const ExLogData& entry, const PartDefinition& part, const QString& key)
 {
     if (key == column::Date) {
@@ -93,7 +86,8 @@ QString CellText(const ExLogData& entry, const PartDefinition& part, const QStri
         return part.subCategory;
     }
     if (key == column::Item) {
-        return ItemText(entry.item, 5);
+        // The list shows an item as the edit form does.
+        return ItemCaption(entry.item, 5);
     }
     if (key == column::Place) {
         return entry.place;
@@ -106,7 +100,7 @@ QString CellText(const ExLogData& entry, const PartDefinition& part, const QStri
     }
     for (int n = 0; n < 3; ++n) {
         if (key == column::Extend(n)) {
-            return part.isExtend ? ItemText(entry.extend.at(size_t(n)), 4) : QString();
+            return part.isExtend ? ItemCaption(entry.extend.at(size_t(n)), 4) : QString();
         }
     }
     return {};

@@ -54,11 +54,6 @@ public:
     void TakeWidths(const QList<QPair<QString, double>>& widths);
 };
 
-/// A stored item as the list and the edit form show it: a used purchase of
-/// at least `fields` fields as "[maker] name [amount unit]", anything else
-/// (plain text of converted logs) as it is.
-QString ItemText(const QString& stored, int fields);
-
 /// The text of the cell of `key` for an entry of the part `part`.
 QString CellText(const ExLogData& entry, const PartDefinition& part, const QString& key);
 

@@ -10,6 +10,7 @@
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
+#include "shell/ExchangeRecheck.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/BrowserControl.h"
@@ -37,32 +38,6 @@ const QString kAllParts = u"すべて"_s;
 const QString kKeyInput = u"ExInput"_s;
 const QString kKeyEdit = u"ExEdit"_s;
 const QString kKeyRemove = u"ExRemove"_s;
-
-/// Starts the ticker again when it goes, however the work in between ended.
-class TickerStopped
-{
-public:
-    TickerStopped() : m_ticker(mRovana::gobjTicker.get())
-    {
-        if (m_ticker != nullptr) {
-            m_ticker->setActivate(false);
-        }
-    }
-    ~TickerStopped()
-    {
-        try {
-            if (m_ticker != nullptr && mRovana::gobjTicker.get() == m_ticker) {
-                m_ticker->setActivate(true);
-            }
-        } catch (...) {
-        }
-    }
-    TickerStopped(const TickerStopped&) = delete;
-    TickerStopped& operator=(const TickerStopped&) = delete;
-
-private:
-    shell::ITicker* m_ticker;
-};
 
 void ReportText(const QString& place, const QString& message, const QString& description, QWidget* owner)
 {
@@ -289,20 +264,6 @@ void cExchange::ReportLoadMessages(const exchange::ExPart& part)
 {
     for (const QString& message : part.loadMessages()) {
         ReportText(u"cExParts.Filename"_s, message, message, m_owner);
-    }
-}
-
-void cExchange::CycleAllRemove()
-{
-    for (const auto& p : m_parts) {
-        p->CycleCheckRemove();
-    }
-}
-
-void cExchange::CycleAllCheck()
-{
-    for (const auto& p : m_parts) {
-        p->CycleCheck();
     }
 }
 
@@ -557,7 +518,7 @@ void cExchange::mctlcmdCycle_Click()
 {
     Trap(u"cExchange.mctlcmdCycle_Click"_s, u"交換ログ　交換サイクル設定エラー"_s, [this] {
         // Running again afterwards, also when something below fails.
-        const TickerStopped stopped;
+        const shell::TickerStopped stopped;
         bool confirmed = false;
         {
             std::vector<exchange::ExPart*> parts;
@@ -573,11 +534,7 @@ void cExchange::mctlcmdCycle_Click()
         if (!confirmed) {
             return;
         }
-        CycleAllRemove();
-        if (shell::ITicker* ticker = mRovana::gobjTicker.get()) {
-            ticker->ItemArrangement();
-        }
-        CycleAllCheck();
+        shell::RecheckExchangeParts(*this);
     });
 }
 

@@ -90,10 +90,6 @@ public:
     /// 1-based; outside 1..PartsCount() raises a VbError (9).
     cExParts& PartsItem(int32_t index) override;
 
-    /// Every part gives up its ticker message, in collection order.
-    void CycleAllRemove();
-    /// Every part runs its due check, in collection order.
-    void CycleAllCheck();
     /// Resets the parts combo, the total and the list columns.
     void List_Initialize();
 

@@ -6,6 +6,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
+#include "shell/ExchangeRecheck.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
@@ -217,22 +218,8 @@ void cSpec::RecheckParts()
     if (exchange == nullptr) {
         return;
     }
-    shell::ITicker* ticker = mRovana::gobjTicker.get();
-    if (ticker != nullptr) {
-        ticker->setActivate(false);
-    }
-    for (int32_t i = 1; i <= exchange->PartsCount(); ++i) {
-        exchange->PartsItem(i).CycleCheckRemove();
-    }
-    if (ticker != nullptr) {
-        ticker->ItemArrangement();
-    }
-    for (int32_t i = 1; i <= exchange->PartsCount(); ++i) {
-        exchange->PartsItem(i).CycleCheck();
-    }
-    if (ticker != nullptr) {
-        ticker->setActivate(true);
-    }
+    const shell::TickerStopped stopped;
+    shell::RecheckExchangeParts(*exchange);
 }
 
 shell::BrowserControl* cSpec::brwSpec() const
