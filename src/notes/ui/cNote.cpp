@@ -187,7 +187,7 @@ void cNote::setFileName(const QString& path)
 
 void cNote::List_Initialize()
 {
-    Trap(u"cNote.List_Initialize"_s, u"整備ノート　リスト初期化エラー"_s, [this] {
+    Trap(u"cNote.List_Initialize"_s, u"整備ノート　初期化エラー"_s, [this] {
         m_currentRow = 0;
         m_filter = notes::kAllKinds;
         if (!HasPanel()) {
@@ -248,7 +248,7 @@ void cNote::ExtractCheck(const QString& kind)
 
 void cNote::mctlcmbExtract_Click()
 {
-    Trap(u"cNote.mctlcmbExtract_Click"_s, u"整備ノート　抽出エラー"_s, [this] {
+    Trap(u"cNote.mctlcmbExtract_Click"_s, u"整備リスト　抽出条件クリックエラー"_s, [this] {
         if (!HasPanel()) {
             return;
         }
@@ -460,7 +460,7 @@ void cNote::LogDelete()
 
 void cNote::mctltabMain_Click()
 {
-    Trap(u"cNote.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
+    Trap(u"cNote.mctltabMain_Click"_s, u"整備ノート　タブクリックエラー"_s, [this] {
         StoreTabIndex();
         if (host().selectedTabCaption() != kTab) {
             m_panel.Hide();
@@ -491,7 +491,7 @@ void cNote::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 
 void cNote::mctlfrmMain_Resize()
 {
-    Trap(u"cNote.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
+    Trap(u"cNote.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー(整備ノート)"_s, [this] {
         if (!HasPanel()) {
             return;
         }
@@ -565,7 +565,7 @@ void cNote::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 
 void cNote::mctllvwLog_ColumnClick(int32_t column)
 {
-    Trap(u"cNote.mctllvwLog_ColumnClick"_s, u"整備ノート　カラムクリックエラー"_s, [this, column] {
+    Trap(u"cNote.mctllvwLog_ColumnClick"_s, u"整備リスト　カラムクリックエラー"_s, [this, column] {
         if (!HasPanel()) {
             return;
         }
