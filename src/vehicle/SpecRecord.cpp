@@ -132,7 +132,7 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     }
     // An edit through a link replaces the link's target.
     const QString target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
-    if (target.isEmpty()) {
+    if (target.isEmpty() || (!mustBeNew && AtomicFile::refusal(target) != 0)) {
         return {WriteResult::Failure::Prepare, {}, {}};
     }
     const QString staging = AtomicFile::newTempPath(target);
@@ -184,13 +184,9 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
         QFile::remove(staging);
         return failed;
     }
-    // A new vehicle never replaces a file that appeared meanwhile: QFile's
-    // rename refuses an existing target. An edit replaces its file in one step.
-    const bool moved = mustBeNew ? QFile::rename(staging, target)
-                                 : std::rename(QFile::encodeName(staging).constData(),
-                                               QFile::encodeName(target).constData()) == 0;
-    if (!moved) {
-        QFile::remove(staging);
+    // A new vehicle never replaces a file that appeared meanwhile. An edit
+    // replaces its file in one step.
+    if (!AtomicFile::commit(staging, target, mustBeNew)) {
         return {WriteResult::Failure::Replace, {}, {}};
     }
     return {};
