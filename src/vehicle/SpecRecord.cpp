@@ -2,13 +2,12 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <functional>
@@ -181,7 +180,7 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     }
 
     if (!failed.ok()) {
-        QFile::remove(staging);
+        StoredFile::remove(staging);
         return failed;
     }
     // A new vehicle never replaces a file that appeared meanwhile. An edit

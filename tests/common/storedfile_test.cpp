@@ -5,7 +5,6 @@
 #include "common/StoredFile.h"
 #include "common/mIniFile.h"
 #include "common/ui/StoredPicture.h"
-#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseRow{"NoteLog", u"Data/MyCar/Note.log"_s, u"DATA/MyCar/NOTE.LOG"_s},
                       CaseRow{"ItemFile", u"Data/root.dat"_s, u"DATA/ROOT.DAT"_s},
                       CaseRow{"Settings", u"Mileage.ini"_s, u"MILEAGE.INI"_s}),
-    testsupport::RowName<CaseRow>());
+    [](const ::testing::TestParamInfo<CaseRow>& info) { return std::string(info.param.name); });
 
 TEST_F(StoredFileTest, AtomicSaveReplacesTheFileInItsOwnCaseAndLeavesNoTemporary)
 {
@@ -188,7 +187,9 @@ TEST_P(NotAFile, IsNeitherReadNorReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile, ::testing::Values(KindRow{"Fifo", 0}, KindRow{"Folder", 1}),
-                         testsupport::RowName<KindRow>());
+                         [](const ::testing::TestParamInfo<KindRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(StoredFileTest, APictureInAnyCaseIsShown)
 {
