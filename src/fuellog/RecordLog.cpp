@@ -4,13 +4,11 @@
 
 #include "common/Platform.h"
 #include "common/SectionOrder.h"
-#include "common/StoredPath.h"
+#include "common/StoredFile.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -24,22 +22,22 @@ namespace RecordLog
 
 QString FileDamage(const QString& file)
 {
-    const QString resolved = ResolvePath(file);
-    const QFileInfo info(resolved);
-    if (!info.exists()) {
+    const StoredFile::Contents contents = StoredFile::read(file);
+    switch (contents.status) {
+    case StoredFile::Contents::Status::Ok:
+        break;
+    case StoredFile::Contents::Status::Missing:
         return {};
-    }
-    if (info.isDir()) {
-        return u"ファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s;
-    }
-    QFile f(resolved);
-    if (!f.open(QIODevice::ReadOnly)) {
+    case StoredFile::Contents::Status::NotAFile:
+        return StoredFile::kind(file) == StoredFile::Kind::Folder
+                   ? u"ファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s
+                   : u"普通のファイルではないため読み込めません。"_s;
+    case StoredFile::Contents::Status::TooLarge:
+        return u"ファイルが大きすぎるため読み込めません。"_s;
+    case StoredFile::Contents::Status::Unreadable:
         return u"ファイルを読み取れません（読み取りの許可がありません）。"_s;
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        return u"ファイルを最後まで読み取れません。"_s;
-    }
+    const QByteArray& bytes = contents.bytes;
     if (bytes.contains('\0')) {
         return u"テキストではないデータが含まれているため、一部しか読み込めません。"_s;
     }
@@ -49,15 +47,17 @@ QString FileDamage(const QString& file)
         // another editor is, and would be read as garbled characters.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString asUtf8 = utf8.decode(bytes);
-        if (!utf8.hasError()) {
+        if (!asUtf8.isEmpty() && !utf8.hasError()) {
             return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
         }
-        if (cp932::decode(bytes).contains(QChar::ReplacementCharacter)) {
-            return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
-        }
     }
+    // Every line the system writes ends in CR LF; a last line without one was
+    // cut, perhaps inside a character.
     if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) {
         return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
+    }
+    if (!ascii && cp932::decode(bytes).contains(QChar::ReplacementCharacter)) {
+        return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
     }
     return {};
 }

@@ -63,13 +63,18 @@ protected:
             u"カー用品\nケミカル=燃料添加剤\nOther=ガソリン\n[ガソリン]\nItem1=<>レギュラー<><><><>3\n"
             u"[ガソリンスタンド]\nItem1=<>駅前SS<><><><>2\n[カー用品]\nItem1=<>オートバックス<><><><>2\n"
             u"[燃料添加剤]\nItem1=ワコーズ<>フューエルワン<>300 [ml]<>1800<><>1\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Purchase.html"_s,
+                                u"<p>{purchase_index}/{purchase_count} {purchase_goods}</p>\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
+                                u"<p>{note_index}/{note_count} {note_date}</p>\n"_s);
         photo = path(u"Data/Car/photo.jpg"_s);
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::red);
         ASSERT_TRUE(image.save(photo, "JPG"));
         writeThree();
         const auto purchase = [](const QString& s, const QString& date, const QString& category,
-                                 const QString& sub, const QString& goods, const QString& photoPath) {
+                                 const QString& sub, const QString& goods,
+                                 const QString& photoPath) -> QString {
             return u"["_s + s + u"]\nDate="_s + date + u"\nCategory="_s + category + u"\nSubCategory="_s +
                    sub + u"\nMaker=ワコーズ\nGoods="_s + goods +
                    u"\nQuantity=300\nUnit=ml\nPlace=[カー用品] オートバックス\nPrice=1000\nNumber=1\nUsed=0\n"
@@ -83,7 +88,7 @@ protected:
                          photo) +
                 purchase(u"p3"_s, u"2009/03/01"_s, u"オイル"_s, u"エンジンオイル"_s, u"GTX"_s, {}));
         const auto note = [](const QString& s, const QString& date, const QString& kind,
-                             const QString& content, const QString& photoEntry) {
+                             const QString& content, const QString& photoEntry) -> QString {
             return u"["_s + s + u"]\nDate="_s + date + u"\nAssortment="_s + kind + u"\nContent="_s + content +
                    u"\nPlace=[ディーラー] 市内店\nPrice=3000\nOD=12000\nPhotoNum="_s +
                    (photoEntry.isEmpty() ? u"0"_s : u"1\nPhoto1="_s + photoEntry) + u"\nMemo=\n"_s;
@@ -435,7 +440,7 @@ TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
     }
     ui->answerNextMessage(platform::MsgResult::Yes);
     QTest::keyClick(rows(), Qt::Key_Delete);
-    ASSERT_EQ(ui->messages.size(), 1u);
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(ui->messages[0].text, question);
     ui->clear();
     QStringList left = stored;
