@@ -570,6 +570,20 @@ QString logDeclaration()
     return u"<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n"_s;
 }
 
+QString logEnd()
+{
+    return u"\r\n"_s;
+}
+
+std::unique_ptr<Element> newLog(const QString& rootTag, const QString& minor)
+{
+    auto root = std::make_unique<Element>(rootTag);
+    Element& version = appendBlock(*root, u"Version"_s);
+    appendValue(version, u"Major"_s, u"1"_s);
+    appendValue(version, u"Minor"_s, minor);
+    return root;
+}
+
 Element& appendBlock(Element& parent, const QString& name)
 {
     parent.appendText(u"\r\t"_s);

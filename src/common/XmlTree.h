@@ -129,6 +129,11 @@ namespace Layout
 {
 /// `<?xml version="1.0" encoding= "UTF-8" ?>` and CR LF.
 QString logDeclaration();
+/// What follows the root: CR LF.
+QString logEnd();
+/// A new log's root with its `Version` (Major "1", Minor `minor`: "1" for
+/// the program's logs, "0" for converted ones, which the program upgrades).
+std::unique_ptr<Element> newLog(const QString& rootTag, const QString& minor);
 /// A child of the root: CR TAB, the element, CR; inside it CR TAB, so that
 /// its values can follow.
 Element& appendBlock(Element& parent, const QString& name);

@@ -178,7 +178,7 @@ QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& 
 
 void AddElement(XmlTree::Element& parent, const QString& name, const QString& value)
 {
-    parent.appendElement(name).appendText(value);
+    XmlTree::Layout::appendValue(parent, name, value);
 }
 
 } // namespace
@@ -293,10 +293,10 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
         return count < 0 ? Outcome::Failed : Outcome::NoSource;
     }
     const QString place = part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s;
-    XmlTree::Element root(part.rootTag);
-    XmlTree::Element& version = root.appendElement(u"Version"_s);
-    AddElement(version, u"Major"_s, u"1"_s);
-    AddElement(version, u"Minor"_s, u"0"_s);
+    // The same layout as the program's own logs; Minor 0 and no Cycle, so
+    // the program brings the log up to date with its part's default cycle.
+    const std::unique_ptr<XmlTree::Element> document = XmlTree::Layout::newLog(part.rootTag, u"0"_s);
+    XmlTree::Element& root = *document;
     int skipped = 0;
     for (const QString& s : sections) {
         const std::optional<ErrObject> err = CatchFailure([&] {
@@ -309,7 +309,7 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
                 const QTime now = Clock::now().time();
                 return now.msecsSinceStartOfDay() / 1000.0 + attempt * 0.01;
             });
-            XmlTree::Element& log = root.appendElement(u"Log"_s);
+            XmlTree::Element& log = XmlTree::Layout::appendBlock(root, u"Log"_s);
             AddElement(log, u"Key"_s, key);
             AddElement(log, u"Date"_s, date);
             AddElement(log, u"Od"_s, QString::number(Ini_GetLng(s, u"Od"_s, 0, oldLog)));
@@ -336,7 +336,9 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
         status(title + u"を変換できませんでした"_s + kept);
         return Outcome::Failed;
     }
-    if (!AtomicFile::writeFile(newLog, XmlTree::write(root))) {
+    const QByteArray bytes =
+        XmlTree::write(root, XmlTree::Layout::logDeclaration(), XmlTree::Layout::logEnd());
+    if (!AtomicFile::writeFile(newLog, bytes)) {
         ReportFailure(place, errorText,
                       ErrObject{vberr::SaveError, StandardErrorDescription(vberr::SaveError), {}});
         status(title + u"を書き込めませんでした"_s + kept);

@@ -91,15 +91,6 @@ PartLog::~PartLog() = default;
 PartLog::PartLog(PartLog&&) noexcept = default;
 PartLog& PartLog::operator=(PartLog&&) noexcept = default;
 
-std::unique_ptr<XmlTree::Element> PartLog::newDocument(const QString& rootTag, const QString& minor)
-{
-    auto root = std::make_unique<XmlTree::Element>(rootTag);
-    XmlTree::Element& version = XmlTree::Layout::appendBlock(*root, QStringLiteral("Version"));
-    XmlTree::Layout::appendValue(version, QStringLiteral("Major"), QStringLiteral("1"));
-    XmlTree::Layout::appendValue(version, QStringLiteral("Minor"), minor);
-    return root;
-}
-
 XmlTree::Element& PartLog::appendEntry(XmlTree::Element& root, const ExLogData& d,
                                        const std::vector<std::pair<QString, QString>>& extendTags)
 {
@@ -139,8 +130,8 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
         log.m_cycleMonth = definition.cycleMonth;
         log.m_cycleKm = definition.cycleKm;
         log.m_prolog = XmlTree::Layout::logDeclaration();
-        log.m_epilog = QStringLiteral("\r\n");
-        log.m_root = newDocument(definition.rootTag, QStringLiteral("1"));
+        log.m_epilog = XmlTree::Layout::logEnd();
+        log.m_root = XmlTree::Layout::newLog(definition.rootTag, QStringLiteral("1"));
         XmlTree::Element& cycle = XmlTree::Layout::appendBlock(*log.m_root, kCycle);
         XmlTree::Layout::appendValue(cycle, kMonth, QString::number(log.m_cycleMonth));
         XmlTree::Layout::appendValue(cycle, kKm, QString::number(log.m_cycleKm));

@@ -88,16 +88,11 @@ public:
     /// this log.
     QString newKey() const;
 
-    /// A new log's document: the declaration and the root with its
-    /// `Version`, in the layout both the program and the converter write.
-    /// `minor` is "1" for the program's logs, "0" for converted ones.
-    static std::unique_ptr<XmlTree::Element> newDocument(const QString& rootTag, const QString& minor);
-    /// Appends an entry in that layout: the eight values, then the extend
-    /// values of `extendTags` (tag, value) in order.
+private:
+    /// Appends an entry in the logs' layout: the eight values, then the
+    /// extend values of `extendTags` (tag, value) in order.
     static XmlTree::Element& appendEntry(XmlTree::Element& root, const ExLogData& entry,
                                          const std::vector<std::pair<QString, QString>>& extendTags);
-
-private:
     QByteArray serialise() const;
     /// The entries and the cycle in force, from the document.
     void readEntries();
