@@ -1,6 +1,7 @@
 #include "XmlTree.h"
 
-#include <QFile>
+#include "StoredFile.h"
+
 #include <QXmlStreamReader>
 
 #include <QStringDecoder>
@@ -509,12 +510,22 @@ ReadResult Reader::read(const QByteArray& bytes, const QString& source, bool kee
     return result;
 }
 
+namespace
+{
+
+ReadResult tooLarge(const Limits& limits)
+{
+    ReadResult result;
+    result.error = u"XMLが大きすぎます（"_s + QString::number(limits.maxBytes) + u"バイトまで）。"_s;
+    return result;
+}
+
+} // namespace
+
 ReadResult read(const QByteArray& bytes, const Limits& limits)
 {
     if (bytes.size() > limits.maxBytes) {
-        ReadResult result;
-        result.error = u"XMLが大きすぎます（"_s + QString::number(limits.maxBytes) + u"バイトまで）。"_s;
-        return result;
+        return tooLarge(limits);
     }
     // Logs and definitions are UTF-8: their text is read as such and kept,
     // so that a write gives back what was not changed. A document in another
@@ -546,20 +557,16 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
 
 ReadResult readFile(const QString& path, const Limits& limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const StoredFile::Contents stored = StoredFile::read(path, limits.maxBytes);
+    if (stored.status == StoredFile::Contents::Status::TooLarge) {
+        return tooLarge(limits);
+    }
+    if (!stored.ok()) {
         ReadResult result;
         result.error = u"ファイル「"_s + path + u"」を読み込めません。"_s;
         return result;
     }
-    // At most one byte past the bound is read: enough to refuse the rest unread.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        ReadResult result;
-        result.error = u"ファイル「"_s + path + u"」を読み込めません。"_s;
-        return result;
-    }
-    return read(bytes, limits);
+    return read(stored.bytes, limits);
 }
 
 namespace Layout

@@ -1,12 +1,12 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
+#include "common/StoredPath.h"
 #include "common/XmlTree.h"
+#include "common/mFileOperation.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -125,8 +125,10 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
 {
     PartLog log;
     log.m_def = definition;
-    log.m_path = QDir(folder).filePath(definition.logFile);
-    if (!QFileInfo::exists(log.m_path)) {
+    // "engineoil_log.xml" copied from Windows is this part's log: it is read
+    // and saved under its own name, never beside a new empty one.
+    log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
+    if (!FileExists(log.m_path)) {
         log.m_cycleMonth = definition.cycleMonth;
         log.m_cycleKm = definition.cycleKm;
         log.m_prolog = XmlTree::Layout::logDeclaration();
@@ -307,7 +309,7 @@ bool PartLog::save()
 
 bool PartLog::release()
 {
-    if (!m_usable || (!m_dirty && QFileInfo::exists(m_path))) {
+    if (!m_usable || (!m_dirty && FileExists(m_path))) {
         return true;
     }
     return save();
