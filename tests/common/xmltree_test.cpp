@@ -193,6 +193,20 @@ TEST(XmlTree, TextsMadeByCodeReadBackAndNeverSpoilTheFile)
     EXPECT_EQ(r.root->childElements(u"v"_s).at(0)->text(), u"]]> & <"_s);
 }
 
+TEST(XmlTree, ADocumentNotInUtf8IsReadAndWrittenAsUtf8MadeAnew)
+{
+    const XmlTree::ReadResult r = XmlTree::read(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"><!--c--><v>caf\xE9</v></r>");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QByteArray written = XmlTree::write(*r.root, r.prolog, r.epilog);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << written.toStdString();
+    const XmlTree::ReadResult again = XmlTree::read(written);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(again.root->attribute(u"a"_s), u"\u00E9"_s);
+    EXPECT_EQ(again.root->childElements(u"v"_s).at(0)->text(), u"caf\u00E9"_s);
+    EXPECT_TRUE(written.contains("<!--c-->"));
+}
+
 TEST(XmlTree, ATakenChildGoesBackWhereItStood)
 {
     XmlTree::ReadResult r = XmlTree::read("<r>\n<a/>\n<b/>\n</r>");
