@@ -49,11 +49,17 @@ QString Instructions()
 
 } // namespace
 
+QIcon fVantorm::ProgramIcon()
+{
+    return QIcon(u":/converter/Rovana.ico"_s);
+}
+
 fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher launcher, QWidget* parent)
     : QDialog(parent), m_ownFolder(ownFolder), m_launcher(std::move(launcher))
 {
     setObjectName(u"fMain"_s);
     setWindowTitle(u"RovanaVantorm  v"_s + version);
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(8130), TwipsToPixels(4590));

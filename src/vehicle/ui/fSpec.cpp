@@ -219,6 +219,12 @@ void fSpec::CreateControls()
     connect(cmdPhotoEntry, &QPushButton::clicked, this, &fSpec::cmdPhotoEntry_Click);
     connect(cmbTire, &QComboBox::currentIndexChanged, this, &fSpec::cmbTire_Click);
     connect(cmbPrefecture, &QComboBox::activated, this, &fSpec::cmbPrefecture_Click);
+    // Remember what the box holds, so a download that cannot run gives it back.
+    connect(cmbPrefecture, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (text != mCarSensor::WebApiItem()) {
+            m_prefectureHeld = text;
+        }
+    });
 
     // 8160 x 4620 twips at least; the layout may need more for its fonts.
     resize(sizeHint().expandedTo(QSize(TwipsToPixels(8160), TwipsToPixels(4620))));
@@ -499,7 +505,13 @@ void fSpec::cmbPrefecture_Click(int index)
     setBusy(false);
     if (out.result == mCarSensor::DownloadResult::Ok) {
         SetPrefectureList();
+        return;
     }
+    // The command item is no prefecture: the box shows what it held before.
+    const QString held = m_prefectureHeld;
+    const int at = held.isEmpty() ? -1 : cmbPrefecture->findText(held, Qt::MatchExactly);
+    cmbPrefecture->setCurrentIndex(at > 0 ? at : -1);
+    cmbPrefecture->setEditText(held);
 }
 
 void fSpec::setBusy(bool busy)

@@ -105,5 +105,7 @@ private:
     QString m_savedFile;
     int m_downloadTimeoutMs;
     bool m_downloading = false;
+    /// The prefecture the box held before "WebAPIで取得" was chosen.
+    QString m_prefectureHeld;
     std::unique_ptr<cTransparency> m_transparency;
 };
