@@ -8,6 +8,7 @@
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 
@@ -163,6 +164,8 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
         fillFromRow();
     }
     InputButtons::FocusedButtonTakesEnter(this);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 }
 
 fItemAdd::~fItemAdd() = default;

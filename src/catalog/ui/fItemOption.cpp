@@ -7,6 +7,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/cTransparency.h"
 
 #include <QButtonGroup>
@@ -73,6 +74,8 @@ fItemOption::fItemOption(QWidget* parent) : QDialog(parent)
     cmdCancel->setGeometry(twips(3420, 1860, 1212, 375));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 
     Form_Load();
 }

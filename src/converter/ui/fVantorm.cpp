@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Platform.h"
 #include "common/Twips.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/mBrowseForFolders.h"
 
@@ -116,6 +117,8 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     quit->setObjectName(u"cmdQuit"_s);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     InputButtons::FocusedButtonTakesEnter(this);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 }
 
 QString fVantorm::sourceFolder() const

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -131,6 +132,8 @@ void selectPosition(QComboBox* combo, int32_t position)
     combo->setCurrentIndex(position);
 }
 
+constexpr int32_t kPriceBoxWidth = 1320;
+
 } // namespace
 
 fMileage::fMileage(fuellog::MileageFormHost& host, QWidget* owner)
@@ -177,11 +180,13 @@ void fMileage::CreateControls()
     place(fraPrice, 180, 1680, 4305, 1245);
     lblPrice[0] = label(fraPrice, u"金額（&P)："_s, 60, 420);
     txtPrice[0] = numberBox(fraPrice, u"txtPrice0"_s, FillUp::kPriceMaxLength);
-    place(txtPrice[0], 870, 390, 1125, 300);
+    // Wider than the Windows layout: a worked-out unit price or total shows
+    // all its digits in the Japanese font.
+    place(txtPrice[0], 870, 390, kPriceBoxWidth, 300);
     lblPrice[1] = label(fraPrice, u"金額（&P)："_s, 60, 870);
     // Worked out, never typed: no length limit, so its 15 digits show whole.
     txtPrice[1] = numberBox(fraPrice, u"txtPrice1"_s, 32767);
-    place(txtPrice[1], 870, 810, 1125, 300);
+    place(txtPrice[1], 870, 810, kPriceBoxWidth, 300);
     txtPrice[1]->setReadOnly(true);
     {
         QPalette p = txtPrice[1]->palette();
@@ -229,7 +234,15 @@ void fMileage::CreateControls()
     lvwFuelAdd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     place(lvwFuelAdd, 4710, 570, 3255, 1335);
     lvwFuelAdd->header()->resizeSection(0, TwipsToPixels(1050));
-    lvwFuelAdd->header()->resizeSection(1, TwipsToPixels(1245));
+    {
+        // The last column stretches to the list's edge: leave it what its
+        // title needs in the Japanese font, taking it from the name column.
+        QHeaderView* header = lvwFuelAdd->header();
+        const int titleNeeds = header->fontMetrics().horizontalAdvance(u"使用内容量"_s) +
+                               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+        const int inner = lvwFuelAdd->width() - 2 * lvwFuelAdd->frameWidth();
+        header->resizeSection(1, std::min(TwipsToPixels(1245), inner - TwipsToPixels(1050) - titleNeeds));
+    }
     lblFuelAdd->setBuddy(lvwFuelAdd);
 
     auto* lblMemo = label(this, u"メモ(&M)："_s, 4740, 2010);

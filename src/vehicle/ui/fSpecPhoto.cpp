@@ -49,6 +49,8 @@ fSpecPhoto::fSpecPhoto(const SpecPhotoArray& photos, QWidget* parent)
         txtTitle[k] = new QLineEdit(this);
         txtTitle[k]->setObjectName(u"txtTitle"_s + QString::number(i));
         txtTitle[k]->setValidator(new StoredText::Validator(txtTitle[k]));
+        // Room for a title such as "エンジンルーム" in the Japanese font.
+        txtTitle[k]->setMinimumWidth(txtTitle[k]->fontMetrics().horizontalAdvance(u"エンジンルーム"_s) + 16);
         txtFileName[k] = new QLineEdit(this);
         txtFileName[k]->setObjectName(u"txtFileName"_s + QString::number(i));
         txtFileName[k]->setValidator(new StoredText::Validator(txtFileName[k]));
