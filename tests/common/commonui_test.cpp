@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -409,18 +410,20 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
 struct BoxOwner {
     QWidget* parent = nullptr;
     bool onTop = false;
+    int width = 0;
 };
 
 BoxOwner showBox(QtUi& qt, QObject* owner)
 {
     platform::MessageRequest r;
-    r.text = u"燃費ログ　データファイル設定エラー"_s;
+    r.text = u"年式が未入力です。"_s;
     r.title = u"Rovana"_s;
     r.owner = owner;
     BoxOwner seen;
     whenModal<QMessageBox>([&](QMessageBox& box) {
         seen.parent = box.parentWidget();
         seen.onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.width = box.width();
         box.button(QMessageBox::Ok)->click();
     });
     qt.messageBox(r);
@@ -438,6 +441,8 @@ TEST(QtUiDialogs, BoxWithoutOwnerOpensOverTheShownWindowAndStaysAboveIt)
     const BoxOwner free = showBox(qt, nullptr);
     EXPECT_EQ(free.parent, &main);
     EXPECT_TRUE(free.onTop);
+    // A one-line message still leaves its title bar room for "Rovana".
+    EXPECT_GT(free.width, QFontMetrics(QApplication::font()).horizontalAdvance(u"Rovana"_s) + 100);
 
     // A hidden owner cannot hold a box: the shown window takes it.
     QWidget hidden;

@@ -99,7 +99,7 @@ void texts(QWidget& window, std::vector<std::string>& out)
             }
             const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
             report(button, button->text(),
-                   {fm.horizontalAdvance(shown(button->text())) + icon + 8, fm.height()});
+                   {fm.horizontalAdvance(shown(button->text())) + icon + 6, fm.height()});
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) {
                 continue;

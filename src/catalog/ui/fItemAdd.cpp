@@ -83,12 +83,12 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     };
 
     // "メーカー(&M)：" and "標準価格(&P)：" are wider in the Noto CJK stand-in than in the
-    // Windows font, so the labels start a little further left and run up to the boxes.
-    lblMaker = label(u"lblMaker"_s, u"メーカー(&M)："_s, twips(90, 150, 1140, 255));
+    // Windows font, so the labels start further left and run up to the boxes.
+    lblMaker = label(u"lblMaker"_s, u"メーカー(&M)："_s, twips(30, 150, 1200, 255));
     txtMaker = box(u"txtMaker"_s, twips(1230, 120, 4065, 300), false);
-    lblName = label(u"lblName"_s, u"名前(&N)："_s, twips(90, 600, 1140, 255));
+    lblName = label(u"lblName"_s, u"名前(&N)："_s, twips(30, 600, 1200, 255));
     txtName = box(u"txtName"_s, twips(1230, 570, 4065, 300), false);
-    lblQuantity = label(u"lblQuantity"_s, u"内容量(&Q)："_s, twips(90, 1050, 1140, 255));
+    lblQuantity = label(u"lblQuantity"_s, u"内容量(&Q)："_s, twips(30, 1050, 1200, 255));
     txtQuantity = box(u"txtQuantity"_s, twips(1230, 1020, 1425, 300), true);
     txtQuantity->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), txtQuantity));
     lblUnit = label(u"lblUnit"_s, u"単位(&U)："_s, twips(2820, 1050, 1000, 255));
@@ -97,9 +97,9 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     cmbUnit->setEditable(true);
     cmbUnit->setInsertPolicy(QComboBox::NoInsert);
     cmbUnit->setGeometry(twips(3870, 1020, 1455, 300));
-    lblPrice = label(u"lblPrice"_s, u"標準価格(&P)："_s, twips(90, 1500, 1140, 255));
+    lblPrice = label(u"lblPrice"_s, u"標準価格(&P)："_s, twips(30, 1500, 1200, 255));
     txtPrice = box(u"txtPrice"_s, twips(1230, 1470, 1425, 300), true);
-    lblURI = label(u"lblURI"_s, u"関連URI(&I)："_s, twips(90, 1950, 1140, 255));
+    lblURI = label(u"lblURI"_s, u"関連URI(&I)："_s, twips(30, 1950, 1200, 255));
     txtURI = box(u"txtURI"_s, twips(1230, 1920, 4035, 300), false);
     lblMaker->setBuddy(txtMaker);
     lblName->setBuddy(txtName);

@@ -63,7 +63,7 @@ fItemOption::fItemOption(QWidget* parent) : QDialog(parent)
     optBrowser[0] = option(fraBrowser, m_browser, 0, u"optBrowser0"_s, u"標準のブラウザ(&D)"_s,
                            twips(210, 270, 1900, 300));
     optBrowser[1] = option(fraBrowser, m_browser, 1, u"optBrowser1"_s, u"Rovana内蔵ブラウザ(&A)"_s,
-                           twips(2190, 270, 2350, 300));
+                           twips(2190, 270, 2385, 300));
 
     cmdOK = new QPushButton(u"O  K"_s, this);
     cmdOK->setObjectName(u"cmdOK"_s);

@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <cmath>
 #include <vector>
@@ -134,6 +136,9 @@ uint32_t toBgr(const QColor& c)
            (static_cast<uint32_t>(c.blue()) << 16);
 }
 
+// What a title bar takes besides the title: the window menu and three buttons.
+constexpr int kTitleBarControls = 160;
+
 // The flag bits of the Windows open/save dialog that change what Qt does.
 constexpr int32_t kOfnOverwritePrompt = 0x2;
 constexpr int32_t kOfnFileMustExist = 0x1000;
@@ -157,6 +162,13 @@ platform::MsgResult QtUi::messageBox(const platform::MessageRequest& request)
         all |= sb;
     }
     box.setStandardButtons(all);
+    // A short message makes a box too narrow for its title bar, where the
+    // window manager then cuts "Rovana" to "R… na": keep room for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(request.title) + kTitleBarControls;
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const size_t def =
         request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < set.buttons.size()
             ? static_cast<size_t>(request.defaultButton)

@@ -82,7 +82,7 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     auto* frame = Place(new QGroupBox(u"変換対象"_s, this), 150, 1410, 1545, 2505);
     frame->setObjectName(u"Frame1"_s);
     const auto check = [frame](const QString& name, const QString& caption, int32_t top) {
-        auto* box = Place(new QCheckBox(caption, frame), 180, top, 1245, 300);
+        auto* box = Place(new QCheckBox(caption, frame), 180, top, 1335, 300);
         box->setObjectName(name);
         return box;
     };
