@@ -155,6 +155,16 @@ void fMileage::CreateControls()
 {
     setFixedSize(TwipsToPixels(8160), TwipsToPixels(4620));
 
+    CreateEntryFields();
+    CreatePriceFrame();
+    CreateStationFields();
+    CreateFuelAddList();
+    CreateMemoAndButtons();
+    WireControls();
+}
+
+void fMileage::CreateEntryFields()
+{
     auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, kBoxLeft);
     dtpDate = new QDateEdit(this);
     dtpDate->setObjectName(u"dtpDate"_s);
@@ -173,7 +183,10 @@ void fMileage::CreateControls()
     txtAmount = numberBox(this, u"txtAmount"_s, FillUp::kAmountMaxLength);
     place(txtAmount, kBoxLeft, 1150, 1125, 300);
     lblAmount->setBuddy(txtAmount);
+}
 
+void fMileage::CreatePriceFrame()
+{
     fraPrice = new QFrame(this);
     fraPrice->setObjectName(u"fraPrice"_s);
     fraPrice->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -204,7 +217,10 @@ void fMileage::CreateControls()
     cmbPrice = listCombo(this, u"cmbPrice"_s, {u"単価入力"_s, u"合計入力"_s});
     place(cmbPrice, 270, 1590, 1455, 315);
     cmbPrice->raise();
+}
 
+void fMileage::CreateStationFields()
+{
     auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, kBoxLeft);
     cmbGas = StoredText::TypingCombo(this, u"cmbGas"_s);
     place(cmbGas, kBoxLeft, 3090, kBoxRight - kBoxLeft, 315);
@@ -214,7 +230,10 @@ void fMileage::CreateControls()
     cmbGS = StoredText::TypingCombo(this, u"cmbGS"_s);
     place(cmbGS, kBoxLeft, 3615, kBoxRight - kBoxLeft, 315);
     lblGS->setBuddy(cmbGS);
+}
 
+void fMileage::CreateFuelAddList()
+{
     auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240, 7050);
     cmdFuelAdd = new QPushButton(u"編集(&E)"_s, this);
     cmdFuelAdd->setObjectName(u"cmdFuelAdd"_s);
@@ -244,7 +263,10 @@ void fMileage::CreateControls()
         header->resizeSection(1, std::min(TwipsToPixels(1245), inner - TwipsToPixels(1050) - titleNeeds));
     }
     lblFuelAdd->setBuddy(lvwFuelAdd);
+}
 
+void fMileage::CreateMemoAndButtons()
+{
     auto* lblMemo = label(this, u"メモ(&M)："_s, 4740, 2010);
     txtMemo = new QPlainTextEdit(this);
     txtMemo->setObjectName(u"txtMemo"_s);
@@ -259,7 +281,10 @@ void fMileage::CreateControls()
     cmdCancel = buttons.cancel;
     InputButtons::SetTabOrder({dtpDate, cmbDistance, txtOd, txtAmount, cmbPrice, txtPrice[0], txtPrice[1],
                                cmbCalc, cmbGas, cmbGS, cmdFuelAdd, lvwFuelAdd, txtMemo, cmdInput, cmdCancel});
+}
 
+void fMileage::WireControls()
+{
     for (QLineEdit* box : {txtOd, txtAmount, txtPrice[0], txtPrice[1]}) {
         EntryFocus::SelectAllOnFocus(box);
     }
