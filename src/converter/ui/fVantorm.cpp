@@ -50,11 +50,6 @@ QString Instructions()
 
 } // namespace
 
-QIcon fVantorm::ProgramIcon()
-{
-    return QIcon(u":/converter/Rovana.ico"_s);
-}
-
 fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher launcher, QWidget* parent)
     : QDialog(parent), m_ownFolder(ownFolder), m_launcher(std::move(launcher))
 {
