@@ -285,8 +285,12 @@ MainLayout ComputeLayout(int32_t skinSize, int32_t innerWidth, int32_t innerHeig
     l.line2Y = h + 60;
     l.tabMain = TwipsRect{0, h + 100, innerWidth - 60, tabHeight};
     l.ticker = TwipsRect{0, l.tabMain.Top + tabHeight, innerWidth, TickerBandHeight};
-    l.content =
-        TwipsRect{1960, h + 100 + tabHeight + tickerHeight, innerWidth - 2000, innerHeight - l.bottomReserve};
+    // A strip or band taller than its design height pushes the content down
+    // and takes the same from its height, so the content still ends at the
+    // bottom of the inner area.
+    const int32_t taller = (tabHeight - TabStripHeight) + (tickerHeight - TickerBandHeight);
+    l.content = TwipsRect{1960, h + 100 + tabHeight + tickerHeight, innerWidth - 2000,
+                          innerHeight - l.bottomReserve - taller};
     l.sideBar = TwipsRect{30, l.content.Top, 1900, l.content.Height};
     return l;
 }

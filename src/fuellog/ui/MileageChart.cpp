@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "common/mFormat.h"
 #include "common/mFunction.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/NumUpDown.h"
 #include "common/ui/cCommonDlg.h"
 #include "fuellog/MileageLog.h"
@@ -767,18 +768,14 @@ void MileageChart::CreateFrame(QWidget* sideBar)
     Place(fraMileageItem, 120, 1740, 1635, 1905);
     const char16_t* const labels[] = {u"燃費", u"給油量", u"単価", u"区間走行距離"};
     const int32_t tops[] = {210, 630, 1020, 1440};
-    // The frame's title takes more room in this style than on Windows: move
-    // the boxes down together so the first one clears it.
-    const int titleBottom = fraMileageItem->fontMetrics().height() + 2;
-    const int shift = std::max(0, titleBottom - TwipsToPixels(tops[0]));
     for (int i = 0; i < kSeriesCount; ++i) {
         auto* box = new QCheckBox(QString::fromUtf16(labels[i]), fraMileageItem);
         box->setObjectName(u"chkSeries"_s + QString::number(i + 1));
         box->setChecked(true);
         Place(box, 120, tops[i], 1455, 315);
-        box->move(box->x(), box->y() + shift);
         chkSeries.at(static_cast<size_t>(i)) = box;
     }
+    FrameTitle::KeepBelowTitle(*fraMileageItem);
 }
 
 MileageChart::~MileageChart()
