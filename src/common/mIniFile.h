@@ -13,6 +13,11 @@
 /// No procedure raises an error to its caller: a failure is written to
 /// Error.log with the call and its arguments, the readers, writers and
 /// deleters show one critical message, and the failure result is returned.
+///
+/// Every write re-reads the file and saves it under a lock that all writers
+/// of this layer take (in this process and in others), so two writers of one
+/// file (two windows, the program and a tool) lose no key. A writer kept
+/// waiting for seconds by another fails as a failed write.
 namespace mIniFile
 {
 
