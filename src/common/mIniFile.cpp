@@ -3,15 +3,17 @@
 #include "AtomicFile.h"
 #include "IniCache.h"
 #include "IniDocument.h"
+#include "StoredFile.h"
+#include "StoredPath.h"
 #include "Trap.h"
 #include "VbError.h"
 #include "cp932.h"
+#include "mFileOperation.h"
 #include "mFormat.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QSet>
 
 #include <cerrno>
@@ -22,7 +24,6 @@
 #include <thread>
 
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -144,17 +145,6 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     return v;
 }
 
-/// A file we may not write, or one without its owner's write permission:
-/// the Linux form of the read-only attribute, which Windows honours even for
-/// an administrator (root passes the access test alone).
-bool isReadOnly(const QString& file)
-{
-    const QByteArray native = QFile::encodeName(file);
-    struct stat st = {};
-    return ::access(native.constData(), W_OK) != 0 || ::stat(native.constData(), &st) != 0 ||
-           (st.st_mode & S_IWUSR) == 0;
-}
-
 // How long a writer waits for another to finish its save of the same folder.
 constexpr std::chrono::milliseconds kLockWait{5000};
 constexpr std::chrono::milliseconds kLockPoll{2};
@@ -169,7 +159,8 @@ class WriteLock
 public:
     explicit WriteLock(const QString& file)
     {
-        const QString target = AtomicFile::saveTarget(file);
+        // The folder the save writes into, found as the save finds it.
+        const QString target = AtomicFile::saveTarget(ResolvePathForWrite(file));
         const QString saved = target.isEmpty() ? file : target;
         const QByteArray folder = QFile::encodeName(QFileInfo(saved).absolutePath());
         m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -226,13 +217,13 @@ bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(
         return false;
     }
     const bool exists = snap.state == IniCache::State::Present;
-    if (exists && isReadOnly(file)) {
+    if (exists && StoredFile::isReadOnly(file)) {
         // The rename would replace a read-only file; Windows refuses to write it.
         return false;
     }
     const std::optional<QByteArray> bytes = edit(*snap.doc);
     if (!bytes) {
-        return exists || QFileInfo(file).absoluteDir().exists();
+        return exists || mFileOperation::FolderExists(mFileOperation::GetParentFolder(file));
     }
     IniCache::forget(file);
     return AtomicFile::writeFile(file, *bytes);
@@ -441,7 +432,7 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         const std::optional<QByteArray> bytes = IniDocument().withEdits(batch);
         const WriteLock lock(file);
-        if (!lock.held() || (QFileInfo::exists(file) && isReadOnly(file))) {
+        if (!lock.held() || StoredFile::isReadOnly(file)) {
             Raise(vberr::SaveError);
         }
         IniCache::forget(file);
@@ -531,7 +522,7 @@ IniFileState Ini_FileState(const QString& file)
 
 bool Ini_IsReadOnly(const QString& file)
 {
-    return QFileInfo::exists(file) && isReadOnly(file);
+    return StoredFile::isReadOnly(file);
 }
 
 bool Ini_DropCutLine(const QString& file)
