@@ -511,17 +511,27 @@ TEST_F(EngineTest, AStartDuringAFadeLetsItFinishBeforeTheNextCaption)
 namespace
 {
 
-TEST_F(EngineTest, AListTakenWhileAStopIsPendingPausesAgainAfterTheStart)
+/// Scrolling with a pause at x = 5, run until the first caption pauses.
+class PauseTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine->setScrollInterval(10);
+        engine->setScrollDistance(7);
+        engine->setHoldPosition(5);
+        engine->setHoldTime(300);
+        engine->SetCaptions({u"AB"_s}, 0);
+        engine->setRunState(0);
+        fireUntil([&] { return engine->enabledTimer() == Engine::Timer::Pause; });
+    }
+};
+
+TEST_F(PauseTest, AListTakenWhileAStopIsPendingPausesAgainAfterTheStart)
 {
     // The ticker's recheck: stop, a new list taken at once, start. The first
     // caption of the new list pauses at the hold position like any other.
-    engine->setScrollInterval(10);
-    engine->setScrollDistance(7);
-    engine->setHoldPosition(5);
-    engine->setHoldTime(300);
-    engine->SetCaptions({u"AB"_s}, 0);
-    engine->setRunState(0);
-    fireUntil([&] { return engine->enabledTimer() == Engine::Timer::Pause; });
     timer.fire(); // the pause ends; the caption goes on out
     ASSERT_EQ(engine->enabledTimer(), Engine::Timer::Tick);
     ASSERT_TRUE(engine->Paused());
@@ -535,15 +545,8 @@ TEST_F(EngineTest, AListTakenWhileAStopIsPendingPausesAgainAfterTheStart)
     EXPECT_DOUBLE_EQ(surface.frames.back().x, 5.0);
 }
 
-TEST_F(EngineTest, AStartDuringThePauseDoesNotPauseTheSameCaptionTwice)
+TEST_F(PauseTest, AStartDuringThePauseDoesNotPauseTheSameCaptionTwice)
 {
-    engine->setScrollInterval(10);
-    engine->setScrollDistance(7);
-    engine->setHoldPosition(5);
-    engine->setHoldTime(300);
-    engine->SetCaptions({u"AB"_s}, 0);
-    engine->setRunState(0);
-    fireUntil([&] { return engine->enabledTimer() == Engine::Timer::Pause; });
     engine->setRunState(1);
     engine->setRunState(0);
     timer.fire(); // the pause ends

@@ -2,6 +2,7 @@
 
 #include "support/Modal.h"
 #include "support/RowName.h"
+#include "support/WindowLook.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/ui/cTransparency.h"
@@ -136,14 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteFormWindow, BothDialogsTakeTheWindowLookOfTheSettings)
 {
-    const bool transparency = mRovana::OpacityWindowTransparency;
-    const int32_t opacity = mRovana::OpacityWindowOpacity;
-    const int32_t target = mRovana::OpacityWindowTarget;
-    const bool topMost = mRovana::MainTopMost;
-    mRovana::OpacityWindowTransparency = true;
-    mRovana::OpacityWindowOpacity = 60;
-    mRovana::OpacityWindowTarget = 0;
-    mRovana::MainTopMost = true;
+    const testsupport::WindowLook look(true, 60, 0, true);
     {
         fNote form(nullptr, logFile());
         fNotePhoto photo(&form);
@@ -160,10 +154,6 @@ TEST_F(NoteFormWindow, BothDialogsTakeTheWindowLookOfTheSettings)
         EXPECT_EQ(form.windowOpacity(), 1.0);
         EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     }
-    mRovana::OpacityWindowTransparency = transparency;
-    mRovana::OpacityWindowOpacity = opacity;
-    mRovana::OpacityWindowTarget = target;
-    mRovana::MainTopMost = topMost;
 }
 
 /// A stored date as the edit finds it, and what a save without touching

@@ -14,6 +14,7 @@
 #include "shell/ui/UpDown.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
+#include "support/WindowLook.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -454,14 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PurchaseWindowTest, PickerHasTheWindowLookSizeAndSectionColumn)
 {
-    const bool transparency = mRovana::OpacityWindowTransparency;
-    const int32_t opacity = mRovana::OpacityWindowOpacity;
-    const int32_t target = mRovana::OpacityWindowTarget;
-    const bool topMost = mRovana::MainTopMost;
-    mRovana::OpacityWindowTransparency = true;
-    mRovana::OpacityWindowOpacity = 60;
-    mRovana::OpacityWindowTarget = 0;
-    mRovana::MainTopMost = true;
+    const testsupport::WindowLook look(true, 60, 0, true);
     {
         fExtractItem w(window.get());
         EXPECT_EQ(qRound(w.windowOpacity() * 255), cTransparency::AlphaOf(60));
@@ -473,10 +467,6 @@ TEST_F(PurchaseWindowTest, PickerHasTheWindowLookSizeAndSectionColumn)
             EXPECT_TRUE(w.rect().contains(child->geometry())) << child->objectName().toStdString();
         }
     }
-    mRovana::OpacityWindowTransparency = transparency;
-    mRovana::OpacityWindowOpacity = opacity;
-    mRovana::OpacityWindowTarget = target;
-    mRovana::MainTopMost = topMost;
 }
 
 TEST_F(PurchaseWindowTest, PickerWithoutAPurchaseListReportsItsLoadAndLoadsAgainNextTime)
