@@ -2,7 +2,7 @@
 
 #include "support/Modal.h"
 #include "support/RowName.h"
-#include "support/WindowLook.h"
+#include "support/ShellFixture.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/ui/cTransparency.h"

@@ -14,7 +14,7 @@
 #include "shell/ui/UpDown.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
-#include "support/WindowLook.h"
+#include "support/ShellFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
