@@ -78,7 +78,12 @@ bool BelowZero(double amount, double content)
 
 bool IsUsedUp(double used, double content)
 {
-    return used != 0 && used >= content - slack(content);
+    return used != 0 && IsFull(used, content);
+}
+
+bool IsFull(double used, double content)
+{
+    return used >= content - slack(content);
 }
 
 std::optional<Booking> BookingFor(const UsedItemRecord& r, std::optional<float> booked)

@@ -64,6 +64,9 @@ bool Exceeds(double amount, double content);
 bool BelowZero(double amount, double content);
 /// Used up: something is used and the rest is within the slack of 0.
 bool IsUsedUp(double used, double content);
+/// Used to the content, within the slack: also a content of 0 with nothing
+/// used. The purchase list shows such a purchase as "使用済".
+bool IsFull(double used, double content);
 
 /// One call on the purchase list.
 struct Booking {

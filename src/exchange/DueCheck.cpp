@@ -1,5 +1,6 @@
 #include "exchange/DueCheck.h"
 
+#include "common/mFormat.h"
 #include "shell/ShellServices.h"
 
 #include <cmath>
@@ -15,8 +16,9 @@ int64_t VehicleReading::currentOdometer() const
 
 QDate parseLogDate(const QString& text)
 {
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/MM/dd"));
-    return d.isValid() ? d : QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
+    // The date conversion every reader of the program uses: a purchase date
+    // written "2020-04-01" or "2020年4月1日" is a date here as everywhere.
+    return mFormat::ParseDate(text).value_or(QDate());
 }
 
 std::optional<LastExchange> lastExchange(const std::vector<ExLogData>& entries, const VehicleReading& vehicle)

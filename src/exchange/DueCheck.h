@@ -28,13 +28,14 @@ struct VehicleReading {
     /// switched off, and the delivery odometer stands in.
     std::optional<float> lastFuelOd;
     int32_t deliveryMile = 0;
-    QString purchaseDate; ///< "yyyy/MM/dd"
+    QString purchaseDate; ///< as stored, read by parseLogDate
     QDate today;
 
     int64_t currentOdometer() const;
 };
 
-/// "yyyy/MM/dd" (also with one-digit month and day); invalid otherwise.
+/// A stored date as the program reads dates (mFormat::ParseDate); invalid
+/// when the text is no date.
 QDate parseLogDate(const QString& text);
 
 /// The entry with the greatest odometer (the first of equals), or the

@@ -57,20 +57,4 @@ std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& ve
     return parts;
 }
 
-QStringList recheckAll(std::vector<ExPart>& parts, shell::ITicker& ticker, const VehicleReading& vehicle)
-{
-    QStringList errors;
-    ticker.setActivate(false);
-    for (auto& p : parts)
-        p.cycleCheckRemove(ticker);
-    ticker.ItemArrangement();
-    for (auto& p : parts) {
-        const QString e = p.cycleCheck(ticker, vehicle);
-        if (!e.isEmpty())
-            errors << e;
-    }
-    ticker.setActivate(true);
-    return errors;
-}
-
 } // namespace exchange

@@ -59,9 +59,4 @@ QString NamingLogFile(const QString& message, const PartLog& log);
 /// Every part of the vehicle, in the definitions' name order.
 std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& vehicleFolder);
 
-/// Checks every part anew with the ticker stopped: all messages out, the
-/// ticker compacted, all checks, the ticker running again. Gives the error
-/// texts of the checks that failed.
-QStringList recheckAll(std::vector<ExPart>& parts, shell::ITicker& ticker, const VehicleReading& vehicle);
-
 } // namespace exchange

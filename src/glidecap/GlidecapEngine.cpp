@@ -17,14 +17,26 @@ int nearest(double v)
 }
 } // namespace
 
+namespace
+{
+/// Component k of a colour taken as a signed Long: (c div 256^k) bitand 255,
+/// the division truncating toward zero. For a system colour (negative) this
+/// differs from a plain shift, and the fade runs from what it gives.
+int component(Color c, int k)
+{
+    const std::int64_t value = static_cast<std::int32_t>(c);
+    const std::int64_t divisor = std::int64_t{1} << (8 * k);
+    return static_cast<int>((value / divisor) & 0xFF);
+}
+} // namespace
+
 FadeColors SetFadeColors(Color caption, Color background)
 {
     FadeColors f;
     for (int k = 0; k < 3; ++k) {
-        const int shift = 8 * k;
-        f.from[static_cast<std::size_t>(k)] = static_cast<int>((caption >> shift) & 0xFF);
-        const int to = static_cast<int>((background >> shift) & 0xFF);
-        f.delta[static_cast<std::size_t>(k)] = to - f.from[static_cast<std::size_t>(k)];
+        const auto i = static_cast<std::size_t>(k);
+        f.from[i] = component(caption, k);
+        f.delta[i] = component(background, k) - f.from[i];
     }
     return f;
 }
@@ -167,11 +179,18 @@ void Engine::ApplyRunState()
     rearmIf(Timer::Tick);
     if (m_runState == 0) {
         m_stopRequested = false;
+        // A start lets the caption it begins with take its pause: from a
+        // stop, and also when a list taken while the stop was still pending
+        // put the caption back at its start. A caption already on its way
+        // keeps its pause taken, so a stop and a start in passing (the
+        // options dialog) change nothing on the strip.
+        if (m_phase == Timer::None || m_position == startPosition()) {
+            m_paused = false;
+        }
         // A running phase (a pause, hold or fade, or the tick itself) goes
         // on and hands over to the tick at its end; starting the tick beside
         // it would run two phases at once.
         if (m_phase == Timer::None) {
-            m_paused = false;
             enable(Timer::Tick);
         }
     } else if (m_runState == 1) {

@@ -23,8 +23,8 @@ struct FadeColors {
     std::array<int, 3> delta{};
 };
 
-/// Splits both colours as plain 0x00BBGGRR values (a system colour is split
-/// untranslated).
+/// Splits both colours into red, green and blue by signed whole-number
+/// arithmetic on the Long value (a system colour is split untranslated).
 FadeColors SetFadeColors(Color caption, Color background);
 /// The frame colour of step `step` of `steps`: step `steps` is the
 /// background, step 0 the caption colour; components outside 0..255 are

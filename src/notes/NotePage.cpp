@@ -51,6 +51,10 @@ QString NotePageText(const QString& templateText, const NoteRecord& record, int3
     if (!block) {
         return filler.fill(templateText);
     }
+    // The photo placeholders belong to the block: outside it they stay as
+    // they stand, so the rest of the page is filled before any photo's.
+    const QString before = filler.fill(block->before);
+    const QString after = filler.fill(block->after);
     const QString photoTemplate = block->inner.trimmed();
     QString photos;
     for (const NotePhoto& photo : record.Photos) {
@@ -60,7 +64,7 @@ QString NotePageText(const QString& templateText, const NoteRecord& record, int3
         filler.setLines(u"note_comment"_s, photo.comment);
         photos += filler.fill(photoTemplate);
     }
-    return filler.fill(block->before) + photos + filler.fill(block->after);
+    return before + photos + after;
 }
 
 bool HtmlConv(int32_t& Index, const QStringList& listed, int32_t count, const QString& logFile,

@@ -124,9 +124,12 @@ std::optional<QString> ItemPicker::SetUse(int32_t index, const QString& text)
         c.Use = static_cast<float>(*use);
         return std::nullopt;
     }
-    if (!c.Regist) {
-        c.Use = 0;
+    if (c.Regist) {
+        // A purchase this record already booked keeps its booked amount;
+        // the user is not asked again.
+        return std::nullopt;
     }
+    c.Use = 0;
     return c.Maker + u' ' + c.ItemName + u"の使用済内容量と使用内容量が不正な値です。再入力してください。"_s;
 }
 

@@ -62,8 +62,9 @@ public:
     /// The amount typed for candidate `index`. A text that is no number
     /// changes nothing. An amount from 0 to what the others left of the
     /// content becomes its Use. A larger or negative one is refused with
-    /// maker, " ", name and "の使用済内容量と使用内容量が不正な値です。再入力してください。":
-    /// a booked candidate keeps its Use, any other gets 0.
+    /// maker, " ", name and "の使用済内容量と使用内容量が不正な値です。再入力してください。"
+    /// and its Use becomes 0; a booked candidate keeps its Use and nothing
+    /// is said.
     std::optional<QString> SetUse(int32_t index, const QString& text);
 
     /// OK: the message for the first ticked row (in row order) whose Use is

@@ -63,8 +63,9 @@ struct PurchaseRecord {
 
     /// Quantity × Number, unrounded.
     double Content() const { return UsedItems::Content(Quantity, Number); }
-    /// Used to its content ("使用済" in the list; the picker hides it).
-    bool IsUsedUp() const { return Unreadable.isEmpty() && UsedItems::IsUsedUp(Used, Content()); }
+    /// Used equals its content ("使用済" in the list), compared within the
+    /// slack of a stored single: a content of 0 with nothing used is used up.
+    bool IsUsedUp() const { return Unreadable.isEmpty() && UsedItems::IsFull(Used, Content()); }
 };
 
 /// Reads the purchase `section` of `logFile` key by key (GetItem); `today`

@@ -3,6 +3,7 @@
 #include "PurchaseLog.h"
 
 #include "common/mFormat.h"
+#include "common/mIniFile.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 
@@ -46,14 +47,18 @@ void SetPurchasePlaceholders(PageFiller& filler, const PurchaseRecord& r, int32_
 bool HtmlConv(int32_t& Index, const QStringList& listed, int32_t count, const QString& logFile,
               const QString& templatePath, const QString& pagePath, const QDate& today)
 {
-    return mRovana::BuildRowPage(
-        Index, listed, templatePath, pagePath, u"cPurchase.HtmlConv"_s, u"購入リスト　HTML変換エラー"_s,
-        [&](const QString& text, const QString& section, int32_t index) -> QString {
-            PageFiller filler;
-            mRovana::SetToolPlaceholders(filler);
-            SetPurchasePlaceholders(filler, ReadRecord(logFile, section, today), index, count);
-            return filler.fill(text);
-        });
+    return mRovana::BuildRowPage(Index, listed, templatePath, pagePath, u"cPurchase.HtmlConv"_s,
+                                 u"購入リスト　HTML変換エラー"_s,
+                                 [&](const QString& text, const QString& section, int32_t index) -> QString {
+                                     PageFiller filler;
+                                     mRovana::SetToolPlaceholders(filler);
+                                     PurchaseRecord record = ReadRecord(logFile, section, today);
+                                     // The list counts a purchase without Number as one piece; the
+                                     // page shows what is stored, so nothing stored is 0.
+                                     record.Number = mIniFile::Ini_GetLng(section, Key::Number, 0, logFile);
+                                     SetPurchasePlaceholders(filler, record, index, count);
+                                     return filler.fill(text);
+                                 });
 }
 
 } // namespace purchase

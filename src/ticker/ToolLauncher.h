@@ -23,6 +23,8 @@ inline const QString kNoScriptHost = QStringLiteral(
     "スクリプトホストが見つかりません（1行目に \"#!\" で始まるインタープリタの指定がありません）。");
 inline const QString kNoWine =
     QStringLiteral("Windows用のツールを起動するには wine が必要です。wine をインストールしてください。");
+inline const QString kNoStartUpHost =
+    QStringLiteral("HTAツールはスタートアップで実行できません（スクリプトホストがありません）。");
 inline const QString kUnknownTool = QStringLiteral("このツールは起動できません。");
 
 /// Finds a program on PATH; empty when there is none.

@@ -53,6 +53,11 @@ QStringList findToolFiles(const QString& toolFolder)
 
 QString toolFileType(const QString& path)
 {
+    // A program is known by its contents: a folder "News.v2" holds the
+    // program "News.v2", whose "v2" is no kind of tool file.
+    if (isNativeProgram(path)) {
+        return {};
+    }
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();

@@ -12,8 +12,9 @@ namespace tools
 /// raises PathNotFound.
 QStringList findToolFiles(const QString& toolFolder);
 
-/// The text after the last "." of the file's name, in lower case; empty
-/// without one.
+/// The kind of a tool file: empty for a native program (whatever dots its
+/// name holds), else the text after the last "." of the file's name in lower
+/// case, empty without one.
 QString toolFileType(const QString& path);
 
 /// True when the file is a native program we can start (an ELF executable).

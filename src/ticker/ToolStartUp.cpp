@@ -44,17 +44,22 @@ void waitProcessingEvents(int ms)
 void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const StartUpBounds& bounds,
                 const std::shared_ptr<bool>& alive)
 {
+    // No script host runs an HTML application at start-up; like a script
+    // without its interpreter it says so instead of placing nothing silently.
+    if (job.FileType == u"hta"_s) {
+        Raise(vberr::ObjectRequired, kNoStartUpHost);
+    }
     if (job.FileType != u"js"_s && job.FileType != u"vbs"_s && job.FileType != u"wsf"_s) {
         return;
     }
     const bool handOver = job.SuOption == u"/T"_s;
-    LaunchPlan plan;
-    if (handOver) {
-        plan = planLaunch(job.FileName, {u"/T"_s},
-                          [](const QString& name) { return QStandardPaths::findExecutable(name); });
-        if (!plan.failure.isEmpty()) {
-            Raise(vberr::ObjectRequired, plan.failure);
-        }
+    // The script host is looked for first, also when the script is not to
+    // run: without it the tool places nothing.
+    const LaunchPlan plan =
+        planLaunch(job.FileName, handOver ? QStringList{u"/T"_s} : QStringList{},
+                   [](const QString& name) { return QStandardPaths::findExecutable(name); });
+    if (!plan.failure.isEmpty()) {
+        Raise(vberr::ObjectRequired, plan.failure);
     }
     shell::ITicker* ticker = tickerSource ? tickerSource() : nullptr;
     if (!ticker) {

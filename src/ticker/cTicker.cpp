@@ -4,6 +4,8 @@
 #include "common/Trap.h"
 #include "common/VbError.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ticker
@@ -38,6 +40,13 @@ std::optional<int32_t> ZeroOrOne(int32_t v, const QString& what)
     }
     MsgBox(what + QString::number(v) + u")"_s);
     return std::nullopt;
+}
+
+/// A slot that compacting drops: empty, or spaces only. Only the space is
+/// trimmed; a tab or an ideographic space is text the caller placed.
+bool IsBlankSlot(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
 }
 
 /// Slot generations across every ticker of the run: a ticker made after
@@ -156,7 +165,7 @@ int32_t cTicker::followingSlot()
     const int32_t shown = m_control->CurrentIndex();
     for (int32_t step = 1; step <= count; ++step) {
         const int32_t slot = ((shown + step) % count + count) % count;
-        if (!m_items.at(slot).trimmed().isEmpty()) {
+        if (!IsBlankSlot(m_items.at(slot))) {
             return slot;
         }
     }
@@ -168,7 +177,7 @@ void cTicker::ItemArrangement()
     Trap(u"cTicker.ItemArrangement"_s, u"ティッカー アイテム整理エラー"_s, [&] {
         QStringList kept;
         for (const QString& item : std::as_const(m_items)) {
-            if (!item.trimmed().isEmpty()) {
+            if (!IsBlankSlot(item)) {
                 kept.append(item);
             }
         }

@@ -4,6 +4,7 @@
 #include "exchange/ExPart.h"
 #include "exchange/ui/fExchangeCycle.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +103,25 @@ TEST_F(CycleDialog, ShowsTheFirstPartAndKeepsEachPartsEditsWhileSwitching)
     EXPECT_EQ(d.WorkingCycle(0), std::make_pair(4500, 0));
     // Nothing reaches the parts before OK.
     EXPECT_EQ(parts[0].cycleKm(), 3000);
+}
+
+TEST_F(CycleDialog, BoxesSelectTheirTextWhenFocusedByClickOrTab)
+{
+    fExchangeCycle d(pointers(), &host, nullptr);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::mouseClick(d.txtKM, Qt::LeftButton, {}, QPoint(4, d.txtKM->height() / 2));
+    ASSERT_TRUE(d.txtKM->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, 1000))
+        << d.txtKM->selectedText().toStdString();
+    for (int i = 0; i < 10 && !d.txtMonth->hasFocus(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_TRUE(d.txtMonth->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtMonth->selectedText() == u"3"_s; }, 1000));
+    QTest::mouseClick(d.txtKM, Qt::LeftButton, {}, QPoint(4, d.txtKM->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, 1000));
 }
 
 TEST_F(CycleDialog, PastedNonDigitsAreRefusedQuietly)

@@ -86,6 +86,8 @@ struct Refusal {
     const char* name;
     const char* from;
     const char* to;
+    /// What the refusal says about this row's fault.
+    const char* why;
 };
 void PrintTo(const Refusal& row, std::ostream* os)
 {
@@ -104,25 +106,31 @@ TEST_P(DefinitionRefusal, RefusesTheDefinition)
     text.replace(from, QString::fromUtf8(GetParam().to));
     const auto r = read(text);
     EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_EQ(loadMessage(path()), QStringLiteral("交換パーツ　p.xml読込エラー"));
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8(GetParam().why))) << r.error.toStdString();
+    EXPECT_FALSE(r.definition.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadDefinitions, DefinitionRefusal,
-    testing::Values(Refusal{"NotWellFormed", "</Any>", "<Any>"},
-                    Refusal{"LacksHeaderCount", "<HeaderCount>10</HeaderCount>", ""},
-                    Refusal{"TextInNumber", "<CycleMonth>6", "<CycleMonth>six"},
-                    Refusal{"NotABoolean", "<Default>False", "<Default>No"},
-                    Refusal{"LogFileWithFolder", "<LogFile>EngineOil_Log.xml",
-                            "<LogFile>../EngineOil_Log.xml"},
-                    Refusal{"LogFileAbsolute", "<LogFile>EngineOil_Log.xml", "<LogFile>/tmp/x.xml"},
-                    Refusal{"LogFileBackslash", "<LogFile>EngineOil_Log.xml", "<LogFile>a\\b.xml"},
-                    Refusal{"RootTagNotAName", "<RootTag>EngineOil", "<RootTag>Engine Oil"},
-                    Refusal{"RootTagStartsWithDigit", "<RootTag>EngineOil", "<RootTag>1Oil"},
-                    Refusal{"ExtendTagIsALogElement", "<Tag>OilAdditive", "<Tag>Price"},
-                    Refusal{"TooFewExtendHeaders", "<ExtendItemCount>1", "<ExtendItemCount>2"},
-                    Refusal{"DoctypeDeclared", "<Any>", "<!DOCTYPE Any [<!ENTITY e \"x\">]><Any>"}),
+    testing::Values(
+        Refusal{"NotWellFormed", "</Any>", "<Any>", "XMLの形式が正しくありません"},
+        Refusal{"LacksHeaderCount", "<HeaderCount>10</HeaderCount>", "", "HeaderCount がありません"},
+        Refusal{"TextInNumber", "<CycleMonth>6", "<CycleMonth>six", "CycleMonth が数値ではありません"},
+        Refusal{"NotABoolean", "<Default>False", "<Default>No", "Default が True/False ではありません"},
+        Refusal{"LogFileWithFolder", "<LogFile>EngineOil_Log.xml", "<LogFile>../EngineOil_Log.xml",
+                "LogFile はファイル名だけにしてください: ../EngineOil_Log.xml"},
+        Refusal{"LogFileAbsolute", "<LogFile>EngineOil_Log.xml", "<LogFile>/tmp/x.xml",
+                "LogFile はファイル名だけにしてください: /tmp/x.xml"},
+        Refusal{"LogFileBackslash", "<LogFile>EngineOil_Log.xml", "<LogFile>a\\b.xml",
+                "LogFile はファイル名だけにしてください: a\\b.xml"},
+        Refusal{"RootTagNotAName", "<RootTag>EngineOil", "<RootTag>Engine Oil",
+                "RootTag が要素名になりません: Engine Oil"},
+        Refusal{"RootTagStartsWithDigit", "<RootTag>EngineOil", "<RootTag>1Oil",
+                "RootTag が要素名になりません: 1Oil"},
+        Refusal{"ExtendTagIsALogElement", "<Tag>OilAdditive", "<Tag>Price", "Tag が使えない名前です: Price"},
+        Refusal{"TooFewExtendHeaders", "<ExtendItemCount>1", "<ExtendItemCount>2",
+                "ExtendHeader が ExtendItemCount に足りません"},
+        Refusal{"DoctypeDeclared", "<Any>", "<!DOCTYPE Any [<!ENTITY e \"x\">]><Any>", "文書型宣言(DTD)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefinitionFolder, ReadsInNameOrderAndRefusesASecondDefinitionOfTheSameLog)

@@ -1,13 +1,8 @@
 #include "exchange/DueCheck.h"
-#include "exchange/ExPart.h"
 #include "support/RowName.h"
 #include "support/SlotTicker.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 using namespace exchange;
 
@@ -90,6 +85,29 @@ TEST(LastExchange, GreatestOdometerFirstOfEqualsAndDeliveryWithoutEntries)
     EXPECT_FALSE(lastExchange({entry("not a date", 1)}, v));
 }
 
+TEST(LastExchange, ReadsDatesAsEveryReaderOfTheProgramDoes)
+{
+    // A purchase date or a log date in any form the program takes as a date
+    // measures the cycle; only a text that is no date fails the check.
+    for (const char* text : {"2020/04/01", "2020/4/1", "2020-04-01", "2020.4.1", " 2020/04/01 "}) {
+        const VehicleReading v{std::nullopt, 0, QString::fromLatin1(text), QDate(2024, 1, 1)};
+        const auto none = lastExchange({}, v);
+        ASSERT_TRUE(none) << text;
+        EXPECT_EQ(none->date, QDate(2020, 4, 1)) << text;
+        const auto logged = lastExchange({entry(text, 5)}, v);
+        ASSERT_TRUE(logged) << text;
+        EXPECT_EQ(logged->date, QDate(2020, 4, 1)) << text;
+    }
+    const VehicleReading japanese{std::nullopt, 0, QStringLiteral("2020年4月1日"), QDate(2024, 1, 1)};
+    ASSERT_TRUE(lastExchange({}, japanese));
+
+    testsupport::SlotTicker ticker;
+    DueSlot slot;
+    const VehicleReading dashed{std::nullopt, 0, QStringLiteral("2020-04-01"), QDate(2024, 1, 1)};
+    ASSERT_TRUE(slot.check(ticker, QStringLiteral("P"), 0, 6, {}, dashed));
+    EXPECT_EQ(ticker.slots, QStringList{QStringLiteral("Pの交換時期です。(前回の交換日　2020/04/01)")});
+}
+
 TEST(VehicleReading, FuelLogOdometerRoundsHalvesToEvenAndDeliveryStandsInWithoutIt)
 {
     VehicleReading v{std::nullopt, 700, {}, {}};
@@ -127,57 +145,6 @@ TEST(DueSlot, BothCyclesZeroReadsNothingAndBadDatesLeaveTheTickerAlone)
     EXPECT_TRUE(slot.check(ticker, QStringLiteral("P"), 0, 0, {}, v));
     EXPECT_FALSE(slot.check(ticker, QStringLiteral("P"), 1000, 1, {}, v));
     EXPECT_TRUE(ticker.calls.isEmpty());
-}
-
-void writeDefinition(const QString& folder, const QString& name, const QString& log, int km)
-{
-    QFile f(QDir(folder).filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral(
-                "<D><Title>%1</Title><Category>c</Category><SubCategory>s</SubCategory>"
-                "<RootTag>R</RootTag><LogFile>%2</LogFile><CycleMonth>0</CycleMonth>"
-                "<CycleKilometer>%3</CycleKilometer><HeaderCount>0</HeaderCount><Default>True</Default>"
-                "<ExtendItem>False</ExtendItem><ExtendItemCount>0</ExtendItemCount></D>")
-                .arg(name, log)
-                .arg(km)
-                .toUtf8());
-}
-
-TEST(RecheckAll, EmptiesEverySlotBeforeArrangingThenChecksInOrderWithTheTickerStopped)
-{
-    QTemporaryDir defs, vehicle;
-    writeDefinition(defs.path(), QStringLiteral("a.xml"), QStringLiteral("a.xml"), 100);
-    writeDefinition(defs.path(), QStringLiteral("b.xml"), QStringLiteral("b.xml"), 0);
-    writeDefinition(defs.path(), QStringLiteral("c.xml"), QStringLiteral("c.xml"), 100);
-    auto parts = loadParts(defs.path(), vehicle.path());
-    ASSERT_EQ(parts.size(), 3u);
-    testsupport::SlotTicker ticker;
-    const VehicleReading v{500.0f, 0, QStringLiteral("2024/01/01"), QDate(2024, 1, 2)};
-    for (auto& p : parts)
-        EXPECT_TRUE(p.cycleCheck(ticker, v).isEmpty());
-    EXPECT_EQ(parts[0].tickerIndex(), 0);
-    EXPECT_EQ(parts[2].tickerIndex(), 1);
-
-    ticker.calls.clear();
-    EXPECT_TRUE(recheckAll(parts, ticker, v).isEmpty());
-    EXPECT_EQ(ticker.calls,
-              (QStringList{QStringLiteral("stop"), QStringLiteral("remove 0"), QStringLiteral("remove 1"),
-                           QStringLiteral("arrange"),
-                           QStringLiteral("add a.xmlの交換時期です。(前回の交換から500ｋｍ経過)"),
-                           QStringLiteral("add c.xmlの交換時期です。(前回の交換から500ｋｍ経過)"),
-                           QStringLiteral("start")}));
-    EXPECT_EQ(ticker.slots.size(), 2);
-}
-
-TEST(RecheckAll, TickerRunsAgainAfterAFailedCheck)
-{
-    QTemporaryDir defs, vehicle;
-    writeDefinition(defs.path(), QStringLiteral("a.xml"), QStringLiteral("a.xml"), 100);
-    auto parts = loadParts(defs.path(), vehicle.path());
-    testsupport::SlotTicker ticker;
-    const auto errors = recheckAll(parts, ticker, {std::nullopt, 0, QStringLiteral("x"), QDate(2024, 1, 1)});
-    EXPECT_EQ(errors, QStringList{QStringLiteral("交換パーツ　a.xml交換サイクルチェックエラー")});
-    EXPECT_TRUE(ticker.run);
 }
 
 } // namespace

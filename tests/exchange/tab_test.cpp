@@ -2,6 +2,7 @@
 
 #include "common/mIniFile.h"
 #include "exchange/ui/fExchangeCycle.h"
+#include "shell/ExchangeRecheck.h"
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ListBook.h"
 #include "shell/ui/UpDown.h"
@@ -320,25 +321,48 @@ TEST_F(ExchangeTab, CycleButtonCancelLeavesMessagesAndOkRechecksWithTheTickerRun
 
 TEST_F(ExchangeTab, TheSpecEditWalkRechecksTheRealParts)
 {
+    // The oil is due at the opening, in slot 0.
+    extab::FakeMileage::lastOd = 20001;
     load();
-    EXPECT_TRUE(ticker().slots.isEmpty());
+    ASSERT_EQ(ticker().slots, QStringList{u"エンジンオイルの交換時期です。(前回の交換から5001ｋｍ経過)"_s});
     shell::IExchange& exchange = *mRovana::gobjExchange;
     ASSERT_EQ(exchange.PartsCount(), 2);
     EXPECT_THROW(exchange.PartsItem(0), std::exception);
     EXPECT_THROW(exchange.PartsItem(3), std::exception);
 
-    // The fill-ups now read past the oil's cycle; the walk the spec edit
-    // makes places the message.
-    extab::FakeMileage::lastOd = 20001;
-    for (int32_t i = 1; i <= exchange.PartsCount(); ++i) {
-        exchange.PartsItem(i).CycleCheckRemove();
+    // The recheck the spec edit runs (cSpec calls this pair): every message
+    // out, the ticker compacted, every part checked again, with the ticker
+    // stopped around it.
+    extab::FakeMileage::lastOd = 20002;
+    ticker().calls.clear();
+    {
+        const shell::TickerStopped stopped;
+        shell::RecheckExchangeParts(exchange);
     }
-    ticker().ItemArrangement();
-    for (int32_t i = 1; i <= exchange.PartsCount(); ++i) {
-        exchange.PartsItem(i).CycleCheck();
+    EXPECT_EQ(ticker().calls,
+              (QStringList{u"stop"_s, u"remove 0"_s, u"arrange"_s,
+                           u"add エンジンオイルの交換時期です。(前回の交換から5002ｋｍ経過)"_s, u"start"_s}));
+    EXPECT_EQ(ticker().slots, QStringList{u"エンジンオイルの交換時期です。(前回の交換から5002ｋｍ経過)"_s});
+    EXPECT_EQ(book()->PartsItem(1).part().tickerIndex(), 0);
+    EXPECT_TRUE(ticker().run);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(ExchangeTab, TheRecheckStartsTheTickerAgainAfterAFailedCheck)
+{
+    // The battery without entries is measured from the purchase date, which
+    // then reads as no date: its check fails and says so.
+    write(u"Data/Car/Battery_Log.xml"_s, extab::Log(u"Battery"_s, 36, 0, {}));
+    load();
+    static_cast<testsupport::FakeSpecSheet*>(mRovana::gobjSpec.get())->purchaseDate = u"日付でない"_s;
+    ticker().calls.clear();
+    {
+        const shell::TickerStopped stopped;
+        shell::RecheckExchangeParts(*mRovana::gobjExchange);
     }
-    EXPECT_EQ(ticker().slots, QStringList{u"エンジンオイルの交換時期です。(前回の交換から5001ｋｍ経過)"_s});
-    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"交換パーツ　バッテリー交換サイクルチェックエラー"_s});
+    EXPECT_EQ(ticker().calls.last(), u"start"_s);
+    EXPECT_TRUE(ticker().run);
 }
 
 TEST_F(ExchangeTab, WithoutTheFuelLogTheDeliveryOdometerIsTheCurrentReading)

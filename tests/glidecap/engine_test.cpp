@@ -329,8 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // 127.5 rounds to the even 128, 12.5 to 12.
                       FadeRow{"HalvesToEven", 0x000000, 0x0000FF, 2, 1, 0x000080},
                       FadeRow{"HalfDownToEven", 0x000000, 0x000019, 2, 1, 0x00000C},
-                      // A system colour is split as it stands.
-                      FadeRow{"SystemColourUntranslated", 0x80000012, 0x000000, 10, 0, 0x000012}),
+                      // A system colour is split as it stands, as a negative Long
+                      // divided toward zero: 0x80000012 gives (18, 1, 1).
+                      FadeRow{"SystemColourUntranslated", 0x80000012, 0x000000, 10, 0, 0x010112},
+                      FadeRow{"SystemBackgroundUntranslated", 0x000000, 0x80000005, 10, 10, 0x010105}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, FadeOfOneCaptionRunsTheWorkedFrames)
@@ -502,6 +504,58 @@ TEST_F(EngineTest, AStartDuringAFadeLetsItFinishBeforeTheNextCaption)
     timer.fire();
     EXPECT_EQ(engine->FadeStep(), step - 1) << "one fade, stepping one way";
     EXPECT_FALSE(engine->StopRequested());
+}
+
+} // namespace
+
+namespace
+{
+
+/// Scrolling with a pause at x = 5, run until the first caption pauses.
+class PauseTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine->setScrollInterval(10);
+        engine->setScrollDistance(7);
+        engine->setHoldPosition(5);
+        engine->setHoldTime(300);
+        engine->SetCaptions({u"AB"_s}, 0);
+        engine->setRunState(0);
+        fireUntil([&] { return engine->enabledTimer() == Engine::Timer::Pause; });
+    }
+};
+
+TEST_F(PauseTest, AListTakenWhileAStopIsPendingPausesAgainAfterTheStart)
+{
+    // The ticker's recheck: stop, a new list taken at once, start. The first
+    // caption of the new list pauses at the hold position like any other.
+    timer.fire(); // the pause ends; the caption goes on out
+    ASSERT_EQ(engine->enabledTimer(), Engine::Timer::Tick);
+    ASSERT_TRUE(engine->Paused());
+
+    engine->setRunState(1);
+    ASSERT_TRUE(engine->SetCaptions({u"新しい通知"_s}, 0));
+    engine->setRunState(0);
+    EXPECT_FALSE(engine->Paused());
+    fireUntil([&] { return engine->enabledTimer() == Engine::Timer::Pause; }, 200);
+    EXPECT_EQ(engine->CurrentCaption(), u"新しい通知"_s);
+    EXPECT_DOUBLE_EQ(surface.frames.back().x, 5.0);
+}
+
+TEST_F(PauseTest, AStartDuringThePauseDoesNotPauseTheSameCaptionTwice)
+{
+    engine->setRunState(1);
+    engine->setRunState(0);
+    timer.fire(); // the pause ends
+    bool pausedAgain = false;
+    fireUntil([&] {
+        pausedAgain = pausedAgain || engine->enabledTimer() == Engine::Timer::Pause;
+        return engine->DisplayCounts().at(0) == 2;
+    });
+    EXPECT_FALSE(pausedAgain);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/Modal.h"
 #include "support/RowName.h"
+#include "support/ShellFixture.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/ui/cTransparency.h"
@@ -9,6 +10,7 @@
 #include "notes/ui/fNotePhoto.h"
 #include "shell/mRovana.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -135,14 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NoteFormWindow, BothDialogsTakeTheWindowLookOfTheSettings)
 {
-    const bool transparency = mRovana::OpacityWindowTransparency;
-    const int32_t opacity = mRovana::OpacityWindowOpacity;
-    const int32_t target = mRovana::OpacityWindowTarget;
-    const bool topMost = mRovana::MainTopMost;
-    mRovana::OpacityWindowTransparency = true;
-    mRovana::OpacityWindowOpacity = 60;
-    mRovana::OpacityWindowTarget = 0;
-    mRovana::MainTopMost = true;
+    const testsupport::WindowLook look(true, 60, 0, true);
     {
         fNote form(nullptr, logFile());
         fNotePhoto photo(&form);
@@ -159,10 +154,6 @@ TEST_F(NoteFormWindow, BothDialogsTakeTheWindowLookOfTheSettings)
         EXPECT_EQ(form.windowOpacity(), 1.0);
         EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     }
-    mRovana::OpacityWindowTransparency = transparency;
-    mRovana::OpacityWindowOpacity = opacity;
-    mRovana::OpacityWindowTarget = target;
-    mRovana::MainTopMost = topMost;
 }
 
 /// A stored date as the edit finds it, and what a save without touching
@@ -216,12 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NoteFormWindow, TellsTheEmptyBoxesInScreenOrderThenSavesOnce)
 {
     fNote form(nullptr, logFile());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(form.cmbPlace->currentText(), u"[ディーラー] 市内店"_s);
     QStringList shown;
+    QList<QWidget*> focused;
     const auto press = [&] {
         ui->clear();
+        form.cmdPhotoAdd->setFocus();
         form.cmdInput_Click();
         shown << ui->messageTexts().join(u'|');
+        QWidget* f = QApplication::focusWidget();
+        // An editable combo box keeps the focus in its line edit.
+        focused << (f != nullptr && qobject_cast<QComboBox*>(f->parentWidget()) ? f->parentWidget() : f);
     };
     form.cmbPlace->setCurrentText(QString());
     press();
@@ -236,6 +235,9 @@ TEST_F(NoteFormWindow, TellsTheEmptyBoxesInScreenOrderThenSavesOnce)
     EXPECT_EQ(shown, (QStringList{u"種別を入力してください｡ "_s, u"内容を入力してください。"_s,
                                   u"実施場所を入力してください。"_s, u"金額を入力してください。"_s,
                                   u"総走行距離を入力してください。"_s}));
+    EXPECT_EQ(focused, (QList<QWidget*>{form.cmbAssortment, form.cmbContent, form.cmbPlace, form.txtPrice,
+                                        form.txtOd}))
+        << "the box of each failed check takes the focus";
     EXPECT_NE(form.result(), QDialog::Accepted);
     form.txtOd->setText(u"12000"_s);
     press();
@@ -243,6 +245,54 @@ TEST_F(NoteFormWindow, TellsTheEmptyBoxesInScreenOrderThenSavesOnce)
     load();
     ASSERT_EQ(log.LogCount(), 1);
     EXPECT_EQ(log.Record(0).Place, u"近所の店"_s);
+}
+
+TEST_F(NoteFormWindow, PhotoButtonsActOnTheRowLastClicked)
+{
+    writeLog(notestest::Section(u"E"_s, {{u"Date"_s, u"2009/01/01"_s},
+                                         {u"PhotoNum"_s, u"3"_s},
+                                         {u"Photo1"_s, u"/p/a.jpg$$一"_s},
+                                         {u"Photo2"_s, u"/p/b.jpg$$二"_s},
+                                         {u"Photo3"_s, u"/p/c.jpg$$三"_s}}));
+    load();
+    fNote form(nullptr, logFile(), log.Record(0));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto click = [&](int row) {
+        QTreeWidgetItem* item = form.lvwPhoto->topLevelItem(row);
+        QTest::mouseClick(form.lvwPhoto->viewport(), Qt::LeftButton, {},
+                          form.lvwPhoto->visualItemRect(item).center());
+    };
+    const auto names = [&] {
+        QStringList n;
+        for (int i = 0; i < form.lvwPhoto->topLevelItemCount(); ++i) {
+            n << form.lvwPhoto->topLevelItem(i)->text(1);
+        }
+        return n;
+    };
+    EXPECT_EQ(form.SelectedPhoto(), 0);
+    form.cmdPhotoRemove_Click();
+    EXPECT_EQ(names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}))
+        << "nothing chosen, nothing removed";
+
+    click(1);
+    EXPECT_EQ(form.SelectedPhoto(), 2);
+    form.cmdPhotoRemove_Click();
+    EXPECT_EQ(names(), (QStringList{u"a.jpg"_s, u"c.jpg"_s}));
+    EXPECT_EQ(form.SelectedPhoto(), 0);
+    form.cmdPhotoRemove_Click();
+    EXPECT_EQ(names(), (QStringList{u"a.jpg"_s, u"c.jpg"_s})) << "a second 削除 waits for another click";
+
+    click(1);
+    QString edited;
+    testsupport::whenModal<QDialog>([&](QDialog& d) {
+        if (auto* photoDialog = dynamic_cast<fNotePhoto*>(&d)) {
+            edited = photoDialog->txtFileName->text();
+        }
+        d.reject();
+    });
+    form.cmdPhotoEdit_Click();
+    EXPECT_EQ(edited, u"/p/c.jpg"_s) << "編集 opens the clicked row";
 }
 
 TEST_F(NoteFormWindow, EditShowsAndKeepsWhatIsStored)

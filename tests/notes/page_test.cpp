@@ -115,6 +115,16 @@ TEST(NotePageText, TemplateWithoutBlockIsFilledAsItStands)
               u"12000 <!-- BEGIN photo --> {note_photo}"_s);
 }
 
+TEST(NotePageText, PhotoPlaceholdersOutsideTheBlockStayAsTheyStand)
+{
+    const QString page = notes::NotePageText(
+        u"head {note_photo} {note_comment}\n<!-- BEGIN photo -->[{note_photo}]<!-- END photo -->\n"
+        u"tail {note_photo} {note_comment} {note_od}\n"_s,
+        noteWith({{u"/car/a.jpg"_s, u"一"_s}, {u"/car/b.jpg"_s, u"二"_s}}), 1, 1);
+    EXPECT_TRUE(page.startsWith(u"head {note_photo} {note_comment}\n["_s)) << page.toStdString();
+    EXPECT_TRUE(page.endsWith(u"]\ntail {note_photo} {note_comment} 12000\n"_s)) << page.toStdString();
+}
+
 TEST(NotePageText, WindowsPathShowsNoPicture)
 {
     const QString page = notes::NotePageText(kTemplate, noteWith({{u"C:\\写真\\a.jpg"_s, u"c"_s}}), 1, 1);

@@ -4,7 +4,9 @@
 #include "support/ShellFixture.h"
 
 #include "catalog/mItemEditor.h"
+#include "common/mDebug.h"
 #include "common/mFileOperation.h"
+#include "common/mIniFile.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/cNote.h"
 #include "notes/ui/fNote.h"
@@ -175,6 +177,34 @@ TEST_F(NotesTab, ThumbnailShowsThePhotoAndSitsInItsBox)
     list()->setCurrentItem(list()->topLevelItem(0));
     EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
     EXPECT_EQ(book()->udNotePhoto()->Max(), 0);
+}
+
+TEST_F(NotesTab, PhotoThatIsNoPictureIsAFailureOfTheClickNotAMissingPhoto)
+{
+    // The first photo is a file that holds no picture, the second the real one.
+    const QString fake = path(u"Data/Car/fake.jpg"_s);
+    testsupport::writeBytes(fake, QByteArray("\xff\xd8\xff", 3));
+    mIniFile::Ini_SetString(u"c"_s, u"Photo1"_s, fake + u"$$"_s, path(u"Data/Car/Note.log"_s));
+    mIniFile::Ini_SetString(u"c"_s, u"Photo2"_s, photo + u"$$"_s, path(u"Data/Car/Note.log"_s));
+    load();
+    ui->clear();
+    list()->setCurrentItem(list()->topLevelItem(2));
+    EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"整備ノート　アイテムクリックエラー"_s});
+    EXPECT_EQ(ui->messages.at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(testsupport::readBytes(mDebug::ErrorLogPath()).contains("cNote.mctllvwLog_ItemClick"));
+
+    ui->clear();
+    book()->udNotePhoto()->setValue(2);
+    book()->mctludPhoto_UpClick();
+    EXPECT_FALSE(book()->imgNotePhoto()->pixmap().isNull()) << "the real photo shows";
+    book()->udNotePhoto()->setValue(1);
+    book()->mctludPhoto_DownClick();
+    EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
+    book()->udNotePhoto()->setValue(1);
+    book()->mctludPhoto_UpClick();
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"整備ノート　サムネイルダウンクリックエラー"_s,
+                                               u"整備ノート　サムネイルアップクリックエラー"_s}));
 }
 
 // A FIFO nobody writes, named as a photo, would block the thumbnail at the

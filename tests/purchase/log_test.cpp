@@ -277,8 +277,11 @@ TEST(PurchaseCells, UsedUpShowsAsSuchIncludingContentsThatSingleTextCannotHoldEx
     EXPECT_EQ(purchase::CellText(r, u"Used"_s), u"使用済"_s);
     r.Used = 0.6F;
     EXPECT_EQ(purchase::CellText(r, u"Used"_s), u"0.6 [L]"_s);
+    // Nothing to use and nothing used: the used amount equals the content.
     r.Quantity = 0;
     r.Used = 0;
+    EXPECT_EQ(purchase::CellText(r, u"Used"_s), u"使用済"_s);
+    r.Quantity = 1;
     EXPECT_EQ(purchase::CellText(r, u"Used"_s), u"0 [L]"_s);
 }
 
@@ -316,14 +319,15 @@ TEST_F(PurchaseLogTest, ColumnsFromPurchaseIniPutEveryValueUnderItsCaption)
     EXPECT_EQ(again.Columns.LogType, 1);
 }
 
-TEST_F(PurchaseLogTest, ThumbnailShowsAnExistingPhotoAndReportsAMissingOne)
+TEST_F(PurchaseLogTest, ThumbnailFindsAnExistingPhotoAndReportsAMissingOne)
 {
+    // Which file the thumbnail loads; the tab's test shows that it shows it.
     const QString photo = path(u"Data/Car/oil.jpg"_s);
     testsupport::writeBytes(photo, QByteArray("\xff\xd8\xff", 3));
     EXPECT_EQ(purchase::ThumbnailFor(u"  "_s).state, purchase::PhotoView::State::None);
-    const purchase::PhotoView shown = purchase::ThumbnailFor(photo);
-    EXPECT_EQ(shown.state, purchase::PhotoView::State::Shown);
-    EXPECT_EQ(shown.file, photo);
+    const purchase::PhotoView found = purchase::ThumbnailFor(photo);
+    EXPECT_EQ(found.state, purchase::PhotoView::State::Shown);
+    EXPECT_EQ(found.file, photo);
     for (const QString& stored :
          {path(u"Data/Car/gone.jpg"_s), path(u"Data/Car"_s), u"C:\\Photo\\oil.jpg"_s}) {
         const purchase::PhotoView missing = purchase::ThumbnailFor(stored);

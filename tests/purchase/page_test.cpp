@@ -50,6 +50,14 @@ protected:
     }
 };
 
+TEST_F(PurchasePageTest, NumberWithoutAStoredValueIsZero)
+{
+    ASSERT_TRUE(buildOne({{u"Date"_s, u"2009/01/10"_s}, {u"Goods"_s, u"G"_s}}));
+    EXPECT_EQ(line(u"number"_s), u"0"_s);
+    EXPECT_EQ(line(u"quantity"_s), u"1"_s);
+    EXPECT_EQ(line(u"used"_s), u"0"_s);
+}
+
 TEST_F(PurchasePageTest, FillsEveryPlaceholderWithEscapedValues)
 {
     const QString photo = path(u"Data/Car/写真 #1.jpg"_s);

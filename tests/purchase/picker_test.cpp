@@ -162,12 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Table, AmountTest,
                                            AmountCase{"NegativeRefused", u"D", u"-1", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PickerTest, RefusedAmountOfABookedPurchaseKeepsTheBookedOne)
+TEST_F(PickerTest, RefusedAmountOfABookedPurchaseKeepsTheBookedOneSilently)
 {
     picker.MarkStored(u"M<>N<>1<>L<>E<>True"_s);
     const int32_t e = indexOf(u"E"_s);
     // Others use 2 of its 5.
-    EXPECT_TRUE(picker.SetUse(e, u"3.5"_s).has_value());
+    EXPECT_FALSE(picker.SetUse(e, u"3.5"_s).has_value()) << "no message for a booked purchase";
     EXPECT_EQ(picker.Item(e).Use, 1.0F);
     EXPECT_FALSE(picker.SetUse(e, u"3"_s).has_value());
     EXPECT_EQ(picker.Item(e).Use, 3.0F);

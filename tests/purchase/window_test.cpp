@@ -2,7 +2,10 @@
 #include "purchase_fixture.h"
 
 #include "common/Clock.h"
+#include "common/Twips.h"
+#include "common/mDebug.h"
 #include "common/ui/ProgramStart.h"
+#include "common/ui/cTransparency.h"
 #include "purchase/ui/RegisterPurchaseBook.h"
 #include "purchase/ui/cExtractItem.h"
 #include "purchase/ui/cPurchase.h"
@@ -11,10 +14,12 @@
 #include "shell/ui/UpDown.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
+#include "support/ShellFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +129,22 @@ TEST_F(PurchaseWindowTest, SideBarListsFiltersAndTotalsThePurchases)
     shop()->mctludLog_UpClick(); // beyond the two listed rows: stays
     EXPECT_EQ(shop()->CurrentRow(), 2);
     EXPECT_EQ(testsupport::readCp932(path(u"Data/Purchase.html"_s)), u"<p>2/3 パワーショット</p>\r\n"_s);
+}
+
+TEST_F(PurchaseWindowTest, ExistingPhotoShowsAsTheThumbnail)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString photo = path(u"Data/Car/oil.jpg"_s);
+    ASSERT_TRUE(picture.save(photo, "JPG"));
+    mIniFile::Ini_SetString(u"p3"_s, u"Photo"_s, photo, purchaseLog());
+    load(u"購入リスト"_s);
+    ui->clear();
+    shop()->mctllvwLog_ItemClick(rows()->topLevelItem(2));
+    const QPixmap shown = side().imgPurchasePhoto->pixmap();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(40, 30)) << "the photo itself, not an empty picture";
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(PurchaseWindowTest, MissingPhotoIsReportedInTheListOnly)
@@ -431,6 +452,57 @@ INSTANTIATE_TEST_SUITE_P(
                                     return std::make_unique<fExtractItem>(owner);
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseWindowTest, PickerHasTheWindowLookSizeAndSectionColumn)
+{
+    const testsupport::WindowLook look(true, 60, 0, true);
+    {
+        fExtractItem w(window.get());
+        EXPECT_EQ(qRound(w.windowOpacity() * 255), cTransparency::AlphaOf(60));
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(w.width(), TwipsToPixels(5790));
+        EXPECT_EQ(w.windowTitle(), u"アイテム抽出"_s);
+        EXPECT_EQ(w.lvwExtract->headerItem()->text(2), u"セクション"_s);
+        for (const QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(w.rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(PurchaseWindowTest, PickerWithoutAPurchaseListReportsItsLoadAndLoadsAgainNextTime)
+{
+    cExtractItem picker(window.get(), nullptr);
+    for (int showing = 1; showing <= 2; ++showing) {
+        testsupport::whenModal<fExtractItem>([](fExtractItem& w) {
+            EXPECT_EQ(w.lvwExtract->topLevelItemCount(), 0);
+            w.cmdCancel->click();
+        });
+        picker.SetItem(u"燃料添加剤"_s, {});
+        EXPECT_FALSE(picker.Readed());
+        EXPECT_EQ(picker.ItemCount(), 0);
+    }
+    EXPECT_EQ(ui->messageTexts(), QStringList(2, u"燃料添加剤抽出ウィンドウ　購入リスト取得エラー"_s))
+        << "every loading tries and says so";
+    EXPECT_EQ(ui->messages.at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(testsupport::readBytes(mDebug::ErrorLogPath()).contains("fExtractItem.GetPurchaseItem"));
+}
+
+TEST_F(PurchaseWindowTest, PickerAmountBeforeAnyRowIsReportedAndChangesNothing)
+{
+    load(u"購入リスト"_s);
+    cExtractItem picker(window.get(), &shop()->log());
+    testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
+        w.lvwExtract->setCurrentItem(nullptr);
+        ui->clear();
+        w.txtUse->setText(u"5"_s);
+        EXPECT_EQ(ui->messageTexts(), QStringList{u"抽出アイテム　使用量変更エラー"_s});
+        w.cmdCancel->click();
+    });
+    picker.SetItem(u"燃料添加剤"_s, {});
+    for (int32_t i = 0; i < picker.ItemCount(); ++i) {
+        EXPECT_EQ(picker.Item(i).Use, 0.0F);
+    }
+}
 
 TEST_F(PurchaseWindowTest, PickerAmountCaptionIsItsBoxsAccessKey)
 {

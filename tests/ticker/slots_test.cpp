@@ -112,8 +112,12 @@ TEST_F(TickerTest, ArrangementDropsBlankSlotsAndStartsAStoppedTicker)
     ticker->ItemAdd(QString());
     ticker->ItemAdd(u"  "_s);
     ticker->ItemAdd(u" 二 "_s);
+    // Only the space is trimmed: a tab or an ideographic space is a message.
+    ticker->ItemAdd(u"\t"_s);
+    ticker->ItemAdd(u"\u3000"_s);
     ticker->ItemArrangement();
-    EXPECT_EQ(items(), (QStringList{u"一"_s, u" 二 "_s})) << "kept texts keep their blanks";
+    EXPECT_EQ(items(), (QStringList{u"一"_s, u" 二 "_s, u"\t"_s, u"\u3000"_s}))
+        << "kept texts keep their blanks";
     ASSERT_EQ(control->passed.size(), 2u);
     EXPECT_EQ(control->passed[0].start, std::nullopt);
     EXPECT_EQ(control->passed[1].start, 0);

@@ -182,17 +182,16 @@ TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
     EXPECT_TRUE(QFile::exists(handOver())) << "left for the next run, not taken without a ticker";
 }
 
-TEST_F(StartUp, ScriptWithoutInterpreterFailsAndPlacesNothing)
+TEST_F(StartUp, ToolsThatCannotRunFailAndPlaceNothing)
 {
-    EXPECT_THROW(run(script("// no interpreter line\n")), VbError);
-    EXPECT_TRUE(ticker.slots.isEmpty());
-}
-
-TEST_F(StartUp, HtaPlacesNothing)
-{
-    tools::StartUpJob job = script("#!/bin/sh\n");
-    job.FileType = u"hta"_s;
-    run(job);
+    // Without its interpreter a script fails whatever its option, as an
+    // HTML application does: both are reported, and neither places a message.
+    for (const QString& option : {u"/T"_s, QString()}) {
+        EXPECT_THROW(run(script("// no interpreter line\n", option)), VbError) << option.toStdString();
+    }
+    tools::StartUpJob hta = script("#!/bin/sh\n", QString());
+    hta.FileType = u"hta"_s;
+    EXPECT_THROW(run(hta), VbError);
     EXPECT_TRUE(ticker.slots.isEmpty());
 }
 

@@ -203,6 +203,32 @@ TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
     EXPECT_FALSE(window->tmrStartUpTool->isActive());
 }
 
+TEST_F(ToolEntries, ATimerArmedDuringARunRunsTheToolsAfterItNeverInsideIt)
+{
+    mRovana::gobjTicker = std::make_unique<testsupport::SlotTicker>();
+    // The script notes every run and whether another one was still going.
+    script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
+           "[ -e ../busy ] && echo overlap >> ../runs.log\ntouch ../busy\necho run >> ../runs.log\n"
+           "sleep 0.4\nrm -f ../busy\nprintf x > ticker.txt\n");
+    cExtension manager(*window);
+    window->tmrStartUpTool->setInterval(10);
+    manager.mctltmrStartUp(true);
+    // A vehicle opened while the run waits arms the timer again.
+    QObject guard;
+    QTimer::singleShot(150, &guard, [&manager] { manager.mctltmrStartUp(true); });
+    const QString runs = path(u"tool/runs.log"_s);
+    QElapsedTimer clock;
+    clock.start();
+    while (testsupport::readBytes(runs).count("run") < 2 && clock.elapsed() < 5000) {
+        tools::waitProcessingEvents(20);
+    }
+    while (QFile::exists(path(u"tool/busy"_s)) && clock.elapsed() < 5000) {
+        tools::waitProcessingEvents(20);
+    }
+    EXPECT_EQ(testsupport::readBytes(runs), QByteArray("run\nrun\n")) << "one run after the other, none lost";
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
 TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
 {
     auto ticker = std::make_unique<testsupport::SlotTicker>();

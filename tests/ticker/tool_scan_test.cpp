@@ -70,10 +70,19 @@ TEST_F(ToolFolder, MissingFolderFails)
     EXPECT_THROW(tools::findToolFiles(dir.filePath(u"none"_s)), VbError);
 }
 
-TEST(ToolFileType, IsTheLowerCaseExtension)
+TEST_F(ToolFolder, FileTypeIsTheLowerCaseExtensionOrAProgramsOwnKind)
 {
     EXPECT_EQ(tools::toolFileType(u"/p/tool/A/A.JS"_s), u"js"_s);
     EXPECT_EQ(tools::toolFileType(u"/p/to.ol/A/A"_s), QString());
+    // A program named after a folder with dots in its name is still a program.
+    for (const QString& name : {u"News.v2"_s, u"Check.js"_s}) {
+        const QString program = nativeProgram(name + u'/' + name);
+        EXPECT_TRUE(tools::findToolFiles(dir.path()).contains(program));
+        EXPECT_EQ(tools::toolFileType(program), QString()) << name.toStdString();
+        const tools::LaunchPlan p = tools::planLaunch(program, {}, [](const QString&) { return QString(); });
+        EXPECT_EQ(p.program, program) << name.toStdString();
+        EXPECT_TRUE(p.failure.isEmpty()) << p.failure.toStdString();
+    }
 }
 
 TEST(Shebang, InterpreterAndOneArgument)

@@ -201,6 +201,31 @@ TEST_F(TickerWindow, StoredTickerSettingsReachTheControl)
     EXPECT_EQ(get(dispid::RunState), 1) << "start-up leaves the ticker stopped";
 }
 
+TEST_F(TickerWindow, TheBandShowsTheTickersBackgroundColour)
+{
+    // The window's stored form makes the control opaque: the band is the
+    // ticker's colour, not the black of the band behind a transparent strip.
+    load(u"[Ticker]\nBackColor=16777215\nFontColor=255\n"_s);
+    ASSERT_NE(control(), nullptr) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(get(dispid::BackStyle).toInt(), value::Opaque);
+    const auto share = [this](const QColor& colour) {
+        const QImage image = window->slTicker->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                n += image.pixelColor(x, y) == colour;
+            }
+        }
+        return image.isNull() ? 0.0 : double(n) / (image.width() * image.height());
+    };
+    ASSERT_GT(window->slTicker->width(), 0);
+    EXPECT_GT(share(Qt::white), 0.95);
+
+    shell::Services().showOptions = [](QWidget*) { mr::TickerBackColor = 0x0000FF; };
+    window->mnuOption_Click();
+    EXPECT_GT(share(QColor(255, 0, 0)), 0.95) << "a colour chosen in the options shows at once";
+}
+
 TEST_F(TickerWindow, SettingsChangedInTheOptionsDialogReachTheControl)
 {
     load(u"[Ticker]\nFontColor=65280\n"_s);

@@ -2,6 +2,7 @@
 
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
@@ -123,6 +124,9 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     InputButtons::FocusedButtonTakesEnter(this);
+    // A box selects its whole text when it gets the focus, by click or by Tab.
+    EntryFocus::SelectAllOnFocus(txtKM);
+    EntryFocus::SelectAllOnFocus(txtMonth);
 
     if (m_work.empty()) {
         lblCycle[0]->setText(u"交換サイクルを設定できるパーツがありません。"_s);

@@ -425,54 +425,17 @@ Result GlidecapControl::get(DispId id, QVariant* out)
 
 Result GlidecapControl::put(DispId id, const QVariant& value, ErrorInfo* error)
 {
-    Result r = result::Ok;
-    int n = 0;
-    Color c = 0;
+    Result r = result::MemberNotFound;
     switch (id) {
     case dispid::BackColor:
-        if ((r = toColor(value, c, error)) != result::Ok) {
-            return r;
-        }
-        m_engine->setBackColor(c);
-        applyColors();
-        break;
     case dispid::ForeColor:
-        if ((r = toColor(value, c, error)) != result::Ok) {
-            return r;
-        }
-        m_engine->setForeColor(c);
-        applyColors();
+        r = putColor(id, value, error);
         break;
-    case dispid::Enabled: {
-        const auto w = toWhole(value);
-        if (!w) {
-            return raiseError(error, error::TypeMismatch);
-        }
-        m_enabled = *w != 0;
-        if (m_widget) {
-            m_widget->setEnabled(m_enabled);
-        }
-        break;
-    }
-    case dispid::Font: {
-        const auto f = toFont(value);
-        if (!f) {
-            return raiseError(error, error::TypeMismatch);
-        }
-        applyFont(*f);
-        break;
-    }
+    case dispid::Enabled:
+    case dispid::Font:
     case dispid::BackStyle:
-        if ((r = toStyle(value, n, error)) != result::Ok) {
-            return r;
-        }
-        applyBackStyle(n);
-        break;
     case dispid::BorderStyle:
-        if ((r = toStyle(value, n, error)) != result::Ok) {
-            return r;
-        }
-        applyBorderStyle(n);
+        r = putWindowProperty(id, value, error);
         break;
     case dispid::RunState:
     case dispid::Direction:
@@ -483,49 +446,106 @@ Result GlidecapControl::put(DispId id, const QVariant& value, ErrorInfo* error)
     case dispid::Behavior:
     case dispid::CurrentIndex:
     case dispid::FadeLength:
-        if ((r = toLong(value, n, error)) != result::Ok) {
-            return r;
-        }
-        switch (id) {
-        case dispid::RunState:
-            m_engine->setRunState(n);
-            break;
-        case dispid::Direction:
-            m_engine->setDirection(n);
-            break;
-        case dispid::ScrollInterval:
-            // A refused interval keeps the previous one, so no later start
-            // can fail on a stored value.
-            if (!m_engine->setScrollInterval(n)) {
-                return raiseError(error, error::InvalidPropertyValue);
-            }
-            break;
-        case dispid::ScrollDistance:
-            m_engine->setScrollDistance(n);
-            break;
-        case dispid::HoldPosition:
-            m_engine->setHoldPosition(n);
-            break;
-        case dispid::HoldTime:
-            if (!m_engine->setHoldTime(n)) {
-                return raiseError(error, error::InvalidPropertyValue);
-            }
-            break;
-        case dispid::Behavior:
-            m_engine->setBehavior(n);
-            break;
-        case dispid::CurrentIndex:
-            m_engine->setCurrentIndex(n);
-            break;
-        default:
-            m_engine->setFadeLength(n);
-            break;
-        }
+        r = putStored(id, value, error);
         break;
     default:
         return result::MemberNotFound;
     }
-    notify(id);
+    if (r == result::Ok) {
+        notify(id);
+    }
+    return r;
+}
+
+Result GlidecapControl::putColor(DispId id, const QVariant& value, ErrorInfo* error)
+{
+    Color c = 0;
+    if (const Result r = toColor(value, c, error); r != result::Ok) {
+        return r;
+    }
+    if (id == dispid::BackColor) {
+        m_engine->setBackColor(c);
+    } else {
+        m_engine->setForeColor(c);
+    }
+    applyColors();
+    return result::Ok;
+}
+
+Result GlidecapControl::putWindowProperty(DispId id, const QVariant& value, ErrorInfo* error)
+{
+    if (id == dispid::Enabled) {
+        const auto w = toWhole(value);
+        if (!w) {
+            return raiseError(error, error::TypeMismatch);
+        }
+        m_enabled = *w != 0;
+        if (m_widget) {
+            m_widget->setEnabled(m_enabled);
+        }
+        return result::Ok;
+    }
+    if (id == dispid::Font) {
+        const auto f = toFont(value);
+        if (!f) {
+            return raiseError(error, error::TypeMismatch);
+        }
+        applyFont(*f);
+        return result::Ok;
+    }
+    int style = 0;
+    if (const Result r = toStyle(value, style, error); r != result::Ok) {
+        return r;
+    }
+    if (id == dispid::BackStyle) {
+        applyBackStyle(style);
+    } else {
+        applyBorderStyle(style);
+    }
+    return result::Ok;
+}
+
+Result GlidecapControl::putStored(DispId id, const QVariant& value, ErrorInfo* error)
+{
+    int n = 0;
+    if (const Result r = toLong(value, n, error); r != result::Ok) {
+        return r;
+    }
+    switch (id) {
+    case dispid::RunState:
+        m_engine->setRunState(n);
+        break;
+    case dispid::Direction:
+        m_engine->setDirection(n);
+        break;
+    case dispid::ScrollInterval:
+        // A refused interval keeps the previous one, so no later start
+        // can fail on a stored value.
+        if (!m_engine->setScrollInterval(n)) {
+            return raiseError(error, error::InvalidPropertyValue);
+        }
+        break;
+    case dispid::ScrollDistance:
+        m_engine->setScrollDistance(n);
+        break;
+    case dispid::HoldPosition:
+        m_engine->setHoldPosition(n);
+        break;
+    case dispid::HoldTime:
+        if (!m_engine->setHoldTime(n)) {
+            return raiseError(error, error::InvalidPropertyValue);
+        }
+        break;
+    case dispid::Behavior:
+        m_engine->setBehavior(n);
+        break;
+    case dispid::CurrentIndex:
+        m_engine->setCurrentIndex(n);
+        break;
+    default:
+        m_engine->setFadeLength(n);
+        break;
+    }
     return result::Ok;
 }
 

@@ -65,6 +65,12 @@ private:
 
     marqueel::Result get(marqueel::DispId id, QVariant* result);
     marqueel::Result put(marqueel::DispId id, const QVariant& value, marqueel::ErrorInfo* error);
+    /// The lets of put by kind: BackColor and ForeColor; the window's own
+    /// Enabled, Font, BackStyle and BorderStyle; the values the engine keeps.
+    marqueel::Result putColor(marqueel::DispId id, const QVariant& value, marqueel::ErrorInfo* error);
+    marqueel::Result putWindowProperty(marqueel::DispId id, const QVariant& value,
+                                       marqueel::ErrorInfo* error);
+    marqueel::Result putStored(marqueel::DispId id, const QVariant& value, marqueel::ErrorInfo* error);
     bool setCaptions(const QVariantList& args);
     void notify(marqueel::DispId id);
     void raiseEvent(marqueel::DispId id, QVariantList& args);

@@ -93,6 +93,15 @@ QImage::Format ImageSurface::format()
     return QImage::Format_ARGB32_Premultiplied;
 }
 
+void ImageSurface::setBackColor(Color c)
+{
+    if (c == m_backColor) {
+        return;
+    }
+    m_backColor = c;
+    clear();
+}
+
 void ImageSurface::setTransparent(bool transparent)
 {
     if (transparent == m_transparent) {

@@ -31,7 +31,9 @@ public:
     void resize(const QSize& size);
     void setFont(const QFont& font);
     const QFont& font() const { return m_font; }
-    void setBackColor(Color c) { m_backColor = c; }
+    /// A new back colour clears the image to it, as a window's persistent
+    /// image is cleared when its background changes.
+    void setBackColor(Color c);
     /// Transparent (0): pixels left in the back colour are cleared, so only
     /// the caption shows and the container shows through elsewhere.
     void setTransparent(bool transparent);

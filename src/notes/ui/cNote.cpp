@@ -46,6 +46,9 @@ const QString kKeyRemove = u"NoteRemove"_s;
 constexpr int32_t kInvalidPropertyValue = 380;
 
 /// The picture file of a stored photo path, or empty when there is none here.
+/// The error a picture file that holds no picture raises.
+constexpr int32_t kInvalidPicture = 481;
+
 QString photoFile(const QString& stored)
 {
     if (stored.trimmed().isEmpty()) {
@@ -227,9 +230,11 @@ void cNote::LogGetData()
 
 void cNote::ExtractCheck(const QString& kind)
 {
-    if (HasPanel() && m_cmbExtract->findText(kind, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        m_cmbExtract->addItem(kind);
-    }
+    Trap(u"cNote.ExtractCheck"_s, u"整備ノート　抽出種別名追加エラー"_s, [&] {
+        if (HasPanel() && m_cmbExtract->findText(kind, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            m_cmbExtract->addItem(kind);
+        }
+    });
 }
 
 void cNote::mctlcmbExtract_Click()
@@ -255,35 +260,39 @@ void cNote::mctlcmbExtract_Click()
 
 void cNote::LogAdd(const QString& section)
 {
-    const int32_t index = m_log.IndexOf(section);
-    if (index < 0 || !HasPanel()) {
-        return;
-    }
-    const notes::NoteRecord& record = m_log.Record(index);
-    QTreeWidgetItem* item = m_panel.List()->AppendRow(section);
-    for (int c = 0; c < lvwNote()->columnCount(); ++c) {
-        item->setText(c, notes::ColumnText(record, m_panel.List()->ColumnKey(c)));
-    }
-    ExtractCheck(record.Assortment);
+    Trap(u"cNote.LogAdd"_s, u"整備ノート　ログ追加エラー"_s, [&] {
+        const int32_t index = m_log.IndexOf(section);
+        if (index < 0 || !HasPanel()) {
+            return;
+        }
+        const notes::NoteRecord& record = m_log.Record(index);
+        QTreeWidgetItem* item = m_panel.List()->AppendRow(section);
+        for (int c = 0; c < lvwNote()->columnCount(); ++c) {
+            item->setText(c, notes::ColumnText(record, m_panel.List()->ColumnKey(c)));
+        }
+        ExtractCheck(record.Assortment);
+    });
 }
 
 // ---- The current note ------------------------------------------------------------------------
 
 void cNote::ReadRow(QTreeWidgetItem* item)
 {
-    if (!HasPanel() || item == nullptr) {
-        return;
-    }
-    m_current = notes::ReadRecord(m_log.LogFile(), shell::ListBook::RowKey(item), QDate::currentDate());
-    if (m_current.Photos.isEmpty()) {
-        m_udPhoto->setMin(0);
-        m_udPhoto->setMax(0);
-        m_imgPhoto->clear();
-        return;
-    }
-    m_udPhoto->setMin(1);
-    m_udPhoto->setMax(static_cast<int32_t>(m_current.Photos.size()));
-    ShowPhoto(1, lvwNote()->isVisible());
+    Trap(u"cNote.mctllvwLog_ItemClick"_s, u"整備ノート　アイテムクリックエラー"_s, [&] {
+        if (!HasPanel() || item == nullptr) {
+            return;
+        }
+        m_current = notes::ReadRecord(m_log.LogFile(), shell::ListBook::RowKey(item), QDate::currentDate());
+        if (m_current.Photos.isEmpty()) {
+            m_udPhoto->setMin(0);
+            m_udPhoto->setMax(0);
+            m_imgPhoto->clear();
+            return;
+        }
+        m_udPhoto->setMin(1);
+        m_udPhoto->setMax(static_cast<int32_t>(m_current.Photos.size()));
+        ShowPhoto(1, lvwNote()->isVisible());
+    });
 }
 
 void cNote::ShowPhoto(int32_t number, bool report)
@@ -300,6 +309,11 @@ void cNote::ShowPhoto(int32_t number, bool report)
         return;
     }
     m_imgPhoto->clear();
+    if (!file.isEmpty()) {
+        // The file is there but is no picture: a failure of the handler
+        // that shows it, not a missing photo.
+        Raise(kInvalidPicture, u"Invalid picture"_s);
+    }
     if (report) {
         MsgBox(u"写真　"_s + stored + u"  が存在しないのでサムネイル表示できませんでした。"_s,
                platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
@@ -308,16 +322,20 @@ void cNote::ShowPhoto(int32_t number, bool report)
 
 void cNote::mctludPhoto_UpClick()
 {
-    if (HasPanel()) {
-        ShowPhoto(m_udPhoto->Value(), true);
-    }
+    Trap(u"cNote.mctludPhoto_UpClick"_s, u"整備ノート　サムネイルアップクリックエラー"_s, [this] {
+        if (HasPanel()) {
+            ShowPhoto(m_udPhoto->Value(), true);
+        }
+    });
 }
 
 void cNote::mctludPhoto_DownClick()
 {
-    if (HasPanel() && m_udPhoto->Value() > 0) {
-        ShowPhoto(m_udPhoto->Value(), true);
-    }
+    Trap(u"cNote.mctludPhoto_DownClick"_s, u"整備ノート　サムネイルダウンクリックエラー"_s, [this] {
+        if (HasPanel() && m_udPhoto->Value() > 0) {
+            ShowPhoto(m_udPhoto->Value(), true);
+        }
+    });
 }
 
 void cNote::LogShow()

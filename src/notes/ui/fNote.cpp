@@ -242,6 +242,15 @@ void fNote::WireControls()
     connect(cmdPhotoAdd, &QPushButton::clicked, this, [this] { cmdPhotoAdd_Click(); });
     connect(cmdPhotoEdit, &QPushButton::clicked, this, [this] { cmdPhotoEdit_Click(); });
     connect(cmdPhotoRemove, &QPushButton::clicked, this, [this] { cmdPhotoRemove_Click(); });
+    // A row chosen by click or by the arrow keys becomes the photo that
+    // 編集 and 削除 act on.
+    const auto choose = [this](QTreeWidgetItem* item) {
+        if (item != nullptr) {
+            m_selectedPhoto = lvwPhoto->indexOfTopLevelItem(item) + 1;
+        }
+    };
+    connect(lvwPhoto, &QTreeWidget::itemClicked, this, choose);
+    connect(lvwPhoto, &QTreeWidget::currentItemChanged, this, choose);
 }
 
 fNote::~fNote() = default;
@@ -294,8 +303,8 @@ void fNote::cmdPhotoAdd_Click()
 void fNote::cmdPhotoEdit_Click()
 {
     Trap(u"fNote.cmdPhotoEdit_Click"_s, u"整備ノート　写真編集エラー"_s, [this] {
-        const int row = lvwPhoto->indexOfTopLevelItem(lvwPhoto->currentItem());
-        if (row < 0) {
+        const int row = m_selectedPhoto - 1;
+        if (row < 0 || row >= lvwPhoto->topLevelItemCount()) {
             return;
         }
         fNotePhoto dialog(this, Photos().at(row));
@@ -307,7 +316,36 @@ void fNote::cmdPhotoEdit_Click()
 
 void fNote::cmdPhotoRemove_Click()
 {
-    delete lvwPhoto->currentItem();
+    const int row = m_selectedPhoto - 1;
+    if (row < 0 || row >= lvwPhoto->topLevelItemCount()) {
+        return;
+    }
+    {
+        // The row that takes the removed one's place is not chosen by it:
+        // a second 削除 removes nothing until a row is clicked.
+        const QSignalBlocker blocker(lvwPhoto);
+        delete lvwPhoto->takeTopLevelItem(row);
+        lvwPhoto->setCurrentItem(nullptr);
+        lvwPhoto->clearSelection();
+    }
+    m_selectedPhoto = 0;
+}
+
+QWidget* fNote::FieldBox(notes::Form::Field field) const
+{
+    switch (field) {
+    case notes::Form::Field::Assortment:
+        return cmbAssortment;
+    case notes::Form::Field::Content:
+        return cmbContent;
+    case notes::Form::Field::Place:
+        return cmbPlace;
+    case notes::Form::Field::Price:
+        return txtPrice;
+    case notes::Form::Field::Od:
+        return txtOd;
+    }
+    return nullptr;
 }
 
 void fNote::cmdInput_Click()
@@ -326,6 +364,9 @@ void fNote::cmdInput_Click()
     in.memo = txtMemo->toPlainText();
     if (const std::optional<notes::Form::Refusal> refusal = notes::Form::Check(in)) {
         MsgBox(refusal->message, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+        if (QWidget* box = FieldBox(refusal->field)) {
+            box->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     const bool saved = Trap(u"fNote.cmdInput_Click"_s, windowTitle() + u"エラー"_s,

@@ -37,6 +37,9 @@ public:
     void cmdPhotoAdd_Click();
     void cmdPhotoEdit_Click();
     void cmdPhotoRemove_Click();
+    /// The photo row last clicked, 1-based; 0 when none is chosen (also
+    /// right after a removal).
+    int32_t SelectedPhoto() const { return m_selectedPhoto; }
     /// The section the note was written to; empty before.
     QString SavedSection() const { return m_state.savedSection; }
 
@@ -71,6 +74,8 @@ private:
     void WireControls();
     void FillContents(const QString& kind);
     void SetPhotoRow(int row, const notes::NotePhoto& photo);
+    /// The box a failed check puts the focus on.
+    QWidget* FieldBox(notes::Form::Field field) const;
 
     QString m_logFile;
     bool m_edit = false;
@@ -78,5 +83,6 @@ private:
     notes::Form::SaveState m_state;
     /// The stored Date text kept while the user leaves the date alone.
     QString m_keptDate;
+    int32_t m_selectedPhoto = 0;
     std::unique_ptr<cTransparency> m_transparency;
 };

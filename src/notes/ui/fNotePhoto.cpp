@@ -77,12 +77,13 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     // Enter in the comment starts a new line; elsewhere it accepts.
     EntryFocus::MemoTakesEnter(txtComment, cmdOK);
     InputButtons::FocusedButtonTakesEnter(this);
-    m_transparency = MakeWindowTransparency(this);
-
-    if (photo) {
-        txtFileName->setText(photo->path);
-        txtComment->setPlainText(StoredText::StoredToMemo(photo->comment));
-    }
+    Trap(u"fNotePhoto.Form_Load"_s, u"整備ノート　写真追加・編集ウィンドウ　オープンエラー"_s, [&] {
+        m_transparency = MakeWindowTransparency(this);
+        if (photo) {
+            txtFileName->setText(photo->path);
+            txtComment->setPlainText(StoredText::StoredToMemo(photo->comment));
+        }
+    });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdComDlg, &QPushButton::clicked, this, [this] { cmdComDlg_Click(); });

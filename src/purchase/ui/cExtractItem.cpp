@@ -2,6 +2,7 @@
 
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/VbError.h"
 #include "common/mFormat.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
@@ -39,9 +40,16 @@ QLabel* text(QWidget* parent, const QString& s, int32_t left, int32_t top, int32
     return l;
 }
 
+// The client area.
+constexpr int32_t kWidth = 5790;
+constexpr int32_t kHeight = 3030;
+/// Widths of a value box and of a unit behind it.
+constexpr int32_t kBox = 900;
+constexpr int32_t kUnit = 390;
+
 QLabel* value(QWidget* parent, const QString& name, int32_t left, int32_t top)
 {
-    QLabel* l = text(parent, {}, left, top, 1100);
+    QLabel* l = text(parent, {}, left, top, kBox);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);
@@ -49,41 +57,58 @@ QLabel* value(QWidget* parent, const QString& name, int32_t left, int32_t top)
     return l;
 }
 
+/// The twips the widest of the captions takes.
+int32_t captionWidth(std::initializer_list<QLabel*> captions)
+{
+    int width = 0;
+    for (const QLabel* c : captions) {
+        width = std::max(width, c->sizeHint().width());
+    }
+    return PixelsToTwips(width);
+}
+
 } // namespace
 
 fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
 {
     setObjectName(u"fExtraction"_s);
+    setWindowTitle(u"アイテム抽出"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(TwipsToPixels(7200), TwipsToPixels(4200));
+    // 5790 x 3150 twips with its title bar; the title bar is the window
+    // manager's, the rest is the client area.
+    setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
 
     lvwExtract = new QTreeWidget(this);
     lvwExtract->setObjectName(u"lvwExtract"_s);
     lvwExtract->setRootIsDecorated(false);
-    lvwExtract->setHeaderLabels({u"メーカー"_s, u"商品名"_s, u"購入ID"_s});
+    lvwExtract->setHeaderLabels({u"メーカー"_s, u"商品名"_s, u"セクション"_s});
     lvwExtract->header()->setStretchLastSection(true);
-    lvwExtract->setColumnWidth(0, TwipsToPixels(1500));
-    lvwExtract->setColumnWidth(1, TwipsToPixels(2400));
-    place(lvwExtract, 120, 120, 6960, 2400);
+    lvwExtract->setColumnWidth(0, TwipsToPixels(1400));
+    lvwExtract->setColumnWidth(1, TwipsToPixels(2200));
+    place(lvwExtract, 120, 120, kWidth - 240, 1380);
 
-    // Value boxes behind the widest caption of their column in the fonts
-    // found on Linux ("使用済内容量：", "使用内容量(Q)：").
-    const int32_t top = 2640;
-    text(this, u"内容量："_s, 120, top);
-    lblQuantity = value(this, u"lblQuantity"_s, 1440, top);
-    lblUnit[0] = text(this, {}, 2600, top, 600);
-    text(this, u"個数："_s, 3360, top);
-    lblCount = value(this, u"lblCount"_s, 4860, top);
-    text(this, u"使用済内容量："_s, 120, top + 420);
-    lblUsed = value(this, u"lblUsed"_s, 1440, top + 420);
-    lblUnit[1] = text(this, {}, 2600, top + 420, 600);
-    QLabel* useCaption = text(this, u"使用内容量(&Q)："_s, 3360, top + 420);
+    // Two columns of caption, bordered value and unit; each value box stands
+    // behind the widest caption of its column in the font in use.
+    const int32_t rows[2] = {1620, 2010};
+    QLabel* quantity = text(this, u"内容量："_s, 120, rows[0]);
+    QLabel* used = text(this, u"使用済内容量："_s, 120, rows[1]);
+    const int32_t leftBox = 120 + captionWidth({quantity, used}) + 60;
+    lblQuantity = value(this, u"lblQuantity"_s, leftBox, rows[0]);
+    lblUsed = value(this, u"lblUsed"_s, leftBox, rows[1]);
+    lblUnit[0] = text(this, {}, leftBox + kBox + 60, rows[0], kUnit);
+    lblUnit[1] = text(this, {}, leftBox + kBox + 60, rows[1], kUnit);
+
+    const int32_t right = leftBox + kBox + 60 + kUnit + 60;
+    QLabel* count = text(this, u"個数："_s, right, rows[0]);
+    QLabel* useCaption = text(this, u"使用内容量(&Q)："_s, right, rows[1]);
+    const int32_t rightBox = right + captionWidth({count, useCaption}) + 60;
+    lblCount = value(this, u"lblCount"_s, rightBox, rows[0]);
     txtUse = new QLineEdit(this);
     txtUse->setObjectName(u"txtUse"_s);
     txtUse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(txtUse, 4860, top + 420, 1100, 300);
+    place(txtUse, rightBox, rows[1], kBox, 300);
     useCaption->setBuddy(txtUse);
-    lblUnit[2] = text(this, {}, 6020, top + 420, 600);
+    lblUnit[2] = text(this, {}, rightBox + kBox + 60, rows[1], kUnit);
     for (QLabel* unit : lblUnit) {
         unit->setObjectName(u"lblUnit"_s);
     }
@@ -91,37 +116,46 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     cmdInput = new QPushButton(u"入力"_s, this);
     cmdInput->setObjectName(u"cmdInput"_s);
     cmdInput->setDefault(true);
-    place(cmdInput, 4260, 3660, 1335, 375);
+    place(cmdInput, kWidth - 120 - 2 * 1335 - 90, 2520, 1335, 375);
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
-    place(cmdCancel, 5745, 3660, 1335, 375);
+    place(cmdCancel, kWidth - 120 - 1335, 2520, 1335, 375);
     InputButtons::FocusedButtonTakesEnter(this);
+
+    Trap(u"cExtractItem.Form_Load"_s, u"アイテム抽出ウィンドウ　入力・編集エラー"_s,
+         [this] { m_look = MakeWindowTransparency(this); });
 }
+
+fExtractItem::~fExtractItem() = default;
 
 cExtractItem::cExtractItem(QWidget* owner, purchase::PurchaseLog* log)
     : m_window(new fExtractItem(owner)), m_log(log)
 {
-    fExtractItem* w = m_window;
-    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    QObject::connect(w->lvwExtract, &QTreeWidget::itemChanged, w, [this](QTreeWidgetItem* row, int column) {
-        if (column == 0 && !m_filling) {
-            mctllvwExtract_ItemCheck(row);
-        }
+    Trap(u"cExtractItem.Class_Initialize"_s, u"抽出アイテム　クラス生成エラー"_s, [this] {
+        fExtractItem* w = m_window;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        QObject::connect(w->lvwExtract, &QTreeWidget::itemChanged, w,
+                         [this](QTreeWidgetItem* row, int column) {
+                             if (column == 0 && !m_filling) {
+                                 mctllvwExtract_ItemCheck(row);
+                             }
+                         });
+        QObject::connect(w->lvwExtract, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* row) {
+            if (row && !m_filling) {
+                mctllvwExtract_ItemClick(row);
+            }
+        });
+        QObject::connect(w->txtUse, &QLineEdit::textChanged, w, [this] { mctltxtUse_Change(); });
+        QObject::connect(w->cmdInput, &QPushButton::clicked, w, [this] { mctlcmdInput_Click(); });
+        QObject::connect(w->cmdCancel, &QPushButton::clicked, w, [this] { mctlcmdCancel_Click(); });
+        QObject::connect(w, &QDialog::rejected, w, [this] { m_picker.CancelPick(); });
     });
-    QObject::connect(w->lvwExtract, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* row) {
-        if (row && !m_filling) {
-            mctllvwExtract_ItemClick(row);
-        }
-    });
-    QObject::connect(w->txtUse, &QLineEdit::textChanged, w, [this] { mctltxtUse_Change(); });
-    QObject::connect(w->cmdInput, &QPushButton::clicked, w, [this] { mctlcmdInput_Click(); });
-    QObject::connect(w->cmdCancel, &QPushButton::clicked, w, [this] { mctlcmdCancel_Click(); });
-    QObject::connect(w, &QDialog::rejected, w, [this] { m_picker.CancelPick(); });
 }
 
 cExtractItem::~cExtractItem()
 {
-    delete m_window.data();
+    Trap(u"cExtractItem.Class_Terminate"_s, u"抽出アイテム　クラス解放エラー"_s,
+         [this] { delete m_window.data(); });
 }
 
 void cExtractItem::SetItem(const QString& subCategory, const QString& editString)
@@ -131,14 +165,28 @@ void cExtractItem::SetItem(const QString& subCategory, const QString& editString
     }
     if (m_picker.NeedsLoad(editString)) {
         m_window->setWindowTitle(subCategory);
-        const purchase::PurchaseLog empty;
-        m_picker.Load(m_log ? *m_log : empty, subCategory);
+        GetPurchaseItem(subCategory);
         if (!editString.trimmed().isEmpty()) {
             m_picker.MarkStored(editString);
         }
         FillRows();
     }
     m_window->exec();
+}
+
+void cExtractItem::GetPurchaseItem(const QString& subCategory)
+{
+    Trap(u"fExtractItem.GetPurchaseItem"_s,
+         m_window->windowTitle() + u"抽出ウィンドウ　購入リスト取得エラー"_s, [&] {
+             if (m_log == nullptr) {
+                 // No purchase list (its tab is switched off): nothing to offer,
+                 // and the next showing tries again.
+                 m_picker.Load(purchase::PurchaseLog(), subCategory);
+                 m_picker.setReaded(false);
+                 Raise(vberr::ObjectRequired);
+             }
+             m_picker.Load(*m_log, subCategory);
+         });
 }
 
 void cExtractItem::FillRows()
@@ -157,52 +205,67 @@ void cExtractItem::FillRows()
 
 void cExtractItem::mctllvwExtract_ItemCheck(QTreeWidgetItem* row)
 {
-    const int32_t index = row->data(0, kRoleCandidate).toInt();
-    const bool ticked = row->checkState(0) == Qt::Checked;
-    if (ticked == m_picker.Item(index).Checked) {
-        return;
-    }
-    if (const std::optional<QString> refusal = m_picker.Tick(index, ticked)) {
-        {
-            const QScopedValueRollback<bool> filling(m_filling, true);
-            row->setCheckState(0, Qt::Unchecked);
+    Trap(u"fExtractItem.lvwExtract_ItemCheck"_s, u"抽出アイテムチェックエラー"_s, [&] {
+        const int32_t index = row->data(0, kRoleCandidate).toInt();
+        const bool ticked = row->checkState(0) == Qt::Checked;
+        if (ticked == m_picker.Item(index).Checked) {
+            return;
         }
-        MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
-    }
+        if (const std::optional<QString> refusal = m_picker.Tick(index, ticked)) {
+            {
+                const QScopedValueRollback<bool> filling(m_filling, true);
+                row->setCheckState(0, Qt::Unchecked);
+            }
+            MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
+        }
+    });
 }
 
 void cExtractItem::mctllvwExtract_ItemClick(QTreeWidgetItem* row)
 {
-    m_current = row->data(0, kRoleCandidate).toInt();
-    const UsedItemRecord& r = m_picker.Item(m_current);
-    for (QLabel* unit : m_window->lblUnit) {
-        unit->setText(r.Unit);
-    }
-    m_window->lblQuantity->setText(mFormat::SingleToText(r.Quantity));
-    m_window->lblCount->setText(QString::number(r.Count));
-    m_window->lblUsed->setText(mFormat::SingleToText(r.Used));
-    m_window->txtUse->setText(mFormat::SingleToText(r.Use));
+    Trap(u"fExtractItem.lvwExtract_ItemClick"_s, m_window->windowTitle() + u"抽出リスト　クリックエラー"_s,
+         [&] {
+             m_current = row->data(0, kRoleCandidate).toInt();
+             const UsedItemRecord& r = m_picker.Item(m_current);
+             for (QLabel* unit : m_window->lblUnit) {
+                 unit->setText(r.Unit);
+             }
+             m_window->lblQuantity->setText(mFormat::SingleToText(r.Quantity));
+             m_window->lblCount->setText(QString::number(r.Count));
+             m_window->lblUsed->setText(mFormat::SingleToText(r.Used));
+             m_window->txtUse->setText(mFormat::SingleToText(r.Use));
+         });
 }
 
 void cExtractItem::mctltxtUse_Change()
 {
-    if (m_current < 0 || m_current >= m_picker.ItemCount()) {
-        return;
-    }
-    if (const std::optional<QString> refusal = m_picker.SetUse(m_current, m_window->txtUse->text())) {
-        MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
-        const QSignalBlocker block(m_window->txtUse);
-        m_window->txtUse->clear();
-    }
+    Trap(u"fExtractItem.txtUse_Change"_s, u"抽出アイテム　使用量変更エラー"_s, [this] {
+        const QString typed = m_window->txtUse->text();
+        if (!mFormat::ParseNumber(typed)) {
+            return; // not a number yet: nothing changes
+        }
+        if (m_current < 0 || m_current >= m_picker.ItemCount()) {
+            // An amount before any row was clicked has nothing to be checked
+            // against.
+            Raise(vberr::TypeMismatch);
+        }
+        if (const std::optional<QString> refusal = m_picker.SetUse(m_current, typed)) {
+            MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
+            const QSignalBlocker block(m_window->txtUse);
+            m_window->txtUse->clear();
+        }
+    });
 }
 
 void cExtractItem::mctlcmdInput_Click()
 {
-    if (const std::optional<QString> refusal = m_picker.Accept()) {
-        MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
-        return;
-    }
-    m_window->accept();
+    Trap(u"fExtractItem.cmdInput_Click"_s, u"抽出アイテム入力エラー"_s, [this] {
+        if (const std::optional<QString> refusal = m_picker.Accept()) {
+            MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);
+            return;
+        }
+        m_window->accept();
+    });
 }
 
 void cExtractItem::mctlcmdCancel_Click()

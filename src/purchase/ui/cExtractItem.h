@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class QLabel;
+class cTransparency;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -29,6 +31,7 @@ class fExtractItem final : public QDialog
 
 public:
     explicit fExtractItem(QWidget* owner);
+    ~fExtractItem() override;
 
     QTreeWidget* lvwExtract = nullptr;
     QLabel* lblQuantity = nullptr;
@@ -38,6 +41,9 @@ public:
     QLineEdit* txtUse = nullptr;
     QPushButton* cmdInput = nullptr;
     QPushButton* cmdCancel = nullptr;
+
+private:
+    std::unique_ptr<cTransparency> m_look;
 };
 
 /// The item picker (cExtractItem) over purchase::ItemPicker: one per item
@@ -68,6 +74,9 @@ public:
     void mctlcmdCancel_Click();
 
 private:
+    /// Loads the candidates (a load that fails leaves the list empty and
+    /// the next showing loads again).
+    void GetPurchaseItem(const QString& subCategory);
     void FillRows();
 
     QPointer<fExtractItem> m_window;

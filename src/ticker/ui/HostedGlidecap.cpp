@@ -53,6 +53,41 @@ DispId MemberId(ControlMember member)
     return dispid::Font;
 }
 
+/// The main window's stored form of slTicker, as a container hands it to
+/// its control when the window loads: black, "ＭＳ Ｐゴシック" 9 pt and an
+/// opaque background, every other entry at its default. Opaque matters: the
+/// band shows the ticker's background colour, and a fade rises from it.
+class StoredForm final : public IPropertyBag
+{
+public:
+    Result QueryInterface(const Guid& iid, void** out) override
+    {
+        if (iid == ids::IBase || iid == ids::IPropertyBag) {
+            *out = static_cast<IPropertyBag*>(this);
+            return result::Ok;
+        }
+        *out = nullptr;
+        return result::NoInterface;
+    }
+    // Lives on the stack for the one Load call.
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    Result Read(const QString& name, QVariant& out) override
+    {
+        if (name == u"BackColor"_s) {
+            out = 0;
+        } else if (name == u"Font"_s) {
+            out = QFont(u"ＭＳ Ｐゴシック"_s, 9);
+        } else if (name == u"BackStyle"_s) {
+            out = value::Opaque;
+        } else {
+            return result::InvalidArgument;
+        }
+        return result::Ok;
+    }
+    Result Write(const QString&, const QVariant&) override { return result::Ok; }
+};
+
 } // namespace
 
 HostedGlidecap::HostedGlidecap(fMain* form, const QString& library)
@@ -76,6 +111,7 @@ HostedGlidecap::HostedGlidecap(fMain* form, const QString& library)
             } else {
                 m_widget->setObjectName(u"slTickerControl"_s);
                 m_form->slTicker->setControl(m_widget);
+                loadStoredForm();
             }
         }
     }
@@ -108,6 +144,15 @@ HostedGlidecap::~HostedGlidecap()
     }
     m_inPlace.reset();
     m_activation.control.reset();
+}
+
+void HostedGlidecap::loadStoredForm()
+{
+    const auto persist = Ref<IPersistBag>::query(m_activation.control.get(), ids::IPersistBag);
+    StoredForm form;
+    if (!persist || !result::succeeded(persist->Load(&form))) {
+        m_activation.error = u"the control's stored form could not be loaded"_s;
+    }
 }
 
 QVariant HostedGlidecap::invoke(DispId id, InvokeKind kind, QVariantList args)

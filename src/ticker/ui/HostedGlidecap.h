@@ -51,6 +51,8 @@ public:
     marqueel::IDispatcher* control() const { return m_activation.control.get(); }
 
 private:
+    /// Loads the control from the window's stored form of the band.
+    void loadStoredForm();
     QVariant invoke(marqueel::DispId id, marqueel::InvokeKind kind, QVariantList args);
     void putFont(ControlMember member, const QVariant& value);
 

@@ -6,6 +6,7 @@
 #include "shell/ui/fMain.h"
 #include "ticker/ToolScan.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,16 @@ tools::StartUpBounds& cExtension::startUpBounds()
     return bounds;
 }
 
+namespace
+{
+
+/// A start-up run is under way somewhere in the program. Its waits process
+/// events, so a timer armed meanwhile (a vehicle opened, the options closed)
+/// fires into it; the runs must still go one after another.
+bool s_runUnderWay = false;
+
+} // namespace
+
 void cExtension::tmrStartUp_Timer()
 {
     // Once per arming; the runs below wait with events processed, so the
@@ -75,24 +86,47 @@ void cExtension::tmrStartUp_Timer()
     if (m_form) {
         m_form->tmrStartUpTool->stop();
     }
-    // Everything the runs use is copied first: the options dialog may
-    // release this manager, or the window its ticker, while one waits.
-    std::vector<tools::StartUpJob> jobs;
-    for (int32_t i = 1; i <= Tools().Count(); ++i) {
-        cExTool& tool = Tools().Item(i);
-        if (tool.StartUp()) {
-            jobs.push_back(tool.startUpJob());
+    if (s_runUnderWay) {
+        // Armed again during a run: the vehicle's tools run afresh once the
+        // run under way has ended; the run under way starts no further tool.
+        m_runAgain = true;
+        if (!m_running) {
+            // The run is another manager's, ending since that one was
+            // released: look again shortly.
+            QTimer::singleShot(startUpBounds().pollMs, this, &cExtension::tmrStartUp_Timer);
         }
+        return;
     }
+    s_runUnderWay = true;
+    const auto ended = qScopeGuard([] { s_runUnderWay = false; });
+    m_running = true;
     const std::shared_ptr<bool> alive = m_alive;
     const tools::StartUpBounds bounds = startUpBounds();
-    for (const tools::StartUpJob& job : jobs) {
+    do {
+        m_runAgain = false;
+        // Everything the runs use is copied first: the options dialog may
+        // release this manager, or the window its ticker, while one waits.
+        std::vector<tools::StartUpJob> jobs;
+        for (int32_t i = 1; i <= Tools().Count(); ++i) {
+            cExTool& tool = Tools().Item(i);
+            if (tool.StartUp()) {
+                jobs.push_back(tool.startUpJob());
+            }
+        }
+        for (const tools::StartUpJob& job : jobs) {
+            // Released, or armed again: this manager's members may be gone,
+            // so only the copied flag is read first.
+            if (!*alive || m_runAgain) {
+                break;
+            }
+            Trap(u"cExTool.StartUpRun"_s, u"ツール　スタートアップ実行エラー"_s, [&] {
+                tools::runStartUp(
+                    job, [] { return mRovana::gobjTicker.get(); }, bounds, alive);
+            });
+        }
         if (!*alive) {
             return;
         }
-        Trap(u"cExTool.StartUpRun"_s, u"ツール　スタートアップ実行エラー"_s, [&] {
-            tools::runStartUp(
-                job, [] { return mRovana::gobjTicker.get(); }, bounds, alive);
-        });
-    }
+    } while (m_runAgain);
+    m_running = false;
 }

@@ -31,6 +31,8 @@ public:
     static tools::StartUpBounds& startUpBounds();
 
     /// The start-up run of every tool that asks for one, in collection order.
+    /// Runs never overlap: firing again while one waits runs the tools
+    /// afresh once it has ended.
     void tmrStartUp_Timer();
 
 private:
@@ -40,4 +42,8 @@ private:
     std::unique_ptr<cTools> m_tools;
     // Cleared at release: a start-up run still waiting sees it and gives up.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    /// This manager's start-up run is under way.
+    bool m_running = false;
+    /// The timer fired again during the run: run the tools afresh after it.
+    bool m_runAgain = false;
 };
