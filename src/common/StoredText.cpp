@@ -14,6 +14,18 @@ bool IsControl(QChar c)
            c == QChar::ParagraphSeparator;
 }
 
+QString WithoutPhotoSeparator(const QString& comment)
+{
+    QString out;
+    out.reserve(comment.size());
+    for (const QChar c : comment) {
+        if (c != u'$' || !out.endsWith(u'$')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString MemoToStored(const QString& text)
 {
     return mIniFile::JoinLines(text);

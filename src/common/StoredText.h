@@ -22,6 +22,11 @@ QString StoredToMemo(const QString& stored);
 /// and control characters other than line breaks are dropped.
 QString FitMemo(const QString& text, qsizetype maxBytes = kMaxValueBytes);
 
+/// A note photo's comment with no "$$" left in it: the photo entry is
+/// "path$$comment", split at its first "$$", so every run of "$" becomes
+/// one and "a$$$b" is stored as "a$b" and reads back whole.
+QString WithoutPhotoSeparator(const QString& comment);
+
 /// A character no stored one-line text may hold.
 bool IsControl(QChar c);
 

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/XmlTree.h"
 #include "common/mDebug.h"
@@ -155,20 +156,6 @@ QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QStrin
     return e;
 }
 
-/// A photo comment with no "$$" left in it: every run of "$" becomes one,
-/// so "a$$$b" is stored as "a$b" and reads back whole.
-QString WithoutPhotoSeparator(const QString& comment)
-{
-    QString out;
-    out.reserve(comment.size());
-    for (const QChar c : comment) {
-        if (c != u'$' || !out.endsWith(u'$')) {
-            out += c;
-        }
-    }
-    return out;
-}
-
 /// One past the highest memo line key ("Memo0", "Memo1", ...) the note
 /// holds: a damaged MemoNum (2,000,000,000) reads no more lines than that,
 /// where it would run for minutes and grow to gigabytes.
@@ -223,7 +210,8 @@ QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& 
                   u"写真 "_s + QString::number(j + 1) + u" のパス "_s + path +
                       u" は「$$」を含むか「$」で終わるため、整備ノートに記録できません"_s);
         }
-        set(u"Photo"_s + QString::number(j + 1), path + u"$$"_s + WithoutPhotoSeparator(old.left(comma)));
+        set(u"Photo"_s + QString::number(j + 1),
+            path + u"$$"_s + StoredText::WithoutPhotoSeparator(old.left(comma)));
     }
     const int32_t lines = std::min(Ini_GetLng(s, u"MemoNum"_s, 0, file), MemoLinesHeld(file, s));
     if (lines > 0) {

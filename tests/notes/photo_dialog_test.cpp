@@ -107,6 +107,14 @@ TEST_F(PhotoDialogEdit, FillsFromTheRowAndTakesTheCommentAsTypedAlsoWhenCleared)
         dialog.cmdOK_Click();
         EXPECT_EQ(dialog.Result(), (notes::NotePhoto{file, u"三<>$四"_s}));
     }
+    {
+        // A run of three "$" must not leave a separator behind either.
+        fNotePhoto dialog(nullptr, notes::NotePhoto{file, QString()});
+        dialog.txtComment->setPlainText(u"価格 a$$$b 円"_s);
+        dialog.cmdOK_Click();
+        EXPECT_EQ(dialog.Result().comment, u"価格 a$b 円"_s);
+        EXPECT_EQ(notes::ParsePhoto(notes::PhotoEntry(dialog.Result())).comment, u"価格 a$b 円"_s);
+    }
     fNotePhoto dialog(nullptr, notes::NotePhoto{file, u"古い"_s});
     dialog.txtComment->clear();
     dialog.cmdOK_Click();

@@ -132,11 +132,10 @@ void fNotePhoto::cmdOK_Click()
             warn(this, PhotoKindRefused());
             return;
         }
-        // A comment cannot hold the entry's "$$" separator.
         const QString comment =
             txtComment->toPlainText().trimmed().isEmpty()
                 ? QString()
-                : StoredText::MemoToStored(txtComment->toPlainText()).replace(u"$$"_s, u"$"_s);
+                : StoredText::WithoutPhotoSeparator(StoredText::MemoToStored(txtComment->toPlainText()));
         m_result = {file, comment};
         accept();
     });
