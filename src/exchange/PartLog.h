@@ -2,10 +2,13 @@
 
 #include "exchange/PartDefinition.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +30,10 @@ struct ExLogData {
     /// Elements of the entry this system does not know, kept as they were.
     std::vector<std::pair<QString, QString>> other;
 };
+
+/// An entry's key: the date and time, a blank and `random` (0 to 1) as
+/// single-precision text.
+QString EntryKey(const QDateTime& at, double random);
 
 /// A part's exchange log, held in memory and written back whole, atomically,
 /// after every change: an exchange whose purchases were booked is never lost
@@ -64,6 +71,13 @@ public:
     /// Writes the log as it is (the opening and the release).
     bool save();
 
+    /// Takes the place of the file's own atomic save while set, for a
+    /// change that must be written together with another file (the
+    /// purchases an entry books); false for a failed write. Empty: the
+    /// file's own save.
+    using Writer = std::function<bool(const QString& path, const QByteArray& content)>;
+    void setWriter(Writer writer) { m_writer = std::move(writer); }
+
     /// A key of the current date and time and a random number, unique in
     /// this log.
     QString newKey() const;
@@ -80,6 +94,7 @@ private:
     int32_t m_cycleMonth = 0;
     int32_t m_cycleKm = 0;
     std::vector<ExLogData> m_entries;
+    Writer m_writer;
 };
 
 } // namespace exchange
