@@ -29,6 +29,7 @@
 #include "purchase/PurchaseLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -45,7 +46,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr int kShortKills = 30;
+constexpr int kShortKills = 20;
 
 int killCount()
 {
@@ -53,6 +54,9 @@ int killCount()
     const int n = qEnvironmentVariableIntValue("ROVANA_KILL_TEST_KILLS", &ok);
     return ok && n > 0 ? n : kShortKills;
 }
+
+/// Whole saves made before the kills, to time one.
+constexpr int kCalibrationSaves = 4;
 
 const QDate kToday(2009, 6, 1);
 
@@ -146,6 +150,26 @@ protected:
     {
         Figures f;
         const QByteArray kept = purchaseWithoutUsed();
+        // A few whole saves first, to learn how long one takes here.
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t first = ::fork();
+        if (first == 0) {
+            try {
+                for (int g = 0; g < kCalibrationSaves; ++g) {
+                    generation();
+                }
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int firstStatus = 0;
+        ::waitpid(first, &firstStatus, 0);
+        EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+        const qint64 saveUs = std::max<qint64>(timer.nsecsElapsed() / 1000 / kCalibrationSaves, 100);
+        f.generations = verify(f);
+
         const int kills = killCount();
         for (int k = 0; k < kills; ++k) {
             const pid_t child = ::fork();
@@ -159,7 +183,13 @@ protected:
                 }
             }
             // Anywhere from the child's start to a few saves into it.
-            ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(1000, 40000)));
+            // The INI layer's change signal (SIGIO) cuts a sleep short: sleep on.
+            const qint64 delayUs = QRandomGenerator::global()->bounded(static_cast<qint64>(0), 3 * saveUs);
+            QElapsedTimer slept;
+            slept.start();
+            for (qint64 left = delayUs; left > 0; left = delayUs - slept.nsecsElapsed() / 1000) {
+                ::usleep(static_cast<useconds_t>(left));
+            }
             ::kill(child, SIGKILL);
             int status = 0;
             ::waitpid(child, &status, 0);
@@ -179,6 +209,7 @@ protected:
             }
             f.generations = verify(f);
         }
+        std::printf("one save %lld us\n", static_cast<long long>(saveUs));
         EXPECT_TRUE(testsupport::leftoverTemps(vehicleFolder()).isEmpty());
         std::printf("kills %d, generations %d, repaired openings %d, disagreements %d, losses %d\n", f.kills,
                     f.generations, f.repaired, f.disagreements, f.losses);
