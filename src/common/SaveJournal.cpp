@@ -76,7 +76,8 @@ struct Access {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject() ||
-            doc.object().value(u"journal"_s).toInt() != kVersion || !doc.object().value(u"files"_s).isArray()) {
+            doc.object().value(u"journal"_s).toInt() != kVersion ||
+            !doc.object().value(u"files"_s).isArray()) {
             return std::nullopt;
         }
         QList<Change> changes;
@@ -88,8 +89,8 @@ struct Access {
             }
             Change c{*file, {}, std::nullopt};
             if (o.value(u"content"_s).isString()) {
-                const auto decoded = QByteArray::fromBase64Encoding(o.value(u"content"_s).toString().toLatin1(),
-                                                                    QByteArray::AbortOnBase64DecodingErrors);
+                const auto decoded = QByteArray::fromBase64Encoding(
+                    o.value(u"content"_s).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
                 if (!decoded) {
                     return std::nullopt;
                 }
@@ -139,7 +140,8 @@ struct Access {
 
     static bool PutBack(const QString& file, const std::optional<QByteArray>& content)
     {
-        const bool ok = content ? AtomicFile::writeFile(file, *content) : QFile::remove(AtomicFile::saveTarget(file));
+        const bool ok =
+            content ? AtomicFile::writeFile(file, *content) : QFile::remove(AtomicFile::saveTarget(file));
         IniCache::forget(file);
         return ok;
     }
@@ -174,7 +176,8 @@ bool Transaction::Commit()
     m_error.clear();
     if (m_changes.size() == 1) {
         if (!Access::Apply(m_changes.first())) {
-            m_error = u"「"_s + QFileInfo(m_changes.first().file).fileName() + u"」を保存できませんでした。"_s;
+            m_error =
+                u"「"_s + QFileInfo(m_changes.first().file).fileName() + u"」を保存できませんでした。"_s;
             return false;
         }
         return true;

@@ -1,8 +1,8 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
-#include "common/mFormat.h"
 #include "common/XmlTree.h"
+#include "common/mFormat.h"
 
 #include <QDateTime>
 #include <QDir>

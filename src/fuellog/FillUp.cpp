@@ -183,7 +183,8 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
     return plan;
 }
 
-void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives, UsedItemBooking* purchase)
+void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+           UsedItemBooking* purchase)
 {
     SaveJournal::Transaction save(QFileInfo(logFile).absolutePath());
     UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);

@@ -139,7 +139,8 @@ SavePlan BuildSave(const Input& input, const QString& section, const LogState& l
 /// and SaveError (31036) when the files could not be written: nothing of
 /// the save is then in either file. Afterwards the ledger counts its
 /// bookings as made.
-void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives, UsedItemBooking* purchase);
+void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+           UsedItemBooking* purchase);
 
 /// The section of a new record: the date and time of `now`
 /// (mFormat::SectionName), moved on by a second while it names a section of

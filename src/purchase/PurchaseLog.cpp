@@ -136,7 +136,8 @@ QList<mIniFile::IniEdit> PurchaseLog::PlanBookings(const QList<UsedItems::Bookin
         // Within the slack of the stored text: exactly full, or exactly empty.
         result = std::clamp(result, 0.0, std::max(content, 0.0));
         // Each booking is stored as its text, so the next one starts from that.
-        result = static_cast<double>(mFormat::TextToSingle(mFormat::SingleToText(static_cast<float>(result))));
+        result =
+            static_cast<double>(mFormat::TextToSingle(mFormat::SingleToText(static_cast<float>(result))));
         if (!left.contains(section)) {
             order << section;
         }

@@ -3,7 +3,6 @@
 #include "BookRegistry.h"
 #include "mRovana.h"
 
-
 namespace shell
 {
 

@@ -7,8 +7,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/Platform.h"
-#include "common/SaveJournal.h"
 #include "common/ProgramFolder.h"
+#include "common/SaveJournal.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -200,9 +200,9 @@ void FinishInterruptedSave(const QString& vehicleFile)
     if (recovery.state == SaveJournal::Recovery::State::None) {
         return;
     }
-    MsgBox(recovery.Message(),
-           recovery.state == SaveJournal::Recovery::State::Finished ? platform::MsgIcon::Information
-                                                                     : platform::MsgIcon::Exclamation);
+    MsgBox(recovery.Message(), recovery.state == SaveJournal::Recovery::State::Finished
+                                   ? platform::MsgIcon::Information
+                                   : platform::MsgIcon::Exclamation);
 }
 
 } // namespace

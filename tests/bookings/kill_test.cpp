@@ -225,13 +225,15 @@ protected:
     {
         QHash<QString, double> used;
         for (const QString& s : sections) {
-            used.insert(s, mFormat::ParseNumber(Ini_GetString(s, u"Used"_s, u"?"_s, purchaseFile())).value_or(-1));
+            used.insert(
+                s, mFormat::ParseNumber(Ini_GetString(s, u"Used"_s, u"?"_s, purchaseFile())).value_or(-1));
         }
         return used;
     }
 
     /// One more purchase than the records book of it, or less, is a disagreement.
-    static void compare(const QHash<QString, double>& stored, const QHash<QString, double>& booked, Figures& f)
+    static void compare(const QHash<QString, double>& stored, const QHash<QString, double>& booked,
+                        Figures& f)
     {
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (it.value() != booked.value(it.key(), 0)) {
@@ -273,7 +275,8 @@ void fillUpGeneration(const QString& carFile)
     const QString logFile = mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s;
     const RecordLog::Ordered records = RecordLog::Load(logFile);
     const int n = static_cast<int>(records.sections.size());
-    const int last = n == 0 ? 0 : generationOf(Ini_GetString(u"R"_s + QString::number(n), u"Memo"_s, {}, logFile));
+    const int last =
+        n == 0 ? 0 : generationOf(Ini_GetString(u"R"_s + QString::number(n), u"Memo"_s, {}, logFile));
     const int g = last + 1;
     const bool edit = g % 2 == 0;
     const QString section = u"R"_s + QString::number(edit ? n : n + 1);
@@ -315,40 +318,43 @@ void fillUpGeneration(const QString& carFile)
 
 TEST_F(KillTest, FillUpAndItsAdditivesAgreeAfterEveryKill)
 {
-    testsupport::writeCp932(purchaseFile(), Purchase(u"P1"_s, u"燃料添加剤"_s) + Purchase(u"P2"_s, u"燃料添加剤"_s) +
+    testsupport::writeCp932(purchaseFile(), Purchase(u"P1"_s, u"燃料添加剤"_s) +
+                                                Purchase(u"P2"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P3"_s, u"燃料添加剤"_s));
     const QString carFile = path(u"Data/Car/Car.rvd"_s);
     const QString logFile = path(u"Data/Car/Mileage.log"_s);
-    const Figures f = run([&] { fillUpGeneration(carFile); },
-                          [&](Figures& fig) {
-                              const RecordLog::Ordered records = RecordLog::Load(logFile);
-                              const int n = static_cast<int>(records.sections.size());
-                              QHash<QString, double> booked;
-                              int generations = 0;
-                              for (int k = 1; k <= n; ++k) {
-                                  const QString s = u"R"_s + QString::number(k);
-                                  const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
-                                  // Every record there is, complete, the older ones edited.
-                                  const bool whole = records.sections.contains(s) &&
-                                                     Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
-                                                     !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
-                                                     (g == 2 * k || (k == n && g == 2 * k - 1));
-                                  if (!whole) {
-                                      ++fig.losses;
-                                      ADD_FAILURE() << "record " << k << " is missing or incomplete";
-                                  }
-                                  generations = std::max(generations, g);
-                                  for (int i = 1; i <= 5; ++i) {
-                                      const auto use = BookedUse(
-                                          Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
-                                      if (use) {
-                                          booked[use->first] += use->second;
-                                      }
-                                  }
-                              }
-                              compare(storedUsed(kAdditives), booked, fig);
-                              return generations;
-                          });
+    const Figures f =
+        run([&] { fillUpGeneration(carFile); },
+            [&](Figures& fig) {
+                const RecordLog::Ordered records = RecordLog::Load(logFile);
+                const int n = static_cast<int>(records.sections.size());
+                QHash<QString, double> booked;
+                int generations = 0;
+                for (int k = 1; k <= n; ++k) {
+                    const QString s = u"R"_s + QString::number(k);
+                    const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
+                    // Every record there is, complete, the older ones edited.
+                    const bool whole =
+                        records.sections.contains(s) &&
+                        Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
+                        !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
+                        (g == 2 * k || (k == n && g == 2 * k - 1));
+                    if (!whole) {
+                        ++fig.losses;
+                        ADD_FAILURE() << "record " << k << " is missing or incomplete";
+                    }
+                    generations = std::max(generations, g);
+                    for (int i = 1; i <= 5; ++i) {
+                        const auto use =
+                            BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
+                        if (use) {
+                            booked[use->first] += use->second;
+                        }
+                    }
+                }
+                compare(storedUsed(kAdditives), booked, fig);
+                return generations;
+            });
     EXPECT_EQ(f.disagreements, 0);
     EXPECT_EQ(f.losses, 0);
     EXPECT_GT(f.generations, 0);
@@ -402,8 +408,10 @@ void exchangeGeneration(const QString& folder, const QString& carFile)
     exchange::ExLogData entry = edit ? log.entries().back() : exchange::ExLogData{};
     UsedItems::Ledger item;
     UsedItems::Ledger additive;
-    pickField(item, purchases, u"エンジンオイル"_s, entry.item, kOils.at((k + (edit ? 1 : 0)) % 3), 4 + g % 3);
-    pickField(additive, purchases, u"オイル添加剤"_s, entry.extend[0], kOilAdditives.at((k + g) % 2), 1 + g % 2);
+    pickField(item, purchases, u"エンジンオイル"_s, entry.item, kOils.at((k + (edit ? 1 : 0)) % 3),
+              4 + g % 3);
+    pickField(additive, purchases, u"オイル添加剤"_s, entry.extend[0], kOilAdditives.at((k + g) % 2),
+              1 + g % 2);
     entry.date = u"2009/06/01"_s;
     entry.od = 10000 + g * 100;
     entry.item = item.Entries().value(0);
@@ -417,10 +425,10 @@ void exchangeGeneration(const QString& folder, const QString& carFile)
 
 TEST_F(KillTest, ExchangeAndItsPicksAgreeAfterEveryKill)
 {
-    testsupport::writeCp932(purchaseFile(), Purchase(u"O1"_s, u"エンジンオイル"_s) +
-                                                Purchase(u"O2"_s, u"エンジンオイル"_s) +
-                                                Purchase(u"O3"_s, u"エンジンオイル"_s) +
-                                                Purchase(u"A1"_s, u"オイル添加剤"_s) + Purchase(u"A2"_s, u"オイル添加剤"_s));
+    testsupport::writeCp932(purchaseFile(),
+                            Purchase(u"O1"_s, u"エンジンオイル"_s) + Purchase(u"O2"_s, u"エンジンオイル"_s) +
+                                Purchase(u"O3"_s, u"エンジンオイル"_s) +
+                                Purchase(u"A1"_s, u"オイル添加剤"_s) + Purchase(u"A2"_s, u"オイル添加剤"_s));
     const QString carFile = path(u"Data/Car/Car.rvd"_s);
     const QString folder = vehicleFolder();
     const Figures f = run([&] { exchangeGeneration(folder, carFile); },

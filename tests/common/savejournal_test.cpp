@@ -69,9 +69,10 @@ TEST_F(SaveJournalTest, FailedSecondFilePutsTheFirstBack)
 TEST_F(SaveJournalTest, JournalOfAKilledSaveIsFinishedOnceAndTwiceChangesNothing)
 {
     // A save killed after its journal and Purchase.log were written.
-    const QByteArray text = R"({"journal":1,"files":[)"
-                            R"({"file":"Purchase.log","ini":[["P1","Used","4"],["P1","Memo",null]]},)"
-                            R"({"file":"EngineOil_Log.xml","content":"PExvZz48SXRlbT5QMTwvSXRlbT48L0xvZz4="}]})";
+    const QByteArray text =
+        R"({"journal":1,"files":[)"
+        R"({"file":"Purchase.log","ini":[["P1","Used","4"],["P1","Memo",null]]},)"
+        R"({"file":"EngineOil_Log.xml","content":"PExvZz48SXRlbT5QMTwvSXRlbT48L0xvZz4="}]})";
     writeBytes(purchase(), "[P1]\r\nGoods=A\r\nUsed=4\r\nMemo=x\r\n");
     writeBytes(journal(), text);
 

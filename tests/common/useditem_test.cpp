@@ -1,6 +1,6 @@
+#include "common/AtomicFile.h"
 #include "common/UsedItem.h"
 #include "common/VbError.h"
-#include "common/AtomicFile.h"
 #include "common/mIniFile.h"
 #include "support/FakeBooking.h"
 #include "support/RecordText.h"

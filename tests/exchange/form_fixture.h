@@ -113,8 +113,9 @@ inline QString Stored(const QString& section, float use)
     return UsedItemEntry(r);
 }
 
-/// The engine oil with its two logged extend items (オイル添加剤 under the
-/// tag OilAdditive, フラッシングオイル under FlushingOil).
+/// The engine oil (category オイル) with its two logged extend items, both
+/// bought under ケミカル (オイル添加剤 under the tag OilAdditive,
+/// フラッシングオイル under FlushingOil), as the shipped definition has them.
 inline exchange::PartDefinition OilDefinition()
 {
     exchange::PartDefinition d;
@@ -127,8 +128,9 @@ inline exchange::PartDefinition OilDefinition()
     d.cycleMonth = 6;
     d.cycleKm = 5000;
     d.isExtend = true;
-    d.extend = {{{}, u"OilAdditive"_s, {}, {}, u"オイル添加剤"_s, 1800},
-                {{}, u"FlushingOil"_s, {}, {}, u"フラッシングオイル"_s, 1800}};
+    d.extend = {{u"Additive"_s, u"OilAdditive"_s, u"ケミカル"_s, u"オイル添加剤"_s, u"オイル添加剤"_s, 1800},
+                {u"Flushing"_s, u"FlushingOil"_s, u"ケミカル"_s, u"フラッシングオイル"_s,
+                 u"フラッシングオイル"_s, 1800}};
     return d;
 }
 

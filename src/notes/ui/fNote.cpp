@@ -6,12 +6,12 @@
 #include "common/Clock.h"
 #include "common/Platform.h"
 #include "common/StoredText.h"
-#include "common/ui/KeptDate.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
+#include "common/ui/KeptDate.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
 
