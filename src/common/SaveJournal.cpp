@@ -2,9 +2,9 @@
 
 #include "common/AtomicFile.h"
 #include "common/IniCache.h"
+#include "common/StoredFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,22 +126,22 @@ struct Access {
     /// The file as it was before the save: nothing when it did not exist.
     static bool Read(const QString& file, std::optional<QByteArray>& content)
     {
-        QFile f(file);
-        if (!f.exists()) {
+        const StoredFile::Contents c = StoredFile::read(file);
+        if (c.status == StoredFile::Contents::Status::Missing) {
             content.reset();
             return true;
         }
-        if (!f.open(QIODevice::ReadOnly)) {
+        if (!c.ok()) {
             return false;
         }
-        content = f.readAll();
-        return f.error() == QFileDevice::NoError;
+        content = c.bytes;
+        return true;
     }
 
     static bool PutBack(const QString& file, const std::optional<QByteArray>& content)
     {
-        const bool ok =
-            content ? AtomicFile::writeFile(file, *content) : QFile::remove(AtomicFile::saveTarget(file));
+        const bool ok = content ? AtomicFile::writeFile(file, *content)
+                                : StoredFile::remove(AtomicFile::saveTarget(file));
         IniCache::forget(file);
         return ok;
     }
@@ -209,11 +209,11 @@ bool Transaction::Commit()
         }
         // What could not be put back is finished at the next opening instead.
         if (putBack) {
-            QFile::remove(journal);
+            StoredFile::remove(journal);
         }
         return false;
     }
-    QFile::remove(journal);
+    StoredFile::remove(journal);
     return true;
 }
 
@@ -245,16 +245,12 @@ QString Recovery::Message() const
 Recovery Finish(const QString& folder)
 {
     Recovery result;
-    QFile file(journalPath(folder));
-    if (!file.exists()) {
+    const StoredFile::Contents journal = StoredFile::read(journalPath(folder), kMaxJournalBytes);
+    if (journal.status == StoredFile::Contents::Status::Missing) {
         return result;
     }
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJournalBytes) {
-        result.state = Recovery::State::Damaged;
-        return result;
-    }
-    const std::optional<QList<Access::Change>> changes = Access::Parse(folder, file.readAll());
-    file.close();
+    const std::optional<QList<Access::Change>> changes =
+        journal.ok() ? Access::Parse(folder, journal.bytes) : std::nullopt;
     if (!changes) {
         result.state = Recovery::State::Damaged;
         return result;
@@ -268,7 +264,7 @@ Recovery Finish(const QString& folder)
         result.state = Recovery::State::Failed;
         return result;
     }
-    QFile::remove(journalPath(folder));
+    StoredFile::remove(journalPath(folder));
     result.state = Recovery::State::Finished;
     return result;
 }

@@ -9,11 +9,11 @@
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
 #include "common/SaveJournal.h"
+#include "common/StoredFile.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
-#include <QFileInfo>
 #include <QLockFile>
 
 #include <algorithm>
@@ -193,7 +193,7 @@ void FinishInterruptedSave(const QString& vehicleFile)
         return;
     }
     const QString folder = mFileOperation::GetParentFolder(vehicleFile);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || StoredFile::kind(folder) != StoredFile::Kind::Folder) {
         return;
     }
     const SaveJournal::Recovery recovery = SaveJournal::Finish(folder);
