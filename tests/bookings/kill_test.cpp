@@ -22,6 +22,7 @@
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 #include "exchange/ExchangeInput.h"
+#include "exchange/PartDefinition.h"
 #include "exchange/PartLog.h"
 #include "fuellog/FillUp.h"
 #include "fuellog/RecordLog.h"
@@ -365,20 +366,18 @@ TEST_F(KillTest, FillUpAndItsAdditivesAgreeAfterEveryKill)
 const QStringList kOils = {u"O1"_s, u"O2"_s, u"O3"_s};
 const QStringList kOilAdditives = {u"A1"_s, u"A2"_s};
 
+/// The engine oil as delivered: its oil and its additive (bought under
+/// ケミカル) are picked; its flushing oil is left empty.
+const exchange::DefinitionResult& deliveredOil()
+{
+    static const exchange::DefinitionResult delivered = exchange::readPartDefinition(
+        QStringLiteral(ROVANA_SOURCE_DIR "/resources/xml/ExchangeParts/01_EngineOil.xml"));
+    return delivered;
+}
+
 exchange::PartDefinition oilDefinition()
 {
-    exchange::PartDefinition d;
-    d.fileName = u"01_EngineOil.xml"_s;
-    d.title = u"エンジンオイル"_s;
-    d.category = u"オイル"_s;
-    d.subCategory = u"エンジンオイル"_s;
-    d.rootTag = u"EngineOil"_s;
-    d.logFile = u"EngineOil_Log.xml"_s;
-    d.cycleMonth = 6;
-    d.cycleKm = 5000;
-    d.isExtend = true;
-    d.extend = {{{}, u"OilAdditive"_s, u"ケミカル"_s, {}, u"オイル添加剤"_s, 1800}};
-    return d;
+    return deliveredOil().definition.value_or(exchange::PartDefinition{});
 }
 
 /// A field's ledger and pick as the form's "一覧から選択" makes it.
@@ -425,6 +424,7 @@ void exchangeGeneration(const QString& folder, const QString& carFile)
 
 TEST_F(KillTest, ExchangeAndItsPicksAgreeAfterEveryKill)
 {
+    ASSERT_TRUE(deliveredOil().ok()) << deliveredOil().error.toStdString();
     testsupport::writeCp932(purchaseFile(),
                             Purchase(u"O1"_s, u"エンジンオイル"_s) + Purchase(u"O2"_s, u"エンジンオイル"_s) +
                                 Purchase(u"O3"_s, u"エンジンオイル"_s) +
