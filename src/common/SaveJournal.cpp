@@ -174,6 +174,16 @@ void Transaction::Replace(const QString& file, const QByteArray& content)
 bool Transaction::Commit()
 {
     m_error.clear();
+    // A journal an earlier save of this run could not take back is finished
+    // first, and this save refused: it was worked out from the files before
+    // that, and writing over the journal would lose their way to agreeing.
+    if (StoredFile::kind(journalPath(m_folder)) != StoredFile::Kind::Missing) {
+        const Recovery::State state = Finish(m_folder).state;
+        m_error = state == Recovery::State::Finished
+                      ? u"中断していた前回の保存を完了しました。もう一度保存してください。"_s
+                      : u"中断していた前回の保存を完了できないため、保存できません。"_s;
+        return false;
+    }
     if (m_changes.size() == 1) {
         if (!Access::Apply(m_changes.first())) {
             m_error =

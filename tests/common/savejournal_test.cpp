@@ -91,6 +91,21 @@ TEST_F(SaveJournalTest, JournalOfAKilledSaveIsFinishedOnceAndTwiceChangesNothing
     EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=4\r\n"));
 }
 
+TEST_F(SaveJournalTest, ASaveOverAnUnfinishedJournalFinishesItAndIsRefused)
+{
+    writeBytes(journal(), R"({"journal":1,"files":[{"file":"Purchase.log","ini":[["P1","Used","7"]]},)"
+                          R"({"file":"EngineOil_Log.xml","content":""}]})");
+    SaveJournal::Transaction tx = entrySave();
+    EXPECT_FALSE(tx.Commit());
+    EXPECT_FALSE(tx.error().isEmpty());
+    // The older save is complete; this one, worked out before it, wrote nothing.
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"7"_s);
+    EXPECT_EQ(readBytes(log()), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+    EXPECT_TRUE(tx.Commit());
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"4"_s);
+}
+
 TEST_F(SaveJournalTest, UnreadableJournalWritesNothingAndStays)
 {
     const QList<QByteArray> damaged = {
