@@ -130,11 +130,11 @@ cExchange::~cExchange()
         Save_ColumnWidth();
         m_settings.Write(exchange::ExchangeIniFileIn(ProgramFolder()));
     });
-    // Each part writes its log as it goes; once more at the release, so a
-    // log deleted while the vehicle was open is there again.
+    // Each part writes its log as it goes; the release writes only a log
+    // whose file lacks it (deleted while the vehicle was open, a failed save).
     for (const auto& p : m_parts) {
         exchange::PartLog* log = p->part().log();
-        if (log != nullptr && log->usable() && !log->save()) {
+        if (log != nullptr && log->usable() && !log->release()) {
             ReportText(u"cExParts.Class_Terminate"_s, u"交換パーツ　クラス解放エラー"_s, log->error(),
                        m_owner);
         }
