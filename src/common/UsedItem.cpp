@@ -1,6 +1,6 @@
 #include "UsedItem.h"
 
-#include "common/Trap.h"
+#include "common/VbError.h"
 #include "common/mFormat.h"
 
 #include <algorithm>
@@ -43,20 +43,6 @@ double slack(double content)
 bool wanted(const UsedItemRecord& r)
 {
     return r.Checked && r.Use > 0;
-}
-
-Booking inverse(const Booking& b)
-{
-    return {b.kind == Booking::Kind::Used ? Booking::Kind::Undo : Booking::Kind::Used, b.section, b.use};
-}
-
-void call(UsedItemBooking& purchase, const Booking& b)
-{
-    if (b.kind == Booking::Kind::Used) {
-        purchase.ExtractionUsed(b.section, b.use);
-    } else {
-        purchase.ExtractionUndo(b.section, b.use);
-    }
 }
 
 } // namespace
@@ -189,40 +175,13 @@ void Ledger::apply(const QString& section, std::optional<float> amount)
     }
 }
 
-Ledger::Run Ledger::Book(UsedItemBooking& purchase)
+void Ledger::MarkBooked()
 {
-    Run run;
-    try {
-        for (const UsedItemRecord& r : std::as_const(m_candidates)) {
-            const std::optional<float> before = BookedFor(r.Section);
-            const std::optional<Booking> b = BookingFor(r, before);
-            if (!b) {
-                continue;
-            }
-            call(purchase, *b);
-            run << Step{*b, before};
+    for (const UsedItemRecord& r : QList<UsedItemRecord>(m_candidates)) {
+        if (BookingFor(r, BookedFor(r.Section))) {
             apply(r.Section, wanted(r) ? std::optional<float>(r.Use) : std::nullopt);
         }
-    } catch (...) {
-        TakeBack(run, purchase);
-        throw;
     }
-    return run;
-}
-
-bool Ledger::TakeBack(const Run& run, UsedItemBooking& purchase) noexcept
-{
-    bool all = true;
-    for (auto it = run.crbegin(); it != run.crend(); ++it) {
-        const Step step = *it;
-        const bool undone =
-            TrapLogOnly(u"UsedItems.TakeBack"_s, [&] { call(purchase, inverse(step.booking)); });
-        if (undone) {
-            apply(step.booking.section, step.before);
-        }
-        all = all && undone;
-    }
-    return all;
 }
 
 bool HasPending(const QList<Ledger*>& ledgers)
@@ -231,31 +190,35 @@ bool HasPending(const QList<Ledger*>& ledgers)
                        [](const Ledger* ledger) { return !ledger->Pending().isEmpty(); });
 }
 
-SaveRun SaveRun::Book(const QList<Ledger*>& ledgers, UsedItemBooking& purchase)
+SaveBookings SaveBookings::Plan(const QList<Ledger*>& ledgers, UsedItemBooking* purchase,
+                                SaveJournal::Transaction& save)
 {
-    SaveRun run;
-    try {
-        for (Ledger* ledger : ledgers) {
-            Ledger::Run made = ledger->Book(purchase);
-            if (!made.isEmpty()) {
-                run.m_runs.append({ledger, std::move(made)});
-            }
-        }
-    } catch (...) {
-        run.TakeBack(purchase);
-        throw;
+    QList<Booking> calls;
+    for (const Ledger* ledger : ledgers) {
+        calls << ledger->Pending();
     }
-    return run;
+    SaveBookings plan;
+    if (calls.isEmpty()) {
+        return plan;
+    }
+    if (!purchase) {
+        Raise(vberr::ObjectRequired);
+    }
+    // Every field's calls in one rewrite of the purchase list's file.
+    save.EditIni(purchase->BookingFile(), purchase->PlanBookings(calls));
+    plan.m_ledgers = ledgers;
+    plan.m_purchase = purchase;
+    return plan;
 }
 
-bool SaveRun::TakeBack(UsedItemBooking& purchase) noexcept
+void SaveBookings::Written()
 {
-    bool all = true;
-    for (auto it = m_runs.crbegin(); it != m_runs.crend(); ++it) {
-        all = it->first->TakeBack(it->second, purchase) && all;
+    for (Ledger* ledger : std::as_const(m_ledgers)) {
+        ledger->MarkBooked();
     }
-    m_runs.clear();
-    return all;
+    if (m_purchase) {
+        m_purchase->BookingsWritten();
+    }
 }
 
 } // namespace UsedItems

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/SaveJournal.h"
+#include "common/mIniFile.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,18 +36,6 @@ QString UsedItemEntry(const UsedItemRecord& record);
 /// nothing for an entry of fewer than six fields or an amount that is no number.
 std::optional<std::pair<QString, float>> BookedUse(const QString& entry);
 
-/// Where the forms book the use of purchases: the purchase list, by the
-/// purchase record's section name.
-class UsedItemBooking
-{
-public:
-    virtual ~UsedItemBooking() = default;
-    /// Adds `use` to the Used amount of the purchase record named by its section.
-    virtual void ExtractionUsed(const QString& section, float use) = 0;
-    /// The same, subtracting `use`.
-    virtual void ExtractionUndo(const QString& section, float use) = 0;
-};
-
 namespace UsedItems
 {
 
@@ -77,6 +68,30 @@ struct Booking {
     bool operator==(const Booking&) const = default;
 };
 
+} // namespace UsedItems
+
+/// Where the forms book the use of purchases: the purchase list, by the
+/// purchase record's section name. A save works out what its bookings make
+/// of the purchase list's file first, so that the record and the purchases
+/// are written together (UsedItems::SaveBookings).
+class UsedItemBooking
+{
+public:
+    virtual ~UsedItemBooking() = default;
+    /// The file the bookings rewrite ("Purchase.log").
+    virtual QString BookingFile() const = 0;
+    /// The keys of BookingFile that the calls, made in order, leave: the
+    /// new Used of each purchase they touch. Nothing is written. Raises as
+    /// a booking is refused (UsedItems::kBookingRefused, its description the
+    /// message for the user).
+    virtual QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) = 0;
+    /// A save holding planned keys was written: the list reads its file again.
+    virtual void BookingsWritten() = 0;
+};
+
+namespace UsedItems
+{
+
 /// The booking one candidate needs at a save, given what this record has
 /// booked of that purchase (nothing when it has booked none). A candidate is
 /// wanted when it is ticked with an amount above 0. Wanted and not booked →
@@ -89,26 +104,16 @@ std::optional<Booking> BookingFor(const UsedItemRecord& record, std::optional<fl
 QStringList EntriesOf(const QList<UsedItemRecord>& candidates);
 
 /// One record's uses of purchases, from the pick to the save: what the
-/// record has booked (purchase section → amount), the candidates of the last
-/// completed pick, and their booking in the purchase list.
+/// record has booked (purchase section → amount) and the candidates of the
+/// last completed pick.
 ///
-/// The record and the purchase list always agree: Book is all or nothing
-/// (a failure takes back the bookings the call made before it raises), and
-/// a save whose record cannot be written takes the run back with TakeBack.
-/// What the ledger counts as booked changes only with bookings that held, so
-/// a retry books only what is still missing and a new pick after a failed
-/// save starts from what is really booked.
+/// What the ledger counts as booked changes only when a save holding the
+/// bookings was written (MarkBooked), so a retry books only what is still
+/// missing and a new pick after a failed save starts from what is really
+/// booked.
 class Ledger
 {
 public:
-    /// The bookings of one Book call, each with what the record had booked
-    /// of that purchase before it.
-    struct Step {
-        Booking booking;
-        std::optional<float> before;
-    };
-    using Run = QList<Step>;
-
     /// What the record has booked, from the entries it stores (the start of
     /// an edit); entries that cannot be read book nothing. Drops any pick.
     void StartFrom(const QStringList& storedEntries);
@@ -131,13 +136,8 @@ public:
 
     /// The calls a save would make now, in candidate order.
     QList<Booking> Pending() const;
-    /// Makes the pending calls. On a failure the calls made so far are taken
-    /// back (a failure of that is logged) and the failure is raised on.
-    Run Book(UsedItemBooking& purchase);
-    /// Takes back a run in reverse order; a call that cannot be taken back is
-    /// logged as "UsedItems.TakeBack" and stays counted as booked.
-    /// Returns true when every call was taken back.
-    bool TakeBack(const Run& run, UsedItemBooking& purchase) noexcept;
+    /// The pending calls were written with the record: they count as made.
+    void MarkBooked();
 
     /// The entries the record stores after a complete booking (EntriesOf
     /// the candidates).
@@ -155,21 +155,26 @@ private:
 bool HasPending(const QList<Ledger*>& ledgers);
 
 /// The bookings of one save over every item field of a record (one ledger
-/// each), all or nothing as Ledger::Book is for one field.
-class SaveRun
+/// each), written in the same transaction as the record: the record's file
+/// and the purchase list's change together or not at all, also across a
+/// crash (SaveJournal).
+class SaveBookings
 {
 public:
-    /// Makes the pending calls of each ledger in the order given. On a
-    /// failure the calls of the ledgers before it are taken back as well and
-    /// the failure is raised on; nothing of the run is left booked then.
-    static SaveRun Book(const QList<Ledger*>& ledgers, UsedItemBooking& purchase);
-    /// Takes the whole run back, last call first (the record the run was
-    /// made for could not be kept). True when every call was taken back.
-    bool TakeBack(UsedItemBooking& purchase) noexcept;
-    bool IsEmpty() const { return m_runs.isEmpty(); }
+    /// Works out the pending calls of every ledger, in the order given, as
+    /// one change of the purchase list's file and adds it to `save`. Raises
+    /// before anything is written: a refused booking as the purchase list
+    /// refuses it, and ObjectRequired (424) when calls are pending and there
+    /// is no purchase list (its tab is off). Nothing pending asks nothing.
+    static SaveBookings Plan(const QList<Ledger*>& ledgers, UsedItemBooking* purchase,
+                             SaveJournal::Transaction& save);
+    /// The save was committed: the ledgers count the calls as made and the
+    /// purchase list reloads.
+    void Written();
 
 private:
-    QList<std::pair<Ledger*, Ledger::Run>> m_runs;
+    QList<Ledger*> m_ledgers;
+    UsedItemBooking* m_purchase = nullptr;
 };
 
 } // namespace UsedItems

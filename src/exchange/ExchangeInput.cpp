@@ -1,5 +1,10 @@
 #include "exchange/ExchangeInput.h"
 
+#include "common/SaveJournal.h"
+#include "common/VbError.h"
+#include "exchange/PartLog.h"
+
+#include <QFileInfo>
 #include <QStringList>
 
 namespace exchange
@@ -44,6 +49,30 @@ int32_t WholeNumber(const QString& digits)
 {
     // The boxes take at most six digits: the value always fits.
     return digits.trimmed().toInt();
+}
+
+QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
+                  UsedItemBooking* purchase)
+{
+    if (!log.usable()) {
+        Raise(vberr::SaveError, log.error());
+    }
+    SaveJournal::Transaction save(QFileInfo(log.path()).absolutePath());
+    UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan(ledgers, purchase, save);
+    // The log writes its new content into the same transaction.
+    struct WriterScope {
+        PartLog& log;
+        ~WriterScope() { log.setWriter({}); }
+    } scope{log};
+    log.setWriter([&save](const QString& path, const QByteArray& content) {
+        save.Replace(path, content);
+        return save.Commit();
+    });
+    if (!(key.isEmpty() ? log.add(entry) : log.edit(key, entry))) {
+        Raise(vberr::SaveError, log.error());
+    }
+    bookings.Written();
+    return key.isEmpty() ? entry.key : key;
 }
 
 } // namespace exchange

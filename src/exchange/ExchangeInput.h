@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/UsedItem.h"
+
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -41,5 +44,20 @@ QString StoredMemo(const QString& text);
 
 /// The whole number of a digits-only box; 0 for an empty box.
 int32_t WholeNumber(const QString& digits);
+
+class PartLog;
+struct ExLogData;
+
+/// Saves `entry` in `log` (a new entry when `key` is empty, else the change
+/// of the entry of `key`) together with the bookings of the item fields'
+/// ledgers: the log and the purchase list's file in one transaction (its
+/// journal beside the log), every field's bookings in one rewrite of the
+/// purchase list. Returns the key of the saved entry. Raises before anything
+/// is written as UsedItems::SaveBookings::Plan does, and SaveError (31036)
+/// with the log's message when the files could not be written: nothing of
+/// the save is then in either file nor in the log in memory. Afterwards the
+/// ledgers count their bookings as made.
+QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
+                  UsedItemBooking* purchase);
 
 } // namespace exchange

@@ -4,6 +4,7 @@
 #include "common/StoredPath.h"
 #include "common/XmlTree.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -273,6 +274,14 @@ int64_t PartLog::totalPrice() const
     return sum;
 }
 
+QString EntryKey(const QDateTime& at, double random)
+{
+    // Single-precision text as the key always had, never an exponent form
+    // ("1.5E-05"): a random number below 0.0001 is written out in full.
+    return at.toString(QStringLiteral("yyyy/MM/dd H:mm:ss")) + QStringLiteral(" ") +
+           mFormat::SingleToText(static_cast<float>(random));
+}
+
 QString PartLog::newKey() const
 {
     QSet<QString> stored;
@@ -280,9 +289,8 @@ QString PartLog::newKey() const
         stored.insert(firstText(*e, kKey));
     }
     for (;;) {
-        const QString key = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd H:mm:ss")) +
-                            QStringLiteral(" ") +
-                            QString::number(QRandomGenerator::global()->generateDouble(), u'g', 7);
+        const QString key =
+            EntryKey(QDateTime::currentDateTime(), QRandomGenerator::global()->generateDouble());
         if (indexOf(key) < 0 && !stored.contains(key)) {
             return key;
         }
@@ -299,7 +307,8 @@ bool PartLog::save()
     if (!m_usable) {
         return false;
     }
-    if (AtomicFile::writeFile(m_path, serialise())) {
+    const QByteArray content = serialise();
+    if (m_writer ? m_writer(m_path, content) : AtomicFile::writeFile(m_path, content)) {
         m_dirty = false;
         return true;
     }

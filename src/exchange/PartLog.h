@@ -2,6 +2,8 @@
 
 #include "exchange/PartDefinition.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -34,6 +36,10 @@ struct ExLogData {
     QString memo; ///< lines joined with "<>"
     std::array<QString, 3> extend;
 };
+
+/// An entry's key: the date and time, a blank and `random` (0 to 1) as
+/// single-precision text.
+QString EntryKey(const QDateTime& at, double random);
 
 /// A part's exchange log: the document read from its file, changed in place
 /// and written back whole, atomically, after every change, so an exchange
@@ -84,6 +90,13 @@ public:
     /// save that failed, the file removed while the vehicle was open).
     bool release();
 
+    /// Takes the place of the file's own atomic save while set, for a
+    /// change that must be written together with another file (the
+    /// purchases an entry books); false for a failed write. Empty: the
+    /// file's own save.
+    using Writer = std::function<bool(const QString& path, const QByteArray& content)>;
+    void setWriter(Writer writer) { m_writer = std::move(writer); }
+
     /// A key of the current date and time and a random number, unique in
     /// this log.
     QString newKey() const;
@@ -114,6 +127,7 @@ private:
     QString m_epilog;
     std::unique_ptr<XmlTree::Element> m_root;
     std::vector<ExLogData> m_entries;
+    Writer m_writer;
     /// The `Log` element of each entry, in the same order.
     std::vector<XmlTree::Element*> m_logs;
     /// Whether each entry was added since the log was read.

@@ -2,8 +2,11 @@
 
 #include "MileageLog.h"
 
+#include "common/SaveJournal.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -178,6 +181,18 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
         }
     }
     return plan;
+}
+
+void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+           UsedItemBooking* purchase)
+{
+    SaveJournal::Transaction save(QFileInfo(logFile).absolutePath());
+    UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
+    save.EditIni(logFile, plan.edits);
+    if (!save.Commit()) {
+        Raise(vberr::SaveError, save.error());
+    }
+    bookings.Written();
 }
 
 QString NewSectionName(const QDateTime& now, const QStringList& existing)

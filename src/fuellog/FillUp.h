@@ -132,6 +132,16 @@ struct SavePlan {
 /// single-precision text ("そのまま" two decimals, 138.888… → "138.89").
 SavePlan BuildSave(const Input& input, const QString& section, const LogState& log);
 
+/// The write of a save: the record's keys and the bookings of its
+/// additives in one transaction (its journal beside the log), so the record
+/// and the purchase list agree even when the program is killed midway.
+/// Raises before anything is written as UsedItems::SaveBookings::Plan does,
+/// and SaveError (31036) when the files could not be written: nothing of
+/// the save is then in either file. Afterwards the ledger counts its
+/// bookings as made.
+void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+           UsedItemBooking* purchase);
+
 /// The section of a new record: the date and time of `now`
 /// (mFormat::SectionName), moved on by a second while it names a section of
 /// `existing` (compared as the INI layer does, without regard to case), so an

@@ -107,7 +107,7 @@ QList<mIniFile::IniEdit> BuildSave(const Input& in, const QString& section)
     const QString memo =
         in.memo.trimmed().isEmpty() ? QString() : StoredText::MemoToStored(StoredText::FitMemo(in.memo));
     return {
-        set(Key::Date, mFormat::ShortDate(in.date)),
+        set(Key::Date, in.keptDate.isEmpty() ? mFormat::ShortDate(in.date) : in.keptDate),
         set(Key::Category, in.category),
         set(Key::SubCategory, in.subCategory),
         set(Key::Maker, in.maker),

@@ -33,6 +33,9 @@ struct Input {
     QString editSection;
 
     QDate date;
+    /// A stored Date the picker cannot show, kept as it stands while the
+    /// user leaves the date alone; empty otherwise.
+    QString keptDate;
     QString category;
     QString subCategory;
     QString maker;
@@ -70,7 +73,8 @@ std::optional<Refusal> Check(const Input& input);
 /// The keys of the record `section` in the order the form writes them, for
 /// one Ini_SetKeys. Texts as they stand in the boxes; Quantity and Used as
 /// single-precision text, Price and Number as whole numbers, so every reader
-/// can read them back; Date in the short date form; Memo its lines joined
+/// can read them back; Date in the short date form (or the kept stored
+/// text); Memo its lines joined
 /// with "<>" (empty when blank). Raises a VbError (13) for input that Check
 /// refuses.
 QList<mIniFile::IniEdit> BuildSave(const Input& input, const QString& section);

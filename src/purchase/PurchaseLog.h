@@ -123,14 +123,23 @@ public:
     /// the result would lie above Quantity × Number or below 0. A result
     /// within the slack of a text round trip is stored as the content (or 0).
     /// A failed write raises (31036) after the INI layer's message.
-    void ExtractionUsed(const QString& section, float use) override;
-    void ExtractionUndo(const QString& section, float use) override;
+    void ExtractionUsed(const QString& section, float use);
+    void ExtractionUndo(const QString& section, float use);
+
+    /// The bookings of a save: LogFile.
+    QString BookingFile() const override { return LogFile(); }
+    /// The Used keys the calls leave, each refused as ExtractionUsed and
+    /// ExtractionUndo refuse it; a later call on the same purchase starts
+    /// from what the earlier ones left. Nothing is written.
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override;
+    /// Reloads the log.
+    void BookingsWritten() override;
 
     /// The day a reload after a booking takes for a missing Date (today by default).
     void setToday(const QDate& today) { m_today = today; }
 
 private:
-    void book(const QString& section, double delta);
+    void book(const QString& section, float use, UsedItems::Booking::Kind kind);
 
     QDate m_today;
 };

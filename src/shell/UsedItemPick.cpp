@@ -3,8 +3,6 @@
 #include "BookRegistry.h"
 #include "mRovana.h"
 
-#include "common/VbError.h"
-
 namespace shell
 {
 
@@ -23,24 +21,9 @@ std::optional<QList<UsedItemRecord>> PickFrom(IExtractItem& picker, const QStrin
     return candidates;
 }
 
-UsedItems::SaveRun BookInPurchaseList(const QList<UsedItems::Ledger*>& ledgers)
+UsedItemBooking* PurchaseList()
 {
-    if (!UsedItems::HasPending(ledgers)) {
-        return {};
-    }
-    if (!mRovana::gobjPurchase) {
-        Raise(vberr::ObjectRequired);
-    }
-    return UsedItems::SaveRun::Book(ledgers, *mRovana::gobjPurchase);
-}
-
-bool TakeBackInPurchaseList(UsedItems::SaveRun& run) noexcept
-{
-    if (run.IsEmpty()) {
-        return true;
-    }
-    // The run was made in this list: it cannot have gone while a form is open.
-    return mRovana::gobjPurchase && run.TakeBack(*mRovana::gobjPurchase);
+    return mRovana::gobjPurchase.get();
 }
 
 } // namespace shell

@@ -21,11 +21,8 @@ class IExtractItem;
 std::optional<QList<UsedItemRecord>> PickFrom(IExtractItem& picker, const QString& subCategory,
                                               const QString& editString);
 
-/// Makes the pending calls of the ledgers in the purchase list, all or
-/// nothing (UsedItems::SaveRun). Nothing pending asks nothing of the list;
-/// calls pending while the purchase tab is off raise ObjectRequired (424).
-UsedItems::SaveRun BookInPurchaseList(const QList<UsedItems::Ledger*>& ledgers);
-/// Takes a run back in the purchase list; true when all of it was.
-bool TakeBackInPurchaseList(UsedItems::SaveRun& run) noexcept;
+/// Where a save books: the open vehicle's purchase list, or nothing while
+/// its tab is off (a save with calls pending then raises ObjectRequired).
+UsedItemBooking* PurchaseList();
 
 } // namespace shell

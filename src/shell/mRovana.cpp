@@ -8,6 +8,8 @@
 #include "common/AtomicFile.h"
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
+#include "common/SaveJournal.h"
+#include "common/StoredFile.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -216,6 +218,32 @@ void ReleaseBooks()
     gobjHelp.reset();
 }
 
+namespace
+{
+
+/// A save the program was killed in (a record and the purchases it books)
+/// is finished before any book reads the vehicle's files; the driver is
+/// told once what was done.
+void FinishInterruptedSave(const QString& vehicleFile)
+{
+    if (vehicleFile.trimmed().isEmpty()) {
+        return;
+    }
+    const QString folder = mFileOperation::GetParentFolder(vehicleFile);
+    if (folder.isEmpty() || StoredFile::kind(folder) != StoredFile::Kind::Folder) {
+        return;
+    }
+    const SaveJournal::Recovery recovery = SaveJournal::Finish(folder);
+    if (recovery.state == SaveJournal::Recovery::State::None) {
+        return;
+    }
+    MsgBox(recovery.Message(), recovery.state == SaveJournal::Recovery::State::Finished
+                                   ? platform::MsgIcon::Information
+                                   : platform::MsgIcon::Exclamation);
+}
+
+} // namespace
+
 void SetDataFile(QString path, int32_t position)
 {
     Trap(u"mRovana.SetDataFile"_s, u"データファイル　切り替えエラー"_s, [&] {
@@ -243,6 +271,7 @@ void SetDataFile(QString path, int32_t position)
 
         const shell::BookFactories& books = shell::Books();
         const QString file = HistoryFiles.at(0);
+        FinishInterruptedSave(file);
         // A book whose tab is shown and that is built opens the new file.
         const auto open = [&](bool shown, const auto& factory, auto& book) {
             if (!shown || !factory) {

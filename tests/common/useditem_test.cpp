@@ -1,7 +1,12 @@
+#include "common/AtomicFile.h"
 #include "common/UsedItem.h"
 #include "common/VbError.h"
+#include "common/mIniFile.h"
+#include "support/FakeBooking.h"
 #include "support/RecordText.h"
 #include "support/TestEnv.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -10,28 +15,6 @@ using UsedItems::Ledger;
 
 namespace
 {
-
-/// The purchase list's booking calls, "Used <section> <use>" / "Undo ...";
-/// the calls numbered in `failing` (1-based) raise instead.
-class RecordingBooking final : public UsedItemBooking
-{
-public:
-    void ExtractionUsed(const QString& section, float use) override { call(u"Used "_s, section, use); }
-    void ExtractionUndo(const QString& section, float use) override { call(u"Undo "_s, section, use); }
-
-    QStringList calls;
-    QList<int> failing;
-
-private:
-    void call(const QString& kind, const QString& section, float use)
-    {
-        if (failing.contains(++m_count)) {
-            Raise(vberr::PermissionDenied);
-        }
-        calls << kind + section + u' ' + QString::number(static_cast<double>(use));
-    }
-    int m_count = 0;
-};
 
 using testsupport::Candidate;
 
@@ -42,9 +25,52 @@ QString entry(const QString& section, float use)
     return UsedItemEntry(r);
 }
 
+/// The purchase list's side: the calls of a save, "Used <section> <use>" /
+/// "Undo ...", recorded once the save holding them was written.
+class RecordingBooking final : public UsedItemBooking
+{
+public:
+    QString BookingFile() const override { return recorder.file; }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override
+    {
+        ++plans;
+        return recorder.plan(calls);
+    }
+    void BookingsWritten() override { recorder.written(); }
+
+    testsupport::BookingRecorder recorder;
+    int plans = 0;
+};
+
 class LedgerTest : public testsupport::ProgramFolderTest
 {
 protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        purchase.recorder.file = path(u"Purchase.log"_s);
+    }
+
+    /// A save of a record in Mileage.log with the bookings of `ledgers`, as
+    /// the forms make it; false when it raised or could not be written.
+    bool save(const QList<Ledger*>& ledgers, UsedItemBooking* list)
+    {
+        try {
+            SaveJournal::Transaction tx(folder());
+            UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan(ledgers, list, tx);
+            tx.EditIni(path(u"Mileage.log"_s), {{u"R"_s, u"K"_s, u"1"_s}});
+            if (!tx.Commit()) {
+                return false;
+            }
+            bookings.Written();
+            return true;
+        } catch (const VbError&) {
+            return false;
+        }
+    }
+    bool save() { return save({&ledger}, &purchase); }
+    const QStringList& calls() const { return purchase.recorder.calls; }
+
     RecordingBooking purchase;
     Ledger ledger;
 };
@@ -53,8 +79,8 @@ TEST_F(LedgerTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 {
     ledger.TakePick({Candidate(u"P1"_s, 100, true), Candidate(u"P2"_s, 0, false),
                      Candidate(u"P3"_s, 50, true), Candidate(u"P4"_s, 0, true)});
-    ledger.Book(purchase);
-    EXPECT_EQ(purchase.calls, (QStringList{u"Used P1 100"_s, u"Used P3 50"_s}));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(calls(), (QStringList{u"Used P1 100"_s, u"Used P3 50"_s}));
     EXPECT_TRUE(ledger.Candidates()[0].Regist);
     EXPECT_FALSE(ledger.Candidates()[1].Regist);
     EXPECT_EQ(ledger.BookedFor(u"P3"_s), 50.0F);
@@ -62,8 +88,8 @@ TEST_F(LedgerTest, NewRecordBooksEveryTickedPurchaseOnceBySection)
 
     // Saved again: nothing is booked twice.
     EXPECT_TRUE(ledger.Pending().isEmpty());
-    ledger.Book(purchase);
-    EXPECT_EQ(purchase.calls.size(), 2);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(calls().size(), 2);
 }
 
 TEST_F(LedgerTest, EditBooksTheChangesAgainstTheStoredEntries)
@@ -75,55 +101,63 @@ TEST_F(LedgerTest, EditBooksTheChangesAgainstTheStoredEntries)
     EXPECT_TRUE(ledger.Candidates()[1].Regist);
     EXPECT_EQ(ledger.Pending(), (QList<UsedItems::Booking>{{UsedItems::Booking::Kind::Undo, u"P1"_s, 20},
                                                            {UsedItems::Booking::Kind::Undo, u"P2"_s, 50}}));
-    ledger.Book(purchase);
-    EXPECT_EQ(purchase.calls, (QStringList{u"Undo P1 20"_s, u"Undo P2 50"_s}));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(calls(), (QStringList{u"Undo P1 20"_s, u"Undo P2 50"_s}));
     EXPECT_EQ(ledger.BookedFor(u"P1"_s), 80.0F);
     EXPECT_FALSE(ledger.BookedFor(u"P2"_s).has_value());
     EXPECT_EQ(ledger.Entries(), (QStringList{entry(u"P1"_s, 80), entry(u"P3"_s, 30)}));
 }
 
-TEST_F(LedgerTest, FailureMidwayTakesBackTheBookingsOfTheSameCall)
+TEST_F(LedgerTest, RefusedOrUnwrittenSaveBooksNothingAndARetryBooksAll)
 {
     ledger.StartFrom({entry(u"P9"_s, 10)});
     ledger.TakePick(
         {Candidate(u"P1"_s, 100, true), Candidate(u"P9"_s, 0, false), Candidate(u"P2"_s, 50, true)});
-    purchase.failing = {3};
-    EXPECT_THROW(ledger.Book(purchase), VbError);
-    EXPECT_EQ(purchase.calls,
-              (QStringList{u"Used P1 100"_s, u"Undo P9 10"_s, u"Used P9 10"_s, u"Undo P1 100"_s}));
-    EXPECT_FALSE(ledger.BookedFor(u"P1"_s).has_value());
+    const QList<UsedItems::Booking> pending = ledger.Pending();
+
+    // The third call is refused: nothing is written, nothing counts as made.
+    purchase.recorder.failAt = 3;
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(u"Purchase.log"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"Mileage.log"_s)));
+
+    // The files cannot be written: the same.
+    purchase.recorder.failAt = 0;
+    AtomicFile::failNextSaves(1);
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_EQ(ledger.Pending(), pending);
     EXPECT_EQ(ledger.BookedFor(u"P9"_s), 10.0F);
     EXPECT_FALSE(ledger.Candidates()[0].Regist);
-    EXPECT_TRUE(ledger.Candidates()[1].Regist);
 
-    purchase.calls.clear();
-    ledger.Book(purchase);
-    EXPECT_EQ(purchase.calls, (QStringList{u"Used P1 100"_s, u"Undo P9 10"_s, u"Used P2 50"_s}));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(calls(), (QStringList{u"Used P1 100"_s, u"Undo P9 10"_s, u"Used P2 50"_s}));
+    EXPECT_EQ(Ini_GetString(u"P2"_s, u"Used"_s, {}, path(u"Purchase.log"_s)), u"50"_s);
+    EXPECT_TRUE(ledger.Pending().isEmpty());
 }
 
-TEST_F(LedgerTest, BookingThatCannotBeTakenBackStaysCounted)
+TEST_F(LedgerTest, EveryFieldBooksInOnePlanAndNothingPendingAsksNoList)
 {
-    ledger.TakePick({Candidate(u"P1"_s, 100, true), Candidate(u"P2"_s, 50, true)});
-    purchase.failing = {2, 3}; // P2 fails, and so does taking P1 back
-    EXPECT_THROW(ledger.Book(purchase), VbError);
-    EXPECT_EQ(purchase.calls, QStringList{u"Used P1 100"_s});
-    // The purchase list still holds P1: a retry books P2 alone.
-    EXPECT_EQ(ledger.BookedFor(u"P1"_s), 100.0F);
-    ledger.Book(purchase);
-    EXPECT_EQ(purchase.calls, (QStringList{u"Used P1 100"_s, u"Used P2 50"_s}));
-}
+    Ledger extend;
+    ledger.TakePick({Candidate(u"P1"_s, 100, true)});
+    extend.TakePick({Candidate(u"P2"_s, 5, true)});
+    ASSERT_TRUE(save({&ledger, &extend}, &purchase));
+    EXPECT_EQ(purchase.plans, 1);
+    EXPECT_EQ(calls(), (QStringList{u"Used P1 100"_s, u"Used P2 5"_s}));
 
-TEST_F(LedgerTest, TakeBackOfARunRestoresWhatWasBooked)
-{
-    ledger.StartFrom({entry(u"P1"_s, 100)});
-    ledger.TakePick({Candidate(u"P1"_s, 60, true), Candidate(u"P2"_s, 50, true)});
-    const Ledger::Run run = ledger.Book(purchase);
-    EXPECT_TRUE(ledger.TakeBack(run, purchase));
-    EXPECT_EQ(purchase.calls,
-              (QStringList{u"Undo P1 40"_s, u"Used P2 50"_s, u"Undo P2 50"_s, u"Used P1 40"_s}));
-    EXPECT_EQ(ledger.BookedFor(u"P1"_s), 100.0F);
-    EXPECT_FALSE(ledger.BookedFor(u"P2"_s).has_value());
-    EXPECT_EQ(ledger.Pending().size(), 2);
+    // Nothing pending: no purchase list is needed.
+    EXPECT_TRUE(save({&ledger, &extend}, nullptr));
+    // Calls pending without a purchase list are refused before anything is written.
+    extend.Drop();
+    SaveJournal::Transaction tx(folder());
+    try {
+        UsedItems::SaveBookings::Plan({&ledger, &extend}, nullptr, tx);
+        ADD_FAILURE() << "no purchase list";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.err().Number, vberr::ObjectRequired);
+    }
+    EXPECT_TRUE(tx.IsEmpty());
 }
 
 TEST(UsedItemEntries, StoredEntryNamesItsPurchaseAndAmount)

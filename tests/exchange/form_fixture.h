@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeBooking.h"
 #include "support/RecordText.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
@@ -29,42 +30,48 @@ namespace exchangeform
 using namespace Qt::StringLiterals;
 
 /// The purchase list as the form books in it: the purchases it knows by
-/// section with their Used amounts, and a journal of calls ("Used A 4",
-/// "Undo A 4", "LogInput <category> <sub-category>"). A section it does not
-/// know is refused as the real list refuses it; `failAt` (1-based) makes
-/// that booking call fail as well.
+/// section with their Used amounts (`booking.used`), and a journal of calls
+/// ("Used A 4", "Undo A 4" once a save holding them was written,
+/// "LogInput <category> <sub-category>"). A section it does not know is
+/// refused as the real list refuses it; `failAt` (1-based) makes that
+/// booking call fail as well.
 class FakePurchase final : public shell::IPurchase
 {
 public:
-    using IPurchase::IPurchase;
+    explicit FakePurchase(shell::MainWindowHost& host) : IPurchase(host) { booking.knownOnly = true; }
     void setFileName(const QString&) override {}
     QString FileName() const override { return {}; }
-    void ExtractionUsed(const QString& section, float use) override { book(u"Used "_s, section, use); }
-    void ExtractionUndo(const QString& section, float use) override { book(u"Undo "_s, section, -use); }
+    QString BookingFile() const override { return booking.file; }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override
+    {
+        booking.failAt = failAt;
+        booking.onRefuse = onRefuse;
+        booking.failNumber = UsedItems::kBookingRefused;
+        booking.failText = u"購入リストの記録を変更できません。"_s;
+        return booking.plan(calls);
+    }
+    void BookingsWritten() override
+    {
+        booking.written();
+        for (const QString& call : std::as_const(booking.calls).mid(m_seen)) {
+            calls << call;
+        }
+        m_seen = static_cast<int>(booking.calls.size());
+    }
     void LogInput(const QString& category, const QString& subCategory) override
     {
         calls << u"LogInput "_s + category + u' ' + subCategory;
     }
 
-    QHash<QString, float> used;
+    testsupport::BookingRecorder booking;
+    QHash<QString, float>& used = booking.used;
     QStringList calls;
     int failAt = 0;
     /// Runs when a booking is refused, before the refusal is raised.
     std::function<void()> onRefuse;
 
 private:
-    void book(const QString& kind, const QString& section, float change)
-    {
-        if (++m_count == failAt || !used.contains(section)) {
-            if (onRefuse) {
-                onRefuse();
-            }
-            Raise(UsedItems::kBookingRefused, u"購入リストに "_s + section + u" がありません。"_s);
-        }
-        used[section] += change;
-        calls << kind + section + u' ' + QString::number(static_cast<double>(change < 0 ? -change : change));
-    }
-    int m_count = 0;
+    int m_seen = 0;
 };
 
 /// A picker that gives back what the test left in it, as if the user had
@@ -106,8 +113,9 @@ inline QString Stored(const QString& section, float use)
     return UsedItemEntry(r);
 }
 
-/// The engine oil with its two logged extend items (オイル添加剤 under the
-/// tag OilAdditive, フラッシングオイル under FlushingOil).
+/// The engine oil (category オイル) with its two logged extend items, both
+/// bought under ケミカル (オイル添加剤 under the tag OilAdditive,
+/// フラッシングオイル under FlushingOil), as the shipped definition has them.
 inline exchange::PartDefinition OilDefinition()
 {
     exchange::PartDefinition d;
@@ -120,8 +128,9 @@ inline exchange::PartDefinition OilDefinition()
     d.cycleMonth = 6;
     d.cycleKm = 5000;
     d.isExtend = true;
-    d.extend = {{{}, u"OilAdditive"_s, {}, {}, u"オイル添加剤"_s, 1800},
-                {{}, u"FlushingOil"_s, {}, {}, u"フラッシングオイル"_s, 1800}};
+    d.extend = {{u"Additive"_s, u"OilAdditive"_s, u"ケミカル"_s, u"オイル添加剤"_s, u"オイル添加剤"_s, 1800},
+                {u"Flushing"_s, u"FlushingOil"_s, u"ケミカル"_s, u"フラッシングオイル"_s,
+                 u"フラッシングオイル"_s, 1800}};
     return d;
 }
 
@@ -166,6 +175,7 @@ protected:
         auto purchase = std::make_unique<FakePurchase>(shellHost);
         this->purchase = purchase.get();
         this->purchase->used = {{u"A"_s, 0}, {u"B"_s, 0}, {u"C"_s, 0}};
+        this->purchase->booking.file = QDir(vehicleFolder()).filePath(u"Purchase.log"_s);
         mRovana::gobjPurchase = std::move(purchase);
         RegisterPickers(pickers);
     }

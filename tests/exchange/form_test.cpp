@@ -1,5 +1,6 @@
 #include "form_fixture.h"
 
+#include "common/SaveJournal.h"
 #include "exchange/ui/ExPartForms.h"
 #include "exchange/ui/fExchange.h"
 #include "support/Modal.h"
@@ -7,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +292,9 @@ TEST_F(FormTest, WithoutThePurchaseListAPickIsReportedAndAnEditStillSaves)
     EXPECT_EQ(oil.log()->entries()[0].extend[0], e.extend[0]);
 }
 
+// An extend item is bought under its own category: the purchase form opens
+// with it, not with the part's (an additive filed under オイル would never be
+// registered in the catalogue).
 TEST_F(FormTest, AddingAPurchaseOpensTheListFormAndReloadsThePicker)
 {
     fExchange f(part());
@@ -296,7 +302,7 @@ TEST_F(FormTest, AddingAPurchaseOpensTheListFormAndReloadsThePicker)
     f.ItemField_Click(2, fExchange::kNewPurchase);
     f.ItemField_Click(0, fExchange::kNewPurchase);
     EXPECT_EQ(purchase->calls,
-              (QStringList{u"LogInput オイル フラッシングオイル"_s, u"LogInput オイル エンジンオイル"_s}));
+              (QStringList{u"LogInput ケミカル フラッシングオイル"_s, u"LogInput オイル エンジンオイル"_s}));
     EXPECT_EQ(pickers[2]->requests.last(), u"Readed False"_s);
     EXPECT_EQ(pickers[0]->requests, QStringList{u"Readed False"_s});
     // The fields show what they showed before.
@@ -481,7 +487,7 @@ class RefusedBookingTest : public FormTest, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(RefusedBookingTest, TheLogIsPutBackAndTheFieldsBookingsTakenBack)
+TEST_P(RefusedBookingTest, NeitherTheLogNorThePurchasesChange)
 {
     exchange::ExPart& oil = part();
     if (GetParam().edit) {
@@ -508,12 +514,11 @@ TEST_P(RefusedBookingTest, TheLogIsPutBackAndTheFieldsBookingsTakenBack)
     ASSERT_EQ(oil.log()->entries().size(), before.size());
     if (GetParam().edit) {
         EXPECT_EQ(oil.log()->entries()[0].item, before[0].item);
-        EXPECT_EQ(purchase->calls, (QStringList{u"Undo A 4"_s, u"Used B 2"_s, u"Undo B 2"_s, u"Used A 4"_s}));
-    } else {
-        EXPECT_EQ(purchase->calls, (QStringList{u"Used B 2"_s, u"Undo B 2"_s}));
     }
+    EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_EQ(testsupport::readBytes(logPath()), onDisk);
     EXPECT_EQ(purchase->used[u"B"_s], 0);
+    EXPECT_EQ(purchase->used[u"A"_s], GetParam().edit ? 4 : 0);
 
     // A changed pick saves once and books once.
     purchase->calls.clear();
@@ -530,27 +535,52 @@ TEST_P(RefusedBookingTest, TheLogIsPutBackAndTheFieldsBookingsTakenBack)
 INSTANTIATE_TEST_SUITE_P(Modes, RefusedBookingTest,
                          ::testing::Values(RefusedCase{"NewEntry", false}, RefusedCase{"Edit", true}));
 
-TEST_F(FormTest, AnEntryThatCouldNotBePutBackIsChangedByTheRetryNotAddedAgain)
+TEST_F(FormTest, AnUnwritablePurchaseListLeavesTheLogAsItWasAndARetrySavesOnce)
 {
     exchange::ExPart& oil = part();
+    const QByteArray onDisk = testsupport::readBytes(logPath());
     fExchange f(oil);
     fillTexts(f);
-    pick(f, 0, {Purchase(u"X"_s, 4, true)});
-    purchase->onRefuse = [this] { breakSaving(); };
+    pick(f, 0, {Purchase(u"A"_s, 3, true)});
+    pick(f, 1, {Purchase(u"C"_s, 1, true)});
+    // A folder stands where Purchase.log goes.
+    QDir().mkpath(purchase->booking.file);
     f.cmdInput_Click();
-    // The entry stays in the log: the form says the log changed even if cancelled now.
-    EXPECT_EQ(oil.log()->entries().size(), 1u);
-    EXPECT_TRUE(f.LogChanged());
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.LogChanged());
+    EXPECT_TRUE(oil.log()->entries().empty());
+    EXPECT_EQ(testsupport::readBytes(logPath()), onDisk);
     EXPECT_TRUE(purchase->calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(vehicleFolder()).filePath(SaveJournal::kFileName)));
 
-    purchase->onRefuse = nullptr;
-    mendSaving();
-    pick(f, 0, {Purchase(u"X"_s, 4, false), Purchase(u"A"_s, 3, true)});
+    QDir(purchase->booking.file).removeRecursively();
+    ui->clear();
     f.cmdInput_Click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     ASSERT_EQ(oil.log()->entries().size(), 1u);
-    EXPECT_EQ(oil.log()->entries()[0].item, Stored(u"A"_s, 3));
-    EXPECT_EQ(purchase->calls, QStringList{u"Used A 3"_s});
+    // Both fields in one rewrite of the purchase list, beside the log's.
+    EXPECT_EQ(purchase->calls, (QStringList{u"Used A 3"_s, u"Used C 1"_s}));
+    EXPECT_EQ(mIniFile::Ini_GetString(u"A"_s, u"Used"_s, {}, purchase->booking.file), u"3"_s);
+    EXPECT_EQ(mIniFile::Ini_GetString(u"C"_s, u"Used"_s, {}, purchase->booking.file), u"1"_s);
+    EXPECT_FALSE(QFileInfo::exists(QDir(vehicleFolder()).filePath(SaveJournal::kFileName)));
+}
+
+TEST_F(FormTest, AnEntryWithoutAnItemEditsAsStoredAndSaves)
+{
+    exchange::ExPart& oil = part();
+    addEntry(QString());
+    fExchange f(oil);
+    f.PrepareEdit(oil.log()->entries().front());
+    EXPECT_EQ(f.cmbItem->currentIndex(), fExchange::kChosen);
+    EXPECT_EQ(f.cmbItem->currentText(), QString());
+    f.txtPrice->setText(u"1800"_s);
+    f.cmdInput_Click();
+    EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    ASSERT_EQ(oil.log()->entries().size(), 1u);
+    EXPECT_EQ(oil.log()->entries()[0].item, QString());
+    EXPECT_EQ(oil.log()->entries()[0].price, 1800);
+    EXPECT_TRUE(purchase->calls.isEmpty());
 }
 
 // ---- Places -------------------------------------------------------------------------

@@ -455,4 +455,12 @@ TEST_F(PartLogFile, AReadOnlyLogIsNeverReplaced)
     EXPECT_EQ(onDisk(), before);
 }
 
+TEST(PartLogKey, TheRandomPartIsSingleTextWithoutAnExponent)
+{
+    const QDateTime at(QDate(2009, 3, 15), QTime(8, 5, 9));
+    EXPECT_EQ(exchange::EntryKey(at, 0.25), QStringLiteral("2009/03/15 8:05:09 0.25"));
+    EXPECT_EQ(exchange::EntryKey(at, 1.5e-5), QStringLiteral("2009/03/15 8:05:09 0.000015"));
+    EXPECT_EQ(exchange::EntryKey(at, 0.123456789), QStringLiteral("2009/03/15 8:05:09 0.1234568"));
+}
+
 } // namespace

@@ -39,6 +39,7 @@ protected:
         shell::Books().purchase = [this](shell::MainWindowHost& h) {
             auto p = std::make_unique<FakePurchase>(h);
             p->used = {{u"A"_s, 0}, {u"B"_s, 0}};
+            p->booking.file = path(u"Data/Car/Purchase.log"_s);
             purchase = p.get();
             return p;
         };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakeBooking.h"
 #include "support/RecordText.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
@@ -79,35 +80,43 @@ public:
     QString gasoline = u"軽油"_s;
 };
 
-/// The purchase list's booking calls, "Used <section> <use>" / "Undo ...";
-/// the call numbered `failAt` (1-based) raises `failNumber` with `failText` instead.
+/// The purchase list's booking calls, "Used <section> <use>" / "Undo ...",
+/// made once the save holding them was written; the call numbered `failAt`
+/// (1-based) raises `failNumber` with `failText` instead.
 class FakePurchase final : public shell::IPurchase
 {
 public:
     using IPurchase::IPurchase;
     void setFileName(const QString&) override {}
     QString FileName() const override { return {}; }
-    void ExtractionUsed(const QString& section, float use) override { call(u"Used "_s, section, use); }
-    void ExtractionUndo(const QString& section, float use) override { call(u"Undo "_s, section, use); }
+    QString BookingFile() const override { return file; }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& bookings) override
+    {
+        m_booking.failAt = failAt;
+        m_booking.failNumber = failNumber;
+        m_booking.failText = failText;
+        return m_booking.plan(bookings);
+    }
+    void BookingsWritten() override
+    {
+        m_booking.written();
+        calls << m_booking.calls;
+        m_booking.calls.clear();
+    }
     void LogInput(const QString& category, const QString& subCategory) override
     {
         calls << u"LogInput "_s + category + u' ' + subCategory;
     }
 
+    /// Where the planned Used keys are written.
+    QString file;
     QStringList calls;
     int failAt = 0;
     int32_t failNumber = vberr::PermissionDenied;
     QString failText;
 
 private:
-    void call(const QString& kind, const QString& section, float use)
-    {
-        if (++m_count == failAt) {
-            Raise(failNumber, failText);
-        }
-        calls << kind + section + u' ' + QString::number(static_cast<double>(use));
-    }
-    int m_count = 0;
+    testsupport::BookingRecorder m_booking;
 };
 
 /// An item picker that returns the candidates a test left for it, as if the
@@ -192,6 +201,7 @@ protected:
     {
         auto purchase = std::make_unique<FakePurchase>(shellHost);
         FakePurchase* p = purchase.get();
+        p->file = path(u"Data/Car/Purchase.log"_s);
         mRovana::gobjPurchase = std::move(purchase);
         return p;
     }

@@ -342,7 +342,7 @@ TEST_F(FillUpFormTest, FailedWriteLeavesTheFileAndARetryWritesOneRecord)
     EXPECT_EQ(sections(), (QStringList{u"A"_s, u"2009/03/15 8:05:09"_s}));
 }
 
-TEST_F(FillUpFormTest, FailedBookingIsTakenBackAndARetryWritesOneRecordBookedOnce)
+TEST_F(FillUpFormTest, FailedBookingWritesNothingAndARetryWritesOneRecordBookedOnce)
 {
     FakePicker* picker = installPicker();
     formtest::FakePurchase* purchase = installPurchase();
@@ -355,8 +355,8 @@ TEST_F(FillUpFormTest, FailedBookingIsTakenBackAndARetryWritesOneRecordBookedOnc
     f.cmdInput_Click();
     EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError});
     EXPECT_NE(f.result(), QDialog::Accepted);
-    // P1's booking is taken back and no record claims either purchase.
-    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
+    // Nothing is booked and no record claims either purchase.
+    EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_FALSE(QFile::exists(logFile()));
 
     Clock::setFixed(QDateTime(QDate(2009, 3, 15), QTime(8, 6, 0)));
@@ -365,7 +365,7 @@ TEST_F(FillUpFormTest, FailedBookingIsTakenBackAndARetryWritesOneRecordBookedOnc
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u' ').toStdString();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(sections(), QStringList{u"2009/03/15 8:06:00"_s});
-    EXPECT_EQ(purchase->calls.mid(2), (QStringList{u"Used P1 100"_s, u"Used P2 50"_s}));
+    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Used P2 50"_s}));
     EXPECT_EQ(stored(u"2009/03/15 8:06:00"_s, u"FuelAdd2"_s), u"メーカーP2<>添加剤P2<>50<>ml<>P2<>True"_s);
     EXPECT_EQ(host.calls.count(u"LogAdd 2009/03/15 8:06:00 False 0"_s), 1);
     mItemEditor::GetItemList(u"ガソリンスタンド"_s);
@@ -388,7 +388,7 @@ TEST_F(FillUpFormTest, BookingThePurchaseListRefusesSaysWhy)
     EXPECT_FALSE(QFile::exists(logFile()));
 }
 
-TEST_F(FillUpFormTest, RecordThatCannotBeWrittenTakesItsBookingsBack)
+TEST_F(FillUpFormTest, RecordThatCannotBeWrittenBooksNothing)
 {
     writeLog(u"[A]\nDate=2009/03/01\nOd=12000\n"_s);
     host.ods = {12000};
@@ -400,12 +400,14 @@ TEST_F(FillUpFormTest, RecordThatCannotBeWrittenTakesItsBookingsBack)
     QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     f.cmdInput_Click();
     EXPECT_TRUE(ui->messageTexts().contains(kSaveError)) << ui->messageTexts().join(u' ').toStdString();
-    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
+    EXPECT_TRUE(purchase->calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(purchase->file));
 
     QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::WriteOwner);
     f.cmdInput_Click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    EXPECT_EQ(purchase->calls.mid(2), QStringList{u"Used P1 100"_s});
+    EXPECT_EQ(purchase->calls, QStringList{u"Used P1 100"_s});
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase->file), u"100"_s);
     EXPECT_EQ(stored(u"2009/03/15 8:05:09"_s, u"FuelAdd1"_s), u"メーカーP1<>添加剤P1<>100<>ml<>P1<>True"_s);
 }
 
@@ -423,7 +425,7 @@ TEST_F(FillUpFormTest, CancelAfterAFailedBookingWritesNothingAndLeavesNothingBoo
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(host.calls, QStringList{u"FormCancel True"_s});
     EXPECT_FALSE(QFile::exists(logFile()));
-    EXPECT_EQ(purchase->calls, (QStringList{u"Used P1 100"_s, u"Undo P1 100"_s}));
+    EXPECT_TRUE(purchase->calls.isEmpty());
 }
 
 TEST_F(FillUpFormTest, PickedAdditivesAreListedBookedAndStored)

@@ -1,12 +1,15 @@
 // A fill-up or exchange record and the purchase list must agree whatever the
 // user does: every sequence below runs the shared booking (UsedItems::Ledger)
-// with the picker's rules against a real Purchase.log, and checks the Used
-// amounts in the file and the entries the record stores.
+// with the picker's rules and the record's save against a real Purchase.log,
+// and checks the Used amounts in the file and the entries the record stores.
 
 #include "purchase_fixture.h"
 #include "support/RowName.h"
 
+#include "common/SaveJournal.h"
 #include "purchase/ItemPicker.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -19,37 +22,25 @@ using purchasetest::Purchase;
 namespace
 {
 
-/// The purchase list, with the n-th booking call of a save failing.
+/// The purchase list, with the n-th booking call of a save refused.
 class FailingBooking final : public UsedItemBooking
 {
 public:
     explicit FailingBooking(UsedItemBooking& target) : m_target(target) {}
-    void ExtractionUsed(const QString& section, float use) override
+    QString BookingFile() const override { return m_target.BookingFile(); }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override
     {
-        fail();
-        m_target.ExtractionUsed(section, use);
+        if (m_failAt > 0 && m_failAt <= calls.size()) {
+            Raise(UsedItems::kBookingRefused, u"refused"_s);
+        }
+        return m_target.PlanBookings(calls);
     }
-    void ExtractionUndo(const QString& section, float use) override
-    {
-        fail();
-        m_target.ExtractionUndo(section, use);
-    }
-    void startSave(int failAt)
-    {
-        m_failAt = failAt;
-        m_calls = 0;
-    }
+    void BookingsWritten() override { m_target.BookingsWritten(); }
+    void startSave(int failAt) { m_failAt = failAt; }
 
 private:
-    void fail()
-    {
-        if (++m_calls == m_failAt) {
-            Raise(vberr::PermissionDenied);
-        }
-    }
     UsedItemBooking& m_target;
     int m_failAt = 0;
-    int m_calls = 0;
 };
 
 struct Step {
@@ -155,20 +146,30 @@ protected:
         ledger.TakePick(picker.Candidates());
     }
 
+    /// The record's save as the forms make it: its key and the bookings in
+    /// one transaction.
     void save(int failAt, bool writable)
     {
         booking.startSave(failAt);
+        const QString recordFile = path(u"Data/Car/Mileage.log"_s);
+        if (!writable) {
+            QDir().mkpath(recordFile);
+        }
         try {
-            const UsedItems::Ledger::Run run = ledger.Book(booking);
-            if (!writable) {
-                ledger.TakeBack(run, log);
-                return;
-            }
-            if (ledger.HasPick()) {
-                record = ledger.Entries();
+            SaveJournal::Transaction tx(path(u"Data/Car"_s));
+            UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&ledger}, &booking, tx);
+            tx.EditIni(recordFile, {{u"R"_s, u"K"_s, u"1"_s}});
+            if (tx.Commit()) {
+                bookings.Written();
+                if (ledger.HasPick()) {
+                    record = ledger.Entries();
+                }
             }
         } catch (const VbError&) {
             // The form shows its message and stays open.
+        }
+        if (!writable) {
+            QDir(recordFile).removeRecursively();
         }
     }
 

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -300,6 +301,60 @@ TEST_F(PurchaseWindowTest, FormLockedToACategoryAndEditKeepsTheSection)
     EXPECT_EQ(cells(7).last(), u"2800"_s);
     EXPECT_EQ(side().lblPurchaseTP->text(), u"¥4,900"_s);
 }
+
+/// A stored purchase date as the edit finds it, and what a save without
+/// touching the date (or after choosing one) writes back.
+struct StoredDateCase {
+    const char* name;
+    const char16_t* stored;
+    const char16_t* shown; ///< the picker's date when it shows the stored one
+    bool kept;             ///< the form says it keeps the stored text
+    bool choose;           ///< the user picks 2009/02/20 before saving
+    const char16_t* written;
+};
+void PrintTo(const StoredDateCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class PurchaseFormStoredDate : public PurchaseWindowTest, public testing::WithParamInterface<StoredDateCase>
+{
+};
+
+TEST_P(PurchaseFormStoredDate, EditKeepsTheStoredDateUnlessTheUserChoosesOne)
+{
+    const StoredDateCase& c = GetParam();
+    mIniFile::Ini_SetString(u"p3"_s, u"Date"_s, QString::fromUtf16(c.stored), purchaseLog());
+    load(u"購入リスト"_s);
+    fPurchase form(*shop(), window.get());
+    form.PrepareEdit(purchase::ReadRecord(purchaseLog(), u"p3"_s, Clock::today()));
+    if (!c.kept) {
+        EXPECT_EQ(form.dtpDate->date().toString(u"yyyy/MM/dd"_s), QString::fromUtf16(c.shown));
+    }
+    EXPECT_EQ(!form.lblDateKept->isHidden(), c.kept);
+    if (c.kept) {
+        // Said in red, with the stored text.
+        EXPECT_TRUE(form.lblDateKept->text().contains(QString::fromUtf16(c.stored)));
+        EXPECT_TRUE(form.lblDateKept->styleSheet().contains(u"color"_s));
+    }
+    if (c.choose) {
+        form.dtpDate->setDate(QDate(2009, 2, 20));
+        EXPECT_TRUE(form.lblDateKept->isHidden());
+    }
+    form.cmdInput_Click();
+    EXPECT_EQ(stored(u"p3"_s, u"Date"_s), QString::fromUtf16(c.written));
+    EXPECT_EQ(stored(u"p3"_s, u"Goods"_s), u"GTX"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PurchaseFormStoredDate,
+    testing::Values(
+        StoredDateCase{"Readable", u"2009/03/01", u"2009/03/01", false, false, u"2009/03/01"},
+        StoredDateCase{"ShortFormIsWrittenInFull", u"2009/1/5", u"2009/01/05", false, false, u"2009/01/05"},
+        StoredDateCase{"UnreadableIsKept", u"不明", u"", true, false, u"不明"},
+        StoredDateCase{"ImpossibleIsKept", u"2009/02/30", u"", true, false, u"2009/02/30"},
+        StoredDateCase{"UnreadableReplacedByTheChosenDate", u"不明", u"", true, true, u"2009/02/20"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The item picker -----------------------------------------------------------------------
 

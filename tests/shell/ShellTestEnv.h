@@ -174,8 +174,9 @@ class FakePurchase final : public FakeBook<shell::IPurchase>
 {
 public:
     explicit FakePurchase(shell::MainWindowHost& host) : FakeBook(host, u"purchase"_s, {u"購入リスト"_s}) {}
-    void ExtractionUsed(const QString&, float) override {}
-    void ExtractionUndo(const QString&, float) override {}
+    QString BookingFile() const override { return {}; }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>&) override { return {}; }
+    void BookingsWritten() override {}
     void LogInput(const QString&, const QString&) override {}
 };
 

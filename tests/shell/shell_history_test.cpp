@@ -1,10 +1,12 @@
 #include "ShellTestEnv.h"
 
+#include "common/SaveJournal.h"
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "support/RowName.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -222,6 +224,30 @@ TEST_F(DataFileSwitch, BooksNotBuiltAreSkipped)
     mr::SetDataFile(cars[0], 4);
     EXPECT_EQ(host.tabs,
               (QStringList{u"スペック"_s, u"燃費ログ"_s, u"燃費グラフ"_s, u"購入リスト"_s, u"ヘルプ"_s}));
+}
+
+TEST_F(DataFileSwitch, AnInterruptedSaveIsFinishedBeforeTheBooksOpenAndToldOnce)
+{
+    // Killed after its journal was written, before Purchase.log was replaced.
+    const QString folder = path(u"Data/A"_s);
+    testsupport::writeCp932(folder + u"/Purchase.log"_s, u"[P1]\nGoods=添加剤\nUsed=0\n"_s);
+    testsupport::writeBytes(
+        folder + u"/"_s + SaveJournal::kFileName,
+        R"({"journal":1,"files":[{"file":"Purchase.log","ini":[["P1","Used","100"]]},)"
+        R"({"file":"Mileage.log","ini":[["R1","FuelAdd1","M<>N<>100<>ml<>P1<>True"]]}]})");
+    ui->clear();
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, folder + u"/Purchase.log"_s), u"100"_s);
+    EXPECT_EQ(mIniFile::Ini_GetString(u"R1"_s, u"FuelAdd1"_s, {}, folder + u"/Mileage.log"_s),
+              u"M<>N<>100<>ml<>P1<>True"_s);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + SaveJournal::kFileName));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"Purchase.log"_s));
+    EXPECT_TRUE(ui->messages[0].text.contains(u"Mileage.log"_s));
+
+    ui->clear();
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 struct StartTabRow {

@@ -16,8 +16,8 @@ namespace exchange::ui
 /// keys. Each refuses a part that did not load (with the part's reason),
 /// traps and reports its own failures, and returns true when the part's log
 /// changed: the caller then refreshes its rows and runs the part's due check
-/// again. An entry is saved before its purchases are booked, a failed save
-/// books nothing, and bookings that fail put the log back (fExchange).
+/// again. An entry and the bookings of its purchases are written together
+/// or not at all (fExchange).
 bool LogInputForm(QWidget* owner, ExPart& part);
 
 /// `key` names the entry to change; an empty or unknown key does nothing.

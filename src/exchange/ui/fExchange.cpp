@@ -217,6 +217,7 @@ void fExchange::PresetSlots()
     cmbParts->setCurrentIndex(0);
     cmbParts->setEnabled(false);
     m_slots[0].subCategory = def.subCategory;
+    m_slots[0].category = def.category;
 
     // A slot is offered only for an extend item the log keeps: one without
     // a Tag is never written, so what it booked would be lost.
@@ -228,6 +229,9 @@ void fExchange::PresetSlots()
             lblExtendItem[i]->setText(extends[i].text);
             lblExtendItem[i]->adjustSize();
             m_slots[i + 1].subCategory = extends[i].text;
+            // An extend item is bought under its own category (an additive
+            // is no engine oil), so the purchase form offers that one.
+            m_slots[i + 1].category = extends[i].category;
             any = true;
         }
         lblExtendItem[i]->setEnabled(kept);
@@ -268,8 +272,10 @@ void fExchange::PrepareEdit(const exchange::ExLogData& entry)
         slot.stored = stored[i];
         slot.tag = stored[i];
         slot.ledger.StartFrom({stored[i]});
-        // An empty stored text shows nothing chosen.
-        ShowChosen(slot, exchange::ItemCaption(slot.tag, i == 0 ? 5 : 4));
+        // An empty extend text shows nothing chosen; the item, whatever it
+        // holds (converted logs may hold nothing), is shown as stored, so
+        // the entry can be changed without picking its item again.
+        ShowChosen(slot, exchange::ItemCaption(slot.tag, i == 0 ? 5 : 4), i == 0);
     }
 }
 
@@ -359,20 +365,20 @@ void fExchange::AddPurchase(Slot& slot)
     if (!mRovana::gobjPurchase) {
         Raise(vberr::ObjectRequired);
     }
-    mRovana::gobjPurchase->LogInput(m_part.definition().category, slot.subCategory);
+    mRovana::gobjPurchase->LogInput(slot.category, slot.subCategory);
     // The next pick offers the new purchase too.
     if (slot.picker) {
         slot.picker->setReaded(false);
     }
 }
 
-void fExchange::ShowChosen(Slot& slot, const QString& caption)
+void fExchange::ShowChosen(Slot& slot, const QString& caption, bool evenEmpty)
 {
     const QSignalBlocker block(slot.combo);
     while (slot.combo->count() > kChosen) {
         slot.combo->removeItem(kChosen);
     }
-    if (slot.tag.isEmpty()) {
+    if (slot.tag.isEmpty() && !evenEmpty) {
         ShowEntry(slot, kNothing);
         return;
     }
@@ -392,9 +398,8 @@ void fExchange::ShowEntry(Slot& slot, int entry)
 
 bool fExchange::Check()
 {
-    const Slot& item = m_slots[0];
     const std::optional<exchange::MissingInput> missing =
-        exchange::FirstMissing({txtOd->text(), cmbItem->currentIndex() == kChosen && !item.tag.isEmpty(),
+        exchange::FirstMissing({txtOd->text(), cmbItem->currentIndex() == kChosen,
                                 cmbPlaceCategory->currentText(), cmbPlace->currentText(), txtPrice->text()});
     if (!missing) {
         return true;
@@ -411,33 +416,20 @@ void fExchange::Save()
     if (log == nullptr || !log->usable()) {
         Raise(vberr::SaveError, m_part.refusal());
     }
-    exchange::ExLogData entry = Entry();
-    const QString key = m_edit ? m_original.key : m_savedKey;
-    if (!(key.isEmpty() ? log->add(entry) : log->edit(key, entry))) {
-        Raise(vberr::SaveError, log->error());
-    }
-    const QString savedKey = key.isEmpty() ? entry.key : key;
-    m_logChanged = true;
-
     QList<UsedItems::Ledger*> ledgers;
     for (Slot& slot : m_slots) {
         if (slot.combo->isEnabled()) {
             ledgers << &slot.ledger;
         }
     }
-    try {
-        shell::BookInPurchaseList(ledgers);
-    } catch (...) {
-        // The bookings are all undone: the log goes back to what it was.
-        const bool putBack = m_edit ? log->edit(savedKey, m_original) : log->remove(savedKey);
-        if (!m_edit) {
-            m_savedKey = putBack ? QString() : savedKey;
-        }
-        m_logChanged = !putBack;
-        throw;
-    }
-    m_savedKey.clear();
+    // The entry and its bookings are written together or not at all.
+    const QString key = m_edit ? m_original.key : m_savedKey;
+    const QString saved = exchange::SaveEntry(*log, Entry(), key, ledgers, shell::PurchaseList());
+    // A retry after a later failure changes this entry instead of adding another.
+    m_savedKey = saved;
+    m_logChanged = true;
 
+    const exchange::ExLogData entry = Entry();
     mItemEditor::ItemAdd(kShop, entry.placeCategory, QString(), entry.place, 0, QString(), 0, QString(),
                          true);
 }

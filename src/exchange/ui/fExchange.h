@@ -36,10 +36,10 @@ class ExPart;
 /// The item field and the part's extend slots each take one purchase from
 /// the purchase list through a picker of their own ("一覧から選択"), or
 /// open the purchase input form first ("購入リストに新規で追加"). OK checks
-/// the input in screen order, saves the entry in the part's log, then books
-/// the picks in the purchase list and registers the place in the catalogue,
-/// and accepts. A save that fails books nothing; bookings that fail put the
-/// log back as it was. Either failure is reported and the form stays open,
+/// the input in screen order, saves the entry in the part's log together
+/// with the bookings of the picks in the purchase list (one transaction),
+/// registers the place in the catalogue, and accepts. A save or booking that
+/// fails writes nothing; it is reported and the form stays open,
 /// so the user can change the pick or cancel; a retry never saves a second
 /// entry. Cancel (button or Escape) writes and books nothing.
 class fExchange final : public QDialog
@@ -102,7 +102,8 @@ private:
     struct Slot {
         QComboBox* combo = nullptr;
         std::unique_ptr<shell::IExtractItem> picker;
-        /// The purchase sub-category the field picks from.
+        /// The purchase category and sub-category the field picks from.
+        QString category;
         QString subCategory;
         /// The used-purchase text the field hands back.
         QString tag;
@@ -119,8 +120,9 @@ private:
     void PresetSlots();
     void ExtractItem(Slot& slot);
     void AddPurchase(Slot& slot);
-    /// Shows the field's chosen item as entry 3, or entry 0 when none.
-    void ShowChosen(Slot& slot, const QString& caption);
+    /// Shows the field's chosen item as entry 3, or entry 0 when none
+    /// (`evenEmpty`: an empty stored item as an empty entry 3).
+    void ShowChosen(Slot& slot, const QString& caption, bool evenEmpty = false);
     void ShowEntry(Slot& slot, int entry);
     bool Check();
     void Save();
@@ -131,8 +133,8 @@ private:
 
     bool m_edit = false;
     exchange::ExLogData m_original;
-    /// The key of the entry an earlier OK left in the log (a new entry whose
-    /// putting back failed): a retry changes it instead of adding another.
+    /// The key of the entry an earlier OK saved (a later step failed and the
+    /// form stayed open): a retry changes it instead of adding another.
     QString m_savedKey;
     bool m_logChanged = false;
 };

@@ -541,13 +541,9 @@ bool fMileage::Save()
     };
     const FillUp::SavePlan plan = FillUp::BuildSave(in, section, log);
 
-    // Booked first, all or nothing, and taken back when the record cannot be
-    // written: the record's entries never claim a booking that did not hold.
-    UsedItems::SaveRun run = shell::BookInPurchaseList({&m_additives});
-    if (!mIniFile::Ini_SetKeys(plan.edits, logFile)) {
-        shell::TakeBackInPurchaseList(run);
-        Raise(vberr::SaveError);
-    }
+    // The record and its bookings together: the record's entries never
+    // claim a booking that did not hold.
+    FillUp::Write(plan, logFile, m_additives, shell::PurchaseList());
     m_savedSection = section;
     if (plan.lastDistance) {
         m_host.setLastDistance(*plan.lastDistance);

@@ -11,6 +11,7 @@
 #include "common/mFormat.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
+#include "common/ui/KeptDate.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
 
@@ -116,11 +117,7 @@ void fNote::CreateFields(QGridLayout& grid)
     row(3, u"実施場所(&S)："_s, cmbPlace, false);
     row(4, u"費用(&P)："_s, txtPrice, true);
     row(5, u"総走行距離(O)："_s, txtOd, true);
-    lblDateKept = new QLabel(this);
-    lblDateKept->setObjectName(u"lblDateKept"_s);
-    lblDateKept->setWordWrap(true);
-    lblDateKept->setStyleSheet(u"color: #b00000;"_s);
-    lblDateKept->hide();
+    lblDateKept = KeptDate::NewLabel(this);
     fields->addWidget(lblDateKept, 6, 0, 1, 3);
     fields->setRowStretch(7, 1);
     grid.addLayout(fields, 0, 0, 2, 1);
@@ -202,21 +199,7 @@ void fNote::ShowRecord(const notes::NoteRecord& edited)
     // What is stored is shown and kept, also a kind or content the
     // catalogue lacks.
     m_section = edited.Section;
-    const std::optional<QDate> date = mFormat::ParseDate(edited.Date);
-    if (date && *date >= dtpDate->minimumDate() && *date <= dtpDate->maximumDate()) {
-        dtpDate->setDate(*date);
-    } else {
-        // A date the picker cannot show is not replaced behind the
-        // user's back: it stays as stored until a date is chosen.
-        m_keptDate = edited.Date;
-        lblDateKept->setText(u"保存されている実施日「"_s + edited.Date +
-                             u"」は日付として読めません。実施日を選び直さなければ、そのまま残します。"_s);
-        lblDateKept->show();
-        connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
-            m_keptDate.clear();
-            lblDateKept->hide();
-        });
-    }
+    m_keptDate.Show(dtpDate, lblDateKept, edited.Date, u"実施日"_s);
     cmbAssortment->setCurrentText(edited.Assortment);
     FillContents(edited.Assortment);
     cmbContent->setCurrentText(edited.Content);
@@ -354,7 +337,7 @@ void fNote::cmdInput_Click()
     in.edit = m_edit;
     in.editSection = m_section;
     in.date = dtpDate->date();
-    in.keptDate = m_keptDate;
+    in.keptDate = m_keptDate.Kept();
     in.assortment = cmbAssortment->currentText();
     in.content = cmbContent->currentText();
     in.place = cmbPlace->currentText();

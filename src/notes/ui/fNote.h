@@ -3,6 +3,8 @@
 #include "notes/NoteForm.h"
 #include "notes/NoteLog.h"
 
+#include "common/ui/KeptDate.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -82,7 +84,7 @@ private:
     QString m_section;
     notes::Form::SaveState m_state;
     /// The stored Date text kept while the user leaves the date alone.
-    QString m_keptDate;
+    KeptDate m_keptDate;
     int32_t m_selectedPhoto = 0;
     std::unique_ptr<cTransparency> m_transparency;
 };

@@ -181,15 +181,8 @@ void cPurchase::LogGetData()
     mctlcmbExtract_Click();
 }
 
-void cPurchase::ExtractionUsed(const QString& section, float use)
+void cPurchase::BookingsWritten()
 {
-    m_log.ExtractionUsed(section, use);
-    LogGetData();
-}
-
-void cPurchase::ExtractionUndo(const QString& section, float use)
-{
-    m_log.ExtractionUndo(section, use);
     LogGetData();
 }
 

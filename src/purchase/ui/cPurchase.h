@@ -65,10 +65,15 @@ public:
     bool FormCancel() const { return m_formCancel; }
     void setFormCancel(bool cancel) { m_formCancel = cancel; }
 
-    /// Books a used amount in the purchase `section`, then refreshes the
-    /// list, the total and the filter. No trap: failures reach the caller.
-    void ExtractionUsed(const QString& section, float use) override;
-    void ExtractionUndo(const QString& section, float use) override;
+    /// The bookings of a save go to the loaded log's file; once written,
+    /// the list, the total and the filter are refreshed. No trap: failures
+    /// reach the caller.
+    QString BookingFile() const override { return m_log.BookingFile(); }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override
+    {
+        return m_log.PlanBookings(calls);
+    }
+    void BookingsWritten() override;
 
     // ---- Record commands ------------------------------------------------------
     /// A new purchase through the input form; a non-blank category (and

@@ -12,6 +12,7 @@
 #include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
+#include "common/ui/KeptDate.h"
 #include "common/ui/StoredPicture.h"
 #include "common/ui/StoredTextEdit.h"
 #include "common/ui/cCommonDlg.h"
@@ -182,6 +183,9 @@ void fPurchase::BuildControls()
     cmdPhotoClear->setObjectName(u"cmdPhotoClear"_s);
     place(cmdPhotoClear, kRightBox + 1500, top + 1080 - 345, 900, 345);
     cmdPhotoClear->hide();
+
+    lblDateKept = KeptDate::NewLabel(this);
+    place(lblDateKept, 120, 4620 - 500, 4920, 450);
 
     cmdInput = new QPushButton(kNewButton, this);
     cmdInput->setObjectName(u"cmdInput"_s);
@@ -369,10 +373,9 @@ void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record)
     m_editSection = record.Section;
     setWindowTitle(u"購入リスト修正"_s);
     cmdInput->setText(kEditButton);
-    const QDate date = QDate::fromString(record.Date, u"yyyy/MM/dd"_s);
-    if (date.isValid()) {
-        dtpDate->setDate(date);
-    }
+    // A stored date in any form the program reads is shown; one it cannot
+    // read is kept rather than replaced by today.
+    m_keptDate.Show(dtpDate, lblDateKept, record.Date, u"購入日"_s);
     const auto preset = [](QComboBox* combo, const QString& value, const std::function<void()>& click) {
         const int found = findExact(combo, value, false);
         if (found >= 0) {
@@ -474,6 +477,7 @@ Form::Input fPurchase::Gather() const
     in.edit = m_edit;
     in.editSection = m_editSection;
     in.date = dtpDate->date();
+    in.keptDate = m_keptDate.Kept();
     in.category = cmbCategory->currentText();
     in.subCategory = cmbSubCategory->currentText();
     in.maker = cmbMaker->currentText();

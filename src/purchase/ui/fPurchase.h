@@ -3,6 +3,8 @@
 #include "catalog/CatalogItem.h"
 #include "purchase/PurchaseForm.h"
 
+#include "common/ui/KeptDate.h"
+
 #include <QList>
 
 #include <QDialog>
@@ -69,6 +71,9 @@ public:
     QLineEdit* txtUsed = nullptr;
     QLineEdit* txtPrice = nullptr;
     QLabel* imgPhoto = nullptr;
+    /// Says that a stored date the picker cannot show is kept; hidden
+    /// otherwise.
+    QLabel* lblDateKept = nullptr;
     QPushButton* cmdPhotoClear = nullptr;
     QPushButton* cmdInput = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -93,6 +98,8 @@ private:
     bool m_edit = false;
     QString m_editSection;
     QString m_photo;
+    /// The stored Date text kept while the user leaves the date alone.
+    KeptDate m_keptDate;
     /// The folder the photo dialog opens in (the stored photo's).
     QString m_photoTag;
     purchase::Form::SaveState m_state;
