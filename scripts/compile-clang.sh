@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Compiles every C++ source with clang, warnings as errors, into build-clang/:
+# a compile-only pass (nothing is linked or run), so a construct GCC accepts
+# and clang refuses is found without a second full build.
+# Extra arguments go to CMake's configure step. ROVANA_JOBS sets the number of
+# parallel jobs (default: the processor count).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v clang++ >/dev/null 2>&1; then
+  scripts/install-deps.sh clang
+fi
+if [ ! -f build-clang/CMakeCache.txt ]; then
+  cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DROVANA_WERROR=ON "$@"
+elif [ $# -gt 0 ]; then
+  cmake -S . -B build-clang "$@"
+fi
+# Every object file of the build, and no link: Ninja builds the generated
+# sources (moc, rcc) they depend on first.
+mapfile -t objects < <(ninja -C build-clang -t targets all | sed -n 's/^\(.*\.o\): CXX_COMPILER__.*/\1/p')
+if [ ${#objects[@]} -eq 0 ]; then
+  echo "No object files found in build-clang" >&2
+  exit 1
+fi
+ninja -C build-clang -j "${ROVANA_JOBS:-$(nproc)}" "${objects[@]}"
+echo "clang: ${#objects[@]} sources compiled"
