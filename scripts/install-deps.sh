@@ -27,14 +27,15 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 install=(apt-get install -y --no-install-recommends "${missing[@]}")
+as_root() {
+  echo "Missing packages; as root, run:  apt-get update && ${install[*]}" >&2
+  exit 1
+}
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "Missing packages; as root, run:  apt-get update && ${install[*]}" >&2
-    exit 1
-  fi
+  command -v sudo >/dev/null 2>&1 || as_root
   SUDO=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-"${SUDO[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" "${install[@]}" -qq
+"${SUDO[@]}" apt-get update -qq || as_root
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" "${install[@]}" -qq || as_root
