@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     // Said before anything starts, display or not: the web engine would end
     // the program with a segmentation fault at the first page.
     if (const QString refusal = programstart::SandboxRefusal(); !refusal.isEmpty()) {
-        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
         return 1;
     }
     // The web views of the record books share one GL context.
