@@ -10,7 +10,9 @@ if ! command -v clang++ >/dev/null 2>&1; then
   scripts/install-deps.sh clang
 fi
 if [ ! -f build-clang/CMakeCache.txt ]; then
-  cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  # No optimisation and no debug information: clang's warnings come from its
+  # front end, and the pass takes a fraction of a full build.
+  cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 -DCMAKE_CXX_COMPILER=clang++ \
     -DROVANA_WERROR=ON "$@"
 elif [ $# -gt 0 ]; then
   cmake -S . -B build-clang "$@"
