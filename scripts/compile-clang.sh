@@ -24,5 +24,6 @@ if [ ${#objects[@]} -eq 0 ]; then
   echo "No object files found in build-clang" >&2
   exit 1
 fi
-ninja -C build-clang -j "${ROVANA_JOBS:-$(nproc)}" "${objects[@]}"
+# -k 0: every source that fails is named, not only the first.
+ninja -C build-clang -k 0 -j "${ROVANA_JOBS:-$(nproc)}" "${objects[@]}"
 echo "clang: ${#objects[@]} sources compiled"
