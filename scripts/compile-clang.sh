@@ -17,9 +17,10 @@ if [ ! -f build-clang/CMakeCache.txt ]; then
 elif [ $# -gt 0 ]; then
   cmake -S . -B build-clang "$@"
 fi
-# Every object file of the build, and no link: Ninja builds the generated
-# sources (moc, rcc) they depend on first.
-mapfile -t objects < <(ninja -C build-clang -t targets all | sed -n 's/^\(.*\.o\): CXX_COMPILER__.*/\1/p')
+# Every object file of the default build, and no link: Ninja builds the
+# generated sources (moc, rcc) they depend on first. Targets left out of the
+# default build stay out (the model guard's probes must fail to compile).
+mapfile -t objects < <(ninja -C build-clang -t inputs all | grep '\.o$')
 if [ ${#objects[@]} -eq 0 ]; then
   echo "No object files found in build-clang" >&2
   exit 1
