@@ -1,5 +1,8 @@
 #include "AtomicFile.h"
 
+#include "StoredFile.h"
+#include "StoredPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +74,38 @@ bool processGone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // A file system that cannot sync a folder (EINVAL) keeps no journal to lose.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return synced;
+}
+
 } // namespace
+
+// A read-only file is refused as Windows refuses it, even to root, whom
+// Linux lets rename over it.
+int refusal(const QString& target)
+{
+    switch (StoredFile::kind(target)) {
+    case StoredFile::Kind::Missing:
+        return 0;
+    case StoredFile::Kind::File:
+        return StoredFile::isReadOnly(target) ? EACCES : 0;
+    case StoredFile::Kind::Folder:
+        return EISDIR;
+    case StoredFile::Kind::Special:
+        return EINVAL;
+    }
+    return EINVAL;
+}
 
 QString saveTarget(const QString& path)
 {
@@ -117,9 +151,15 @@ bool isTempName(const QString& fileName)
 
 bool save(const QString& path, const std::function<bool(QIODevice&)>& writer)
 {
-    const QString target = saveTarget(path);
+    // The file as the disk names it: a log copied from Windows as
+    // "MILEAGE.LOG" is saved under that name, never beside it as a second file.
+    const QString target = saveTarget(ResolvePathForWrite(path));
     if (target.isEmpty()) {
         errno = ELOOP;
+        return false;
+    }
+    if (const int refused = refusal(target); refused != 0) {
+        errno = refused;
         return false;
     }
     sweepFolderOf(target);
@@ -145,16 +185,43 @@ bool save(const QString& path, const std::function<bool(QIODevice&)>& writer)
         out.setPermissions(QFileInfo(target).permissions());
     }
     ok = ok && out.error() == QFileDevice::NoError;
-    if (ok) {
-        ok = std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
-    }
-    const int savedErrno = errno;
     if (!ok) {
+        const int savedErrno = errno;
         QFile::remove(temp);
+        errno = savedErrno;
+        return false;
     }
+    // The lock goes with the descriptor once the file is in place.
+    ok = commit(temp, target, false);
+    const int savedErrno = errno;
     out.close();
     errno = savedErrno;
     return ok;
+}
+
+bool commit(const QString& temp, const QString& target, bool mustBeNew)
+{
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(target);
+    bool ok = false;
+    if (mustBeNew) {
+        // Never replaces a file that appeared meanwhile.
+        ok = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+        if (!ok && errno == EINVAL) {
+            ok = ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
+        }
+    } else {
+        ok = std::rename(from.constData(), to.constData()) == 0;
+    }
+    if (!ok) {
+        const int savedErrno = errno;
+        ::unlink(from.constData());
+        errno = savedErrno;
+        return false;
+    }
+    // Until the folder is on disk a power cut can undo the rename, and with
+    // it the save the driver was told had succeeded.
+    return syncFolder(folderOf(target));
 }
 
 bool writeFile(const QString& path, const QByteArray& data)

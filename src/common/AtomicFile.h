@@ -31,10 +31,24 @@ QString newTempPath(const QString& target);
 bool isTempName(const QString& fileName);
 
 /// Writes through `writer` (which returns false on failure) and replaces the
-/// target. On any failure the old file is left intact and the temporary removed.
+/// target, then syncs its folder so that the rename survives a power cut.
+/// The target is the file the path names in any letter case (ResolvePath).
+/// A read-only target (EACCES) and one that is no regular file (EISDIR,
+/// EINVAL) are refused before anything is written. On any failure the old
+/// file is left intact and the temporary removed.
 bool save(const QString& path, const std::function<bool(QIODevice&)>& writer);
 
 bool writeFile(const QString& path, const QByteArray& data);
+
+/// Why `target` may not be replaced, as an errno, or 0: EACCES for a
+/// read-only file, EISDIR for a folder, EINVAL for a FIFO or a device.
+int refusal(const QString& target);
+
+/// Puts a finished temporary file (named by newTempPath) in place of
+/// `target` and syncs the folder, for writers that fill the temporary file
+/// themselves. With mustBeNew an existing target is never replaced. On
+/// failure the temporary file is removed and the target left as it was.
+bool commit(const QString& temp, const QString& target, bool mustBeNew);
 
 /// Removes the temporary files that killed saves left in the folder. A file
 /// a save is writing now, in this process or another, is left alone.

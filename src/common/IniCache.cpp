@@ -1,6 +1,8 @@
 #include "IniCache.h"
 
 #include "AtomicFile.h"
+#include "StoredFile.h"
+#include "StoredPath.h"
 
 #include <QFile>
 #include <QHash>
@@ -252,7 +254,10 @@ void takeNews(Store& s)
 {
     s.watcher.drain([&s](int wd, const QByteArray& name) {
         for (Entry& e : s.entries) {
-            if (wd < 0 || e.fileWatch == wd || (e.watch == wd && (name.isEmpty() || e.name == name))) {
+            // Any letter case: a file made beside the one read may be the one
+            // the next read resolves to.
+            if (wd < 0 || e.fileWatch == wd ||
+                (e.watch == wd && (name.isEmpty() || e.name.compare(name, Qt::CaseInsensitive) == 0))) {
                 e.stale = true;
             }
         }
@@ -275,10 +280,13 @@ Snapshot document(const QString& path)
         return Snapshot{it->doc, State::Present};
     }
 
+    // The file as the disk names it: "MILEAGE.LOG" copied from Windows is
+    // what the existence tests found for "Mileage.log", so it is what is read.
+    const QString real = ResolvePath(path);
     // The first look into a folder clears what killed saves left there.
-    AtomicFile::sweepFolderOf(path);
+    AtomicFile::sweepFolderOf(real);
 
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = QFile::encodeName(real);
     // The watch comes before the look at the file, so that no change after
     // the look goes unannounced.
     const qsizetype slash = native.lastIndexOf('/');
@@ -318,8 +326,8 @@ Snapshot document(const QString& path)
     }
 
     const int64_t readAt = clockNow(CLOCK_REALTIME);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!StoredFile::openForReading(file, real)) {
         return Snapshot{emptyDocument(), State::Unreadable};
     }
     const QByteArray bytes = file.readAll();

@@ -1,6 +1,7 @@
 #include "XmlTree.h"
 
-#include <QFile>
+#include "StoredFile.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -125,12 +126,23 @@ void Element::appendText(const QString& text)
     m_children.push_back(Node{nullptr, text});
 }
 
+namespace
+{
+
+ReadResult tooLarge(const Limits& limits)
+{
+    ReadResult result;
+    result.error = u"XMLが大きすぎます（"_s + QString::number(limits.maxBytes) + u"バイトまで）。"_s;
+    return result;
+}
+
+} // namespace
+
 ReadResult read(const QByteArray& bytes, const Limits& limits)
 {
     ReadResult result;
     if (bytes.size() > limits.maxBytes) {
-        result.error = u"XMLが大きすぎます（"_s + QString::number(limits.maxBytes) + u"バイトまで）。"_s;
-        return result;
+        return tooLarge(limits);
     }
     QXmlStreamReader reader(bytes);
     // Declared entities would be expanded: only the five of XML itself are taken.
@@ -192,20 +204,16 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
 
 ReadResult readFile(const QString& path, const Limits& limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const StoredFile::Contents stored = StoredFile::read(path, limits.maxBytes);
+    if (stored.status == StoredFile::Contents::Status::TooLarge) {
+        return tooLarge(limits);
+    }
+    if (!stored.ok()) {
         ReadResult result;
         result.error = u"ファイル「"_s + path + u"」を読み込めません。"_s;
         return result;
     }
-    // At most one byte past the bound is read: enough to refuse the rest unread.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        ReadResult result;
-        result.error = u"ファイル「"_s + path + u"」を読み込めません。"_s;
-        return result;
-    }
-    return read(bytes, limits);
+    return read(stored.bytes, limits);
 }
 
 QByteArray write(const Element& root)

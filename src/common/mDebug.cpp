@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ProgramFolder.h"
+#include "StoredPath.h"
 #include "cp932.h"
 #include "mFormat.h"
 
@@ -33,7 +34,8 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
         return;
     }
     try {
-        const QString path = ErrorLogPath();
+        // "ERROR.LOG" copied with the program folder is this log too.
+        const QString path = ResolvePath(ErrorLogPath());
         const QFileInfo info(path);
         if (info.exists() && info.size() > kMaxLogSize) {
             QFile::remove(path);
@@ -47,6 +49,11 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
                               u"\r\n"_s + u"エラー　　概要(Description) = "_s + err.Description + u"\r\n"_s +
                               u"エラー　　番号(Number) = "_s + number + u"\r\n"_s +
                               u"エラー　　(Source) = "_s + err.Source + u"\r\n"_s + u"\r\n"_s;
+        // Appended in place, not saved whole: a log entry is never worth the
+        // rest of the log. Anything but a regular file is not written to.
+        if (info.exists() && !info.isFile()) {
+            return;
+        }
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
             return;

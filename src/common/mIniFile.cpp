@@ -3,19 +3,14 @@
 #include "AtomicFile.h"
 #include "IniCache.h"
 #include "IniDocument.h"
+#include "StoredFile.h"
 #include "Trap.h"
 #include "VbError.h"
 #include "cp932.h"
+#include "mFileOperation.h"
 #include "mFormat.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <optional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -136,17 +131,6 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     return v;
 }
 
-/// A file we may not write, or one without its owner's write permission:
-/// the Linux form of the read-only attribute, which Windows honours even for
-/// an administrator (root passes the access test alone).
-bool isReadOnly(const QString& file)
-{
-    const QByteArray native = QFile::encodeName(file);
-    struct stat st = {};
-    return ::access(native.constData(), W_OK) != 0 || ::stat(native.constData(), &st) != 0 ||
-           (st.st_mode & S_IWUSR) == 0;
-}
-
 /// Applies one edit and saves the file atomically; false when the file
 /// cannot be read or written (nothing is changed then).
 bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(const IniDocument&)>& edit)
@@ -157,13 +141,13 @@ bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(
         return false;
     }
     const bool exists = snap.state == IniCache::State::Present;
-    if (exists && isReadOnly(file)) {
+    if (exists && StoredFile::isReadOnly(file)) {
         // The rename would replace a read-only file; Windows refuses to write it.
         return false;
     }
     const std::optional<QByteArray> bytes = edit(*snap.doc);
     if (!bytes) {
-        return exists || QFileInfo(file).absoluteDir().exists();
+        return exists || mFileOperation::FolderExists(mFileOperation::GetParentFolder(file));
     }
     IniCache::forget(file);
     return AtomicFile::writeFile(file, *bytes);
@@ -343,7 +327,7 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         const std::optional<QByteArray> bytes = IniDocument().withEdits(batch);
-        if (QFileInfo::exists(file) && isReadOnly(file)) {
+        if (StoredFile::isReadOnly(file)) {
             Raise(vberr::SaveError);
         }
         IniCache::forget(file);

@@ -1,6 +1,8 @@
 #include "ConvertRun.h"
 
 #include "common/Platform.h"
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "common/mFileOperation.h"
 
 #include <QDir>
@@ -15,11 +17,13 @@ namespace mVantorm
 namespace
 {
 
-/// The folder's path with links and "." / ".." resolved, for comparing.
+/// The folder's path with letter case, links and "." / ".." resolved: a
+/// folder typed as ".../data" finds ".../Data", whose vehicles are then listed.
 QString RealFolder(const QString& path)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    return real.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : real;
+    const QString resolved = ResolvePath(path);
+    const QString real = QFileInfo(resolved).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(QDir(resolved).absolutePath()) : real;
 }
 
 bool IsSameOrInside(const QString& inner, const QString& outer)
@@ -73,10 +77,7 @@ struct Vehicle {
 QList<Vehicle> VehiclesOf(const QString& source, const QString& destination)
 {
     QList<Vehicle> vehicles;
-    const QFileInfoList folders =
-        QDir(source).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& f : folders) {
-        const QString n = f.fileName();
+    for (const QString& n : StoredFile::entries(source, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         vehicles.append({n, source + u'/' + n, destination + u'/' + n});
     }
     return vehicles;

@@ -1,5 +1,7 @@
 #include "exchange/PartDefinition.h"
 
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "common/XmlTree.h"
 
 #include <QDir>
@@ -186,8 +188,9 @@ std::vector<DefinitionResult> readPartDefinitions(const QString& folder)
 {
     std::vector<DefinitionResult> out;
     QSet<QString> logs;
-    const QDir dir(folder);
-    for (const auto& name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    // "xml\ExchangeParts" copied from Windows may differ in letter case.
+    const QDir dir(ResolvePath(folder));
+    for (const auto& name : StoredFile::entries(folder, QDir::Files, QDir::Name, {QStringLiteral("*.xml")})) {
         auto r = readPartDefinition(dir.filePath(name));
         if (r.ok()) {
             const QString log = r.definition->logFile.toCaseFolded();

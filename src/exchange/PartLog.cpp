@@ -1,12 +1,13 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "common/XmlTree.h"
+#include "common/mFileOperation.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace exchange
@@ -42,21 +43,19 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
 {
     PartLog log;
     log.m_def = definition;
-    log.m_path = QDir(folder).filePath(definition.logFile);
+    // "engineoil_log.xml" copied from Windows is this part's log: it is read
+    // and saved under its own name, never beside a new empty one.
+    log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
     log.m_rootName = definition.rootTag;
-    if (!QFileInfo::exists(log.m_path)) {
+    if (!FileExists(log.m_path)) {
         log.m_cycleMonth = definition.cycleMonth;
         log.m_cycleKm = definition.cycleKm;
         log.m_usable = true;
         log.save();
         return log;
     }
-    QByteArray bytes;
-    {
-        QFile file(log.m_path);
-        if (file.size() <= XmlTree::Limits().maxBytes && file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
+    const StoredFile::Contents stored = StoredFile::read(log.m_path, XmlTree::Limits().maxBytes);
+    const QByteArray& bytes = stored.bytes;
     const auto doc = bytes.isEmpty() ? XmlTree::readFile(log.m_path) : XmlTree::read(bytes);
     if (!doc.ok()) {
         log.m_error = loadMessage(definition.fileName) + QStringLiteral("\n") + doc.error;

@@ -31,6 +31,9 @@ struct Activation {
     Ref<IDispatcher> control;
     /// Empty on success; otherwise what went wrong, for the error log.
     QString error;
+    /// Where a damaged registry file was kept aside before a new one was
+    /// made; empty when none was. The host tells the user.
+    QString keptAside;
 };
 
 /// Resolves `entry` in the loaded library; null with `error` set on failure.
@@ -53,6 +56,9 @@ inline Activation createGlidecap(const QString& fallbackLibrary)
     const QString className = QString::fromUtf16(kGlidecapClassName);
     auto entry = registry::findClass(className, registryFile);
     if (!entry || !QFileInfo::exists(entry->library)) {
+        // A damaged file is never replaced silently: it is kept aside, and
+        // registration makes a new one.
+        a.keptAside = registry::keepAsideIfDamaged(registryFile);
         QLibrary own(fallbackLibrary);
         if (!own.load()) {
             a.error = own.errorString();

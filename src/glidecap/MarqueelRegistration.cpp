@@ -1,6 +1,7 @@
 #include "MarqueelRegistration.h"
 
 #include "common/AtomicFile.h"
+#include "common/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +18,24 @@ namespace marqueel::registry
 namespace
 {
 
-/// The file's document, or nothing when it exists but cannot be read: then
-/// it must not be rewritten, or other libraries' entries would be lost.
+/// The file's document, or nothing when it exists but cannot be read or is
+/// damaged: then it must not be rewritten, or other libraries' entries would
+/// be lost. A host keeps a damaged file aside first (keepAsideIfDamaged).
 std::optional<Document> load(const QString& file)
 {
-    if (!QFileInfo::exists(file)) {
+    const StoredFile::Contents stored = StoredFile::read(file);
+    if (stored.status == StoredFile::Contents::Status::Missing) {
         return Document{};
     }
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!stored.ok()) {
         return std::nullopt;
     }
-    return parse(f.readAll());
+    bool damaged = false;
+    Document doc = parse(stored.bytes, &damaged);
+    if (damaged) {
+        return std::nullopt;
+    }
+    return doc;
 }
 
 QStringList ourSections()
@@ -67,22 +74,26 @@ bool registerGlidecap(const QString& libraryPath, const QString& file)
     const QString classId = ids::GlidecapClass.toString();
     const QString typeLib = ids::TypeLibrary.toString();
     const QString library = QFileInfo(libraryPath).absoluteFilePath();
-    doc->append({progIdSection(QString::fromUtf16(kGlidecapClassName)), {{u"CLSID"_s, classId}}});
+    doc->append({progIdSection(QString::fromUtf16(kGlidecapClassName)), {{u"CLSID"_s, classId}}, {}});
     doc->append({classSection(ids::GlidecapClass),
                  {{u"ProgID"_s, QString::fromUtf16(kGlidecapClassName)},
                   {u"Name"_s, u"Glidecap"_s},
                   {u"Library"_s, library},
                   {u"Control"_s, u"True"_s},
-                  {u"TypeLib"_s, typeLib}}});
+                  {u"TypeLib"_s, typeLib}},
+                 {}});
     doc->append({typeLibrarySection(ids::TypeLibrary),
                  {{u"Name"_s, u"Marqueel"_s},
                   {u"HelpString"_s, u"VX_Glidecap"_s},
                   {u"Version"_s, u"17.0"_s},
                   {u"Locale"_s, u"0x0409"_s},
-                  {u"Library"_s, library}}});
-    doc->append({interfaceSection(ids::IGlidecap), {{u"Name"_s, u"_Glidecap"_s}, {u"TypeLib"_s, typeLib}}});
+                  {u"Library"_s, library}},
+                 {}});
     doc->append(
-        {interfaceSection(ids::IGlidecapEvents), {{u"Name"_s, u"__Glidecap"_s}, {u"TypeLib"_s, typeLib}}});
+        {interfaceSection(ids::IGlidecap), {{u"Name"_s, u"_Glidecap"_s}, {u"TypeLib"_s, typeLib}}, {}});
+    doc->append({interfaceSection(ids::IGlidecapEvents),
+                 {{u"Name"_s, u"__Glidecap"_s}, {u"TypeLib"_s, typeLib}},
+                 {}});
     return store(file, *doc);
 }
 

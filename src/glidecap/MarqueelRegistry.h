@@ -10,7 +10,8 @@
 // ~/.config.
 //
 // Format: UTF-8 text, LF line ends, sections of "key=value" lines. Blank
-// lines and lines starting with ";" are ignored. The sections a library
+// lines and lines starting with ";" are comments; a rewrite keeps every line
+// of the sections it does not replace byte for byte. The sections a library
 // enters (ids in the braced form of Guid::toString):
 //
 //   [ProgID:Marqueel.Glidecap]      CLSID={class id}
@@ -27,10 +28,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace marqueel::registry
@@ -54,6 +57,12 @@ inline QString filePath()
 struct Section {
     QString name;
     QList<QPair<QString, QString>> entries;
+    /// The section as the file holds it, from the comments and blank lines
+    /// before its header to its last line, each line with its own line end.
+    /// A rewrite writes it back byte for byte (another library's path in
+    /// its own code page, comments, keys without a value); a section made
+    /// here has none and is written from `entries`.
+    QByteArray raw;
 
     QString value(const QString& key) const
     {
@@ -68,48 +77,125 @@ struct Section {
 
 using Document = QList<Section>;
 
-inline Document parse(const QByteArray& bytes)
+/// The sections of the file. `damaged` is set for what no writer of this
+/// format makes: a NUL byte, a section header without its "]", or a line
+/// other than a comment before the first section; such a file is read as
+/// far as it goes but never rewritten.
+inline Document parse(const QByteArray& bytes, bool* damaged = nullptr)
 {
     Document doc;
-    const QString text = QString::fromUtf8(bytes);
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
+    QByteArray pending; // comments and blank lines before the first section
+    bool broken = bytes.contains('\0');
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', at);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArray raw = bytes.mid(at, end - at);
+        at = end;
+        const QByteArray line = raw.trimmed();
+        // Comments and blank lines stay with the section above them, so that
+        // taking out a section takes its own and nobody else's.
+        if (line.isEmpty() || line.startsWith(';')) {
+            if (doc.isEmpty()) {
+                pending += raw;
+            } else {
+                doc.last().raw += raw;
+            }
             continue;
         }
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            doc.append(Section{line.mid(1, line.size() - 2).trimmed(), {}});
+        if (line.startsWith('[')) {
+            if (!line.endsWith(']')) {
+                broken = true;
+            }
+            const QByteArray name = line.endsWith(']') ? line.mid(1, line.size() - 2) : line.mid(1);
+            doc.append(Section{QString::fromUtf8(name.trimmed()), {}, pending + raw});
+            pending.clear();
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || doc.isEmpty()) {
-            continue; // a stray line outside any section carries nothing
+        if (doc.isEmpty()) {
+            // A stray line outside any section carries nothing, but is kept.
+            broken = true;
+            doc.append(Section{QString(), {}, pending});
+            pending.clear();
         }
-        doc.last().entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        Section& section = doc.last();
+        section.raw += raw;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) {
+            section.entries.append(
+                {QString::fromUtf8(line.left(eq).trimmed()), QString::fromUtf8(line.mid(eq + 1).trimmed())});
+        }
+    }
+    if (!pending.isEmpty()) {
+        if (doc.isEmpty()) {
+            doc.append(Section{});
+        }
+        doc.last().raw += pending;
+    }
+    if (damaged) {
+        *damaged = broken;
     }
     return doc;
 }
 
 inline QByteArray serialize(const Document& doc)
 {
-    QString text = QStringLiteral("; Rovana: classes of in-process libraries, per user.\n");
+    QByteArray out;
+    const bool fresh =
+        std::none_of(doc.begin(), doc.end(), [](const Section& s) { return !s.raw.isEmpty(); });
+    if (fresh) {
+        out += "; Rovana: classes of in-process libraries, per user.\n\n";
+    }
     for (const Section& s : doc) {
-        text += QLatin1Char('\n') + QLatin1Char('[') + s.name + QStringLiteral("]\n");
+        if (!out.isEmpty() && !out.endsWith('\n')) {
+            out += '\n';
+        }
+        if (!s.raw.isEmpty()) {
+            out += s.raw;
+            continue;
+        }
+        // The blank line that parts it from the next one is its own.
+        QString text = QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const auto& e : s.entries) {
             text += e.first + QLatin1Char('=') + e.second + QLatin1Char('\n');
         }
+        out += text.toUtf8() + '\n';
     }
-    return text.toUtf8();
+    return out;
 }
 
 /// The document of the file; empty when it is missing or unreadable.
-inline Document readFile(const QString& path = filePath())
+inline Document readFile(const QString& path = filePath(), bool* damaged = nullptr)
 {
+    if (damaged) {
+        *damaged = false;
+    }
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device in the file's place is never waited on.
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return parse(f.readAll());
+    return parse(f.readAll(), damaged);
+}
+
+/// Moves a damaged file aside, under a name of its own beside it, so that a
+/// new one can be made without losing what it held; the new name, or empty
+/// when the file is sound, missing, or could not be moved.
+inline QString keepAsideIfDamaged(const QString& path = filePath())
+{
+    bool damaged = false;
+    readFile(path, &damaged);
+    if (!damaged) {
+        return {};
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside =
+            path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (!QFileInfo::exists(aside) && QFile::rename(path, aside)) {
+            return aside;
+        }
+    }
+    return {};
 }
 
 inline const Section* findSection(const Document& doc, const QString& name)

@@ -2,11 +2,10 @@
 
 #include "PurchaseLog.h"
 
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -161,10 +160,10 @@ PhotoView ThumbnailFor(const QString& storedPhoto)
         return view;
     }
     const QString native = StoredPath::toNative(storedPhoto.trimmed());
-    const QFileInfo info(native.isEmpty() ? QString() : ResolvePath(native));
-    if (!native.isEmpty() && info.isFile()) {
+    // Only a regular file is a photo: a FIFO or a folder counts as missing.
+    if (StoredFile::isFile(native)) {
         view.state = PhotoView::State::Shown;
-        view.file = info.filePath();
+        view.file = ResolvePath(native);
         return view;
     }
     view.state = PhotoView::State::Missing;

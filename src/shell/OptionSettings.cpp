@@ -1,6 +1,7 @@
 #include "OptionSettings.h"
 
 #include "common/Platform.h"
+#include "common/StoredFile.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 #include "shell/AppSettings.h"
@@ -306,7 +307,7 @@ void OptionSettings::Store() const
 
 QStringList SkinNames(const QString& skinFolder)
 {
-    return QDir(skinFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    return StoredFile::entries(skinFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
 }
 
 TwipsRect LoadOptionWindowPlace(const QSize& screenTwips)

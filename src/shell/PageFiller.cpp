@@ -1,6 +1,7 @@
 #include "PageFiller.h"
 
 #include "common/ProgramFolder.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "mRovanaPages.h"
 
@@ -169,10 +170,17 @@ QString PageFiller::fileUrl(const QString& localPath)
     if (absolute.isEmpty()) {
         return {};
     }
+    // A FIFO or a device is no picture: the web view would wait on it for
+    // ever, and the window's close with it. A folder shows nothing either.
+    const QString clean = QDir::cleanPath(absolute);
+    const StoredFile::Kind kind = StoredFile::kind(clean);
+    if (kind == StoredFile::Kind::Folder || kind == StoredFile::Kind::Special) {
+        return {};
+    }
     // FullyEncoded: blanks, "#", "%" and non-ASCII names as percent escapes, so
     // the URL survives a CP932 page unchanged.
     QString out;
-    appendEscaped(out, QUrl::fromLocalFile(QDir::cleanPath(absolute)).toString(QUrl::FullyEncoded));
+    appendEscaped(out, QUrl::fromLocalFile(ResolvePath(clean)).toString(QUrl::FullyEncoded));
     return out;
 }
 

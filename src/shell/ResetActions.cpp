@@ -1,6 +1,7 @@
 #include "ResetActions.h"
 
 #include "common/ProgramFolder.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
@@ -108,7 +109,8 @@ void removeOldVersion(const Folders& folders, Outcome& out)
         return;
     }
     const QDir dir(ResolvePath(folders.dataFolder));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString& name :
+         StoredFile::entries(dir.path(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString vehicle = dir.filePath(name);
         // A vehicle folder that is a link leading out of the data folder is
         // not the data folder's: nothing in it is named by the reset.

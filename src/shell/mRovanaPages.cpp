@@ -4,13 +4,12 @@
 #include "common/AtomicFile.h"
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/cp932.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "common/mFileOperation.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,15 +22,15 @@ namespace
 /// The whole file as CP932 text; raises 53 when it cannot be read.
 QString readText(const QString& path)
 {
-    QFile f(ResolvePath(path));
-    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) {
+    const StoredFile::Contents stored = StoredFile::read(path);
+    if (stored.status == StoredFile::Contents::Status::Missing ||
+        stored.status == StoredFile::Contents::Status::NotAFile) {
         Raise(vberr::FileNotFound);
     }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    if (!stored.ok()) {
         Raise(vberr::PathFileAccess);
     }
-    return cp932::decode(bytes);
+    return cp932::decode(stored.bytes);
 }
 
 void writeText(const QString& path, const QString& text)
@@ -121,7 +120,7 @@ bool ConvLightbox()
     const QString css = ResolvePath(folder + u"lightbox.css"_s);
     const QString js = ResolvePath(folder + u"lightbox_plus.js"_s);
 
-    if (!QFileInfo::exists(css) && !QFileInfo::exists(js)) {
+    if (!FileExists(css) && !FileExists(js)) {
         MsgBox(u"Lightbox PlusがTOOLフォルダにインストールされていません。\n"
                u"ROVANAが正しく動作しない可能性がありますのでご了承ください。"_s);
         return false;
@@ -173,7 +172,7 @@ SkinCheck CheckSkin(const QString& skinImagesFolder)
 {
     SkinCheck result;
     // Skins copied from Windows may differ in letter case.
-    if (!QFileInfo(ResolvePath(skinImagesFolder)).isDir()) {
+    if (!FolderExists(skinImagesFolder)) {
         result.folderMissing = true;
         return result;
     }
@@ -182,7 +181,7 @@ SkinCheck CheckSkin(const QString& skinImagesFolder)
         folder += u'/';
     }
     for (const QString& icon : ToolbarIconFiles()) {
-        if (!QFileInfo::exists(ResolvePath(folder + icon))) {
+        if (!FileExists(folder + icon)) {
             result.missingIcon = icon;
             break;
         }
@@ -205,12 +204,9 @@ QString BuildPage(const QString& templatePath, const QString& pagePath,
     // The copy comes first, its outcome not looked at: a failure further on
     // leaves the bare template on view rather than a stale record's page.
     {
-        QFile source(ResolvePath(templatePath));
-        if (source.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = source.readAll();
-            if (source.error() == QFileDevice::NoError) {
-                AtomicFile::writeFile(pagePath, bytes);
-            }
+        const StoredFile::Contents source = StoredFile::read(templatePath);
+        if (source.ok()) {
+            AtomicFile::writeFile(pagePath, source.bytes);
         }
     }
     const QString page = fill(readText(templatePath));

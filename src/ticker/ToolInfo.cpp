@@ -1,5 +1,6 @@
 #include "ToolInfo.h"
 
+#include "common/StoredFile.h"
 #include "common/VbError.h"
 #include "common/VersionBlock.h"
 #include "common/cp932.h"
@@ -79,8 +80,8 @@ QByteArray readAt(QFile& f, qint64 offset, qint64 size)
 
 std::optional<QByteArray> readElfVersionSection(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!StoredFile::openForReading(f, path)) {
         return std::nullopt;
     }
     const QByteArray header = f.read(64);

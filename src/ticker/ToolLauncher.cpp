@@ -2,6 +2,8 @@
 
 #include "ToolScan.h"
 
+#include "common/StoredFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,8 +59,9 @@ LaunchPlan planLaunch(const QString& file, const QStringList& arguments, const F
         return plan;
     }
     if (type == u"js"_s || type == u"vbs"_s || type == u"wsf"_s) {
-        QFile f(file);
-        const QStringList interpreter = f.open(QIODevice::ReadOnly) ? shebang(f.read(512)) : QStringList();
+        QFile f;
+        const QStringList interpreter =
+            StoredFile::openForReading(f, file) ? shebang(f.read(512)) : QStringList();
         if (interpreter.isEmpty()) {
             plan.failure = kNoScriptHost;
             return plan;

@@ -1,8 +1,10 @@
 #include "ToolScan.h"
 
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "common/VbError.h"
+#include "common/mFileOperation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,33 +15,35 @@ namespace tools
 
 bool isNativeProgram(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable()) {
+    if (!QFileInfo(ResolvePath(path)).isExecutable()) {
         return false;
     }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(4) == "\x7F"
-                                                       "ELF";
+    QFile f;
+    return StoredFile::openForReading(f, path) && f.read(4) == "\x7F"
+                                                               "ELF";
 }
 
 QStringList findToolFiles(const QString& toolFolder)
 {
-    const QDir dir(toolFolder);
-    if (!dir.exists()) {
+    // "Tool\Foo\FOO.HTA" copied from Windows is found as "tool/Foo/Foo.hta" is.
+    const QString folder = ResolvePath(toolFolder);
+    if (!FolderExists(folder)) {
         Raise(vberr::PathNotFound);
     }
     static const QStringList kExtensions{u".exe"_s, u".hta"_s, u".wsf"_s, u".js"_s, u".vbs"_s};
     QStringList files;
-    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders = StoredFile::entries(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : folders) {
-        const QString base = dir.filePath(name) + u'/' + name;
+        const QString base = folder + u'/' + name + u'/' + name;
         if (isNativeProgram(base)) {
-            files.append(base);
+            files.append(ResolvePath(base));
             continue;
         }
+        // Only a regular file is a tool: a folder or a FIFO of that name is
+        // never opened and the next candidate is looked at.
         for (const QString& ext : kExtensions) {
-            if (QFileInfo::exists(base + ext)) {
-                files.append(base + ext);
+            if (StoredFile::isFile(base + ext)) {
+                files.append(ResolvePath(base + ext));
                 break;
             }
         }

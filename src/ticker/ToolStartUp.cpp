@@ -3,7 +3,9 @@
 #include "ToolInfo.h"
 #include "ToolLauncher.h"
 
+#include "common/StoredFile.h"
 #include "common/VbError.h"
+#include "common/mFileOperation.h"
 #include "shell/ShellServices.h"
 
 #include <QCoreApplication>
@@ -97,7 +99,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
     const QString path = QDir(job.Folder).filePath(u"ticker.txt"_s);
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(path)) {
+    // "TICKER.TXT" written by a Windows script is the hand-over file too; a
+    // FIFO or a folder of that name is none, and is never opened.
+    while (!StoredFile::isFile(path)) {
         if (gone() || clock.elapsed() >= bounds.fileMs) {
             return;
         }
@@ -108,9 +112,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
     if (gone() || tickerSource() != ticker) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Raise(vberr::PermissionDenied, file.errorString());
+    QFile file;
+    if (!StoredFile::openForReading(file, path)) {
+        Raise(vberr::PermissionDenied);
     }
     const QByteArray bytes = file.read(kMaxHandOver);
     file.close();
@@ -126,8 +130,9 @@ void runStartUp(const StartUpJob& job, const TickerSource& tickerSource, const S
             now->ItemEdit(slot, message);
         }
     }
-    if (!QFile::remove(path)) {
-        Raise(vberr::PermissionDenied, file.errorString());
+    // A read-only file is kept, as Windows keeps it, and read again next time.
+    if (mFileOperation::FileDelete(path) != 0) {
+        Raise(vberr::PermissionDenied);
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-
-#include <QFile>
 
 #include <cstdio>
 #include <functional>
@@ -132,7 +131,7 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     }
     // An edit through a link replaces the link's target.
     const QString target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
-    if (target.isEmpty()) {
+    if (target.isEmpty() || (!mustBeNew && AtomicFile::refusal(target) != 0)) {
         return {WriteResult::Failure::Prepare, {}, {}};
     }
     const QString staging = AtomicFile::newTempPath(target);
@@ -181,16 +180,12 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     }
 
     if (!failed.ok()) {
-        QFile::remove(staging);
+        StoredFile::remove(staging);
         return failed;
     }
-    // A new vehicle never replaces a file that appeared meanwhile: QFile's
-    // rename refuses an existing target. An edit replaces its file in one step.
-    const bool moved = mustBeNew ? QFile::rename(staging, target)
-                                 : std::rename(QFile::encodeName(staging).constData(),
-                                               QFile::encodeName(target).constData()) == 0;
-    if (!moved) {
-        QFile::remove(staging);
+    // A new vehicle never replaces a file that appeared meanwhile. An edit
+    // replaces its file in one step.
+    if (!AtomicFile::commit(staging, target, mustBeNew)) {
         return {WriteResult::Failure::Replace, {}, {}};
     }
     return {};

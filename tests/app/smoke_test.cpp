@@ -91,6 +91,44 @@ TEST_F(StagedProgram, TerminationSignalClosesThroughTheUnloadOnce)
     EXPECT_FALSE(QFile::exists(at(u"Data/spec.html"_s)));
 }
 
+// A vehicle folder copied from Windows, where every name may differ in
+// letter case from what the program asks for, opens as if it did not: its
+// values are read, and each file stays the one file of its name.
+TEST_F(StagedProgram, AWindowsMadeVehicleFolderOpensWhateverTheCaseOfItsNames)
+{
+    testsupport::writeCp932(at(u"DATA/MYCAR/MYCAR.RVD"_s),
+                            u"[SPEC]\r\nBrand=大文字自動車\r\nModel=MyCar\r\n"_s);
+    const QByteArray fuel = "[2009/03/15 8:05:09]\r\nDate=2009/03/15\r\nOd=1200\r\nAmount=30\r\n";
+    testsupport::writeBytes(at(u"DATA/MYCAR/MILEAGE.LOG"_s), fuel);
+    testsupport::writeBytes(at(u"DATA/MYCAR/engineoil_log.xml"_s),
+                            "<?xml version=\"1.0\"?><EngineOil><Version><Major>1</Major><Minor>1</Minor>"
+                            "</Version><Cycle><Month>6</Month><KM>5000</KM></Cycle><Log><Key>k1</Key>"
+                            "<Date>2009/03/01</Date><Od>1000</Od><Item>x</Item><Price>0</Price><Place/>"
+                            "<PlaceCategory/><Memo/><OilAdditive/><FlushingOil/></Log></EngineOil>");
+    testsupport::writeCp932(at(u"ROVANA.INI"_s),
+                            u"[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\MyCar\\MyCar.rvd\r\n"_s);
+    start(-1);
+    const auto pid = static_cast<pid_t>(program.processId());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(at(u"DATA/spec.html"_s)) && catchesSignal(pid, SIGTERM); }, 60000))
+        << program.readAll().toStdString();
+    EXPECT_TRUE(testsupport::readCp932(at(u"DATA/spec.html"_s)).contains(u"大文字自動車"_s));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    expectCleanEnd();
+
+    // One file per name: nothing was made beside the copied ones.
+    EXPECT_EQ(QDir(folder).entryList({u"rovana.ini"_s}, QDir::Files), QStringList{u"ROVANA.INI"_s});
+    EXPECT_EQ(QDir(folder).entryList({u"data"_s}, QDir::Dirs), QStringList{u"DATA"_s});
+    const QDir car(at(u"DATA/MYCAR"_s));
+    EXPECT_EQ(car.entryList({u"mycar.rvd"_s}, QDir::Files), QStringList{u"MYCAR.RVD"_s});
+    EXPECT_EQ(car.entryList({u"mileage.log"_s}, QDir::Files), QStringList{u"MILEAGE.LOG"_s});
+    EXPECT_EQ(car.entryList({u"engineoil_log.xml"_s}, QDir::Files), QStringList{u"engineoil_log.xml"_s});
+    EXPECT_EQ(testsupport::readBytes(at(u"DATA/MYCAR/MILEAGE.LOG"_s)), fuel);
+    EXPECT_TRUE(testsupport::readBytes(at(u"DATA/MYCAR/engineoil_log.xml"_s)).contains("<Key>k1</Key>"));
+    EXPECT_TRUE(testsupport::readCp932(at(u"ROVANA.INI"_s)).contains(u"[Window]"_s));
+}
+
 struct StoredSizeCase {
     const char* name;
     const char16_t* window;

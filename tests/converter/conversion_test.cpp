@@ -274,4 +274,22 @@ TEST_F(ConverterTest, AFailedWriteKeepsTheOldTargetAndLeavesNoTemporary)
     EXPECT_TRUE(ui->messageTexts().contains(u"INIファイル設定エラー"_s));
 }
 
+// Root may replace any file: the mode bits keep a read-only target, with
+// the conversion's own message, and the source in another letter case is
+// still found.
+TEST_F(ConverterTest, AReadOnlyPartLogIsNotReplaced)
+{
+    KeyRegistry keys;
+    const QString target = newFile(u"EngineOil_Log.xml"_s);
+    testsupport::writeBytes(target, "<EngineOil/>");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::rename(oldFile(u"Car1/EOil.log"_s), oldFile(u"Car1/EOIL.LOG"_s)));
+    EXPECT_EQ(PartsConvert(oldFile(u"Car1/EOil.log"_s), target, Parts().at(0), keys, collector()),
+              Outcome::Failed);
+    EXPECT_EQ(testsupport::readBytes(target), "<EngineOil/>");
+    EXPECT_TRUE(ui->messageTexts().contains(u"エンジンオイルログ変換エラー"_s))
+        << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(testsupport::leftoverTemps(newFolder()).isEmpty());
+}
+
 } // namespace

@@ -90,6 +90,18 @@ TEST_F(ConverterTest, SpecOnlyRunReportsEachStepAndLeavesTheOtherTargets)
     EXPECT_TRUE(lines.filter(u"燃費再計算"_s).isEmpty()); // no fuel log converted, nothing to recalculate
 }
 
+// Folders typed in another letter case than the disk holds them: the
+// source's vehicles are listed and converted into the destination's own.
+TEST_F(ConverterTest, FoldersTypedInAnotherCaseAreConverted)
+{
+    const RunResult r =
+        LogChange(path(u"WORK/OLD"_s), path(u"work/data"_s), Kinds{true, false, false, false}, collector());
+    ASSERT_EQ(r, RunResult::Completed) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
+    EXPECT_TRUE(QFile::exists(newFile(u"Car2/Car2.rvd"_s)));
+    EXPECT_FALSE(QFileInfo::exists(path(u"work/data"_s)));
+}
+
 TEST_F(ConverterTest, FullRunConvertsEveryVehicleAndSaysWhenSomethingFailed)
 {
     const RunResult r = LogChange(oldFolder(), newFolder(), AllKinds(), collector());

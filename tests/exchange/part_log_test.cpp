@@ -30,7 +30,7 @@ PartDefinition oilDefinition()
 
 class PartLogFile : public testing::Test
 {
-protected:
+public:
     QTemporaryDir dir;
     PartDefinition def = oilDefinition();
     QString path() const { return QDir(dir.path()).filePath(def.logFile); }
@@ -205,6 +205,74 @@ TEST_F(PartLogFile, EditAndRemoveFindTheEntryByKeyAndRefuseAnUnknownOne)
     EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ削除内部エラー"));
     EXPECT_FALSE(log.edit(QStringLiteral("nope"), again));
     EXPECT_EQ(log.entries().size(), 3u);
+}
+
+// ---------------------------------------------------------------- the file's own name
+
+// Each delivered part's log as a Windows copy may name it: the part reads it,
+// and its changes reach that file, never a second one beside it.
+struct CaseRow {
+    const char* name;
+    const char* logFile;
+    const char* root;
+};
+
+class PartLogCase : public testing::TestWithParam<CaseRow>
+{
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(PartLogCase, IsReadAndSavedUnderItsOwnName)
+{
+    PartDefinition d = oilDefinition();
+    d.logFile = QString::fromLatin1(GetParam().logFile);
+    d.rootTag = QString::fromLatin1(GetParam().root);
+    d.isExtend = false;
+    d.extend.clear();
+    const QString copied = QDir(dir.path()).filePath(d.logFile.toLower());
+    {
+        auto made = PartLog::open(d, dir.path());
+        auto e = PartLogFile::exchangeAt(1000);
+        ASSERT_TRUE(made.add(e));
+    }
+    ASSERT_TRUE(QFile::rename(QDir(dir.path()).filePath(d.logFile), copied));
+
+    auto log = PartLog::open(d, dir.path());
+    ASSERT_TRUE(log.usable()) << log.error().toStdString();
+    ASSERT_EQ(log.entries().size(), 1u);
+    auto more = PartLogFile::exchangeAt(2000);
+    ASSERT_TRUE(log.add(more));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{d.logFile.toLower()});
+    EXPECT_EQ(PartLog::open(d, dir.path()).entries().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PartLogCase,
+    testing::Values(CaseRow{"EngineOil", "EngineOil_Log.xml", "EngineOil"},
+                    CaseRow{"Battery", "Battery_Log.xml", "Battery"},
+                    CaseRow{"OilFilter", "OilFilter_Log.xml", "OilFilter"},
+                    CaseRow{"BrakeOil", "BrakeOil_Log.xml", "BrakeOil"},
+                    CaseRow{"PsOil", "PSOil_Log.xml", "PsOil"}, CaseRow{"ATF", "ATF_Log.xml", "ATF"},
+                    CaseRow{"DefOil", "DefOil_Log.xml", "DefOil"},
+                    CaseRow{"AirCleaner", "AirCleaner_Log.xml", "AirCleaner"},
+                    CaseRow{"LLC", "LLC_Log.xml", "LLC"}, CaseRow{"BrakePad", "BrakePad_Log.xml", "BrakePad"},
+                    CaseRow{"SparkPlug", "SparkPlug_Log.xml", "SparkPlug"},
+                    CaseRow{"TimingBelt", "TimingBelt_Log.xml", "TimingBelt"}),
+    [](const testing::TestParamInfo<CaseRow>& info) { return std::string(info.param.name); });
+
+// Root may write any file: the mode bits keep a read-only log as it is.
+TEST_F(PartLogFile, AReadOnlyLogIsNeverReplaced)
+{
+    auto log = PartLog::open(def, dir.path());
+    auto a = exchangeAt(30000);
+    ASSERT_TRUE(log.add(a));
+    const QByteArray before = onDisk();
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    auto b = exchangeAt(31000);
+    EXPECT_FALSE(log.add(b));
+    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー"));
+    EXPECT_EQ(onDisk(), before);
 }
 
 } // namespace

@@ -38,6 +38,22 @@ TEST_F(HostTest, ARegisteredLibraryThatIsGoneIsRegisteredAgain)
     EXPECT_NE(entry->library, u"/gone/libMarqueel.so"_s);
 }
 
+TEST_F(HostTest, ADamagedRegistryFileIsKeptAsideAndMadeAnew)
+{
+    const QByteArray damaged("stray line\n[ProgID:Other.Thing]\nCLSID={x}\n");
+    testsupport::writeBytes(registryFile(), damaged);
+    host::Activation a = host::createGlidecap(libraryPath());
+    ASSERT_TRUE(a.control) << a.error.toStdString();
+    EXPECT_EQ(a.keptAside, registryFile() + u".damaged"_s);
+    EXPECT_EQ(testsupport::readBytes(a.keptAside), damaged);
+    EXPECT_TRUE(registry::findClass(QString::fromUtf16(kGlidecapClassName)).has_value());
+
+    // A sound file is used as it is, and nothing is kept aside.
+    host::Activation again = host::createGlidecap(libraryPath());
+    ASSERT_TRUE(again.control);
+    EXPECT_TRUE(again.keptAside.isEmpty());
+}
+
 TEST_F(HostTest, NoLibraryAnywhereIsAnErrorNotACrash)
 {
     host::Activation a = host::createGlidecap(m_dir.path() + u"/libMarqueel.so"_s);

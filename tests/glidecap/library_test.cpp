@@ -73,6 +73,40 @@ TEST_F(RegistrationTest, AFileThatCannotBeReadIsNotOverwritten)
     EXPECT_TRUE(QFileInfo(registryFile()).isDir());
 }
 
+TEST_F(RegistrationTest, EveryLineItDoesNotReplaceIsKeptByteForByte)
+{
+    // Another class's library path in CP932, a comment, a key without a
+    // value and CR LF line ends: none of it is the control's to change.
+    const QByteArray other = "; written by hand\r\n"
+                             "[CLSID:{00000000-0000-0000-0000-000000000002}]\r\n"
+                             "Library=/opt/\x8E\xD4/libOther.so\r\n"
+                             "Flag\r\n"
+                             "; end of the other class";
+    testsupport::writeBytes(registryFile(), other);
+    ASSERT_EQ(registerServer(), result::Ok);
+    const QByteArray registered = testsupport::readBytes(registryFile());
+    EXPECT_TRUE(registered.startsWith(other)) << registered.constData();
+    ASSERT_TRUE(registry::findClass(QString::fromUtf16(kGlidecapClassName), registryFile()).has_value());
+
+    // Registering again and unregistering take out only the control's sections.
+    ASSERT_EQ(registerServer(), result::Ok);
+    EXPECT_EQ(testsupport::readBytes(registryFile()), registered);
+    ASSERT_EQ(unregisterServer(), result::Ok);
+    EXPECT_EQ(testsupport::readBytes(registryFile()), other + "\n");
+}
+
+TEST_F(RegistrationTest, ADamagedFileIsNeverReplaced)
+{
+    for (const QByteArray& damaged :
+         {QByteArray("[a]\nB=\0\0", 9), QByteArray("stray line\n[ProgID:X]\nA=1\n"),
+          QByteArray("[CLSID:{00000000-0000-0000-0000-000000000003}\nLibrary=/x\n")}) {
+        testsupport::writeBytes(registryFile(), damaged);
+        EXPECT_EQ(registerServer(), result::RegistryWriteFailed);
+        EXPECT_EQ(unregisterServer(), result::RegistryWriteFailed);
+        EXPECT_EQ(testsupport::readBytes(registryFile()), damaged);
+    }
+}
+
 TEST_F(RegistrationTest, TheFolderOfTheFileIsCreated)
 {
     const QString nested = m_dir.path() + u"/config/Rovana/registry.ini"_s;

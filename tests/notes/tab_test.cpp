@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -172,6 +175,25 @@ TEST_F(NotesTab, ThumbnailShowsThePhotoAndSitsInItsBox)
     list()->setCurrentItem(list()->topLevelItem(0));
     EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
     EXPECT_EQ(book()->udNotePhoto()->Max(), 0);
+}
+
+// A FIFO nobody writes, named as a photo, would block the thumbnail at the
+// start and the page's image at the close: it counts as missing instead.
+TEST_F(NotesTab, APhotoThatNamesAFifoCountsAsMissingAndTheStartAndCloseFinish)
+{
+    ASSERT_TRUE(QFile::remove(photo));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(photo).constData(), 0644), 0);
+    QElapsedTimer clock;
+    clock.start();
+    load();
+    list()->setCurrentItem(list()->topLevelItem(2));
+    EXPECT_EQ(book()->CurrentRecord().Section, u"c"_s);
+    EXPECT_TRUE(book()->imgNotePhoto()->pixmap().isNull());
+    EXPECT_TRUE(
+        ui->messageTexts().join(u' ').contains(u"が存在しないのでサムネイル表示できませんでした。"_s));
+    EXPECT_FALSE(page().contains(u"oil.jpg"_s)) << page().toStdString();
+    window.reset();
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST_F(NotesTab, TheShownAndSelectedNoteStayTheSameAcrossFilterAndSort)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -77,6 +79,33 @@ TEST_F(StartUp, LeftoverFileIsReadAtOnce)
     testsupport::writeBytes(handOver(), "\xEF\xBB\xBF" + u"前回の結果"_s.toUtf8());
     run(script("#!/bin/sh\nexit 0\n"));
     EXPECT_EQ(ticker.slots, QStringList{u"前回の結果"_s});
+}
+
+// A Windows script writes "TICKER.TXT": that is the hand-over file, read
+// and removed under its own name. A FIFO of the name is never opened: the
+// wait gives up at its bound with the first message in place.
+TEST_F(StartUp, HandOverInAnotherCaseIsReadAndAFifoIsNone)
+{
+    run(script("#!/bin/sh\necho upper > TICKER.TXT\n"));
+    EXPECT_EQ(ticker.slots, QStringList{u"upper"_s});
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"ticker.txt"_s}, QDir::Files | QDir::System).isEmpty());
+
+    ticker.slots.clear();
+    bounds = {3000, 300, 20};
+    ASSERT_EQ(::mkfifo(QFile::encodeName(handOver()).constData(), 0644), 0);
+    run(script("#!/bin/sh\nexit 0\n"));
+    EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
+}
+
+// A read-only hand-over file is read but kept, as Windows keeps it; the run
+// reports that it could not remove it.
+TEST_F(StartUp, ReadOnlyHandOverIsKept)
+{
+    testsupport::writeBytes(handOver(), "kept");
+    ASSERT_TRUE(QFile::setPermissions(handOver(), QFileDevice::ReadOwner));
+    EXPECT_THROW(run(script("#!/bin/sh\nexit 0\n")), VbError);
+    EXPECT_EQ(ticker.slots, QStringList{u"kept"_s});
+    EXPECT_TRUE(QFile::exists(handOver()));
 }
 
 TEST_F(StartUp, FileWrittenAfterTheScriptEndedIsWaitedFor)

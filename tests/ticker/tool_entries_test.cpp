@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -140,6 +142,30 @@ TEST_F(ToolEntries, ToolButtonsAnswerOnlyTheirTool)
     EXPECT_TRUE(waitFor(path(u"tool/opt/opened"_s)));
     EXPECT_FALSE(optionsShown);
     EXPECT_FALSE(QFile::exists(path(u"tool/twin/opened"_s)));
+}
+
+// Icons as Windows tools name them: below the tool's folder with "\", in
+// any letter case. A FIFO named as an icon is no picture and never opened,
+// so the scan (and with it the start) finishes.
+TEST_F(ToolEntries, IconsInSubfoldersAndAnotherCaseAreShownAndAFifoIsRefused)
+{
+    script(u"sub"_s, u"ApplicationName=Sub\nToolBar=True\nIcon=img\\ICON.PNG"_s);
+    QDir().mkpath(path(u"tool/sub/Img"_s));
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path(u"tool/sub/Img/icon.png"_s)));
+    script(u"pipe"_s, u"ApplicationName=Pipe\nToolBar=True\nIcon=icon.png"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(u"tool/pipe/icon.png"_s)).constData(), 0644), 0);
+    const int standard = static_cast<int>(window->tlbMain->actions().size());
+
+    QElapsedTimer clock;
+    clock.start();
+    cExtension manager(*window);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"ツール　セットエラー"_s});
+    ASSERT_EQ(window->tlbMain->actions().size(), standard + 1);
+    EXPECT_FALSE(window->tlbMain->actions().last()->icon().isNull());
 }
 
 TEST_F(ToolEntries, MenuEntryStartsItsToolAndOneWithoutInterpreterSaysWhy)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -43,13 +45,24 @@ TEST_F(ToolFolder, TakesTheFirstCandidateOfEachFolderInNameOrder)
     make(u"b/b.js"_s);
     const QString js = make(u"a/a.js"_s);
     make(u"c/other.js"_s);                 // named after nothing: no tool, no number
-    QDir(dir.path()).mkpath(u"d/d.hta"_s); // a folder of the name counts
+    QDir(dir.path()).mkpath(u"d/d.hta"_s); // a folder of the name is no tool file
+    const QString dVbs = make(u"d/d.vbs"_s);
     const QString native = nativeProgram(u"e/e"_s);
     make(u"e/e.js"_s);
     make(u"f/f"_s, "#!/bin/sh\n"); // not a program: the scripts' turn
     const QString vbs = make(u"f/f.vbs"_s);
-    EXPECT_EQ(tools::findToolFiles(dir.path()),
-              (QStringList{js, both, dir.filePath(u"d/d.hta"_s), native, vbs}));
+    EXPECT_EQ(tools::findToolFiles(dir.path()), (QStringList{js, both, dVbs, native, vbs}));
+}
+
+// A tool folder copied from Windows: names in any letter case are found,
+// under their own names, and a FIFO of a tool's name is never opened.
+TEST_F(ToolFolder, NamesInAnotherCaseAreFoundAndAFifoIsNoTool)
+{
+    const QString hta = make(u"Tool/Clock/CLOCK.HTA"_s);
+    QDir().mkpath(dir.filePath(u"Tool/Pipe"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(u"Tool/Pipe/Pipe.js"_s)).constData(), 0644), 0);
+    const QString pipeVbs = make(u"Tool/Pipe/pipe.VBS"_s);
+    EXPECT_EQ(tools::findToolFiles(dir.filePath(u"tool"_s)), (QStringList{hta, pipeVbs}));
 }
 
 TEST_F(ToolFolder, MissingFolderFails)

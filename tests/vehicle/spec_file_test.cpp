@@ -232,6 +232,18 @@ TEST_F(SpecFileTest, FailedEditLeavesTheFileAsItWas)
     EXPECT_EQ(testsupport::readBytes(rvd()), before);
 }
 
+// Root may replace any file: the mode bits keep a read-only vehicle file.
+TEST_F(SpecFileTest, AReadOnlyFileIsNotEdited)
+{
+    testsupport::writeCp932(rvd(), u"[SPEC]\nBrand=元\n"_s);
+    const QByteArray before = testsupport::readBytes(rvd());
+    ASSERT_TRUE(QFile::setPermissions(rvd(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const auto result = mSpecFile::WriteSpecData(filled(), rvd(), false);
+    EXPECT_EQ(result.failure, mSpecFile::WriteResult::Failure::Prepare);
+    EXPECT_EQ(testsupport::readBytes(rvd()), before);
+    EXPECT_TRUE(testsupport::leftoverTemps(QFileInfo(rvd()).absolutePath()).isEmpty());
+}
+
 TEST_F(SpecFileTest, EditThroughALinkRewritesItsTarget)
 {
     const QString real = path(u"Elsewhere/Alpha.rvd"_s);

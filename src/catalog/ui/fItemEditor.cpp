@@ -12,13 +12,13 @@
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
+#include "common/ui/StoredPicture.h"
 #include "common/ui/WindowPlace.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndProc.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
@@ -283,9 +283,9 @@ void fItemEditor::Form_Load()
             a->setData(key);
             a->setToolTip(QString::fromUtf16(b.tip));
             if (iconSize) {
-                const QString icon = ResolvePath(env.skinImagesFolder + QString::fromUtf16(b.icon));
-                if (QFileInfo::exists(icon)) {
-                    a->setIcon(QIcon(icon));
+                const QIcon icon = StoredPicture::icon(env.skinImagesFolder + QString::fromUtf16(b.icon));
+                if (!icon.isNull()) {
+                    a->setIcon(icon);
                 } else {
                     // A skin without the editor's icons still shows usable buttons.
                     tlbItem->setToolButtonStyle(Qt::ToolButtonTextOnly);

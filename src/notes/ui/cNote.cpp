@@ -3,6 +3,7 @@
 #include "fNote.h"
 
 #include "common/ProgramFolder.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
@@ -10,6 +11,7 @@
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
+#include "common/ui/StoredPicture.h"
 #include "notes/NotePage.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
@@ -53,9 +55,9 @@ QString photoFile(const QString& stored)
     if (native.isEmpty()) {
         return {};
     }
-    const QString resolved = ResolvePath(native);
-    return mFileOperation::FileExists(resolved) && !mFileOperation::FolderExists(resolved) ? resolved
-                                                                                           : QString();
+    // A FIFO or a device named as a photo is missing: opening it would wait
+    // for a writer that never comes, before the window has even shown.
+    return StoredFile::isFile(native) ? ResolvePath(native) : QString();
 }
 
 } // namespace
@@ -346,7 +348,7 @@ void cNote::ShowPhoto(int32_t number, bool report)
     }
     const QString stored = m_current.Photos.at(number - 1).path;
     const QString file = photoFile(stored);
-    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
+    const QPixmap picture = StoredPicture::pixmap(file);
     if (!picture.isNull()) {
         m_imgPhoto->setPixmap(picture);
         return;

@@ -8,6 +8,7 @@
 #include "common/Twips.h"
 #include "common/VbError.h"
 #include "common/mIniFile.h"
+#include "common/ui/StoredPicture.h"
 #include "purchase/PurchasePage.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
@@ -319,7 +320,7 @@ void cPurchase::ShowThumbnail()
     QLabel* image = m_bar->imgPurchasePhoto;
     const purchase::PhotoView view = purchase::ThumbnailFor(m_current.Photo);
     if (view.state == purchase::PhotoView::State::Shown) {
-        image->setPixmap(QPixmap(view.file));
+        image->setPixmap(StoredPicture::pixmap(view.file));
         return;
     }
     image->clear();

@@ -12,6 +12,7 @@
 #include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
+#include "common/ui/StoredPicture.h"
 #include "common/ui/StoredTextEdit.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -404,7 +404,7 @@ void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record)
     if (!m_photo.trimmed().isEmpty()) {
         const purchase::PhotoView view = purchase::ThumbnailFor(m_photo);
         if (view.state == purchase::PhotoView::State::Shown) {
-            imgPhoto->setPixmap(QPixmap(view.file));
+            imgPhoto->setPixmap(StoredPicture::pixmap(view.file));
         }
         cmdPhotoClear->show();
     }
@@ -445,7 +445,7 @@ void fPurchase::imgPhoto_Click()
 
 void fPurchase::SetPhoto(const QString& file)
 {
-    const QPixmap picture(file);
+    const QPixmap picture = StoredPicture::pixmap(file);
     if (picture.isNull()) {
         Raise(kInvalidPicture, u"ピクチャが不正です。"_s);
     }

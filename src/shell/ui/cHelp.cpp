@@ -3,12 +3,11 @@
 #include "BookPanel.h"
 #include "BrowserControl.h"
 #include "common/ProgramFolder.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/mIniFile.h"
 #include "shell/mRovana.h"
-
-#include <QFileInfo>
 
 #include <memory>
 
@@ -65,9 +64,8 @@ QString cHelp::PageToShow(const QString& stored)
     // A Windows path copied with the settings ("C:\...") names nothing here.
     const QString native = StoredPath::toNative(stored.trimmed());
     if (!native.isEmpty()) {
-        const QString resolved = ResolvePath(native);
-        if (QFileInfo(resolved).isFile()) {
-            return resolved;
+        if (StoredFile::isFile(native)) {
+            return ResolvePath(native);
         }
     }
     return DefaultPage();

@@ -10,6 +10,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
+#include "common/ui/StoredPicture.h"
 #include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
@@ -420,7 +421,7 @@ void fMain::SetToolBar()
     // The icons the skin check demanded at start-up, each keyed by its name
     // without ".ico".
     for (const QString& file : mRovana::ToolbarIconFiles()) {
-        iliTool.insert(file.chopped(4), QIcon(ResolvePath(mRovana::SkinImagesFolder + file)));
+        iliTool.insert(file.chopped(4), StoredPicture::icon(mRovana::SkinImagesFolder + file));
     }
 
     // The old buttons go with the toolbar's list; those the toolbar made

@@ -79,6 +79,11 @@ HostedGlidecap::HostedGlidecap(fMain* form, const QString& library)
             }
         }
     }
+    if (!m_activation.keptAside.isEmpty()) {
+        MsgBox(u"コントロールの登録ファイル\n"_s + registry::filePath() + u"\nが壊れていたので\n"_s +
+                   m_activation.keptAside + u"\nに移して残し、登録ファイルを作り直しました。"_s,
+               platform::MsgIcon::Exclamation);
+    }
     if (!m_activation.error.isEmpty()) {
         // Without its control the ticker shows nothing; the program goes on.
         const QString className = QString::fromUtf16(kGlidecapClassName);

@@ -1,6 +1,8 @@
 #include "HtaWindow.h"
 
 #include "common/Platform.h"
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "ticker/ToolInfo.h"
 
 #include <QDir>
@@ -28,13 +30,13 @@ void refuse(const QString& why, const QString& file)
 
 QWebEngineView* ShowHtaWindow(const QString& file, const QString& title)
 {
-    const QFileInfo info(file);
-    if (!info.isFile()) {
+    const QFileInfo info(ResolvePath(file));
+    if (!StoredFile::isFile(file)) {
         refuse(u"HTAファイルが見つかりません。"_s, file);
         return nullptr;
     }
-    QFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!StoredFile::openForReading(f, file)) {
         refuse(u"HTAファイルを読み込めません。"_s, file);
         return nullptr;
     }

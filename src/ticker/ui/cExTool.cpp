@@ -3,19 +3,20 @@
 #include "HtaWindow.h"
 
 #include "common/Platform.h"
+#include "common/StoredFile.h"
+#include "common/StoredPath.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/VersionBlock.h"
+#include "common/ui/StoredPicture.h"
 #include "shell/ui/fMain.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ToolScan.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -36,11 +37,12 @@ void cExTool::setFileName(const QString& path)
 {
     Trap(u"cExTool.SetFileName"_s, u"ツール　セットエラー"_s, [&] {
         m_FileName = path;
-        if (!QFileInfo::exists(path)) {
+        // A folder or a FIFO of a tool's name is no tool file: never opened.
+        if (!StoredFile::isFile(path)) {
             return;
         }
         m_FileType = tools::toolFileType(path);
-        m_Folder = QFileInfo(path).absolutePath();
+        m_Folder = QFileInfo(ResolvePath(path)).absolutePath();
         if (m_FileType == u"exe"_s) {
             GetExeInfo();
         } else if (m_FileType == u"hta"_s) {
@@ -59,9 +61,9 @@ void cExTool::setFileName(const QString& path)
 void cExTool::GetExeInfo()
 {
     Trap(u"cExTool.GetExeInfo"_s, u"ツール　EXEファイル取得エラー"_s, [&] {
-        QFile f(m_FileName);
-        if (!f.open(QIODevice::ReadOnly)) {
-            Raise(vberr::PathFileAccess, f.errorString());
+        QFile f;
+        if (!StoredFile::openForReading(f, m_FileName)) {
+            Raise(vberr::PathFileAccess);
         }
         // Mapped, not read: a program can be large, and the reader only
         // looks at the headers and the resource it names.
@@ -90,9 +92,9 @@ void cExTool::GetHeaderInfo(tools::HeaderKind kind)
     const bool hta = kind == tools::HeaderKind::Hta;
     Trap(hta ? u"cExTool.GetHtaInfo"_s : u"cExTool.GetScriptInfo"_s,
          hta ? u"ツール　HTAファイル取得エラー"_s : u"ツール　スクリプトファイル取得エラー"_s, [&] {
-             QFile f(m_FileName);
-             if (!f.open(QIODevice::ReadOnly)) {
-                 Raise(vberr::PathFileAccess, f.errorString());
+             QFile f;
+             if (!StoredFile::openForReading(f, m_FileName)) {
+                 Raise(vberr::PathFileAccess);
              }
              tools::readHeader(tools::splitToolLines(tools::decodeToolText(f.read(kMaxHeaderFile))), kind,
                                m_info);
@@ -104,14 +106,15 @@ void cExTool::addButton()
     if (!m_form) {
         return;
     }
-    const QString picture = QDir(m_Folder).filePath(m_info.Icon);
-    if (m_info.Icon.isEmpty() || !QImageReader(picture).canRead()) {
+    // "Icon=img\tool.ico" names a file below the tool's folder, as on Windows;
+    // a FIFO or a folder of that name is no picture and is never opened.
+    const QIcon icon = StoredPicture::icon(StoredPath::toNative(m_info.Icon, m_Folder));
+    if (icon.isNull()) {
         Raise(kInvalidPicture, u"Invalid picture"_s);
     }
     if (m_form->iliTool.contains(m_info.Title)) {
         Raise(35602, u"Key is not unique in collection"_s);
     }
-    const QIcon icon(picture);
     m_form->iliTool.insert(m_info.Title, icon);
     m_button = m_form->addToolButton(m_info.Title, icon, m_info.Description, false);
     connect(m_button, &QAction::triggered, this, [this] {

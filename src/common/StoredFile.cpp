@@ -1,0 +1,161 @@
+#include "StoredFile.h"
+
+#include "StoredPath.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace StoredFile
+{
+
+namespace
+{
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+Kind kindOf(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode)) {
+        return Kind::File;
+    }
+    return S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Special;
+}
+
+Kind kindOfResolved(const QString& resolved)
+{
+    struct stat st = {};
+    if (resolved.isEmpty() || ::stat(native(resolved).constData(), &st) != 0) {
+        return Kind::Missing;
+    }
+    return kindOf(st);
+}
+
+/// A descriptor on the regular file, or -1 with errno set. O_NONBLOCK keeps
+/// the open of a FIFO from waiting for a writer; the check after the open
+/// catches one put in place of the file after the first look.
+int openRegular(const QString& resolved, Contents::Status& status)
+{
+    const Kind before = kindOfResolved(resolved);
+    if (before != Kind::File) {
+        status = before == Kind::Missing ? Contents::Status::Missing : Contents::Status::NotAFile;
+        return -1;
+    }
+    const int fd = ::open(native(resolved).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        status = errno == ENOENT ? Contents::Status::Missing : Contents::Status::Unreadable;
+        return -1;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        status = Contents::Status::NotAFile;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    status = Contents::Status::Ok;
+    return fd;
+}
+
+} // namespace
+
+Kind kind(const QString& path)
+{
+    return path.isEmpty() ? Kind::Missing : kindOfResolved(ResolvePath(path));
+}
+
+bool isFile(const QString& path)
+{
+    return kind(path) == Kind::File;
+}
+
+Contents read(const QString& path, qint64 maxBytes)
+{
+    Contents result;
+    if (path.isEmpty()) {
+        return result;
+    }
+    result.path = ResolvePath(path);
+    const int fd = openRegular(result.path, result.status);
+    QFile file;
+    if (fd < 0) {
+        return result;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        result.status = Contents::Status::Unreadable;
+        return result;
+    }
+    if (file.size() > maxBytes) {
+        result.status = Contents::Status::TooLarge;
+        return result;
+    }
+    // At most one byte past the bound: a file that grew meanwhile is refused unread.
+    result.bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.bytes.clear();
+        result.status = Contents::Status::Unreadable;
+    } else if (result.bytes.size() > maxBytes) {
+        result.bytes.clear();
+        result.status = Contents::Status::TooLarge;
+    } else {
+        result.status = Contents::Status::Ok;
+    }
+    return result;
+}
+
+bool openForReading(QFile& file, const QString& path)
+{
+    file.close();
+    if (path.isEmpty()) {
+        return false;
+    }
+    Contents::Status status = Contents::Status::Missing;
+    const int fd = openRegular(ResolvePath(path), status);
+    if (fd < 0) {
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool isReadOnly(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QByteArray name = native(ResolvePath(path));
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    return (st.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
+bool remove(const QString& path)
+{
+    return !path.isEmpty() && ::unlink(native(ResolvePath(path)).constData()) == 0;
+}
+
+QStringList entries(const QString& folder, QDir::Filters filters, QDir::SortFlags sort,
+                    const QStringList& nameFilters)
+{
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return QDir(ResolvePath(folder)).entryList(nameFilters, filters, sort);
+}
+
+} // namespace StoredFile
