@@ -3,7 +3,10 @@
 #include "StoredFile.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,16 @@ template <typename F> void visitNodes(const Element& root, F&& visit)
             stack.emplace_back(node.element.get(), 0);
         }
     }
+}
+
+bool isLayout(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -66,6 +79,8 @@ QString Element::attribute(const QString& name, const QString& fallback) const
 
 void Element::setAttribute(const QString& name, const QString& value)
 {
+    // The tag as read no longer says what the element holds.
+    m_startTag.clear();
     for (auto& [key, old] : m_attributes) {
         if (key == name) {
             old = value;
@@ -79,17 +94,38 @@ QString Element::text() const
 {
     QString out;
     visitNodes(*this, [&out](const Node& node) {
-        if (!node.element) {
+        if (!node.element && !node.markup) {
             out += node.text;
         }
     });
     return out;
 }
 
+void Element::setText(const QString& text)
+{
+    // The old children go through an element's destructor, which takes a
+    // deep tree apart without recursion.
+    Element old{QString()};
+    old.m_children = std::move(m_children);
+    m_children.clear();
+    m_children.push_back(Node{nullptr, text, QString(), false});
+}
+
 std::vector<const Element*> Element::childElements(const QString& name) const
 {
     std::vector<const Element*> out;
     for (const Node& node : m_children) {
+        if (node.element && (name.isEmpty() || node.element->m_name == name)) {
+            out.push_back(node.element.get());
+        }
+    }
+    return out;
+}
+
+std::vector<Element*> Element::childElements(const QString& name)
+{
+    std::vector<Element*> out;
+    for (Node& node : m_children) {
         if (node.element && (name.isEmpty() || node.element->m_name == name)) {
             out.push_back(node.element.get());
         }
@@ -108,22 +144,370 @@ std::vector<const Element*> Element::descendants(const QString& name) const
     return out;
 }
 
+std::vector<Element*> Element::descendants(const QString& name)
+{
+    std::vector<Element*> out;
+    visitNodes(*this, [&](const Node& node) {
+        if (node.element && node.element->m_name == name) {
+            out.push_back(node.element.get());
+        }
+    });
+    return out;
+}
+
 Element& Element::appendElement(const QString& name)
 {
     auto child = std::make_unique<Element>(name);
     child->m_parent = this;
     Element& ref = *child;
-    m_children.push_back(Node{std::move(child), QString()});
+    m_children.push_back(Node{std::move(child), QString(), QString(), false});
     return ref;
 }
 
 void Element::appendText(const QString& text)
 {
-    if (!m_children.empty() && !m_children.back().element) {
-        m_children.back().text += text;
-        return;
+    m_children.push_back(Node{nullptr, text, QString(), false});
+}
+
+bool Element::removeLayoutText(size_t position)
+{
+    if (position >= m_children.size()) {
+        return false;
     }
-    m_children.push_back(Node{nullptr, text});
+    const Node& node = m_children[position];
+    if (node.element || node.markup || !isLayout(node.text)) {
+        return false;
+    }
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
+    return true;
+}
+
+std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* position)
+{
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i].element.get() == child) {
+            std::unique_ptr<Element> taken = std::move(m_children[i].element);
+            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            taken->m_parent = nullptr;
+            if (position != nullptr) {
+                *position = i;
+            }
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+void Element::insertChild(size_t position, std::unique_ptr<Element> child)
+{
+    child->m_parent = this;
+    position = std::min(position, m_children.size());
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
+                      Node{std::move(child), QString(), QString(), false});
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+namespace
+{
+
+/// A character XML 1.0 cannot hold at all, not even as a reference: it
+/// would make the whole file unreadable, so it is written as "?".
+bool isForbidden(const QString& text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20) {
+        return c != u'\t' && c != u'\n' && c != u'\r';
+    }
+    if (c == 0xFFFE || c == 0xFFFF) {
+        return true;
+    }
+    if (QChar::isHighSurrogate(c)) {
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    }
+    if (QChar::isLowSurrogate(c)) {
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    }
+    return false;
+}
+
+QString escaped(const QString& text, bool attribute)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isForbidden(text, i)) {
+            out += u'?';
+        } else if (c == u'&') {
+            out += u"&amp;"_s;
+        } else if (c == u'<') {
+            out += u"&lt;"_s;
+        } else if (c == u'>') {
+            out += u"&gt;"_s;
+        } else if (c == u'\r') {
+            // A reader turns a CR into a line feed; the reference keeps it.
+            out += u"&#13;"_s;
+        } else if (attribute && c == u'"') {
+            out += u"&quot;"_s;
+        } else if (attribute && c == u'\n') {
+            out += u"&#10;"_s;
+        } else if (attribute && c == u'\t') {
+            out += u"&#9;"_s;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool selfClosing(const QString& tag)
+{
+    return tag.endsWith(u"/>"_s);
+}
+
+} // namespace
+
+class Writer
+{
+public:
+    static QString document(const Element& root, const QString& prolog, const QString& epilog)
+    {
+        QString out = prolog;
+        std::vector<std::pair<const Element*, size_t>> stack{{&root, 0}};
+        out += startTag(root);
+        while (!stack.empty()) {
+            auto& [element, next] = stack.back();
+            if (next == element->m_children.size()) {
+                out += endTag(*element);
+                stack.pop_back();
+                continue;
+            }
+            const Element::Node& node = element->m_children[next++];
+            if (node.element) {
+                out += startTag(*node.element);
+                stack.emplace_back(node.element.get(), 0);
+            } else if (!node.source.isEmpty() || node.markup) {
+                out += node.source;
+            } else {
+                out += isLayout(node.text) ? node.text : escaped(node.text, false);
+            }
+        }
+        return out + epilog;
+    }
+
+private:
+    static QString startTag(const Element& e)
+    {
+        const bool empty = e.m_children.empty();
+        if (!e.m_startTag.isEmpty() && (empty || !selfClosing(e.m_startTag))) {
+            return e.m_startTag;
+        }
+        QString tag = u'<' + e.m_name;
+        for (const auto& [key, value] : e.m_attributes) {
+            tag += u' ' + key + u"=\""_s + escaped(value, true) + u'"';
+        }
+        return tag + (empty && e.m_startTag.isEmpty() ? u"/>"_s : u">"_s);
+    }
+
+    static QString endTag(const Element& e)
+    {
+        if (e.m_children.empty() && (e.m_startTag.isEmpty() || selfClosing(e.m_startTag))) {
+            return {};
+        }
+        if (!e.m_endTag.isEmpty()) {
+            return e.m_endTag;
+        }
+        return u"</"_s + e.m_name + u'>';
+    }
+};
+
+QString defaultProlog()
+{
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s;
+}
+
+QByteArray write(const Element& root, const QString& prolog, const QString& epilog)
+{
+    return Writer::document(root, prolog, epilog).toUtf8();
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+class Reader
+{
+public:
+    /// `source` is the document's text when it is kept (UTF-8 read exactly),
+    /// empty otherwise; the stream then reads `bytes` itself.
+    static ReadResult read(const QByteArray& bytes, const QString& source, bool keepSource,
+                           const Limits& limits);
+    /// Drops what was kept of the source: the tree is written as made anew.
+    static void forgetSource(Element& root);
+};
+
+void Reader::forgetSource(Element& root)
+{
+    root.m_startTag.clear();
+    root.m_endTag.clear();
+    std::vector<Element*> pending{&root};
+    while (!pending.empty()) {
+        Element* e = pending.back();
+        pending.pop_back();
+        for (Element::Node& node : e->m_children) {
+            if (node.element) {
+                node.element->m_startTag.clear();
+                node.element->m_endTag.clear();
+                pending.push_back(node.element.get());
+            } else if (!node.markup) {
+                node.source.clear();
+            }
+        }
+    }
+}
+
+ReadResult Reader::read(const QByteArray& bytes, const QString& source, bool keepSource, const Limits& limits)
+{
+    ReadResult result;
+    QXmlStreamReader reader;
+    if (keepSource) {
+        reader.addData(source);
+    } else {
+        reader.addData(bytes);
+    }
+    // Declared entities would be expanded: only the five of XML itself are taken.
+    reader.setEntityExpansionLimit(0);
+    std::unique_ptr<Element> root;
+    Element* current = nullptr;
+    int depth = 0;
+    // Where the last token read ends in `source`. The stream's offset after
+    // a text has already taken the "<" of the next tag, so markup is found
+    // from here by its "<", and a text ends at the next "<".
+    qsizetype pos = 0;
+    qsizetype rootEnd = -1;
+    const auto markupFrom = [&]() {
+        const qsizetype at = source.indexOf(u'<', pos);
+        return at < 0 ? pos : at;
+    };
+    const auto sourceTo = [&](qsizetype from) {
+        const qsizetype end = reader.characterOffset();
+        pos = end;
+        return source.mid(from, end - from);
+    };
+    auto refuse = [&result](const QString& why) {
+        result.root.reset();
+        result.error = why;
+        return std::move(result);
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return refuse(u"XMLに文書型宣言(DTD)があるため読み込めません。"_s);
+        case QXmlStreamReader::EntityReference:
+            return refuse(u"XMLに定義されていない実体参照があります。"_s);
+        case QXmlStreamReader::StartDocument:
+            if (keepSource && source.startsWith(u"<?xml"_s)) {
+                const qsizetype end = source.indexOf(u"?>"_s);
+                pos = end < 0 ? pos : end + 2;
+            }
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (++depth > limits.maxDepth) {
+                return refuse(u"XMLの入れ子が深すぎます（"_s + QString::number(limits.maxDepth) +
+                              u"段まで）。"_s);
+            }
+            const QString name = reader.qualifiedName().toString();
+            Element* element = nullptr;
+            if (current == nullptr) {
+                root = std::make_unique<Element>(name);
+                element = root.get();
+            } else {
+                element = &current->appendElement(name);
+            }
+            for (const QXmlStreamNamespaceDeclaration& n : reader.namespaceDeclarations()) {
+                element->setAttribute(n.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + n.prefix().toString(),
+                                      n.namespaceUri().toString());
+            }
+            for (const QXmlStreamAttribute& a : reader.attributes()) {
+                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
+            if (keepSource) {
+                const qsizetype from = markupFrom();
+                if (current == nullptr) {
+                    result.prolog = source.left(from);
+                }
+                element->m_startTag = sourceTo(from);
+            }
+            current = element;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (current != nullptr && keepSource && !selfClosing(current->m_startTag)) {
+                current->m_endTag = sourceTo(markupFrom());
+            }
+            if (current == root.get()) {
+                rootEnd = reader.characterOffset();
+            }
+            current = current != nullptr ? current->parent() : nullptr;
+            break;
+        case QXmlStreamReader::Characters: {
+            if (current == nullptr) {
+                break;
+            }
+            QString read;
+            if (keepSource && reader.isCDATA()) {
+                read = sourceTo(pos);
+            } else if (keepSource) {
+                qsizetype end = source.indexOf(u'<', pos);
+                end = end < 0 ? source.size() : end;
+                read = source.mid(pos, end - pos);
+                pos = end;
+            } else if (reader.isCDATA()) {
+                read = u"<![CDATA["_s + reader.text() + u"]]>"_s;
+            }
+            Element::Node* last = current->m_children.empty() ? nullptr : &current->m_children.back();
+            if (last != nullptr && !last->element && !last->markup && !last->source.isEmpty() &&
+                !read.isEmpty()) {
+                last->text += reader.text();
+                last->source += read;
+            } else {
+                current->m_children.push_back(Element::Node{nullptr, reader.text().toString(), read, false});
+            }
+            break;
+        }
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction: {
+            QString read;
+            if (keepSource) {
+                read = sourceTo(markupFrom());
+            } else if (reader.tokenType() == QXmlStreamReader::Comment) {
+                read = u"<!--"_s + reader.text() + u"-->"_s;
+            } else {
+                read = u"<?"_s + reader.processingInstructionTarget() +
+                       (reader.processingInstructionData().isEmpty() ? QString() : u" "_s) +
+                       reader.processingInstructionData() + u"?>"_s;
+            }
+            if (current != nullptr) {
+                current->m_children.push_back(Element::Node{nullptr, QString(), read, true});
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (reader.hasError() || !root) {
+        const QString why = reader.hasError() ? reader.errorString() : u"要素がありません"_s;
+        return refuse(u"XMLの形式が正しくありません（"_s + QString::number(reader.lineNumber()) + u"行 "_s +
+                      QString::number(reader.columnNumber()) + u"列: "_s + why + u"）。"_s);
+    }
+    if (keepSource) {
+        result.epilog = rootEnd < 0 ? QString() : source.mid(rootEnd);
+    } else {
+        result.prolog = defaultProlog();
+    }
+    result.root = std::move(root);
+    return result;
 }
 
 namespace
@@ -140,66 +524,35 @@ ReadResult tooLarge(const Limits& limits)
 
 ReadResult read(const QByteArray& bytes, const Limits& limits)
 {
-    ReadResult result;
     if (bytes.size() > limits.maxBytes) {
         return tooLarge(limits);
     }
-    QXmlStreamReader reader(bytes);
-    // Declared entities would be expanded: only the five of XML itself are taken.
-    reader.setEntityExpansionLimit(0);
-    std::unique_ptr<Element> root;
-    Element* current = nullptr;
-    int depth = 0;
-    auto refuse = [&result](const QString& why) {
-        result.root.reset();
-        result.error = why;
-        return std::move(result);
-    };
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return refuse(u"XMLに文書型宣言(DTD)があるため読み込めません。"_s);
-        case QXmlStreamReader::EntityReference:
-            return refuse(u"XMLに定義されていない実体参照があります。"_s);
-        case QXmlStreamReader::StartElement: {
-            if (++depth > limits.maxDepth) {
-                return refuse(u"XMLの入れ子が深すぎます（"_s + QString::number(limits.maxDepth) +
-                              u"段まで）。"_s);
-            }
-            const QString name = reader.qualifiedName().toString();
-            Element* element = nullptr;
-            if (current == nullptr) {
-                root = std::make_unique<Element>(name);
-                element = root.get();
-            } else {
-                element = &current->appendElement(name);
-            }
-            for (const QXmlStreamAttribute& a : reader.attributes()) {
-                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
-            }
-            current = element;
-            break;
+    // Logs and definitions are UTF-8: their text is read as such and kept,
+    // so that a write gives back what was not changed. A document in another
+    // encoding goes to the stream as bytes and is written back as made anew.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const bool hasBom = bytes.startsWith(bom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString source = decoder(QByteArrayView(bytes).sliced(hasBom ? bom.size() : 0));
+    if (!decoder.hasError()) {
+        ReadResult kept = Reader::read(bytes, source, true, limits);
+        if (!kept.ok()) {
+            return kept;
         }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            current = current != nullptr ? const_cast<Element*>(current->parent()) : nullptr;
-            break;
-        case QXmlStreamReader::Characters:
-            if (current != nullptr) {
-                current->appendText(reader.text().toString());
+        // Kept only when it gives back every character: a token the stream
+        // reported in a way not foreseen here must not corrupt a write.
+        if (Writer::document(*kept.root, kept.prolog, kept.epilog) == source) {
+            if (hasBom) {
+                kept.prolog.prepend(QChar(0xFEFF));
             }
-            break;
-        default:
-            break;
+            return kept;
         }
+        Reader::forgetSource(*kept.root);
+        kept.prolog = defaultProlog();
+        kept.epilog.clear();
+        return kept;
     }
-    if (reader.hasError() || !root) {
-        const QString why = reader.hasError() ? reader.errorString() : u"要素がありません"_s;
-        return refuse(u"XMLの形式が正しくありません（"_s + QString::number(reader.lineNumber()) + u"行 "_s +
-                      QString::number(reader.columnNumber()) + u"列: "_s + why + u"）。"_s);
-    }
-    result.root = std::move(root);
-    return result;
+    return Reader::read(bytes, QString(), false, limits);
 }
 
 ReadResult readFile(const QString& path, const Limits& limits)
@@ -216,37 +569,46 @@ ReadResult readFile(const QString& path, const Limits& limits)
     return read(stored.bytes, limits);
 }
 
-QByteArray write(const Element& root)
+namespace Layout
 {
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    std::vector<std::pair<const Element*, size_t>> stack{{&root, 0}};
-    writer.writeStartElement(root.name());
-    for (const auto& [key, value] : root.attributes()) {
-        writer.writeAttribute(key, value);
-    }
-    while (!stack.empty()) {
-        auto& [element, next] = stack.back();
-        if (next == element->children().size()) {
-            writer.writeEndElement();
-            stack.pop_back();
-            continue;
-        }
-        const Element::Node& node = element->children()[next++];
-        if (!node.element) {
-            writer.writeCharacters(node.text);
-            continue;
-        }
-        writer.writeStartElement(node.element->name());
-        for (const auto& [key, value] : node.element->attributes()) {
-            writer.writeAttribute(key, value);
-        }
-        stack.emplace_back(node.element.get(), 0);
-    }
-    writer.writeEndDocument();
-    return out;
+
+QString logDeclaration()
+{
+    return u"<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n"_s;
 }
+
+QString logEnd()
+{
+    return u"\r\n"_s;
+}
+
+std::unique_ptr<Element> newLog(const QString& rootTag, const QString& minor)
+{
+    auto root = std::make_unique<Element>(rootTag);
+    Element& version = appendBlock(*root, u"Version"_s);
+    appendValue(version, u"Major"_s, u"1"_s);
+    appendValue(version, u"Minor"_s, minor);
+    return root;
+}
+
+Element& appendBlock(Element& parent, const QString& name)
+{
+    parent.appendText(u"\r\t"_s);
+    Element& block = parent.appendElement(name);
+    parent.appendText(u"\r"_s);
+    block.appendText(u"\r\t"_s);
+    return block;
+}
+
+Element& appendValue(Element& block, const QString& name, const QString& value)
+{
+    block.appendText(u"\t"_s);
+    Element& e = block.appendElement(name);
+    e.appendText(value);
+    block.appendText(u"\r\t"_s);
+    return e;
+}
+
+} // namespace Layout
 
 } // namespace XmlTree

@@ -14,6 +14,11 @@
 /// refuses a document type declaration. What passes a bound is refused with
 /// a message, never parsed on: a deeply nested file neither hangs the window
 /// nor runs the stack out. The result is a small tree of our own.
+///
+/// The tree remembers the characters every node was read from, and a write
+/// gives them back unchanged where the node was not changed (attributes,
+/// namespace declarations, comments, entity references, blanks), so a file
+/// read and written again changes only where the program changed it.
 namespace XmlTree
 {
 
@@ -36,34 +41,61 @@ public:
 
     const QString& name() const { return m_name; }
     const Element* parent() const { return m_parent; }
+    Element* parent() { return m_parent; }
 
+    /// Attributes as read, namespace declarations ("xmlns", "xmlns:p") among them.
     QString attribute(const QString& name, const QString& fallback = {}) const;
     void setAttribute(const QString& name, const QString& value);
     const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }
 
     /// All text inside the element, its descendants' included, in order.
     QString text() const;
+    /// Makes one text the element's only child.
+    void setText(const QString& text);
 
     /// The child elements, or those of that name, in order.
     std::vector<const Element*> childElements(const QString& name = {}) const;
+    std::vector<Element*> childElements(const QString& name = {});
     /// Every element below this one of that name, in document order.
     std::vector<const Element*> descendants(const QString& name) const;
+    std::vector<Element*> descendants(const QString& name);
 
     Element& appendElement(const QString& name);
+    /// A text child of its own; a text of blanks, tabs and line ends alone
+    /// is written as it is (layout), any other with its markup escaped.
     void appendText(const QString& text);
 
-    /// A child: an element, or a text when `element` is null.
+    /// Takes a child element out of the tree, the text around it staying;
+    /// null when it is no child of this one. Gives back where it stood.
+    std::unique_ptr<Element> takeChild(const Element* child, size_t* position = nullptr);
+    /// Puts an element taken out back at the place it stood.
+    void insertChild(size_t position, std::unique_ptr<Element> child);
+    /// Removes the child at `position` when it is a text of blanks, tabs and
+    /// line ends alone; false (nothing removed) otherwise.
+    bool removeLayoutText(size_t position);
+
+    /// A child: an element, or else a text or (`markup`) a comment or
+    /// processing instruction kept as read.
     struct Node {
         std::unique_ptr<Element> element;
         QString text;
+        /// The characters it was read from; empty for a node made by code.
+        QString source;
+        bool markup = false;
     };
     const std::vector<Node>& children() const { return m_children; }
 
 private:
+    friend class Reader;
+    friend class Writer;
+
     QString m_name;
     Element* m_parent = nullptr;
     QList<std::pair<QString, QString>> m_attributes;
     std::vector<Node> m_children;
+    /// The start and end tags as read; empty when made by code or changed.
+    QString m_startTag;
+    QString m_endTag;
 };
 
 struct ReadResult {
@@ -71,6 +103,10 @@ struct ReadResult {
     std::unique_ptr<Element> root;
     /// Why it was refused, in words for the user.
     QString error;
+    /// What stands before and after the root as read (the declaration,
+    /// comments, line ends, a byte order mark), for writing it back.
+    QString prolog;
+    QString epilog;
     bool ok() const { return root != nullptr; }
 };
 
@@ -78,7 +114,31 @@ ReadResult read(const QByteArray& bytes, const Limits& limits = {});
 /// Reads a file, refusing one over the size bound before reading it.
 ReadResult readFile(const QString& path, const Limits& limits = {});
 
-/// The document as UTF-8 with an XML declaration, indented.
-QByteArray write(const Element& root);
+/// The declaration a document made by code gets, with a line end.
+QString defaultProlog();
+
+/// The document as UTF-8: the prolog, the root, the epilog. Nodes read and
+/// not changed since are written as they were read.
+QByteArray write(const Element& root, const QString& prolog = defaultProlog(), const QString& epilog = {});
+
+/// The layout of the exchange logs, which the program and the converter both
+/// write: a CR alone ends a line, tabs indent, and a log begins with
+/// logDeclaration(). Nodes added to a tree read from a file take the same
+/// layout, so a changed log looks like a new one where it changed.
+namespace Layout
+{
+/// `<?xml version="1.0" encoding= "UTF-8" ?>` and CR LF.
+QString logDeclaration();
+/// What follows the root: CR LF.
+QString logEnd();
+/// A new log's root with its `Version` (Major "1", Minor `minor`: "1" for
+/// the program's logs, "0" for converted ones, which the program upgrades).
+std::unique_ptr<Element> newLog(const QString& rootTag, const QString& minor);
+/// A child of the root: CR TAB, the element, CR; inside it CR TAB, so that
+/// its values can follow.
+Element& appendBlock(Element& parent, const QString& name);
+/// A value of a block: TAB, the element holding `value`, CR TAB.
+Element& appendValue(Element& block, const QString& name, const QString& value);
+} // namespace Layout
 
 } // namespace XmlTree

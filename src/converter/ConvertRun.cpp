@@ -6,8 +6,12 @@
 #include "common/mFileOperation.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -41,31 +45,168 @@ QString BackupParent(const QString& destination)
     return QFileInfo(real).absolutePath();
 }
 
-/// Copies the content of `from` (not the folder itself) into `to`; false on
-/// the first file or folder that cannot be made.
-bool CopyContent(const QString& from, const QString& to)
+/// Called before each file a backup copies (tests stop a run there).
+std::function<void(const QString&)>& BackupStep()
+{
+    static std::function<void(const QString&)> step;
+    return step;
+}
+
+/// The name part of a backup folder still being written: it takes its
+/// final name only when the copy is complete.
+const QString kIncomplete = u".incomplete-"_s;
+
+const auto kEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+/// Copies one file; why it failed, or empty. What is no file (a link that
+/// leads nowhere, a device) holds nothing to keep and is passed over.
+QString CopyOneFile(const QFileInfo& file, const QString& target)
+{
+    if (!file.isFile()) {
+        return {};
+    }
+    if (BackupStep()) {
+        BackupStep()(file.absoluteFilePath());
+    }
+    if (FileCopy(file.absoluteFilePath(), target, true) != 0) {
+        return file.absoluteFilePath() + u" をコピーできません"_s;
+    }
+    return {};
+}
+
+/// Copies one entry of a folder, a file or a folder with everything below
+/// it, into `target`; why it could not be copied whole, or empty. Links to
+/// folders are followed, so a vehicle kept on another disk is backed up
+/// through its link; one that leads back into the backup being written, or
+/// round in a loop, cannot be.
+QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& backupBeingWritten)
+{
+    if (!entry.isDir()) {
+        return CopyOneFile(entry, target);
+    }
+    struct Folder {
+        QString from;
+        QString to;
+        QStringList above; // the real folders it lies in, for loops
+    };
+    std::vector<Folder> pending{{entry.absoluteFilePath(), target, {}}};
+    while (!pending.empty()) {
+        const Folder folder = pending.back();
+        pending.pop_back();
+        const QString real = QFileInfo(folder.from).canonicalFilePath();
+        if (real.isEmpty()) {
+            return folder.from + u" のリンク先がありません"_s;
+        }
+        if (IsSameOrInside(real, backupBeingWritten)) {
+            return folder.from + u" はバックアップ先のフォルダを指しています"_s;
+        }
+        if (folder.above.contains(real)) {
+            return folder.from + u" のリンクが輪になっています"_s;
+        }
+        QString made = folder.to;
+        if (!MakeFolder(made)) {
+            return folder.to + u" を作れません"_s;
+        }
+        const QStringList above = folder.above + QStringList{real};
+        for (const QFileInfo& child : QDir(folder.from).entryInfoList(kEntries, QDir::Name)) {
+            const QString to = folder.to + u'/' + child.fileName();
+            if (child.isDir()) {
+                pending.push_back({child.absoluteFilePath(), to, above});
+            } else if (const QString why = CopyOneFile(child, to); !why.isEmpty()) {
+                return why;
+            }
+        }
+    }
+    return {};
+}
+
+/// An entry of a backed-up folder that could not be copied whole.
+struct NotCopied {
+    QString name;
+    QString why;
+};
+
+/// Copies the content of `from` (not the folder itself) into `to`, which is
+/// made here. False when `to` cannot be made; entries that could not be
+/// copied whole are named in `missing`.
+bool CopyContent(const QString& from, const QString& to, QList<NotCopied>& missing)
 {
     QString top = to;
     if (!MakeFolder(top)) {
         return false;
     }
-    const QDir base(from);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + u'/' + base.relativeFilePath(path);
-        if (info.isDir() && !info.isSymLink()) {
-            QString folder = target;
-            if (!MakeFolder(folder)) {
-                return false;
-            }
-        } else if (info.isFile() && FileCopy(path, target, true) != 0) {
-            return false;
+    const QString guard = RealFolder(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(kEntries, QDir::Name)) {
+        const QString why = CopyEntry(entry, to + u'/' + entry.fileName(), guard);
+        if (!why.isEmpty()) {
+            missing.append({entry.fileName(), why});
         }
     }
     return true;
+}
+
+/// A folder beside `base` to write its backup into: `base`, a marker and a
+/// random part, made here; empty when none can be made.
+QString NewIncompleteFolder(const QString& base)
+{
+    QString parent = QFileInfo(base).absolutePath();
+    if (!MakeFolder(parent)) {
+        return {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString folder =
+            base + kIncomplete +
+            QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0');
+        if (QDir().mkdir(folder)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+struct BackupResult {
+    bool made = false;
+    /// Top-level entries of the backed-up folder missing from the backup.
+    QList<NotCopied> missing;
+};
+
+/// Backs up the content of `from` into a fresh folder named after `base`
+/// ("0.7x", "0.7x (2)", ...). The copy is written under a name of its own
+/// and renamed only when complete, so an interrupted backup never looks
+/// whole.
+BackupResult Backup(const QString& from, const QString& base, const QString& what, const StatusAdd& status)
+{
+    BackupResult result;
+    const QString writing = NewIncompleteFolder(base);
+    if (writing.isEmpty() || !CopyContent(from, writing, result.missing)) {
+        status(base + u" に"_s + what + u"のログをバックアップできませんでした。ログ変換を中止します。"_s);
+        return result;
+    }
+    for (const NotCopied& n : result.missing) {
+        status(n.name + u" をバックアップできませんでした（"_s + n.why + u"）。"_s);
+    }
+    const QString folder = FreshBackupFolder(base);
+    if (!QDir().rename(writing, folder)) {
+        status(writing + u" を "_s + folder + u" にできませんでした。ログ変換を中止します。"_s);
+        return result;
+    }
+    status(folder + u" に"_s + what + u"のログをバックアップしました。"_s +
+           (result.missing.isEmpty() ? QString() : u"（上の行のものを除く）"_s));
+    result.made = true;
+    return result;
+}
+
+/// Names the backups an earlier run left unfinished (a run killed midway).
+void NameIncompleteBackups(const QString& backupFolder, const StatusAdd& status)
+{
+    const QFileInfoList found =
+        QDir(backupFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& f : found) {
+        if (f.fileName().contains(kIncomplete)) {
+            status(f.absoluteFilePath() +
+                   u" は途中で終わったバックアップです。完全なバックアップではありません。"_s);
+        }
+    }
 }
 
 struct Vehicle {
@@ -83,18 +224,12 @@ QList<Vehicle> VehiclesOf(const QString& source, const QString& destination)
     return vehicles;
 }
 
-bool Backup(const QString& from, const QString& base, const QString& what, const StatusAdd& status)
-{
-    const QString folder = FreshBackupFolder(base);
-    if (!CopyContent(from, folder)) {
-        status(folder + u" に"_s + what + u"のログをバックアップできませんでした。ログ変換を中止します。"_s);
-        return false;
-    }
-    status(folder + u" に"_s + what + u"のログをバックアップしました。"_s);
-    return true;
-}
-
 } // namespace
+
+void SetBackupStep(std::function<void(const QString& file)> step)
+{
+    BackupStep() = std::move(step);
+}
 
 QString StatusLine(const QTime& time, const QString& text)
 {
@@ -135,10 +270,8 @@ QString RefusalOf(const QString& source, const QString& destination)
                    u"データフォルダの中になります。別のフォルダを指定してください。"_s;
         }
     }
-    if (IsSameOrInside(src, backup)) {
-        return u"変換元データフォルダがバックアップフォルダ "_s + backup +
-               u" の中にあります。別のフォルダを指定してください。"_s;
-    }
+    // A source inside the backup folder (a retry from "Backup/0.7x") is
+    // fine: its copy goes into a fresh folder beside it, never into itself.
     return {};
 }
 
@@ -165,15 +298,35 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
         return RunResult::NotStarted;
     }
     const QString backup = BackupParent(dst) + u"/Backup"_s;
-    if (!Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status) ||
-        !Backup(dst, backup + u"/1.00x"_s, u"変換先"_s, status)) {
+    NameIncompleteBackups(backup, status);
+    const BackupResult old = Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status);
+    if (!old.made || !old.missing.isEmpty()) {
+        if (old.made) {
+            status(u"変換元のバックアップが完全ではないため、ログ変換を中止します。"_s);
+        }
         return RunResult::BackupFailed;
+    }
+    const BackupResult current = Backup(dst, backup + u"/1.00x"_s, u"変換先"_s, status);
+    if (!current.made) {
+        return RunResult::BackupFailed;
+    }
+    QSet<QString> notBackedUp;
+    for (const NotCopied& n : current.missing) {
+        notBackedUp.insert(n.name);
     }
 
     bool failed = false;
     bool fuelLogWritten = false;
     const auto note = [&](Outcome o) { failed = failed || HasFailure(o); };
     for (const Vehicle& v : vehicles) {
+        if (notBackedUp.contains(v.name)) {
+            // Its files would be replaced with no copy of them kept.
+            status(v.newFolder + u" はバックアップできなかったため、"_s + v.name +
+                   u"のログは変換しません。"_s);
+            status(QString());
+            failed = true;
+            continue;
+        }
         QString folder = v.newFolder;
         if (!MakeFolder(folder)) {
             status(v.newFolder + u" を作れませんでした。"_s + v.name + u"のログは変換しません。"_s);

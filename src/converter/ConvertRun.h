@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
 /// The conversion run: its checks, the two backups beside the destination
 /// and the loop over the vehicle folders of the source.
 namespace mVantorm
@@ -26,6 +28,9 @@ QString StatusLine(const QTime& time, const QString& text);
 /// empty text: the same folder, one inside the other, a destination without
 /// a parent, or a backup folder that would lie inside either.
 QString RefusalOf(const QString& source, const QString& destination);
+
+/// Called before each file a backup copies; tests stop a run there.
+void SetBackupStep(std::function<void(const QString& file)> step);
 
 /// A backup folder that does not exist yet: `base`, or else `base` with
 /// " (2)", " (3)" ... behind it, so an earlier backup is never overwritten.

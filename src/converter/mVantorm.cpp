@@ -11,6 +11,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -115,13 +118,25 @@ QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QStrin
     if (!amount || *amount == 0) {
         Raise(vberr::TypeMismatch, u"給油量が数値ではないか 0 です"_s);
     }
+    // The fuel log keeps the amount and the unit price in single precision:
+    // an amount beyond it, or so small that it is 0 there, would give a unit
+    // price of "Infinity", and the program would report the log as damaged.
+    const float single = static_cast<float>(*amount);
+    if (!std::isfinite(*amount) ||
+        std::fabs(*amount) > static_cast<double>(std::numeric_limits<float>::max()) || single == 0) {
+        Raise(vberr::Overflow, u"給油量 "_s + amountText + u" は燃費ログに記録できる範囲を超えています"_s);
+    }
     std::optional<int32_t> price;
     if (tax == u"税込"_s) {
         price = oldPrice;
     } else if (tax == u"税抜"_s) {
         price = mFormat::RoundHalfEven(static_cast<double>(oldPrice) * 1.05);
     }
-    const float unitPrice = static_cast<float>(price.value_or(oldPrice)) / static_cast<float>(*amount);
+    const float unitPrice = static_cast<float>(price.value_or(oldPrice)) / single;
+    if (!std::isfinite(unitPrice)) {
+        Raise(vberr::Overflow,
+              u"給油量 "_s + amountText + u" では単価が燃費ログに記録できる範囲を超えます"_s);
+    }
 
     QList<IniEdit> e;
     const auto set = [&](const QString& key, const QString& value) { e.append({name, key, value}); };
@@ -138,6 +153,41 @@ QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QStrin
     set(u"GS"_s, gs);
     set(u"Memo"_s, memo + u"<>燃料添加剤　"_s + fuel);
     return e;
+}
+
+/// A photo comment with no "$$" left in it: every run of "$" becomes one,
+/// so "a$$$b" is stored as "a$b" and reads back whole.
+QString WithoutPhotoSeparator(const QString& comment)
+{
+    QString out;
+    out.reserve(comment.size());
+    for (const QChar c : comment) {
+        if (c != u'$' || !out.endsWith(u'$')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+/// One past the highest memo line key ("Memo0", "Memo1", ...) the note
+/// holds: a damaged MemoNum (2,000,000,000) reads no more lines than that,
+/// where it would run for minutes and grow to gigabytes.
+int32_t MemoLinesHeld(const QString& file, const QString& section)
+{
+    QStringList keys;
+    Ini_EnumKey(section, keys, file);
+    int32_t held = 0;
+    for (const QString& key : keys) {
+        if (!key.startsWith(u"Memo"_s, Qt::CaseInsensitive)) {
+            continue;
+        }
+        bool ok = false;
+        const int32_t index = key.mid(4).toInt(&ok);
+        if (ok && index >= 0 && key.mid(4).at(0).isDigit() && index < std::numeric_limits<int32_t>::max()) {
+            held = std::max(held, index + 1);
+        }
+    }
+    return held;
 }
 
 QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& name)
@@ -157,15 +207,25 @@ QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& 
     set(u"PhotoNum"_s, QString::number(photos));
     for (int32_t j = 0; j < photos; ++j) {
         const QString old = Ini_GetString(s, u"Photo"_s + QString::number(j), QString(), file);
-        // The old value is the comment, a comma and the path; a comment may
-        // hold commas, a Windows path hardly ever does.
+        // The old value is the comment, a comma and the path. It is split at
+        // its last comma, not at every one: a comment may hold commas
+        // ("下回り,錆") and keeps its whole text, a Windows path hardly ever
+        // holds one.
         const qsizetype comma = old.lastIndexOf(u',');
         if (comma < 0) {
             Raise(vberr::TypeMismatch, u"写真 "_s + QString::number(j + 1) + u" の値が読めません"_s);
         }
-        set(u"Photo"_s + QString::number(j + 1), old.mid(comma + 1) + u"$$"_s + old.left(comma));
+        const QString path = old.mid(comma + 1);
+        // The note keeps "path$$comment" and splits it at the first "$$": a
+        // path holding one, or ending in "$", would be cut there.
+        if (path.contains(u"$$"_s) || path.endsWith(u'$')) {
+            Raise(vberr::TypeMismatch,
+                  u"写真 "_s + QString::number(j + 1) + u" のパス "_s + path +
+                      u" は「$$」を含むか「$」で終わるため、整備ノートに記録できません"_s);
+        }
+        set(u"Photo"_s + QString::number(j + 1), path + u"$$"_s + WithoutPhotoSeparator(old.left(comma)));
     }
-    const int32_t lines = Ini_GetLng(s, u"MemoNum"_s, 0, file);
+    const int32_t lines = std::min(Ini_GetLng(s, u"MemoNum"_s, 0, file), MemoLinesHeld(file, s));
     if (lines > 0) {
         QStringList memo;
         for (int32_t i = 0; i < lines; ++i) {
@@ -178,7 +238,7 @@ QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& 
 
 void AddElement(XmlTree::Element& parent, const QString& name, const QString& value)
 {
-    parent.appendElement(name).appendText(value);
+    XmlTree::Layout::appendValue(parent, name, value);
 }
 
 } // namespace
@@ -293,10 +353,10 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
         return count < 0 ? Outcome::Failed : Outcome::NoSource;
     }
     const QString place = part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s;
-    XmlTree::Element root(part.rootTag);
-    XmlTree::Element& version = root.appendElement(u"Version"_s);
-    AddElement(version, u"Major"_s, u"1"_s);
-    AddElement(version, u"Minor"_s, u"0"_s);
+    // The same layout as the program's own logs; Minor 0 and no Cycle, so
+    // the program brings the log up to date with its part's default cycle.
+    const std::unique_ptr<XmlTree::Element> document = XmlTree::Layout::newLog(part.rootTag, u"0"_s);
+    XmlTree::Element& root = *document;
     int skipped = 0;
     for (const QString& s : sections) {
         const std::optional<ErrObject> err = CatchFailure([&] {
@@ -309,7 +369,7 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
                 const QTime now = Clock::now().time();
                 return now.msecsSinceStartOfDay() / 1000.0 + attempt * 0.01;
             });
-            XmlTree::Element& log = root.appendElement(u"Log"_s);
+            XmlTree::Element& log = XmlTree::Layout::appendBlock(root, u"Log"_s);
             AddElement(log, u"Key"_s, key);
             AddElement(log, u"Date"_s, date);
             AddElement(log, u"Od"_s, QString::number(Ini_GetLng(s, u"Od"_s, 0, oldLog)));
@@ -336,7 +396,9 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
         status(title + u"を変換できませんでした"_s + kept);
         return Outcome::Failed;
     }
-    if (!AtomicFile::writeFile(newLog, XmlTree::write(root))) {
+    const QByteArray bytes =
+        XmlTree::write(root, XmlTree::Layout::logDeclaration(), XmlTree::Layout::logEnd());
+    if (!AtomicFile::writeFile(newLog, bytes)) {
         ReportFailure(place, errorText,
                       ErrObject{vberr::SaveError, StandardErrorDescription(vberr::SaveError), {}});
         status(title + u"を書き込めませんでした"_s + kept);

@@ -1,23 +1,37 @@
 #include "exchange/ExPart.h"
 
+#include "common/ProgramFolder.h"
 #include "shell/ShellServices.h"
+
+#include <QDir>
 
 namespace exchange
 {
+
+QString NamingLogFile(const QString& message, const PartLog& log)
+{
+    const QString relative = QDir(ProgramFolder()).relativeFilePath(log.path());
+    const bool inside = !relative.startsWith(QStringLiteral("..")) && !QDir::isAbsolutePath(relative);
+    return message + QStringLiteral("\n") + (inside ? relative : log.path());
+}
 
 ExPart::ExPart(const DefinitionResult& definition, const QString& vehicleFolder)
 {
     if (!definition.ok()) {
         m_def.fileName = definition.fileName;
         m_messages << loadMessage(definition.fileName);
+        // What the loader found goes to Error.log: the message names only the file.
+        m_reasons << (definition.error.isEmpty() ? m_messages.last() : definition.error);
         return;
     }
     m_def = *definition.definition;
     m_log = PartLog::open(m_def, vehicleFolder);
-    if (!m_log->error().isEmpty())
-        m_messages << m_log->error();
-    if (!m_log->warning().isEmpty())
-        m_messages << m_log->warning();
+    for (const QString& text : {m_log->error(), m_log->warning()}) {
+        if (!text.isEmpty()) {
+            m_messages << NamingLogFile(text, *m_log);
+            m_reasons << m_messages.last();
+        }
+    }
 }
 
 QString ExPart::refusal() const

@@ -27,8 +27,12 @@ public:
     /// Null when the definition failed.
     PartLog* log() { return m_log ? &*m_log : nullptr; }
     const PartLog* log() const { return m_log ? &*m_log : nullptr; }
-    /// What the loading has to tell the user, once (errors and warnings).
+    /// What the loading has to tell the user, once (errors and warnings);
+    /// those about the log name its file.
     const QStringList& loadMessages() const { return m_messages; }
+    /// Why, for Error.log, parallel to loadMessages(): for a definition that
+    /// could not be read, the reason its loader found.
+    const QStringList& loadReasons() const { return m_reasons; }
     /// Why a change is refused for a part that did not load.
     QString refusal() const;
 
@@ -45,7 +49,12 @@ private:
     std::optional<PartLog> m_log;
     DueSlot m_slot;
     QStringList m_messages;
+    QStringList m_reasons;
 };
+
+/// A message about a part's log with the log's file on a line of its own,
+/// relative to the program folder when it lies inside ("Data/Car/EngineOil_Log.xml").
+QString NamingLogFile(const QString& message, const PartLog& log);
 
 /// Every part of the vehicle, in the definitions' name order.
 std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& vehicleFolder);

@@ -1,7 +1,6 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
-#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/XmlTree.h"
 #include "common/mFileOperation.h"
@@ -9,6 +8,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <QHash>
+
+#include <limits>
+#include <optional>
 
 namespace exchange
 {
@@ -16,20 +21,62 @@ namespace exchange
 namespace
 {
 
-const QStringList kEntryElements = {
-    QStringLiteral("Key"),           QStringLiteral("Date"),  QStringLiteral("Od"),
-    QStringLiteral("Item"),          QStringLiteral("Price"), QStringLiteral("Place"),
-    QStringLiteral("PlaceCategory"), QStringLiteral("Memo")};
+const QString kKey = QStringLiteral("Key");
+const QString kDate = QStringLiteral("Date");
+const QString kOd = QStringLiteral("Od");
+const QString kItem = QStringLiteral("Item");
+const QString kPrice = QStringLiteral("Price");
+const QString kPlace = QStringLiteral("Place");
+const QString kPlaceCategory = QStringLiteral("PlaceCategory");
+const QString kMemo = QStringLiteral("Memo");
+const QString kLog = QStringLiteral("Log");
+const QString kMonth = QStringLiteral("Month");
+const QString kKm = QStringLiteral("KM");
+const QString kCycle = QStringLiteral("Cycle");
 
-QString firstText(const XmlTree::Element& parent, const QString& name)
+XmlTree::Element* firstChild(XmlTree::Element& parent, const QString& name)
 {
     const auto found = parent.childElements(name);
-    return found.empty() ? QString() : found.front()->text();
+    return found.empty() ? nullptr : found.front();
 }
 
-void addElement(XmlTree::Element& parent, const QString& name, const QString& value)
+QString firstText(XmlTree::Element& parent, const QString& name)
 {
-    parent.appendElement(name).appendText(value);
+    const XmlTree::Element* e = firstChild(parent, name);
+    return e == nullptr ? QString() : e->text();
+}
+
+/// A whole number as stored; empty text reads as 0 too.
+std::optional<int32_t> wholeNumber(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return 0;
+    }
+    bool ok = false;
+    const int32_t v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int32_t>(v) : std::nullopt;
+}
+
+/// Gives `element` the text `value` unless its text already reads as that
+/// value, so "012" stays "012" while it still means 12.
+void setValue(XmlTree::Element& element, const QString& value, bool number)
+{
+    const QString stored = element.text();
+    const bool same = number ? wholeNumber(stored) == wholeNumber(value) : stored == value;
+    if (!same) {
+        element.setText(value);
+    }
+}
+
+/// Sets the value of the first child `name` of an entry; a child the entry
+/// lacks is appended, unless the value is empty (which reads the same).
+void setChildValue(XmlTree::Element& log, const QString& name, const QString& value, bool number = false)
+{
+    if (XmlTree::Element* e = firstChild(log, name)) {
+        setValue(*e, value, number);
+    } else if (!value.isEmpty()) {
+        XmlTree::Layout::appendValue(log, name, value);
+    }
 }
 
 QString saveMessage(const QString& title)
@@ -39,6 +86,41 @@ QString saveMessage(const QString& title)
 
 } // namespace
 
+PartLog::PartLog() = default;
+PartLog::~PartLog() = default;
+PartLog::PartLog(PartLog&&) noexcept = default;
+PartLog& PartLog::operator=(PartLog&&) noexcept = default;
+
+XmlTree::Element& PartLog::appendEntry(XmlTree::Element& root, const ExLogData& d,
+                                       const std::vector<std::pair<QString, QString>>& extendTags)
+{
+    XmlTree::Element& e = XmlTree::Layout::appendBlock(root, kLog);
+    XmlTree::Layout::appendValue(e, kKey, d.key);
+    XmlTree::Layout::appendValue(e, kDate, d.date);
+    XmlTree::Layout::appendValue(e, kOd, QString::number(d.od));
+    XmlTree::Layout::appendValue(e, kItem, d.item);
+    XmlTree::Layout::appendValue(e, kPrice, QString::number(d.price));
+    XmlTree::Layout::appendValue(e, kPlace, d.place);
+    XmlTree::Layout::appendValue(e, kPlaceCategory, d.placeCategory);
+    XmlTree::Layout::appendValue(e, kMemo, d.memo);
+    for (const auto& [tag, value] : extendTags) {
+        XmlTree::Layout::appendValue(e, tag, value);
+    }
+    return e;
+}
+
+std::vector<std::pair<QString, QString>> PartLog::extendValues(const ExLogData& entry) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const auto& extends = m_def.loggedExtends();
+    for (size_t i = 0; i < extends.size() && i < entry.extend.size(); ++i) {
+        if (!extends[i].tag.isEmpty()) {
+            out.emplace_back(extends[i].tag, entry.extend[i]);
+        }
+    }
+    return out;
+}
+
 PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
 {
     PartLog log;
@@ -46,199 +128,305 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     // "engineoil_log.xml" copied from Windows is this part's log: it is read
     // and saved under its own name, never beside a new empty one.
     log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
-    log.m_rootName = definition.rootTag;
     if (!FileExists(log.m_path)) {
         log.m_cycleMonth = definition.cycleMonth;
         log.m_cycleKm = definition.cycleKm;
+        log.m_prolog = XmlTree::Layout::logDeclaration();
+        log.m_epilog = XmlTree::Layout::logEnd();
+        log.m_root = XmlTree::Layout::newLog(definition.rootTag, QStringLiteral("1"));
+        XmlTree::Element& cycle = XmlTree::Layout::appendBlock(*log.m_root, kCycle);
+        XmlTree::Layout::appendValue(cycle, kMonth, QString::number(log.m_cycleMonth));
+        XmlTree::Layout::appendValue(cycle, kKm, QString::number(log.m_cycleKm));
         log.m_usable = true;
         log.save();
         return log;
     }
-    const StoredFile::Contents stored = StoredFile::read(log.m_path, XmlTree::Limits().maxBytes);
-    const QByteArray& bytes = stored.bytes;
-    const auto doc = bytes.isEmpty() ? XmlTree::readFile(log.m_path) : XmlTree::read(bytes);
+    XmlTree::ReadResult doc = XmlTree::readFile(log.m_path);
     if (!doc.ok()) {
         log.m_error = loadMessage(definition.fileName) + QStringLiteral("\n") + doc.error;
         return log;
     }
-    const auto& root = *doc.root;
-    log.m_rootName = root.name();
-    bool badNumber = false;
-    auto number = [&badNumber](const QString& text) {
-        bool ok = false;
-        const int32_t v = text.trimmed().toInt(&ok);
-        if (!ok && !text.trimmed().isEmpty())
-            badNumber = true;
-        return ok ? v : 0;
-    };
-    const auto months = root.descendants(QStringLiteral("Month"));
-    const auto kms = root.descendants(QStringLiteral("KM"));
-    if (months.empty() || kms.empty()) {
-        // Converted logs have no cycle: they take the definition's.
-        log.m_cycleMonth = definition.cycleMonth;
-        log.m_cycleKm = definition.cycleKm;
-    } else {
-        log.m_cycleMonth = number(months.front()->text());
-        log.m_cycleKm = number(kms.front()->text());
+    log.m_root = std::move(doc.root);
+    log.m_prolog = doc.prolog;
+    log.m_epilog = doc.epilog;
+    log.m_usable = true;
+
+    // An older log (the converter's has Minor 0 and no Cycle) is brought up
+    // to date and written at once; any other is left as it is on disk.
+    bool upgraded = false;
+    for (const QString& name : {QStringLiteral("Major"), QStringLiteral("Minor")}) {
+        const auto found = log.m_root->descendants(name);
+        if (!found.empty() && found.front()->text() != QStringLiteral("1")) {
+            found.front()->setText(QStringLiteral("1"));
+            upgraded = true;
+        }
     }
-    const auto& extends = definition.loggedExtends();
-    for (const auto* e : root.childElements(QStringLiteral("Log"))) {
+    const auto months = log.m_root->descendants(kMonth);
+    const auto kms = log.m_root->descendants(kKm);
+    if (months.empty() || kms.empty()) {
+        // A Cycle holding one of the two keeps it, and takes the other from
+        // the definition; without either, a Cycle with both is added.
+        XmlTree::Element* present = months.empty() ? (kms.empty() ? nullptr : kms.front()) : months.front();
+        XmlTree::Element* parent = present == nullptr ? nullptr : present->parent();
+        if (parent == nullptr || parent->name() != kCycle) {
+            parent = &XmlTree::Layout::appendBlock(*log.m_root, kCycle);
+        }
+        if (months.empty() || parent != months.front()->parent()) {
+            XmlTree::Layout::appendValue(*parent, kMonth, QString::number(definition.cycleMonth));
+        }
+        if (kms.empty() || parent != kms.front()->parent()) {
+            XmlTree::Layout::appendValue(*parent, kKm, QString::number(definition.cycleKm));
+        }
+        upgraded = true;
+    }
+    log.takeCycle();
+    log.readEntries();
+    if (upgraded && !log.save()) {
+        log.m_dirty = true;
+    }
+    return log;
+}
+
+void PartLog::takeCycle()
+{
+    bool bad = false;
+    const auto number = [&bad](const QString& name, XmlTree::Element& root) {
+        const auto found = root.descendants(name);
+        const std::optional<int32_t> v =
+            found.empty() ? std::optional<int32_t>(0) : wholeNumber(found.front()->text());
+        bad = bad || !v;
+        return v.value_or(0);
+    };
+    m_cycleMonth = number(kMonth, *m_root);
+    m_cycleKm = number(kKm, *m_root);
+    if (bad) {
+        m_warning = QStringLiteral("交換パーツ　") + m_def.title +
+                    QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
+    }
+}
+
+void PartLog::readEntries()
+{
+    m_entries.clear();
+    m_logs = m_root->childElements(kLog);
+    m_fresh.assign(m_logs.size(), false);
+    bool badNumber = false;
+    const auto number = [&badNumber](const QString& text) {
+        const std::optional<int32_t> v = wholeNumber(text);
+        badNumber = badNumber || !v;
+        return v.value_or(0);
+    };
+    QHash<QString, int> keyCount;
+    for (XmlTree::Element* e : m_logs) {
+        ++keyCount[firstText(*e, kKey)];
+    }
+    QSet<QString> taken;
+    const auto& extends = m_def.loggedExtends();
+    for (XmlTree::Element* e : m_logs) {
         ExLogData d;
-        d.key = firstText(*e, QStringLiteral("Key"));
-        d.date = firstText(*e, QStringLiteral("Date"));
-        d.od = number(firstText(*e, QStringLiteral("Od")));
-        d.item = firstText(*e, QStringLiteral("Item"));
-        d.price = number(firstText(*e, QStringLiteral("Price")));
-        d.place = firstText(*e, QStringLiteral("Place"));
-        d.placeCategory = firstText(*e, QStringLiteral("PlaceCategory"));
-        d.memo = firstText(*e, QStringLiteral("Memo"));
-        QStringList known = kEntryElements;
-        for (size_t i = 0; i < extends.size(); ++i)
+        d.key = firstText(*e, kKey);
+        // Entries without a Key, or sharing one, are told apart by a
+        // stand-in: edit and remove must reach the entry the driver chose.
+        if (d.key.isEmpty() || keyCount.value(d.key) > 1) {
+            const QString stored = d.key;
+            for (int n = 2; d.key.isEmpty() || taken.contains(d.key) || keyCount.contains(d.key); ++n) {
+                d.key = stored + QStringLiteral(" #") + QString::number(n);
+            }
+        }
+        taken.insert(d.key);
+        d.date = firstText(*e, kDate);
+        d.od = number(firstText(*e, kOd));
+        d.item = firstText(*e, kItem);
+        d.price = number(firstText(*e, kPrice));
+        d.place = firstText(*e, kPlace);
+        d.placeCategory = firstText(*e, kPlaceCategory);
+        d.memo = firstText(*e, kMemo);
+        for (size_t i = 0; i < extends.size() && i < d.extend.size(); ++i) {
             if (!extends[i].tag.isEmpty()) {
                 d.extend[i] = firstText(*e, extends[i].tag);
-                known << extends[i].tag;
             }
-        for (const auto* child : e->childElements())
-            if (!known.contains(child->name()))
-                d.other.emplace_back(child->name(), child->text());
-        log.m_entries.push_back(std::move(d));
+        }
+        m_entries.push_back(std::move(d));
     }
-    if (badNumber)
-        log.m_warning = QStringLiteral("交換パーツ　") + definition.title +
-                        QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
-    log.m_usable = true;
-    // A log holding unreadable numbers stays as it is on disk until the
-    // user changes something: the opening does not replace them with 0.
-    // Rewriting what is already there would only cost the opening time.
-    if (!badNumber && log.serialise() != bytes)
-        log.save();
-    return log;
+    if (badNumber) {
+        m_warning = QStringLiteral("交換パーツ　") + m_def.title +
+                    QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
+    }
 }
 
 int PartLog::indexOf(const QString& key) const
 {
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].key == key)
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].key == key) {
             return int(i);
+        }
+    }
     return -1;
 }
 
 int64_t PartLog::totalPrice() const
 {
     int64_t sum = 0;
-    for (const auto& e : m_entries)
+    for (const auto& e : m_entries) {
         sum += e.price;
+    }
     return sum;
 }
 
 QString PartLog::newKey() const
 {
+    QSet<QString> stored;
+    for (XmlTree::Element* e : m_logs) {
+        stored.insert(firstText(*e, kKey));
+    }
     for (;;) {
         const QString key = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd H:mm:ss")) +
                             QStringLiteral(" ") +
                             QString::number(QRandomGenerator::global()->generateDouble(), u'g', 7);
-        if (indexOf(key) < 0)
+        if (indexOf(key) < 0 && !stored.contains(key)) {
             return key;
+        }
     }
 }
 
 QByteArray PartLog::serialise() const
 {
-    XmlTree::Element root(m_rootName);
-    auto& version = root.appendElement(QStringLiteral("Version"));
-    addElement(version, QStringLiteral("Major"), QStringLiteral("1"));
-    addElement(version, QStringLiteral("Minor"), QStringLiteral("1"));
-    auto& cycle = root.appendElement(QStringLiteral("Cycle"));
-    addElement(cycle, QStringLiteral("Month"), QString::number(m_cycleMonth));
-    addElement(cycle, QStringLiteral("KM"), QString::number(m_cycleKm));
-    const auto& extends = m_def.loggedExtends();
-    for (const auto& d : m_entries) {
-        auto& e = root.appendElement(QStringLiteral("Log"));
-        addElement(e, QStringLiteral("Key"), d.key);
-        addElement(e, QStringLiteral("Date"), d.date);
-        addElement(e, QStringLiteral("Od"), QString::number(d.od));
-        addElement(e, QStringLiteral("Item"), d.item);
-        addElement(e, QStringLiteral("Price"), QString::number(d.price));
-        addElement(e, QStringLiteral("Place"), d.place);
-        addElement(e, QStringLiteral("PlaceCategory"), d.placeCategory);
-        addElement(e, QStringLiteral("Memo"), d.memo);
-        for (size_t i = 0; i < extends.size(); ++i)
-            if (!extends[i].tag.isEmpty())
-                addElement(e, extends[i].tag, d.extend[i]);
-        for (const auto& [name, text] : d.other)
-            addElement(e, name, text);
-    }
-    return XmlTree::write(root);
+    return XmlTree::write(*m_root, m_prolog, m_epilog);
 }
 
 bool PartLog::save()
 {
-    if (!m_usable)
+    if (!m_usable) {
         return false;
-    if (AtomicFile::writeFile(m_path, serialise()))
+    }
+    if (AtomicFile::writeFile(m_path, serialise())) {
+        m_dirty = false;
         return true;
+    }
     m_error = saveMessage(m_def.title);
+    return false;
+}
+
+bool PartLog::release()
+{
+    if (!m_usable || (!m_dirty && FileExists(m_path))) {
+        return true;
+    }
+    return save();
+}
+
+bool PartLog::commit(const std::function<void()>& change)
+{
+    if (!m_usable) {
+        return false;
+    }
+    const QByteArray before = serialise();
+    const std::vector<ExLogData> entries = m_entries;
+    const std::vector<bool> fresh = m_fresh;
+    const auto cycle = std::pair(m_cycleMonth, m_cycleKm);
+    change();
+    if (save()) {
+        return true;
+    }
+    // The document as it was is read back from its own text, which gives
+    // back every node as it stood; the entries keep their identities.
+    XmlTree::Limits limits;
+    limits.maxBytes = std::max<qint64>(limits.maxBytes, before.size());
+    limits.maxDepth = std::numeric_limits<int>::max();
+    XmlTree::ReadResult doc = XmlTree::read(before, limits);
+    if (doc.ok()) {
+        m_root = std::move(doc.root);
+        m_logs = m_root->childElements(kLog);
+        m_entries = entries;
+        m_fresh = fresh;
+        std::tie(m_cycleMonth, m_cycleKm) = cycle;
+    } else {
+        // Cannot happen for a text this writer made; the change then stays
+        // and reaches the file at the release.
+        m_dirty = true;
+    }
     return false;
 }
 
 bool PartLog::add(ExLogData& entry)
 {
-    if (!m_usable)
+    if (!m_usable) {
         return false;
+    }
     entry.key = newKey();
-    m_entries.push_back(entry);
-    if (save())
-        return true;
-    m_entries.pop_back();
-    return false;
+    return commit([&] {
+        m_logs.push_back(&appendEntry(*m_root, entry, extendValues(entry)));
+        m_fresh.push_back(true);
+        m_entries.push_back(entry);
+    });
 }
 
 bool PartLog::edit(const QString& key, const ExLogData& entry)
 {
     const int i = indexOf(key);
     if (!m_usable || i < 0) {
-        if (i < 0)
+        if (i < 0) {
             m_error = QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ編集エラー");
+        }
         return false;
     }
-    const ExLogData old = m_entries[size_t(i)];
-    ExLogData changed = entry;
-    changed.key = old.key;
-    changed.other = old.other;
-    m_entries[size_t(i)] = changed;
-    if (save())
-        return true;
-    m_entries[size_t(i)] = old;
-    return false;
+    return commit([&] {
+        XmlTree::Element& log = *m_logs[size_t(i)];
+        ExLogData changed = entry;
+        changed.key = m_entries[size_t(i)].key;
+        setChildValue(log, kDate, changed.date);
+        setChildValue(log, kOd, QString::number(changed.od), true);
+        setChildValue(log, kItem, changed.item);
+        setChildValue(log, kPrice, QString::number(changed.price), true);
+        setChildValue(log, kPlace, changed.place);
+        setChildValue(log, kPlaceCategory, changed.placeCategory);
+        setChildValue(log, kMemo, changed.memo);
+        for (const auto& [tag, value] : extendValues(changed)) {
+            setChildValue(log, tag, value);
+        }
+        m_entries[size_t(i)] = changed;
+    });
 }
 
 bool PartLog::remove(const QString& key)
 {
     const int i = indexOf(key);
     if (!m_usable || i < 0) {
-        if (i < 0)
+        if (i < 0) {
             m_error = QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ削除内部エラー");
+        }
         return false;
     }
-    const ExLogData old = m_entries[size_t(i)];
-    m_entries.erase(m_entries.begin() + i);
-    if (save())
-        return true;
-    m_entries.insert(m_entries.begin() + i, old);
-    return false;
+    return commit([&] {
+        // The line the entry stood on goes with it: an entry added in this
+        // session takes the line ends it was added with, one read takes the
+        // blanks before it, so the rest of the file stays as it was.
+        size_t at = 0;
+        m_root->takeChild(m_logs[size_t(i)], &at);
+        if (m_fresh[size_t(i)]) {
+            m_root->removeLayoutText(at);
+        }
+        if (at > 0) {
+            m_root->removeLayoutText(at - 1);
+        }
+        m_logs.erase(m_logs.begin() + i);
+        m_fresh.erase(m_fresh.begin() + i);
+        m_entries.erase(m_entries.begin() + i);
+    });
 }
 
 bool PartLog::setCycle(int32_t month, int32_t km)
 {
-    if (!m_usable)
+    if (!m_usable) {
         return false;
-    const auto old = std::pair(m_cycleMonth, m_cycleKm);
-    m_cycleMonth = month;
-    m_cycleKm = km;
-    if (save())
-        return true;
-    std::tie(m_cycleMonth, m_cycleKm) = old;
-    return false;
+    }
+    return commit([&] {
+        // The opening made sure both exist.
+        setValue(*m_root->descendants(kMonth).front(), QString::number(month), true);
+        setValue(*m_root->descendants(kKm).front(), QString::number(km), true);
+        m_cycleMonth = month;
+        m_cycleKm = km;
+    });
 }
 
 } // namespace exchange

@@ -6,16 +6,25 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace XmlTree
+{
+class Element;
+}
 
 namespace exchange
 {
 
 /// One exchange of a part.
 struct ExLogData {
-    QString key;  ///< identity, fixed when the entry is added
+    /// The entry's identity in its log while the log is open: the stored
+    /// Key, or for an entry without one or repeating an earlier one's, a
+    /// stand-in of its own (the file keeps what it holds).
+    QString key;
     QString date; ///< "yyyy/MM/dd"
     int32_t od = 0;
     QString item; ///< a UsedItemEntry, or plain text in converted logs
@@ -24,21 +33,29 @@ struct ExLogData {
     QString place;
     QString memo; ///< lines joined with "<>"
     std::array<QString, 3> extend;
-    /// Elements of the entry this system does not know, kept as they were.
-    std::vector<std::pair<QString, QString>> other;
 };
 
-/// A part's exchange log, held in memory and written back whole, atomically,
-/// after every change: an exchange whose purchases were booked is never lost
-/// to a crash. A change whose save fails is undone in memory as well, so
-/// the list never shows what the file lacks.
+/// A part's exchange log: the document read from its file, changed in place
+/// and written back whole, atomically, after every change, so an exchange
+/// whose purchases were booked is never lost to a crash. What the program
+/// does not read or did not change (attributes, comments, elements it does
+/// not know, numbers it could not read) is written back as it was read. A
+/// change whose save fails is undone in memory as well, so the list never
+/// shows what the file lacks.
 class PartLog
 {
 public:
     /// Loads `folder`/definition.logFile, or creates it with the definition's
-    /// cycles, and writes it at once. A file that cannot be read gives a log
-    /// that is not usable() and never writes that file.
+    /// cycles. Written at once only when new or brought up to date (a
+    /// `Version` other than 1.1, no complete `Cycle`); otherwise the file is
+    /// left as it is. A file that cannot be read gives a log that is not
+    /// usable() and never writes that file.
     static PartLog open(const PartDefinition& definition, const QString& folder);
+
+    PartLog();
+    ~PartLog();
+    PartLog(PartLog&&) noexcept;
+    PartLog& operator=(PartLog&&) noexcept;
 
     bool usable() const { return m_usable; }
     /// Why the log could not be opened, or the last save's failure.
@@ -61,25 +78,46 @@ public:
     bool edit(const QString& key, const ExLogData& entry);
     bool remove(const QString& key);
     bool setCycle(int32_t month, int32_t km);
-    /// Writes the log as it is (the opening and the release).
+    /// Writes the log as it is.
     bool save();
+    /// The release's write: only when the file lacks what the log holds (a
+    /// save that failed, the file removed while the vehicle was open).
+    bool release();
 
     /// A key of the current date and time and a random number, unique in
     /// this log.
     QString newKey() const;
 
 private:
+    /// Appends an entry in the logs' layout: the eight values, then the
+    /// extend values of `extendTags` (tag, value) in order.
+    static XmlTree::Element& appendEntry(XmlTree::Element& root, const ExLogData& entry,
+                                         const std::vector<std::pair<QString, QString>>& extendTags);
     QByteArray serialise() const;
+    /// The entries and the cycle in force, from the document.
+    void readEntries();
+    void takeCycle();
+    /// Runs a change and saves; on a failed save the document and entries
+    /// go back to what they were.
+    bool commit(const std::function<void()>& change);
+    std::vector<std::pair<QString, QString>> extendValues(const ExLogData& entry) const;
 
     PartDefinition m_def;
     QString m_path;
-    QString m_rootName;
     bool m_usable = false;
+    bool m_dirty = false;
     QString m_error;
     QString m_warning;
     int32_t m_cycleMonth = 0;
     int32_t m_cycleKm = 0;
+    QString m_prolog;
+    QString m_epilog;
+    std::unique_ptr<XmlTree::Element> m_root;
     std::vector<ExLogData> m_entries;
+    /// The `Log` element of each entry, in the same order.
+    std::vector<XmlTree::Element*> m_logs;
+    /// Whether each entry was added since the log was read.
+    std::vector<bool> m_fresh;
 };
 
 } // namespace exchange

@@ -84,10 +84,27 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
                    const std::function<void()>& registerUses);
 
+/// Why the record log `file` cannot be read as it was written, in words for
+/// the driver; empty when it can (a missing log is an empty one). What is
+/// looked for: a folder in its place, no permission to read it, bytes no
+/// text file holds, text in another encoding than code page 932, and a last
+/// line cut short.
+QString FileDamage(const QString& file);
+
+/// A stored whole number the integer reader takes as written: empty (its
+/// default) or starting with a number; other text reads as 0 unseen.
+bool IsIntegerText(const QString& stored);
+
+/// Says what a load could not read: Error.log with `place`, and a critical
+/// message of `message`, the file and why.
+void ReportLoadProblem(const QString& place, const QString& message, const QString& file,
+                       const QString& problem, QObject* owner);
+
 /// A record log loaded whole into records of its own type, bound to a
 /// vehicle data file: what the purchase list and the maintenance notes
-/// share. `RecordT` names its section in `Section` and its price (a whole
-/// number) in `Price`.
+/// share. `RecordT` names its section in `Section`, its price (a whole
+/// number) in `Price` and the keys whose stored text is no number in
+/// `Unreadable`.
 ///
 /// Index arguments are 0-based date-order positions from 0 to LogCount() - 1;
 /// an index outside raises a VbError (9) to the caller.
@@ -134,6 +151,14 @@ public:
         return total;
     }
 
+    /// What the last load could not read: the file's damage (FileDamage), or
+    /// else the first record with a value that is no number; empty when all
+    /// was read.
+    const QString& Problem() const { return m_problem; }
+    /// The problem was not there at the load before: a damaged log says so
+    /// once, not at every reload.
+    bool ProblemIsNew() const { return !m_problem.isEmpty() && m_problem != m_previousProblem; }
+
 protected:
     /// Binds to a vehicle data file: FileName, FilePath (its folder) and
     /// LogFile (`logFileOf` the folder). LogCount stays as it is until the
@@ -143,6 +168,8 @@ protected:
         m_fileName = vehicleFile;
         m_filePath = mFileOperation::GetParentFolder(vehicleFile);
         m_logFile = logFileOf(m_filePath);
+        m_problem.clear();
+        m_previousProblem.clear();
     }
 
     /// Loads every record of LogFile in date order, each one as
@@ -156,6 +183,15 @@ protected:
             m_records << read(m_logFile, section);
         }
         m_logCount = static_cast<int32_t>(m_records.size());
+        m_previousProblem = m_problem;
+        m_problem = FileDamage(m_logFile);
+        for (const RecordT& r : m_records) {
+            if (m_problem.isEmpty() && !r.Unreadable.isEmpty()) {
+                m_problem = QStringLiteral("[") + r.Section + QStringLiteral("] ") +
+                            r.Unreadable.join(QStringLiteral(", ")) +
+                            QStringLiteral(" の値が数値ではないため、0 として読みました。");
+            }
+        }
     }
 
     /// The values of a text field over the loaded records in order of first
@@ -177,6 +213,8 @@ private:
     QString m_logFile;
     int32_t m_logCount = -1;
     QList<RecordT> m_records;
+    QString m_problem;
+    QString m_previousProblem;
 };
 
 } // namespace RecordLog

@@ -39,9 +39,15 @@ NoteRecord ReadRecord(const QString& file, const QString& section, const QDate& 
     r.Assortment = Ini_GetString(section, Key::Assortment, QString(), file);
     r.Content = Ini_GetString(section, Key::Content, QString(), file);
     r.Place = Ini_GetString(section, Key::Place, QString(), file);
-    r.Price = Ini_GetLng(section, Key::Price, 0, file);
-    r.Od = Ini_GetLng(section, Key::OD, 0, file);
-    r.PhotoNum = std::max(0, Ini_GetLng(section, Key::PhotoNum, 0, file));
+    const auto number = [&](const QString& key) {
+        if (!RecordLog::IsIntegerText(Ini_GetString(section, key, QString(), file))) {
+            r.Unreadable << key;
+        }
+        return Ini_GetLng(section, key, 0, file);
+    };
+    r.Price = number(Key::Price);
+    r.Od = number(Key::OD);
+    r.PhotoNum = std::max(0, number(Key::PhotoNum));
     // Only the keys the count names are read; a count far beyond the keys
     // present (a damaged file) is cut to what the section can hold.
     QStringList keys;

@@ -64,6 +64,9 @@ struct NoteRecord {
     QString Memo;
     /// Photo1 .. PhotoNum; a missing key reads as an empty photo.
     QList<NotePhoto> Photos;
+    /// Keys (Price, OD, PhotoNum) whose stored text does not start with a
+    /// number; they read as 0.
+    QStringList Unreadable;
 };
 
 /// Reads the note `section` of `logFile` key by key; `today` stands in for a

@@ -89,9 +89,9 @@ public:
     void Bind(const QString& vehicleFile) { bind(vehicleFile, &LogFileOf); }
 
     /// Loads every purchase of LogFile in date order (`today` for a missing
-    /// Date). Returns false when a stored number could not be read: the
-    /// caller reports "購入リスト　ログ取得エラー" once; everything readable is
-    /// loaded either way.
+    /// Date). Returns false when a stored number could not be read;
+    /// everything readable is loaded either way, and Problem() says what was
+    /// not (the book reports "購入リスト　ログ取得エラー" once).
     bool LogGetData(const QDate& today);
 
     QString Section(int32_t i) const { return Record(i).Section; }

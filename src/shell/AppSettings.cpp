@@ -315,4 +315,12 @@ void ResetAppSettings()
     ForEachInReadOrder([](const AppSetting& row) { SetValue(row, row.defaultValue()); });
 }
 
+namespace
+{
+// The record's variables start from the table's defaults. This runs after
+// the variables themselves are initialised: the header defines them before
+// it in this file.
+[[maybe_unused]] const bool kDefaultsSet = (ResetAppSettings(), true);
+} // namespace
+
 } // namespace mRovana

@@ -28,6 +28,10 @@
 /// Paths in memory are native absolute paths; folders named "...Folder" end
 /// in "/" where the Windows program's ended in "\" (SkinFolder,
 /// SkinImagesFolder, SkinTemplateFolder), and DataFolder has no trailing "/".
+///
+/// A variable that is a key of "Rovana.ini" takes its default from that key's
+/// row of the settings table (AppSettings.h), before main() runs and at every
+/// ResetRecord: the default is written in one place.
 namespace mRovana
 {
 
@@ -45,9 +49,9 @@ inline QString DataFolder;
 /// Program folder + "/Skin/".
 inline QString SkinFolder;
 /// Skin/Size: toolbar icon size, 16, 24 or 32 (anything else lays the window out with zero offsets).
-inline int32_t SkinSize = 32;
+inline int32_t SkinSize;
 /// Skin/Name: the skin's folder name.
-inline QString SkinName = QStringLiteral("Default");
+inline QString SkinName;
 /// SkinFolder + SkinName + "/images/": toolbar icons of the main window and the item editor.
 inline QString SkinImagesFolder;
 /// SkinFolder + SkinName + "/Template/": page templates, "style.css", "welcome.html", "nothing.html".
@@ -56,22 +60,22 @@ inline QString SkinTemplateFolder;
 // ---- Main ------------------------------------------------------------------
 
 /// Main/TopMost: every window is always on top.
-inline bool MainTopMost = true;
+inline bool MainTopMost;
 /// Main/TabIndex: 1-based index of the tab selected last. Every record book
 /// stores the selected tab here on every tab selection (see TabController).
-inline int32_t TabIndex = 1;
+inline int32_t TabIndex;
 /// Main/StartTab: reopen on the last selected tab.
-inline bool MainStartTab = true;
+inline bool MainStartTab;
 /// Main/LightBox: 1 once the image viewer's files have been rewritten (ConvLightbox), else 0.
-inline int32_t MainLightBox = 0;
+inline int32_t MainLightBox;
 
 // ---- Tab: which record books SetDataFile creates ---------------------------
 
-inline bool TabMileage = true;
-inline bool TabExchange = true;
-inline bool TabMaintenance = true;
-inline bool TabPurchase = true;
-inline bool TabHelp = true;
+inline bool TabMileage;
+inline bool TabExchange;
+inline bool TabMaintenance;
+inline bool TabPurchase;
+inline bool TabHelp;
 
 // ---- History ---------------------------------------------------------------
 
@@ -82,11 +86,11 @@ inline QStringList HistoryFiles = QStringList(5);
 
 // ---- Window: the main window's state and normal geometry, twips -------------
 
-inline int32_t WindowHeight = 9540;
-inline int32_t WindowWidth = 11370;
-inline int32_t WindowTop = 0;
-inline int32_t WindowLeft = 0;
-inline bool WindowMaximize = false;
+inline int32_t WindowHeight;
+inline int32_t WindowWidth;
+inline int32_t WindowTop;
+inline int32_t WindowLeft;
+inline bool WindowMaximize;
 
 /// Smallest outer size of the main window and the item editor, twips.
 inline constexpr int32_t MinWindowWidth = 11370;
@@ -94,47 +98,47 @@ inline constexpr int32_t MinWindowHeight = 9540;
 
 // ---- ListView: the look of every record book's list ------------------------
 
-inline QString ListViewFontName = QStringLiteral("ＭＳ Ｐゴシック");
-inline int32_t ListViewFontSize = 10;
-inline bool ListViewFontBold = false;
-inline bool ListViewFontItalic = false;
+inline QString ListViewFontName;
+inline int32_t ListViewFontSize;
+inline bool ListViewFontBold;
+inline bool ListViewFontItalic;
 /// 0x00BBGGRR
-inline int32_t ListViewFontColor = 0;
+inline int32_t ListViewFontColor;
 /// 0x00BBGGRR
-inline int32_t ListViewBackColor = 16777215;
-inline bool ListViewGrid = true;
+inline int32_t ListViewBackColor;
+inline bool ListViewGrid;
 
 // ---- Ticker: handed to gobjTicker by SetTickerSetting ----------------------
 
-inline QString TickerFontName = QStringLiteral("ＭＳ Ｐゴシック");
-inline int32_t TickerFontSize = 10;
-inline bool TickerFontBold = true;
-inline bool TickerFontItalic = false;
+inline QString TickerFontName;
+inline int32_t TickerFontSize;
+inline bool TickerFontBold;
+inline bool TickerFontItalic;
 /// 0x00BBGGRR
-inline int32_t TickerFontColor = 65280;
+inline int32_t TickerFontColor;
 /// 0x00BBGGRR
-inline int32_t TickerBackColor = 0;
+inline int32_t TickerBackColor;
 /// ms between two scroll steps.
-inline int32_t TickerScrollDelay = 100;
+inline int32_t TickerScrollDelay;
 /// pixels per scroll step.
-inline int32_t TickerScrollAmount = 10;
+inline int32_t TickerScrollAmount;
 /// 0 horizontal, 1 vertical.
-inline int32_t TickerDirection = 0;
+inline int32_t TickerDirection;
 /// 0 scroll, 1 hold with fade.
-inline int32_t TickerBehavior = 1;
+inline int32_t TickerBehavior;
 /// ms a caption holds.
-inline int32_t TickerCaptionDelay = 5000;
+inline int32_t TickerCaptionDelay;
 /// pixels: where a caption holds.
-inline int32_t TickerCaptionPosition = 10;
-inline int32_t TickerFadeTime = 3;
+inline int32_t TickerCaptionPosition;
+inline int32_t TickerFadeTime;
 
 // ---- OpacityWindow: handed to every window's cTransparency -----------------
 
-inline bool OpacityWindowTransparency = false;
+inline bool OpacityWindowTransparency;
 /// 0 always, 1 while active, 2 while inactive.
-inline int32_t OpacityWindowTarget = 0;
+inline int32_t OpacityWindowTarget;
 /// percent; a value above 100 read from the file becomes 90.
-inline int32_t OpacityWindowOpacity = 90;
+inline int32_t OpacityWindowOpacity;
 
 // ---- Filled by start-up ----------------------------------------------------
 

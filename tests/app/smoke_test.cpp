@@ -91,6 +91,33 @@ TEST_F(StagedProgram, TerminationSignalClosesThroughTheUnloadOnce)
     EXPECT_FALSE(QFile::exists(at(u"Data/spec.html"_s)));
 }
 
+TEST_F(StagedProgram, PartLogsOpenedAndClosedUnchangedStayByteForByte)
+{
+    withVehicle();
+    // Logs as another writer left them: a comment, attributes, a namespace,
+    // an element the program does not know, an entry without a Key. (A
+    // number that does not read would stop the run at its message box.)
+    const QByteArray oil =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- by hand -->\r\n"
+        "<EngineOil xmlns:x=\"urn:x\" a='1'>\r\n <Version><Major>1</Major><Minor>1</Minor>"
+        "</Version>\r\n <Cycle><Month>6</Month><KM>5000</KM></Cycle>\r\n <x:Note>n</x:Note>\r\n"
+        " <Log id=\"7\"><Key>k1</Key><Date>2024/01/10</Date><Od>012000</Od><Item>不明</Item>"
+        "<Price>3000</Price><Place>店</Place><PlaceCategory>その他</PlaceCategory>"
+        "<Memo>a &amp; b</Memo><OilAdditive/><FlushingOil/><Extra><Deep/></Extra></Log>\r\n"
+        "</EngineOil>\r\n";
+    const QByteArray battery =
+        "<Battery><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>36"
+        "</Month><KM>0</KM></Cycle><Log><Date>2023/04/01</Date><Od>1000</Od></Log></Battery>";
+    testsupport::writeBytes(at(u"Data/MyCar/EngineOil_Log.xml"_s), oil);
+    testsupport::writeBytes(at(u"Data/MyCar/Battery_Log.xml"_s), battery);
+    start(2500);
+    expectCleanEnd();
+    EXPECT_EQ(testsupport::readBytes(at(u"Data/MyCar/EngineOil_Log.xml"_s)), oil);
+    EXPECT_EQ(testsupport::readBytes(at(u"Data/MyCar/Battery_Log.xml"_s)), battery);
+    // The parts without a log got a new one.
+    EXPECT_TRUE(QFile::exists(at(u"Data/MyCar/OilFilter_Log.xml"_s)));
+}
+
 // A vehicle folder copied from Windows, where every name may differ in
 // letter case from what the program asks for, opens as if it did not: its
 // values are read, and each file stays the one file of its name.

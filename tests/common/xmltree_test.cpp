@@ -116,6 +116,109 @@ TEST(XmlTree, WrittenDocumentReadsBackTheSame)
     EXPECT_EQ(logs[0]->childElements(u"Memo"_s).at(0)->text(), u"a < b & \"c\"\n二行目"_s);
 }
 
+// ---- Writing back what was read ---------------------------------------------------
+
+struct RoundTripCase {
+    const char* name;
+    QByteArray xml;
+    friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class XmlRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(XmlRoundTrip, UnchangedDocumentIsWrittenByteForByte)
+{
+    const XmlTree::ReadResult r = XmlTree::read(GetParam().xml);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), GetParam().xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"logLayout",
+                      "<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n<EngineOil>\r\t<Version>\r\t\t"
+                      "<Major>1</Major>\r\t</Version>\r</EngineOil>\r\n"},
+        RoundTripCase{"noDeclaration", "<a><b>x</b></a>"},
+        RoundTripCase{"byteOrderMark", "\xEF\xBB\xBF<?xml version='1.0'?><a>\xE6\x97\xA5\xE6\x9C\xAC</a>"},
+        RoundTripCase{"commentsAndInstructions",
+                      "<!-- before -->\n<?pi data?>\n<a><!-- in --><?x y?>t<!--z--></a>\n<!-- after -->\n"},
+        RoundTripCase{"namespacesAndAttributes",
+                      "<r xmlns=\"urn:a\" xmlns:p='urn:p'><p:v  p:k = 'a&amp;b' q=\"&#x41;\">1</p:v></r>"},
+        RoundTripCase{"referencesAndCdata", "<a>x &amp; y &lt; &#13;&#x65E5;<![CDATA[<raw> & ]]>tail</a>"},
+        RoundTripCase{"selfClosingAndLineEnds", "<a>\r\n\t<b/>\r\n\t<c  />\r\n\t<d></d>\n</a>"},
+        RoundTripCase{"emoji", "<a t=\"\xF0\x9F\x98\x80\">\xF0\x9F\x98\x80<b>\xE3\x81\x82</b></a>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlTree, AChangedTextChangesOnlyThatText)
+{
+    const QByteArray before = "<?xml version=\"1.0\"?>\n<!--c--><r a='1'>\n <x>12,000</x>\n <y p:q=\"v\" "
+                              "xmlns:p=\"urn:p\">keep &amp; this</y><z/></r>\n";
+    XmlTree::ReadResult r = XmlTree::read(before);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    r.root->childElements(u"x"_s).at(0)->setText(u"1 < 2"_s);
+    r.root->childElements(u"z"_s).at(0)->setText(u"new"_s);
+    QByteArray expected = before;
+    expected.replace("12,000", "1 &lt; 2").replace("<z/>", "<z>new</z>");
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), expected);
+}
+
+TEST(XmlTree, ARebuiltStartTagKeepsItsNamespaceDeclarations)
+{
+    XmlTree::ReadResult r = XmlTree::read("<r xmlns:p=\"urn:p\"><p:v a=\"1\">x</p:v></r>");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    r.root->setAttribute(u"n"_s, u"a\"b\tc"_s);
+    r.root->childElements().at(0)->setAttribute(u"a"_s, u"2"_s);
+    const QByteArray written = XmlTree::write(*r.root, r.prolog, r.epilog);
+    const XmlTree::ReadResult again = XmlTree::read(written);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString() << " in " << written.toStdString();
+    EXPECT_EQ(again.root->attribute(u"n"_s), u"a\"b\tc"_s);
+    EXPECT_EQ(again.root->childElements(u"p:v"_s).at(0)->attribute(u"a"_s), u"2"_s);
+}
+
+TEST(XmlTree, TextsMadeByCodeReadBackAndNeverSpoilTheFile)
+{
+    XmlTree::Element root(u"r"_s);
+    root.appendElement(u"cr"_s).appendText(u"a\rb"_s);
+    // A control character XML cannot hold is written as "?", not as a
+    // reference that would make the whole file unreadable.
+    root.appendElement(u"bad"_s).appendText(u"x\x01y"_s);
+    XmlTree::Layout::appendValue(root, u"v"_s, u"]]> & <"_s);
+    const XmlTree::ReadResult r = XmlTree::read(XmlTree::write(root));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.root->childElements(u"cr"_s).at(0)->text(), u"a\rb"_s);
+    EXPECT_EQ(r.root->childElements(u"bad"_s).at(0)->text(), u"x?y"_s);
+    EXPECT_EQ(r.root->childElements(u"v"_s).at(0)->text(), u"]]> & <"_s);
+}
+
+TEST(XmlTree, ADocumentNotInUtf8IsReadAndWrittenAsUtf8MadeAnew)
+{
+    const XmlTree::ReadResult r = XmlTree::read(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"><!--c--><v>caf\xE9</v></r>");
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QByteArray written = XmlTree::write(*r.root, r.prolog, r.epilog);
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << written.toStdString();
+    const XmlTree::ReadResult again = XmlTree::read(written);
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(again.root->attribute(u"a"_s), u"\u00E9"_s);
+    EXPECT_EQ(again.root->childElements(u"v"_s).at(0)->text(), u"caf\u00E9"_s);
+    EXPECT_TRUE(written.contains("<!--c-->"));
+}
+
+TEST(XmlTree, ATakenChildGoesBackWhereItStood)
+{
+    XmlTree::ReadResult r = XmlTree::read("<r>\n<a/>\n<b/>\n</r>");
+    ASSERT_TRUE(r.ok());
+    size_t at = 0;
+    std::unique_ptr<XmlTree::Element> b = r.root->takeChild(r.root->childElements(u"b"_s).at(0), &at);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), QByteArray("<r>\n<a/>\n\n</r>"));
+    r.root->insertChild(at, std::move(b));
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), QByteArray("<r>\n<a/>\n<b/>\n</r>"));
+}
+
 TEST(XmlTree, DeepTreeBuiltByCodeIsWalkedAndFreedWithoutRecursion)
 {
     XmlTree::Element root(u"a"_s);

@@ -6,6 +6,7 @@
 #include "support/RowName.h"
 #include "vehicle/SpecRecord.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace mVantorm;
@@ -168,6 +169,58 @@ TEST_F(ConverterTest, UnknownShopKindKeepsTheShopName)
     EXPECT_EQ(Value(target, u"(1) 2009/02/05"_s, u"Place"_s), u"町工場"_s);
 }
 
+TEST_F(ConverterTest, ACommentKeepsItsCommasAndNoSeparatorAndAPathWithOneIsRefused)
+{
+    const QString old = path(u"Note.old"_s);
+    testsupport::writeCp932(old, u"[2009/02/05]\nPhotoNum=2\nPhoto0=下回り, 錆,C:\\Photo\\b.jpg\n"
+                                 u"Photo1=価格 a$$$b 円,C:\\Photo\\c.jpg\n"
+                                 u"[2009/02/06]\nPhotoNum=1\nPhoto0=コメント,C:\\Photo\\x$$y.jpg\n"
+                                 u"[2009/02/07]\nPhotoNum=1\nPhoto0=コメント,C:\\Photo\\x$\n"_s);
+    const QString target = newFile(u"Note.log"_s);
+    ASSERT_EQ(NoteChange(old, target, collector()), Outcome::Partial);
+    EXPECT_EQ(Value(target, u"(1) 2009/02/05"_s, u"Photo1"_s), u"C:\\Photo\\b.jpg$$下回り, 錆"_s);
+    const QString second = Value(target, u"(1) 2009/02/05"_s, u"Photo2"_s);
+    EXPECT_EQ(second, u"C:\\Photo\\c.jpg$$価格 a$b 円"_s);
+    EXPECT_EQ(second.split(u"$$"_s).size(), 2);
+    EXPECT_EQ(Value(target, u"(2) 2009/02/06"_s, u"Date"_s), kNone);
+    EXPECT_EQ(Value(target, u"(3) 2009/02/07"_s, u"Date"_s), kNone);
+    EXPECT_EQ(lines.filter(u"整備ノートに記録できません"_s).size(), 2) << lines.join(u'\n').toStdString();
+}
+
+TEST_F(ConverterTest, ADamagedMemoCountReadsNoMoreLinesThanTheNoteHolds)
+{
+    const QString old = path(u"Note.old"_s);
+    testsupport::writeCp932(old, u"[2009/02/05]\nMemoNum=2000000000\nMemo0=一\nMemo1=二\n"_s);
+    const QString target = newFile(u"Note.log"_s);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(NoteChange(old, target, collector()), Outcome::Converted);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(Value(target, u"(1) 2009/02/05"_s, u"Memo"_s), u"一<>二"_s);
+}
+
+TEST_F(ConverterTest, AnAmountTheFuelLogCannotHoldIsSkippedAndTheLogReadsBackWhole)
+{
+    const QString old = path(u"Mileage.old"_s);
+    testsupport::writeCp932(old, u"[2009/01/10]\nOd=1000\nAmount=20\nTax=税込\nPrice=2400\n"
+                                 u"[2009/01/11]\nOd=1100\nAmount=1E-50\nTax=税込\nPrice=2400\n"
+                                 u"[2009/01/12]\nOd=1200\nAmount=1E+39\nTax=税込\nPrice=2400\n"
+                                 u"[2009/01/13]\nOd=1300\nAmount=1E-38\nTax=税込\nPrice=2400\n"_s);
+    const QString target = newFile(u"Mileage.log"_s);
+    ASSERT_EQ(MileageChange(old, target, collector()), Outcome::Partial);
+    EXPECT_EQ(lines.filter(u"を変換できませんでした"_s).size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(Value(target, u"(1) 2009/01/10"_s, u"UnitPrice"_s), u"120"_s);
+    for (const QString& section : {u"(2) 2009/01/11"_s, u"(3) 2009/01/12"_s, u"(4) 2009/01/13"_s}) {
+        EXPECT_EQ(Value(target, section, u"Date"_s), kNone) << section.toStdString();
+    }
+    ui->messages.clear();
+    fuellog::MileageLog log([] { return 0; });
+    log.Bind(newFile(u"Car1.rvd"_s));
+    ASSERT_TRUE(log.LogGetData());
+    EXPECT_EQ(log.LogCount(), 1);
+    EXPECT_TRUE(ui->messages.empty()); // the program reports no damaged log
+}
+
 // ---- Part logs --------------------------------------------------------------
 
 struct PartLog {
@@ -208,6 +261,12 @@ TEST_F(ConverterTest, EngineOilLogCarriesItsExtendItems)
     EXPECT_EQ(log.texts(u"PlaceCategory"_s), QStringList({u"カー用品店"_s, QString()}));
     EXPECT_EQ(log.texts(u"Memo"_s), QStringList({u"5W-30"_s, QString()}));
     EXPECT_TRUE(log.texts(u"Key"_s).at(0).startsWith(u"2009/01/15 0."_s));
+    // Laid out as the program writes its own logs.
+    const QByteArray bytes = testsupport::readBytes(target);
+    EXPECT_TRUE(
+        bytes.startsWith("<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n<EngineOil>\r\t<Version>\r\t\t"
+                         "<Major>1</Major>\r\t\t<Minor>0</Minor>\r\t</Version>\r\r\t<Log>\r\t\t<Key>"));
+    EXPECT_TRUE(bytes.endsWith("</Memo>\r\t</Log>\r</EngineOil>\r\n"));
 }
 
 TEST_F(ConverterTest, PartLogKeysAreUniqueAcrossAVehiclesLogsAndKindsAreNotInherited)

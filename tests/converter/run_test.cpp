@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QMap>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace mVantorm;
 using namespace Qt::StringLiterals;
 
@@ -58,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"destination_inside", u"a/old"_s, u"a/old/inner"_s, u"変換先データフォルダが変換元"_s},
         RefusalRow{"source_inside", u"a/old/inner"_s, u"a/old"_s, u"変換元データフォルダが変換先"_s},
         RefusalRow{"backup_inside_source", u"a/Backup"_s, u"a/new"_s, u"変換元データフォルダの中"_s},
-        RefusalRow{"source_inside_backup", u"a/Backup/0.7x"_s, u"a/new"_s, u"バックアップフォルダ"_s},
+        // A retry from an earlier run's backup: its copy goes beside it.
+        RefusalRow{"source_inside_backup", u"a/Backup/0.7x"_s, u"a/new"_s, QString()},
         RefusalRow{"backup_inside_destination", u"b"_s, u"a/Backup"_s, u"変換先データフォルダの中"_s}));
 
 TEST(ConverterStatus, LineHasMarkerTimeFourBlanksAndCrLf)
@@ -176,6 +181,91 @@ TEST_F(ConverterTest, AFailureMidwayLeavesTheSourceTheBackupsAndTheOldTargetInta
     EXPECT_TRUE(QFile::exists(newFile(u"Car1/Note.log"_s)));
     EXPECT_TRUE(QFile::exists(newFile(u"Car2/LLC_Log.xml"_s)));
     EXPECT_TRUE(testsupport::leftoverTemps(newFile(u"Car1"_s)).isEmpty());
+}
+
+// ---- Backups of linked vehicles and interrupted backups ---------------------------------
+
+TEST_F(ConverterTest, ALinkedVehicleFolderIsBackedUpThroughItsLink)
+{
+    // Car1 of the destination is kept on another disk.
+    testsupport::writeCp932(path(u"disk/Car1/Mileage.log"_s), u"[only]\nDate=2008/01/01\n"_s);
+    ASSERT_TRUE(QFile::link(path(u"disk/Car1"_s), newFile(u"Car1"_s)));
+    const QByteArray before = testsupport::readBytes(path(u"disk/Car1/Mileage.log"_s));
+
+    LogChange(oldFolder(), newFolder(), Kinds{false, true, false, false}, collector());
+    const QString copy = path(u"work/Backup/1.00x/Car1/Mileage.log"_s);
+    EXPECT_FALSE(QFileInfo(path(u"work/Backup/1.00x/Car1"_s)).isSymLink());
+    EXPECT_EQ(testsupport::readBytes(copy), before);
+    // The conversion went through the link to the other disk.
+    EXPECT_TRUE(QFileInfo(newFile(u"Car1"_s)).isSymLink());
+    EXPECT_EQ(
+        Ini_GetString(u"(1) 2009/01/10 10:00:00"_s, u"Date"_s, QString(), path(u"disk/Car1/Mileage.log"_s)),
+        u"2009/01/10"_s);
+}
+
+TEST_F(ConverterTest, AVehicleThatCannotBeBackedUpIsNotWrittenAndTheStatusSaysWhy)
+{
+    // The linked folder holds a link back to itself: it has no whole copy.
+    testsupport::writeCp932(path(u"disk/Car1/Mileage.log"_s), u"[only]\nDate=2008/01/01\n"_s);
+    ASSERT_TRUE(QFile::link(path(u"disk/Car1"_s), path(u"disk/Car1/again"_s)));
+    ASSERT_TRUE(QFile::link(path(u"disk/Car1"_s), newFile(u"Car1"_s)));
+    const QByteArray before = testsupport::readBytes(path(u"disk/Car1/Mileage.log"_s));
+
+    EXPECT_EQ(LogChange(oldFolder(), newFolder(), Kinds{false, true, false, false}, collector()),
+              RunResult::WithFailures);
+    EXPECT_EQ(testsupport::readBytes(path(u"disk/Car1/Mileage.log"_s)), before);
+    EXPECT_EQ(lines.filter(u"Car1 をバックアップできませんでした"_s).size(), 1)
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.filter(u"輪"_s).isEmpty());
+    EXPECT_EQ(lines.filter(u"Car1のログは変換しません"_s).size(), 1);
+    EXPECT_TRUE(lines.contains(u"Car2のログ変換開始"_s));
+}
+
+TEST_F(ConverterTest, ABackupKilledMidwayNeverLooksWholeAndIsNamedByTheNextRun)
+{
+    testsupport::writeCp932(newFile(u"Car1/Mileage.log"_s), u"[keep]\nDate=2008/01/01\n"_s);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The run is killed while it copies the source's second file.
+        int copied = 0;
+        SetBackupStep([&copied](const QString&) {
+            if (++copied == 2) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        LogChange(oldFolder(), newFolder(), Kinds{true, true, true, true}, [](const QString&) {});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const QStringList left = QDir(path(u"work/Backup"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.at(0).startsWith(u"0.7x."_s));
+    EXPECT_FALSE(QFile::exists(path(u"work/Backup/0.7x"_s)));
+    EXPECT_EQ(Ini_GetString(u"keep"_s, u"Date"_s, QString(), newFile(u"Car1/Mileage.log"_s)),
+              u"2008/01/01"_s);
+
+    LogChange(oldFolder(), newFolder(), Kinds{false, true, false, false}, collector());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.at(0).startsWith(path(u"work/Backup/"_s) + left.at(0))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).contains(u"途中で終わったバックアップ"_s));
+    EXPECT_EQ(Snapshot(path(u"work/Backup/0.7x"_s)), Snapshot(oldFolder()));
+    EXPECT_TRUE(QFile::exists(path(u"work/Backup/1.00x/Car1/Mileage.log"_s)));
+}
+
+TEST_F(ConverterTest, ARetryFromTheSourcesBackupConvertsAgain)
+{
+    ASSERT_EQ(LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector()),
+              RunResult::Completed);
+    lines.clear();
+    ASSERT_EQ(
+        LogChange(path(u"work/Backup/0.7x"_s), newFolder(), Kinds{true, false, false, false}, collector()),
+        RunResult::Completed);
+    EXPECT_EQ(Snapshot(path(u"work/Backup/0.7x (2)"_s)), Snapshot(oldFolder()));
+    EXPECT_EQ(Snapshot(path(u"work/Backup/0.7x"_s)), Snapshot(oldFolder()));
 }
 
 struct NotStartedRow {

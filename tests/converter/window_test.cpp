@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using platform::MsgResult;
 
@@ -98,6 +100,24 @@ TEST_F(WindowTest, EnterRunsTheConversionAndTheStatusBoxShowsEachStep)
     EXPECT_TRUE(status.contains(u"■8:05:09    "_s)); // the empty line after each vehicle
     EXPECT_TRUE(status.contains(u"■8:05:09    ログの変換が完了しました。"_s));
     EXPECT_TRUE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
+}
+
+TEST_F(WindowTest, AFailureNothingTrappedEndsTheRunWithItsMessage)
+{
+    find<QLineEdit>(u"txtDataFolder0"_s)->setText(oldFolder());
+    find<QLineEdit>(u"txtDataFolder1"_s)->setText(newFolder());
+    find<QCheckBox>(u"chkSpec"_s)->setChecked(true);
+    mVantorm::SetBackupStep([](const QString&) { throw std::runtime_error("disk gone"); });
+    find<QPushButton>(u"cmdLogChange"_s)->click();
+    mVantorm::SetBackupStep({});
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"ログ変換　エラー"_s});
+    EXPECT_EQ(ui->messages.at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_FALSE(QFile::exists(path(u"Error.log"_s)));
+    EXPECT_FALSE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
+
+    // The window goes on: the next run works.
+    find<QPushButton>(u"cmdLogChange"_s)->click();
+    EXPECT_TRUE(statusText().contains(u"ログの変換が完了しました。"_s));
 }
 
 TEST_F(WindowTest, AClosingWindowWaitsForTheRunsEnd)

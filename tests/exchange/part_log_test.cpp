@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace exchange;
@@ -130,7 +133,8 @@ TEST_F(PartLogFile, ConverterLogWithoutCycleTakesTheDefaultsAndKeepsEveryValue)
 TEST_F(PartLogFile, UnreadableNumberIsReportedOnceLoadsAsZeroAndTheFileStaysUntilAChange)
 {
     const QByteArray bytes =
-        "<EngineOil><Log><Key>a</Key><Date>2024/01/01</Date><Od>12,000km</Od><Price>x</Price>"
+        "<EngineOil><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>6</Month><KM>5000</KM>"
+        "</Cycle><Log><Key>a</Key><Date>2024/01/01</Date><Od>12,000km</Od><Price>x</Price>"
         "</Log><Log><Key>b</Key><Date>2024/02/01</Date><Od>15000</Od><Price>10</Price></Log>"
         "</EngineOil>";
     writeLog(bytes);
@@ -143,6 +147,182 @@ TEST_F(PartLogFile, UnreadableNumberIsReportedOnceLoadsAsZeroAndTheFileStaysUnti
     EXPECT_EQ(log.entries()[1].od, 15000);
     EXPECT_EQ(onDisk(), bytes);
 }
+
+// ---- A log comes back as it went ------------------------------------------------------
+
+/// A log as another writer (or a hand) left it: a comment, attributes, a
+/// namespace, an element the program does not know with children, a second
+/// Memo, entries inside another element, numbers that do not read, entries
+/// without a Key or sharing one, CR LF line ends.
+const QByteArray kForeignLog =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<!-- kept by hand -->\r\n"
+    "<EngineOil xmlns:x=\"urn:x\" owner='me'>\r\n"
+    "  <Version><Major>1</Major><Minor>1</Minor></Version>\r\n"
+    "  <Cycle><Month>6</Month><KM>5000</KM></Cycle>\r\n"
+    "  <x:Note x:by=\"me\"><x:Line>a &amp; b</x:Line></x:Note>\r\n"
+    "  <Log id=\"1\"><Key>k1</Key><Date>2024/01/10</Date><Od>12,000</Od><Item>不明</Item>"
+    "<Price>3,000円</Price><Place>店</Place><PlaceCategory>その他</PlaceCategory><Memo>一</Memo>"
+    "<Memo>二つ目</Memo><OilAdditive/><Extra><Deep>x</Deep></Extra></Log>\r\n"
+    "  <Log><Date>2024/02/10</Date><Od>13000</Od><Item>不明</Item><Price>100</Price>"
+    "<Place>店</Place><PlaceCategory>その他</PlaceCategory><Memo><![CDATA[<b>]]></Memo></Log>\r\n"
+    "  <Log><Key>dup</Key><Date>2024/03/10</Date><Od>14000</Od><Item>不明</Item><Price>200</Price>"
+    "<Place>店</Place><PlaceCategory>その他</PlaceCategory><Memo>m3</Memo></Log>\r\n"
+    "  <Log><Key>dup</Key><Date>2024/04/10</Date><Od>15000</Od><Item>不明</Item><Price>300</Price>"
+    "<Place>店</Place><PlaceCategory>その他</PlaceCategory><Memo>m4</Memo></Log>\r\n"
+    "  <Archive><Log><Key>old</Key><Date>2001/01/01</Date><Od>1</Od></Log></Archive>\r\n"
+    "</EngineOil>\r\n";
+
+TEST_F(PartLogFile, OpenedAndReleasedWithoutAChangeTheFileIsNotWritten)
+{
+    writeLog(kForeignLog);
+    const QDateTime written = QFileInfo(path()).lastModified();
+    for (int opening = 0; opening < 2; ++opening) {
+        auto log = PartLog::open(def, dir.path());
+        ASSERT_TRUE(log.usable()) << log.error().toStdString();
+        ASSERT_EQ(log.entries().size(), 4u); // the Log inside Archive is no entry
+        EXPECT_EQ(log.entries()[0].od, 0);
+        EXPECT_EQ(log.entries()[0].memo, QStringLiteral("一"));
+        EXPECT_EQ(log.entries()[1].memo, QStringLiteral("<b>"));
+        EXPECT_TRUE(log.release());
+        EXPECT_EQ(onDisk(), kForeignLog);
+    }
+    EXPECT_EQ(QFileInfo(path()).lastModified(), written);
+}
+
+TEST_F(PartLogFile, AnEditChangesOnlyTheValuesOfThatEntry)
+{
+    writeLog(kForeignLog);
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_EQ(log.entries().size(), 4u);
+    ExLogData changed = log.entries()[2];
+    changed.memo = QStringLiteral("新しい & メモ");
+    changed.od = 14000; // as it was: its text stays
+    ASSERT_TRUE(log.edit(changed.key, changed));
+    QByteArray expected = kForeignLog;
+    expected.replace("<Memo>m3</Memo>", "<Memo>新しい &amp; メモ</Memo>");
+    EXPECT_EQ(onDisk(), expected);
+
+    // The entry with the unreadable numbers: they are what the driver saved.
+    ExLogData first = log.entries()[0];
+    first.od = 12000;
+    first.extend[0] = QStringLiteral("添加剤");
+    ASSERT_TRUE(log.edit(first.key, first));
+    expected.replace("<Od>12,000</Od>", "<Od>12000</Od>")
+        .replace("<Price>3,000円</Price>", "<Price>0</Price>")
+        .replace("<OilAdditive/>", "<OilAdditive>添加剤</OilAdditive>");
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(PartLog::open(def, dir.path()).entries()[0].od, 12000);
+}
+
+TEST_F(PartLogFile, EntriesWithoutOrSharingAKeyAreToldApart)
+{
+    writeLog(kForeignLog);
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_EQ(log.entries().size(), 4u);
+    QSet<QString> keys;
+    for (const auto& e : log.entries()) {
+        keys.insert(e.key);
+    }
+    EXPECT_EQ(keys.size(), 4);
+    EXPECT_FALSE(log.entries()[1].key.isEmpty());
+
+    // The second of the two "dup" entries is the one removed.
+    const QString second = log.entries()[3].key;
+    ASSERT_TRUE(log.remove(second));
+    ASSERT_EQ(log.entries().size(), 3u);
+    EXPECT_EQ(log.entries()[2].memo, QStringLiteral("m3"));
+    QByteArray expected = kForeignLog;
+    expected.replace(
+        "\r\n  <Log><Key>dup</Key><Date>2024/04/10</Date><Od>15000</Od><Item>不明</Item><Price>300</"
+        "Price><Place>店</Place><PlaceCategory>その他</PlaceCategory><Memo>m4</Memo></Log>",
+        "");
+    EXPECT_EQ(onDisk(), expected);
+
+    // The entry without a Key is edited, and keeps having none.
+    ExLogData keyless = log.entries()[1];
+    keyless.price = 150;
+    ASSERT_TRUE(log.edit(keyless.key, keyless));
+    expected.replace("<Price>100</Price>", "<Price>150</Price>");
+    EXPECT_EQ(onDisk(), expected);
+}
+
+TEST_F(PartLogFile, AnEntryAddedAndRemovedAgainLeavesTheFileAsItWas)
+{
+    writeLog(kForeignLog);
+    auto log = PartLog::open(def, dir.path());
+    auto e = exchangeAt(20000);
+    ASSERT_TRUE(log.add(e));
+    EXPECT_TRUE(onDisk().startsWith(kForeignLog.chopped(sizeof("</EngineOil>\r\n") - 1)));
+    EXPECT_TRUE(onDisk().contains("\r\t<Log>\r\t\t<Key>"));
+    ASSERT_TRUE(log.remove(e.key));
+    EXPECT_EQ(onDisk(), kForeignLog);
+}
+
+TEST_F(PartLogFile, ANewLogIsWrittenInTheLogLayout)
+{
+    auto log = PartLog::open(def, dir.path());
+    EXPECT_EQ(onDisk(), QByteArray("<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n<EngineOil>"
+                                   "\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>1</Minor>\r\t</Version>\r"
+                                   "\r\t<Cycle>\r\t\t<Month>6</Month>\r\t\t<KM>5000</KM>\r\t</Cycle>\r"
+                                   "</EngineOil>\r\n"));
+    auto e = exchangeAt(100);
+    ASSERT_TRUE(log.add(e));
+    const QByteArray entry =
+        "\r\t<Log>\r\t\t<Key>" + e.key.toUtf8() +
+        "</Key>\r\t\t<Date>2024/03/01</Date>\r\t\t<Od>100</Od>\r\t\t<Item>M&lt;&gt;N&lt;&gt;"
+        "4&lt;&gt;L&lt;&gt;s&lt;&gt;0</Item>\r\t\t<Price>1500</Price>\r\t\t<Place>店</Place>"
+        "\r\t\t<PlaceCategory>ディーラー</PlaceCategory>\r\t\t<Memo>一行目&lt;&gt;二行目"
+        "</Memo>\r\t\t<OilAdditive>添加剤</OilAdditive>\r\t\t<FlushingOil></FlushingOil>"
+        "\r\t</Log>\r</EngineOil>";
+    EXPECT_TRUE(onDisk().contains(entry)) << onDisk().toStdString();
+}
+
+struct UpgradeCase {
+    const char* name;
+    QByteArray before;
+    QByteArray after;
+    int32_t month;
+    int32_t km;
+    friend void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PartLogUpgrade : public PartLogFile, public testing::WithParamInterface<UpgradeCase>
+{
+};
+
+TEST_P(PartLogUpgrade, OnlyWhatTheUpgradeChangesIsWritten)
+{
+    writeLog(GetParam().before);
+    const auto log = PartLog::open(def, dir.path());
+    ASSERT_TRUE(log.usable());
+    EXPECT_EQ(log.cycleMonth(), GetParam().month);
+    EXPECT_EQ(log.cycleKm(), GetParam().km);
+    EXPECT_EQ(onDisk(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, PartLogUpgrade,
+    testing::Values(
+        // The converter's log: Minor 0 and no Cycle.
+        UpgradeCase{"converted",
+                    "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>0</Minor>\r\t</Version>\r"
+                    "\t<Log><Key>a</Key></Log>\r</r>",
+                    "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>1</Minor>\r\t</Version>\r"
+                    "\t<Log><Key>a</Key></Log>\r\r\t<Cycle>\r\t\t<Month>6</Month>\r\t\t<KM>5000</KM>\r\t"
+                    "</Cycle>\r</r>",
+                    6, 5000},
+        UpgradeCase{"monthOnly", "<r><Cycle><Month>3</Month></Cycle></r>",
+                    "<r><Cycle><Month>3</Month>\t<KM>5000</KM>\r\t</Cycle></r>", 3, 5000},
+        UpgradeCase{"kmOnly", "<r><Cycle>\r\t\t<KM>700</KM>\r\t</Cycle></r>",
+                    "<r><Cycle>\r\t\t<KM>700</KM>\r\t\t<Month>6</Month>\r\t</Cycle></r>", 6, 700},
+        UpgradeCase{"current",
+                    "<r><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>0</Month>"
+                    "<KM>0</KM></Cycle></r>",
+                    "<r><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>0</Month>"
+                    "<KM>0</KM></Cycle></r>",
+                    0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
 {

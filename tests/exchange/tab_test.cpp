@@ -137,30 +137,33 @@ TEST_F(ExchangeTab, DeleteActsOnceOnTheClickedEntryAndNeverInTheAllPartsView)
     EXPECT_TRUE(ui->messages.empty());
     EXPECT_EQ(list()->topLevelItemCount(), 4);
 
+    // Shift+Delete never removes, nor asks.
+    choose(1);
+    list()->setCurrentItem(list()->topLevelItem(0));
+    const QString first = book()->CurrentKey();
+    ASSERT_FALSE(first.isEmpty());
+    QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(list()->topLevelItemCount(), 3);
+    EXPECT_EQ(book()->CurrentKey(), first);
+
     choose(2);
     list()->setCurrentItem(list()->topLevelItem(0));
     ASSERT_EQ(book()->CurrentKey(), u"b1"_s);
-    // The removal may ask once; the second press has no entry to act on.
+    // The removal asks once about the clicked entry and removes it.
     ui->answerNextMessage(platform::MsgResult::Yes);
     QTest::keyClick(list(), Qt::Key_Delete);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, u"[バッテリー] 2023/04/01のログを削除しますか？"_s);
+    EXPECT_EQ(ui->messages[0].buttons, platform::MsgButtons::YesNo);
     EXPECT_TRUE(book()->CurrentKey().isEmpty());
-    const size_t asked = ui->messages.size();
-    EXPECT_LE(asked, 1u);
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    QFile log(path(u"Data/Car/Battery_Log.xml"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("<Key>b1</Key>"));
+    // The second press has no entry to act on: nothing is asked.
     QTest::keyClick(list(), Qt::Key_Delete);
-    EXPECT_EQ(ui->messages.size(), asked);
-    if (asked == 0) {
-        // An operation that did not ask leaves the scripted answer: take it.
-        MsgBox(u"-"_s, platform::MsgIcon::None, platform::MsgButtons::YesNo);
-        ui->clear();
-    }
-    // Shift+Delete never removes.
-    list()->setCurrentItem(nullptr);
-    if (list()->topLevelItemCount() > 0) {
-        list()->setCurrentItem(list()->topLevelItem(0));
-        QTest::keyClick(list(), Qt::Key_Delete, Qt::ShiftModifier);
-        EXPECT_EQ(ui->messages.size(), asked);
-        EXPECT_FALSE(book()->CurrentKey().isEmpty());
-    }
+    EXPECT_EQ(ui->messages.size(), 1u);
 }
 
 TEST_F(ExchangeTab, ReleaseWritesTheSettingsWithDraggedWidthsAndHiddenColumnsKept)
@@ -226,6 +229,53 @@ TEST_F(ExchangeTab, ABrokenDefinitionIsReportedListedByItsFileAndRefusedByTheCyc
     });
     book()->mctlcmdCycle_Click();
     EXPECT_EQ(listed, (QStringList{u"エンジンオイル"_s, u"バッテリー"_s}));
+}
+
+TEST_F(ExchangeTab, MessagesAboutALogNameItsFileAndABrokenDefinitionLogsWhy)
+{
+    write(u"Data/Car/Battery_Log.xml"_s,
+          extab::Log(u"Battery"_s, 36, 0, extab::Entry(u"b1"_s, u"2023/04/01"_s, 1000, u"x"_s, 0))
+              .replace("<Od>1000</Od>", "<Od>none</Od>"));
+    write(u"xml/ExchangeParts/03_broken.xml"_s, "<PartDefinition><Title>x</Title>");
+    load();
+    const QStringList shown = ui->messageTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(
+        u"交換パーツ　バッテリーログに数値として読めない値があります。0として読み込みました。\n"
+        u"Data/Car/Battery_Log.xml"_s))
+        << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"交換パーツ　03_broken.xml読込エラー"_s));
+
+    // Error.log says what the definition's reader found, not only the message.
+    QString reason;
+    for (const exchange::DefinitionResult& d : exchange::readPartDefinitions(path(u"xml/ExchangeParts/"_s))) {
+        if (!d.ok()) {
+            reason = d.error;
+        }
+    }
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(testsupport::readCp932(path(u"Error.log"_s)).contains(reason)) << reason.toStdString();
+}
+
+TEST_F(ExchangeTab, TheSortStaysWhenTheVehicleIsOpenedAgain)
+{
+    load();
+    book()->mctllvwLog_ColumnClick(columnOf(u"Od"_s) + 1);
+    const QStringList sorted = cells(u"Od"_s);
+    ASSERT_EQ(sorted, (QStringList{u"5000"_s, u"15000"_s, u"10000"_s, u"1000"_s})); // descending by text
+
+    // Reopened as the options dialog's close does: a new book, the same window.
+    mRovana::SetDataFile(car, -1);
+    ASSERT_TRUE(testsupport::SelectTabByCaption(*window, u"交換ログ"_s));
+    EXPECT_EQ(cells(u"Od"_s), sorted);
+    // The next click goes on from the kept order.
+    book()->mctllvwLog_ColumnClick(columnOf(u"Od"_s) + 1);
+    EXPECT_EQ(cells(u"Od"_s), (QStringList{u"1000"_s, u"10000"_s, u"15000"_s, u"5000"_s}));
+
+    // A new main window (the next start) begins ascending by date again.
+    load();
+    EXPECT_EQ(cells(u"Date"_s),
+              (QStringList{u"2023/04/01"_s, u"2023/06/01"_s, u"2023/12/10"_s, u"2024/04/30"_s}));
 }
 
 TEST_F(ExchangeTab, CycleButtonCancelLeavesMessagesAndOkRechecksWithTheTickerRunningAfter)

@@ -481,7 +481,7 @@ TEST_F(FuelLogTab, DeleteThatCannotRewriteTheLogKeepsRecordRowAndCurrentRow)
     EXPECT_EQ(book()->LogCount(), 3);
 }
 
-TEST_F(FuelLogTab, CurrentRowPastARebuiltListIsReportedByTheCommands)
+TEST_F(FuelLogTab, CurrentRecordGoneFromARebuiltListFallsOnTheRowThereAndMarksIt)
 {
     writeThree();
     load();
@@ -491,16 +491,38 @@ TEST_F(FuelLogTab, CurrentRowPastARebuiltListIsReportedByTheCommands)
                             record(u"s1"_s, u"2009/01/01"_s, u"10400"_s, u"400"_s, u"30.5"_s, u"3965"_s));
     clickButton(4);
     ASSERT_EQ(list()->topLevelItemCount(), 1);
-    EXPECT_EQ(book()->CurrentRow(), 3); // a rebuild leaves it alone
-    const NoFormGuard guard;
-    clickButton(2);
+    // The commands act on the row that is marked, never on one past the list.
+    EXPECT_EQ(book()->CurrentRow(), 1);
+    EXPECT_TRUE(list()->topLevelItem(0)->isSelected());
+    ui->answerNextMessage(MsgResult::No);
     clickButton(3);
-    EXPECT_EQ(ui->messageTexts(), (QStringList{u"燃費ログ 編集エラー"_s, u"燃費ログ削除エラー"_s}));
-    // The single-record view shows the last row there is.
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"2009/01/01のログを削除しますか？"_s});
+    // The single-record view shows that row.
     bar().cmbMileage->setCurrentIndex(1);
     book()->mctlcmbLogType_Click();
     EXPECT_EQ(book()->CurrentRow(), 1);
     EXPECT_TRUE(testsupport::readCp932(lastPage()).contains(u"1/1 2009/01/01"_s));
+}
+
+TEST_F(FuelLogTab, ARecalculationKeepsTheMarkedFillUpCurrentWhereverItMoves)
+{
+    writeThree();
+    load();
+    // A fill-up dated before the others is appended at the end, then put in
+    // date order by the recalculation.
+    whenModal<fMileage>([](fMileage& f) {
+        f.dtpDate->setDate(QDate(2008, 12, 1));
+        typeFillUp(f, u"10100"_s, u"32"_s, u"4160"_s);
+    });
+    clickButton(1);
+    ASSERT_EQ(book()->CurrentRow(), 4);
+    clickButton(4);
+    EXPECT_EQ(column(0).first(), u"2008/12/01"_s);
+    EXPECT_EQ(book()->CurrentRow(), 1);
+    EXPECT_TRUE(list()->topLevelItem(0)->isSelected());
+    ui->answerNextMessage(MsgResult::No);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"2008/12/01のログを削除しますか？"_s});
 }
 
 TEST_F(FuelLogTab, DeletingTheOnlyRecordLeavesTheEmptyLogPage)

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Platform.h"
+#include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/mBrowseForFolders.h"
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -156,9 +159,17 @@ void fVantorm::logChange()
     }
     m_status->clear();
     m_running = true;
-    mVantorm::LogChange(sourceFolder(), destinationFolder(), kinds,
-                        [this](const QString& t) { StatusAdd(t); });
+    const std::optional<ErrObject> err = CatchFailure([&] {
+        mVantorm::LogChange(sourceFolder(), destinationFolder(), kinds,
+                            [this](const QString& t) { StatusAdd(t); });
+    });
     m_running = false;
+    if (err) {
+        // The run's last resort: a failure nothing below trapped ends the
+        // run here, with what was written so far kept. As the conversions'
+        // own traps do not, it leaves no entry in the error log.
+        MsgBox(u"ログ変換　エラー"_s, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, this);
+    }
 }
 
 bool fVantorm::mayClose()

@@ -22,7 +22,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -130,12 +129,13 @@ cExchange::~cExchange()
         Save_ColumnWidth();
         m_settings.Write(exchange::ExchangeIniFileIn(ProgramFolder()));
     });
-    // Each part writes its log as it goes; once more at the release, so a
-    // log deleted while the vehicle was open is there again.
+    // Each part writes its log as it goes; the release writes only a log
+    // whose file lacks it (deleted while the vehicle was open, a failed save).
     for (const auto& p : m_parts) {
         exchange::PartLog* log = p->part().log();
-        if (log != nullptr && log->usable() && !log->save()) {
-            ReportText(u"cExParts.Class_Terminate"_s, u"交換パーツ　クラス解放エラー"_s, log->error(),
+        if (log != nullptr && log->usable() && !log->release()) {
+            ReportText(u"cExParts.Class_Terminate"_s,
+                       exchange::NamingLogFile(u"交換パーツ　クラス解放エラー"_s, *log), log->error(),
                        m_owner);
         }
     }
@@ -159,6 +159,9 @@ void cExchange::CreatePanel()
     }
     m_bar = std::make_unique<ExchangeBar>(host().sideBar());
     m_panel.SetFrame(m_bar->frame);
+    // The list is the main window's: its sort stays when another vehicle is
+    // opened or the options dialog closes.
+    m_panel.List()->KeepSortWithWindow();
 
     QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbExchange, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
@@ -166,21 +169,12 @@ void cExchange::CreatePanel()
     QObject::connect(m_bar->cmdExchangeCycle, &QPushButton::clicked, ctx, [this] { mctlcmdCycle_Click(); });
 
     shell::ListBookEvents events;
-    events.listening = [this] { return !m_listBusy && HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) {
-        Trap(u"cExchange.mctllvwLog_ItemClick"_s, u"交換ログ　アイテムクリックエラー"_s,
-             [&] { mctllvwLog_ItemClick(item); });
-    };
-    events.isCurrent = [this](QTreeWidgetItem* item) {
-        return !m_currentKey.isEmpty() && shell::ListBook::RowKey(item) == m_currentKey;
-    };
-    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
-    events.dblClick = [this] {
-        TrapLogOnly(u"cExchange.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
-    };
-    events.keyDown = [this](int16_t code, int16_t shift) {
-        TrapLogOnly(u"cExchange.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    };
+    events.book = u"cExchange"_s;
+    events.itemClickMessage = u"交換ログ　アイテムクリックエラー"_s;
+    events.columnClickMessage = u"交換ログ　カラムクリックエラー"_s;
+    events.listening = [this] { return HasPanel(); };
+    events.edit = [this] { mctllvwLog_DblClick(); };
+    events.remove = [this] { RunOperation(Operation::Remove, true); };
     m_panel.List()->Connect(std::move(events));
 }
 
@@ -262,8 +256,8 @@ void cExchange::setFileName(const QString& path)
 
 void cExchange::ReportLoadMessages(const exchange::ExPart& part)
 {
-    for (const QString& message : part.loadMessages()) {
-        ReportText(u"cExParts.Filename"_s, message, message, m_owner);
+    for (qsizetype i = 0; i < part.loadMessages().size(); ++i) {
+        ReportText(u"cExParts.Filename"_s, part.loadMessages().at(i), part.loadReasons().value(i), m_owner);
     }
 }
 
@@ -272,10 +266,10 @@ void cExchange::ReportLoadMessages(const exchange::ExPart& part)
 void cExchange::List_Initialize()
 {
     Trap(u"cExchange.List_Initialize"_s, u"交換ログリスト初期化エラー"_s, [this] {
-        m_currentKey.clear();
         if (!HasPanel()) {
             return;
         }
+        m_panel.List()->ClearCurrent();
         m_bar->lblExLogTP->clear();
         {
             const QSignalBlocker block(m_bar->cmbExParts);
@@ -284,18 +278,7 @@ void cExchange::List_Initialize()
             m_bar->cmbExParts->setCurrentIndex(-1);
         }
         m_panel.List()->ApplyLook();
-        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
-        QList<shell::ListBookColumn> columns;
-        for (const fuellog::ListColumn& c : shown.columns) {
-            columns.append({c.Key, c.Text, c.Width, c.Align});
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SetColumns(columns);
-        }
-        if (shown.failure) {
-            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
-        }
+        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
     });
 }
 
@@ -342,7 +325,7 @@ void cExchange::mctlcmbParts_Click()
                 }
             }
         }
-        m_currentKey.clear();
+        m_panel.List()->ClearCurrent();
         FillRows();
         SetButtons();
     });
@@ -375,42 +358,23 @@ void cExchange::FillRows()
     QTreeWidget* list = lvwExchange();
     const int32_t selected = SelectedPart();
     int64_t total = 0;
-    {
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
-        m_panel.List()->ClearRows();
-        list->setUpdatesEnabled(false);
-        for (int32_t i = 1; i <= PartsCount(); ++i) {
-            if (selected != 0 && i != selected) {
-                continue;
-            }
-            const cExParts& part = PartsItem(i);
-            AppendRows(part);
-            if (const exchange::PartLog* log = part.part().log()) {
-                total += log->totalPrice();
-            }
+    m_panel.List()->ClearRows();
+    list->setUpdatesEnabled(false);
+    for (int32_t i = 1; i <= PartsCount(); ++i) {
+        if (selected != 0 && i != selected) {
+            continue;
         }
-        m_panel.List()->SortAgain();
-        list->setUpdatesEnabled(true);
+        const cExParts& part = PartsItem(i);
+        AppendRows(part);
+        if (const exchange::PartLog* log = part.part().log()) {
+            total += log->totalPrice();
+        }
     }
+    m_panel.List()->SortAgain();
+    list->setUpdatesEnabled(true);
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
-    MarkCurrent();
-}
-
-void cExchange::MarkCurrent()
-{
-    QTreeWidget* list = lvwExchange();
-    const QScopedValueRollback<bool> busy(m_listBusy, true);
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        if (!m_currentKey.isEmpty() && shell::ListBook::RowKey(item) == m_currentKey) {
-            list->setCurrentItem(item);
-            item->setSelected(true);
-            list->scrollToItem(item);
-            return;
-        }
-    }
-    m_currentKey.clear();
-    list->clearSelection();
+    // An entry no longer listed is forgotten: the list marks none.
+    m_panel.List()->FollowCurrent(false, false);
 }
 
 void cExchange::SetButtons()
@@ -434,17 +398,13 @@ void cExchange::RunOperation(Operation op, bool forget)
     if (selected == 0) {
         return;
     }
-    if (op != Operation::Input && m_currentKey.isEmpty()) {
+    const QString key = CurrentKey();
+    if (op != Operation::Input && key.isEmpty()) {
         return;
     }
     cExParts& part = PartsItem(selected);
-    const QString key = m_currentKey;
     if (forget) {
-        m_currentKey.clear();
-        if (HasPanel()) {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            lvwExchange()->clearSelection();
-        }
+        m_panel.List()->ClearCurrent();
     }
     bool changed = false;
     switch (op) {
@@ -467,49 +427,16 @@ void cExchange::RunOperation(Operation op, bool forget)
 
 void cExchange::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 {
-    const QString key = button.Key;
-    Trap(u"cExchange.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s, [this, &key] {
-        if (key == kKeyInput) {
-            RunOperation(Operation::Input, false);
-        } else if (key == kKeyEdit) {
-            RunOperation(Operation::Edit, true);
-        } else if (key == kKeyRemove) {
-            RunOperation(Operation::Remove, true);
-        }
-    });
+    shell::RunToolAction(button.Key,
+                         {{kKeyInput, [this] { RunOperation(Operation::Input, false); }},
+                          {kKeyEdit, [this] { RunOperation(Operation::Edit, true); }},
+                          {kKeyRemove, [this] { RunOperation(Operation::Remove, true); }}},
+                         u"cExchange.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s);
 }
 
 void cExchange::mctllvwLog_DblClick()
 {
     RunOperation(Operation::Edit, false);
-}
-
-void cExchange::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
-{
-    shell::HandleListKey(
-        keyCode, shift, [this] { mctllvwLog_DblClick(); }, [this] { RunOperation(Operation::Remove, true); });
-}
-
-void cExchange::mctllvwLog_ItemClick(QTreeWidgetItem* item)
-{
-    if (!HasPanel() || item == nullptr) {
-        return;
-    }
-    m_currentKey = shell::ListBook::RowKey(item);
-}
-
-void cExchange::mctllvwLog_ColumnClick(int32_t column)
-{
-    Trap(u"cExchange.mctllvwLog_ColumnClick"_s, u"交換ログ　カラムクリックエラー"_s, [this, column] {
-        if (!HasPanel()) {
-            return;
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SortOnce(column - 1);
-        }
-        MarkCurrent();
-    });
 }
 
 // ---- The cycle dialog ----------------------------------------------------------------------

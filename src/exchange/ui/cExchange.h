@@ -76,7 +76,7 @@ struct ExchangeBar {
 ///
 /// The remembered row is the entry's key: edit and remove act on the entry
 /// the driver clicked, however the list has been sorted since.
-class cExchange final : public shell::IExchange
+class cExchange final : public shell::IExchange, public shell::ListBookBase
 {
 public:
     explicit cExchange(shell::MainWindowHost& host);
@@ -100,14 +100,8 @@ public:
     /// The parts combo: entry 0 "すべて", entry i part i.
     void mctlcmbParts_Click();
     void mctlcmdCycle_Click();
-    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
-    /// `column` is 1-based.
-    void mctllvwLog_ColumnClick(int32_t column);
     void mctllvwLog_DblClick();
-    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
 
-    /// The key of the remembered row; empty for none.
-    const QString& CurrentKey() const { return m_currentKey; }
     /// The part chosen in the parts combo (1-based); 0 for all parts or none.
     int32_t SelectedPart() const;
 
@@ -132,7 +126,6 @@ private:
     /// Runs one of the part operations on the remembered entry.
     enum class Operation { Input, Edit, Remove };
     void RunOperation(Operation op, bool forget);
-    void MarkCurrent();
 
     exchange::ExchangeSettings m_settings;
     QString m_fileName;
@@ -140,7 +133,4 @@ private:
     std::vector<std::unique_ptr<cExParts>> m_parts;
     QPointer<QWidget> m_owner;
     std::unique_ptr<ExchangeBar> m_bar;
-    shell::ListPanel m_panel;
-    QString m_currentKey;
-    bool m_listBusy = false;
 };

@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 #include <functional>
@@ -45,12 +44,6 @@ const QString kKeyCalculate = u"MileCalculate"_s;
 
 // The error of a control refusing a value set from code.
 constexpr int32_t kInvalidPropertyValue = 380;
-
-/// Raises a failure that a helper handed back as a value.
-[[noreturn]] void RaiseErr(const ErrObject& err)
-{
-    Raise(err.Number, err.Description, err.Source);
-}
 
 } // namespace
 
@@ -115,29 +108,17 @@ void cMileage::CreatePanel()
     QObject::connect(m_bar->cmbMileage, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
 
     shell::ListBookEvents events;
-    events.listening = [this] { return !m_listBusy && HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) {
-        TrapLogOnly(u"cMileage.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(item); });
-    };
-    events.isCurrent = [this](QTreeWidgetItem* item) {
-        return lvwMileage()->indexOfTopLevelItem(item) + 1 == m_currentRow &&
-               shell::ListBook::RowKey(item) == m_current.Section;
-    };
-    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
-    events.dblClick = [this] {
-        TrapLogOnly(u"cMileage.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
-    };
-    events.keyDown = [this](int16_t code, int16_t shift) {
-        TrapLogOnly(u"cMileage.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    };
+    events.book = u"cMileage"_s;
+    events.columnClickMessage = u"燃費ログ　カラムクリックエラー"_s;
+    events.listening = [this] { return HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) { GetItem(shell::ListBook::RowKey(item)); };
+    events.edit = [this] { LogEdit(); };
+    events.remove = [this] { LogDelete(); };
     m_panel.List()->Connect(std::move(events));
 
-    QObject::connect(m_bar->udMileageLog, &shell::UpDown::DownClick, ctx, [this] {
-        TrapLogOnly(u"cMileage.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
-    });
-    QObject::connect(m_bar->udMileageLog, &shell::UpDown::UpClick, ctx, [this] {
-        TrapLogOnly(u"cMileage.mctludLog_UpClick"_s, [this] { mctludLog_UpClick(); });
-    });
+    shell::ConnectStepper(
+        m_bar->udMileageLog, ctx, u"cMileage"_s, [this] { mctludLog_UpClick(); },
+        [this] { mctludLog_DownClick(); });
 }
 
 void cMileage::DeletePanel()
@@ -196,7 +177,6 @@ void cMileage::setFileName(const QString& path)
         }
         List_Initialize();
         m_log.Bind(path);
-        m_currentRow = 0;
         m_templatePath = fuellog::MileageTemplatePath(mRovana::SkinTemplateFolder);
         m_pagePath = fuellog::MileagePagePath(mRovana::DataFolder);
         LogRead();
@@ -271,22 +251,11 @@ void cMileage::List_Initialize()
             m_panel.List()->ApplyLook();
         }
         m_log.ResetCount();
-        m_currentRow = 0;
         if (!HasPanel()) {
             return;
         }
-        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
-        QList<shell::ListBookColumn> columns;
-        for (const fuellog::ListColumn& column : shown.columns) {
-            columns.append({column.Key, column.Text, column.Width, column.Align});
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SetColumns(columns);
-        }
-        if (shown.failure) {
-            RaiseErr(*shown.failure);
-        }
+        m_panel.List()->ClearCurrent();
+        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
     });
 }
 
@@ -297,18 +266,19 @@ void cMileage::MakeLogList()
             return;
         }
         QTreeWidget* list = lvwMileage();
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
         m_panel.List()->ClearRows();
-        if (m_log.LogCount() < 1) {
-            return;
+        if (m_log.LogCount() >= 1) {
+            // One rebuild of the view at the end, not one per row.
+            list->setUpdatesEnabled(false);
+            const QStringList sections = m_log.SectionList();
+            for (const QString& section : sections) {
+                LogAdd(section, false, 0);
+            }
+            list->setUpdatesEnabled(true);
         }
-        // One rebuild of the view at the end, not one per row.
-        list->setUpdatesEnabled(false);
-        const QStringList sections = m_log.SectionList();
-        for (const QString& section : sections) {
-            LogAdd(section, false, 0);
-        }
-        list->setUpdatesEnabled(true);
+        // A recalculation puts the rows in date order: the marked fill-up is
+        // still the one the commands act on.
+        m_panel.List()->FollowCurrent(false);
     });
 }
 
@@ -319,7 +289,6 @@ void cMileage::LogAdd(const QString& section, bool edit, int32_t row)
         if (!HasPanel()) {
             return;
         }
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
         // The row exists whether or not the Date column is shown, so a list
         // without it still lists every record.
         QTreeWidgetItem* item = edit ? RowItem(row) : m_panel.List()->AppendRow(section);
@@ -356,7 +325,7 @@ fuellog::MileageRecord cMileage::ReadCurrentRow()
 {
     // Read again: CurrentRecord is the last row read, which after a rebuild
     // is another record.
-    GetItem(RowKey(m_currentRow));
+    GetItem(RowKey(CurrentRow()));
     return m_current;
 }
 
@@ -367,7 +336,7 @@ void cMileage::LogInput()
     if (FileName().trimmed().isEmpty()) {
         return;
     }
-    const int32_t noted = m_currentRow;
+    const int32_t noted = CurrentRow();
     {
         fMileage form(*this, m_owner);
         form.exec();
@@ -378,15 +347,16 @@ void cMileage::LogInput()
     }
     LogGetData();
     RedrawChart();
-    if (noted < LogCount()) {
-        m_currentRow = LogCount();
+    if (noted < LogCount() && HasPanel()) {
+        // The form appended the new fill-up's row at the end.
+        m_panel.List()->SetCurrentRow(LogCount());
         LogShow();
     }
 }
 
 void cMileage::LogEdit()
 {
-    if (m_currentRow == 0) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cMileage.LogEdit"_s, u"燃費ログ 編集エラー"_s, [this] {
@@ -401,7 +371,7 @@ void cMileage::LogEdit()
             m_formCancel = false;
             return;
         }
-        LogAdd(record.Section, true, m_currentRow);
+        LogAdd(record.Section, true, CurrentRow());
         RedrawChart();
         LogShow();
     });
@@ -409,7 +379,7 @@ void cMileage::LogEdit()
 
 void cMileage::LogDelete()
 {
-    if (m_currentRow == 0) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cMileage.LogDelete"_s, u"燃費ログ削除エラー"_s, [this] {
@@ -424,13 +394,12 @@ void cMileage::LogDelete()
                    platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
             return;
         }
-        if (HasPanel()) {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            delete RowItem(m_currentRow);
-        }
+        shell::ListBook* list = m_panel.List();
+        const int32_t above = list->CurrentRow() - 1;
+        list->RemoveRow(RowItem(list->CurrentRow()));
         LogGetData();
         RedrawChart();
-        --m_currentRow;
+        list->SetCurrentRow(above);
         LogShow();
     });
 }
@@ -446,19 +415,8 @@ void cMileage::LogShow()
         browser->Navigate(fuellog::NothingPagePath(mRovana::SkinTemplateFolder));
         return;
     }
-    if (m_currentRow == 0) {
-        m_currentRow = 1;
-    }
     // A rebuild may have left fewer rows than the position held.
-    m_currentRow = std::min(m_currentRow, static_cast<int32_t>(list->topLevelItemCount()));
-    QTreeWidgetItem* item = RowItem(m_currentRow);
-    GetItem(shell::ListBook::RowKey(item));
-    {
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
-        list->setCurrentItem(item);
-        item->setSelected(true);
-        list->scrollToItem(item);
-    }
+    m_panel.List()->ShowCurrent();
     int32_t index = m_current.Index + 1;
     fuellog::HtmlConv(index, m_log.SectionList(), m_log.LogFile(), m_templatePath, m_pagePath);
     browser->Navigate(m_pagePath);
@@ -500,18 +458,12 @@ void cMileage::mctltabMain_Click()
 
 void cMileage::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 {
-    const QString key = button.Key;
-    Trap(u"cMileage.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s, [this, &key] {
-        if (key == kKeyInput) {
-            LogInput();
-        } else if (key == kKeyEdit) {
-            LogEdit();
-        } else if (key == kKeyRemove) {
-            LogDelete();
-        } else if (key == kKeyCalculate) {
-            LogCalculate();
-        }
-    });
+    shell::RunToolAction(button.Key,
+                         {{kKeyInput, [this] { LogInput(); }},
+                          {kKeyEdit, [this] { LogEdit(); }},
+                          {kKeyRemove, [this] { LogDelete(); }},
+                          {kKeyCalculate, [this] { LogCalculate(); }}},
+                         u"cMileage.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s);
 }
 
 void cMileage::mctlfrmMain_Resize()
@@ -557,61 +509,19 @@ void cMileage::mctlcmbLogType_Click()
 
 void cMileage::mctludLog_DownClick()
 {
-    if (m_currentRow - 1 > 0) {
-        --m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(-1)) {
         LogShow();
     }
 }
 
 void cMileage::mctludLog_UpClick()
 {
-    if (m_currentRow + 1 <= LogCount()) {
-        ++m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(1)) {
         LogShow();
     }
 }
 
 // ---- List events ------------------------------------------------------------------------------
-
-void cMileage::mctllvwLog_ColumnClick(int32_t column)
-{
-    Trap(u"cMileage.mctllvwLog_ColumnClick"_s, u"燃費ログ　カラムクリックエラー"_s, [this, column] {
-        if (!HasPanel()) {
-            return;
-        }
-        QTreeWidget* list = lvwMileage();
-        QTreeWidgetItem* current = list->topLevelItem(m_currentRow - 1);
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SortOnce(column - 1);
-        }
-        // The current row is the record the driver chose, wherever the sort
-        // has put it: F2 and Delete act on the row that is marked.
-        if (current != nullptr) {
-            m_currentRow = list->indexOfTopLevelItem(current) + 1;
-        }
-    });
-}
-
-void cMileage::mctllvwLog_ItemClick(QTreeWidgetItem* item)
-{
-    if (!HasPanel() || item == nullptr) {
-        return;
-    }
-    m_currentRow = lvwMileage()->indexOfTopLevelItem(item) + 1;
-    GetItem(shell::ListBook::RowKey(item));
-}
-
-void cMileage::mctllvwLog_DblClick()
-{
-    LogEdit();
-}
-
-void cMileage::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
-{
-    shell::HandleListKey(
-        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
-}
 
 shell::BrowserControl* cMileage::brwMileage() const
 {

@@ -45,7 +45,7 @@ class BrowserControl;
 ///
 /// Without a main window (the host gives no containers) it keeps the data
 /// side only; the list, page and chart operations then do nothing.
-class cMileage final : public shell::IMileage, public fuellog::MileageFormHost
+class cMileage final : public shell::IMileage, public fuellog::MileageFormHost, public shell::ListBookBase
 {
 public:
     explicit cMileage(shell::MainWindowHost& host);
@@ -124,17 +124,9 @@ public:
     void mctlfrmMain_Resize() override;
     /// The view switch ("一覧表示" / "個別表示").
     void mctlcmbLogType_Click();
-    /// `column` is 1-based, as the list's column headers count.
-    void mctllvwLog_ColumnClick(int32_t column);
-    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
-    void mctllvwLog_DblClick();
-    /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
-    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
     void mctludLog_DownClick();
     void mctludLog_UpClick();
 
-    /// 1-based position of the current row in the list as displayed, 0 for none.
-    int32_t CurrentRow() const { return m_currentRow; }
     /// The record last read (GetItem).
     const fuellog::MileageRecord& CurrentRecord() const { return m_current; }
     fuellog::MileageChart* chart() const { return m_chart.get(); }
@@ -168,14 +160,10 @@ private:
     QPointer<QWidget> m_owner;
     /// Receiver of the panel's signals: deleting it unbinds them all.
     std::unique_ptr<fuellog::MileageBar> m_bar;
-    shell::ListPanel m_panel;
     std::unique_ptr<fuellog::MileageChart> m_chart;
     /// The page: set when the book is bound.
     QString m_templatePath;
     QString m_pagePath;
     fuellog::MileageRecord m_current;
-    int32_t m_currentRow = 0;
     bool m_formCancel = false;
-    /// Set while the book changes the list's rows itself.
-    bool m_listBusy = false;
 };

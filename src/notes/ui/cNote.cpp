@@ -25,10 +25,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
-#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -130,24 +130,15 @@ void cNote::CreatePanel()
     QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
     shell::ListBookEvents events;
-    events.listening = [this] { return !m_listBusy && HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) {
-        TrapLogOnly(u"cNote.mctllvwLog_ItemClick"_s, [&] { mctllvwLog_ItemClick(item); });
-    };
-    events.isCurrent = [this](QTreeWidgetItem* item) {
-        return lvwNote()->indexOfTopLevelItem(item) + 1 == m_currentRow &&
-               shell::ListBook::RowKey(item) == m_current.Section;
-    };
-    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
-    events.dblClick = [this] {
-        TrapLogOnly(u"cNote.mctllvwLog_DblClick"_s, [this] { mctllvwLog_DblClick(); });
-    };
-    events.keyDown = [this](int16_t code, int16_t shift) {
-        TrapLogOnly(u"cNote.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    };
+    events.book = u"cNote"_s;
+    events.columnClickMessage = u"整備リスト　カラムクリックエラー"_s;
+    events.listening = [this] { return HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); };
+    events.edit = [this] { mctllvwLog_DblClick(); };
+    events.remove = [this] { LogDelete(); };
     m_panel.List()->Connect(std::move(events));
-    QObject::connect(m_udLog, &shell::UpDown::UpClick, ctx, [this] { mctludLog_UpClick(); });
-    QObject::connect(m_udLog, &shell::UpDown::DownClick, ctx, [this] { mctludLog_DownClick(); });
+    shell::ConnectStepper(
+        m_udLog, ctx, u"cNote"_s, [this] { mctludLog_UpClick(); }, [this] { mctludLog_DownClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::DownClick, ctx, [this] { mctludPhoto_DownClick(); });
 }
@@ -167,7 +158,6 @@ void cNote::setFileName(const QString& path)
         }
         List_Initialize();
         m_log.Bind(path);
-        m_currentRow = 0;
         m_current = {};
         m_templatePath = notes::TemplatePathIn(mRovana::SkinTemplateFolder);
         m_pagePath = notes::PagePathIn(mRovana::DataFolder);
@@ -190,11 +180,11 @@ void cNote::setFileName(const QString& path)
 void cNote::List_Initialize()
 {
     Trap(u"cNote.List_Initialize"_s, u"整備ノート　初期化エラー"_s, [this] {
-        m_currentRow = 0;
         m_filter = notes::kAllKinds;
         if (!HasPanel()) {
             return;
         }
+        m_panel.List()->ClearCurrent();
         m_lblTotal->clear();
         {
             const QSignalBlocker block(m_cmbExtract);
@@ -206,18 +196,7 @@ void cNote::List_Initialize()
         m_udPhoto->setMax(0);
         m_imgPhoto->clear();
         m_panel.List()->ApplyLook();
-        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
-        QList<shell::ListBookColumn> columns;
-        for (const fuellog::ListColumn& column : shown.columns) {
-            columns.append({column.Key, column.Text, column.Width, column.Align});
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SetColumns(columns);
-        }
-        if (shown.failure) {
-            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
-        }
+        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
     });
 }
 
@@ -225,6 +204,11 @@ void cNote::LogGetData()
 {
     Trap(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s, [this] {
         m_log.LogGetData(QDate::currentDate());
+        if (m_log.ProblemIsNew()) {
+            // What could be read is listed; the driver learns once what could not.
+            RecordLog::ReportLoadProblem(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s,
+                                         m_log.LogFile(), m_log.Problem(), m_owner);
+        }
         if (!HasPanel()) {
             return;
         }
@@ -258,16 +242,14 @@ void cNote::mctlcmbExtract_Click()
             m_filter = m_cmbExtract->currentText();
         }
         QTreeWidget* list = lvwNote();
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->ClearRows();
-            list->setUpdatesEnabled(false);
-            for (const QString& section : m_log.Listed(m_filter)) {
-                LogAdd(section);
-            }
-            list->setUpdatesEnabled(true);
+        m_panel.List()->ClearRows();
+        list->setUpdatesEnabled(false);
+        for (const QString& section : m_log.Listed(m_filter)) {
+            LogAdd(section);
         }
-        FollowCurrent();
+        list->setUpdatesEnabled(true);
+        // Read anew: an edit may have changed the note and its photos.
+        m_panel.List()->FollowCurrent(true);
     });
 }
 
@@ -285,49 +267,13 @@ void cNote::LogAdd(const QString& section)
     ExtractCheck(record.Assortment);
 }
 
-void cNote::FollowCurrent()
-{
-    if (!HasPanel()) {
-        return;
-    }
-    QTreeWidget* list = lvwNote();
-    const int32_t rows = list->topLevelItemCount();
-    if (rows == 0) {
-        m_currentRow = 0;
-        return;
-    }
-    for (int32_t r = 0; r < rows; ++r) {
-        if (shell::ListBook::RowKey(list->topLevelItem(r)) == m_current.Section &&
-            !m_current.Section.isEmpty()) {
-            m_currentRow = r + 1;
-            MarkRow(list->topLevelItem(r));
-            return;
-        }
-    }
-    if (m_currentRow == 0) {
-        return;
-    }
-    m_currentRow = std::clamp(m_currentRow, 1, rows);
-    mctllvwLog_ItemClick(list->topLevelItem(m_currentRow - 1));
-    MarkRow(list->topLevelItem(m_currentRow - 1));
-}
-
-void cNote::MarkRow(QTreeWidgetItem* item)
-{
-    const QScopedValueRollback<bool> busy(m_listBusy, true);
-    lvwNote()->setCurrentItem(item);
-    item->setSelected(true);
-    lvwNote()->scrollToItem(item);
-}
-
 // ---- The current note ------------------------------------------------------------------------
 
-void cNote::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+void cNote::ReadRow(QTreeWidgetItem* item)
 {
     if (!HasPanel() || item == nullptr) {
         return;
     }
-    m_currentRow = lvwNote()->indexOfTopLevelItem(item) + 1;
     m_current = notes::ReadRecord(m_log.LogFile(), shell::ListBook::RowKey(item), QDate::currentDate());
     if (m_current.Photos.isEmpty()) {
         m_udPhoto->setMin(0);
@@ -379,20 +325,12 @@ void cNote::LogShow()
     if (!HasPanel()) {
         return;
     }
-    QTreeWidget* list = lvwNote();
-    if (list->topLevelItemCount() == 0) {
+    if (m_panel.List()->ShowCurrent() == nullptr) {
         m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
         return;
     }
-    m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
-    QTreeWidgetItem* item = list->topLevelItem(m_currentRow - 1);
-    mctllvwLog_ItemClick(item);
-    MarkRow(item);
-    QStringList listed;
-    for (int32_t r = 0; r < list->topLevelItemCount(); ++r) {
-        listed << shell::ListBook::RowKey(list->topLevelItem(r));
-    }
-    int32_t index = m_currentRow;
+    const QStringList listed = m_panel.List()->RowKeys();
+    int32_t index = m_panel.List()->CurrentRow();
     notes::HtmlConv(index, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
                     QDate::currentDate());
     m_panel.Browser()->Navigate(m_pagePath);
@@ -407,8 +345,11 @@ void cNote::LogInput()
     if (form.exec() != QDialog::Accepted) {
         return;
     }
-    // The new note becomes the current one wherever its date puts it.
-    m_current.Section = form.SavedSection();
+    // The new note becomes the current one wherever its date puts it; a
+    // note the filter does not list leaves the last listed one.
+    if (HasPanel()) {
+        m_panel.List()->SetCurrentKey(form.SavedSection(), std::numeric_limits<int32_t>::max());
+    }
     LogGetData();
     if (HasPanel() && lvwNote()->isHidden()) {
         LogShow();
@@ -417,12 +358,12 @@ void cNote::LogInput()
 
 void cNote::LogEdit()
 {
-    if (m_currentRow == 0 || !HasPanel()) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cNote.LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
         const notes::NoteRecord record =
-            notes::ReadRecord(m_log.LogFile(), m_current.Section, QDate::currentDate());
+            notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
         fNote form(m_owner, m_log.LogFile(), record);
         if (form.exec() != QDialog::Accepted) {
             return;
@@ -436,11 +377,13 @@ void cNote::LogEdit()
 
 void cNote::LogDelete()
 {
-    if (m_currentRow == 0 || !HasPanel()) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cNote.LogDelete"_s, u"整備ノート　ログ削除エラー"_s, [this] {
-        const notes::NoteRecord record = m_current;
+        // The marked note, read again: the question names what is removed.
+        const notes::NoteRecord record =
+            notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
         if (MsgBox(record.Assortment + u" "_s + record.Content + u"のログを削除しますか？"_s,
                    platform::MsgIcon::Exclamation, platform::MsgButtons::YesNo, u"整備ノート削除"_s, 0,
                    m_owner) != platform::MsgResult::Yes) {
@@ -451,9 +394,14 @@ void cNote::LogDelete()
                    platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
             return;
         }
+        shell::ListBook* list = m_panel.List();
+        const int32_t above = list->CurrentRow() - 1;
+        list->RemoveRow(list->CurrentItem());
+        // Nothing is taken by the reload: the row above is, once.
+        list->ClearCurrent();
         m_current = {};
         LogGetData();
-        m_currentRow = std::max(0, m_currentRow - 1);
+        list->SetCurrentRow(above);
         LogShow();
     });
 }
@@ -479,16 +427,11 @@ void cNote::mctltabMain_Click()
 
 void cNote::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 {
-    const QString key = button.Key;
-    Trap(u"cNote.mctltlbMain_ButtonClick"_s, u"整備ノート　ツールボタンクリックエラー"_s, [this, &key] {
-        if (key == kKeyInput) {
-            LogInput();
-        } else if (key == kKeyEdit) {
-            LogEdit();
-        } else if (key == kKeyRemove) {
-            LogDelete();
-        }
-    });
+    shell::RunToolAction(button.Key,
+                         {{kKeyInput, [this] { LogInput(); }},
+                          {kKeyEdit, [this] { LogEdit(); }},
+                          {kKeyRemove, [this] { LogDelete(); }}},
+                         u"cNote.mctltlbMain_ButtonClick"_s, u"整備ノート　ツールボタンクリックエラー"_s);
 }
 
 void cNote::mctlfrmMain_Resize()
@@ -538,45 +481,23 @@ void cNote::mctlcmbLogType_Click()
 
 void cNote::mctludLog_UpClick()
 {
-    if (HasPanel() && m_currentRow < lvwNote()->topLevelItemCount()) {
-        ++m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(1)) {
         LogShow();
     }
 }
 
 void cNote::mctludLog_DownClick()
 {
-    if (m_currentRow > 1) {
-        --m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(-1)) {
         LogShow();
     }
 }
 
 void cNote::mctllvwLog_DblClick()
 {
-    if (m_currentRow != 0) {
+    if (CurrentRow() != 0) {
         LogEdit();
     }
-}
-
-void cNote::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
-{
-    shell::HandleListKey(
-        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
-}
-
-void cNote::mctllvwLog_ColumnClick(int32_t column)
-{
-    Trap(u"cNote.mctllvwLog_ColumnClick"_s, u"整備リスト　カラムクリックエラー"_s, [this, column] {
-        if (!HasPanel()) {
-            return;
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SortOnce(column - 1);
-        }
-        FollowCurrent();
-    });
 }
 
 shell::BrowserControl* cNote::brwNote() const

@@ -37,7 +37,7 @@ class UpDown;
 /// The current note is held by its section: a filter change, a sort or a
 /// reload keeps it where it is listed, so the page, the marked row and the
 /// note that edit and delete act on are always the same note.
-class cNote final : public shell::INote
+class cNote final : public shell::INote, public shell::ListBookBase
 {
 public:
     explicit cNote(shell::MainWindowHost& host);
@@ -69,19 +69,12 @@ public:
     void mctlfrmMain_Resize() override;
     void mctlcmbLogType_Click();
     void mctlcmbExtract_Click();
-    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
-    /// `column` is 1-based.
-    void mctllvwLog_ColumnClick(int32_t column);
     void mctllvwLog_DblClick();
-    /// F2 edits and Delete deletes the current note; nothing with Shift held.
-    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
     void mctludLog_UpClick();
     void mctludLog_DownClick();
     void mctludPhoto_UpClick();
     void mctludPhoto_DownClick();
 
-    /// 1-based position of the current row, 0 for none.
-    int32_t CurrentRow() const { return m_currentRow; }
     const notes::NoteRecord& CurrentRecord() const { return m_current; }
 
     // The panel; nullptr without a window.
@@ -102,11 +95,10 @@ private:
     void LogAdd(const QString& section);
     void ExtractCheck(const QString& kind);
     void LogShow();
-    /// Makes the row of the current section current again after the rows
-    /// changed; a note no longer listed leaves the position, within the rows.
-    void FollowCurrent();
+    /// The row became the current one: its note, its photos' stepper and
+    /// its first photo.
+    void ReadRow(QTreeWidgetItem* item);
     void ShowPhoto(int32_t number, bool report);
-    void MarkRow(QTreeWidgetItem* item);
 
     notes::NoteLog m_log;
     notes::NoteSettings m_settings;
@@ -117,11 +109,8 @@ private:
     shell::UpDown* m_udLog = nullptr;
     shell::UpDown* m_udPhoto = nullptr;
     QLabel* m_imgPhoto = nullptr;
-    shell::ListPanel m_panel;
     QString m_templatePath;
     QString m_pagePath;
     QString m_filter = notes::kAllKinds;
     notes::NoteRecord m_current;
-    int32_t m_currentRow = 0;
-    bool m_listBusy = false;
 };

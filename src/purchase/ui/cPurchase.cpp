@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -111,27 +110,18 @@ void cPurchase::CreatePanel()
                      [this] { mctlcmbExtract_Click(); });
 
     shell::ListBookEvents events;
-    events.listening = [this] { return !m_listBusy && HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) {
-        Trap(u"cPurchase.mctllvwLog_ItemClick"_s, u"購入リスト　アイテムクリックエラー"_s,
-             [&] { mctllvwLog_ItemClick(item); });
-    };
-    events.isCurrent = [this](QTreeWidgetItem* item) {
-        return lvwPurchase()->indexOfTopLevelItem(item) + 1 == m_currentRow;
-    };
-    events.columnClick = [this](int32_t column) { mctllvwLog_ColumnClick(column); };
-    events.dblClick = [this] { TrapLogOnly(u"cPurchase.mctllvwLog_DblClick"_s, [this] { LogEdit(); }); };
-    events.keyDown = [this](int16_t code, int16_t shift) {
-        TrapLogOnly(u"cPurchase.mctllvwLog_KeyDown"_s, [&] { mctllvwLog_KeyDown(code, shift); });
-    };
+    events.book = u"cPurchase"_s;
+    events.itemClickMessage = u"購入リスト　アイテムクリックエラー"_s;
+    events.columnClickMessage = u"購入リスト　カラムクリックエラー"_s;
+    events.listening = [this] { return HasPanel(); };
+    events.itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); };
+    events.edit = [this] { LogEdit(); };
+    events.remove = [this] { LogDelete(); };
     m_panel.List()->Connect(std::move(events));
 
-    QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::DownClick, ctx, [this] {
-        TrapLogOnly(u"cPurchase.mctludLog_DownClick"_s, [this] { mctludLog_DownClick(); });
-    });
-    QObject::connect(m_bar->udPurchaseLog, &shell::UpDown::UpClick, ctx, [this] {
-        TrapLogOnly(u"cPurchase.mctludLog_UpClick"_s, [this] { mctludLog_UpClick(); });
-    });
+    shell::ConnectStepper(
+        m_bar->udPurchaseLog, ctx, u"cPurchase"_s, [this] { mctludLog_UpClick(); },
+        [this] { mctludLog_DownClick(); });
 }
 
 void cPurchase::DeletePanel()
@@ -176,9 +166,11 @@ void cPurchase::setFileName(const QString& path)
 
 void cPurchase::LogGetData()
 {
-    if (!m_log.LogGetData(Clock::today())) {
-        MsgBox(u"購入リスト　ログ取得エラー"_s, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0,
-               m_owner);
+    m_log.LogGetData(Clock::today());
+    if (m_log.ProblemIsNew()) {
+        // What could be read is listed; the driver learns once what could not.
+        RecordLog::ReportLoadProblem(u"cPurchase.LogGetData"_s, u"購入リスト　ログ取得エラー"_s,
+                                     m_log.LogFile(), m_log.Problem(), m_owner);
     }
     if (HasPanel()) {
         m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
@@ -206,11 +198,11 @@ void cPurchase::ExtractionUndo(const QString& section, float use)
 void cPurchase::List_Initialize()
 {
     Trap(u"cPurchase.List_Initialize"_s, u"購入リスト　初期化エラー"_s, [this] {
-        m_currentRow = 0;
         m_columns.clear();
         if (!HasPanel()) {
             return;
         }
+        m_panel.List()->ClearCurrent();
         m_bar->lblPurchaseTP->clear();
         {
             QComboBox* filter = m_bar->cmbPurchaseExtract;
@@ -223,17 +215,7 @@ void cPurchase::List_Initialize()
         m_panel.List()->ApplyLook();
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
         m_columns = shown.columns;
-        QList<shell::ListBookColumn> columns;
-        for (const fuellog::ListColumn& column : shown.columns) {
-            columns.append({column.Key, column.Text, column.Width, column.Align});
-        }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->SetColumns(columns);
-        }
-        if (shown.failure) {
-            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
-        }
+        m_panel.List()->SetShownColumns(shown);
     });
 }
 
@@ -266,17 +248,16 @@ void cPurchase::mctlcmbExtract_Click()
             return;
         }
         QTreeWidget* list = lvwPurchase();
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            m_panel.List()->ClearRows();
-        }
+        m_panel.List()->ClearRows();
         list->setUpdatesEnabled(false);
         for (const int32_t i : purchase::Listed(m_log, FilterText())) {
             LogAdd(m_log.Section(i));
         }
         list->setUpdatesEnabled(true);
-        // A narrower filter leaves fewer rows than the position held.
-        m_currentRow = purchase::CurrentRowWithin(m_currentRow, list->topLevelItemCount());
+        // The marked purchase is the one edit and delete act on, read anew
+        // (a booking may have changed it); one no longer listed leaves its
+        // position within the rows.
+        m_panel.List()->FollowCurrent(true);
     });
 }
 
@@ -287,7 +268,6 @@ void cPurchase::LogAdd(const QString& section)
         if (!HasPanel()) {
             return;
         }
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
         FillRow(m_panel.List()->AppendRow(section));
         ExtractChek(m_current.Category);
     });
@@ -334,25 +314,12 @@ void cPurchase::LogShow()
     if (!HasPanel()) {
         return;
     }
-    QTreeWidget* list = lvwPurchase();
-    if (list->topLevelItemCount() == 0) {
+    if (m_panel.List()->ShowCurrent() == nullptr) {
         m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
         return;
     }
-    m_currentRow = std::clamp(m_currentRow, 1, static_cast<int32_t>(list->topLevelItemCount()));
-    QTreeWidgetItem* item = RowItem(m_currentRow);
-    mctllvwLog_ItemClick(item);
-    {
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
-        list->setCurrentItem(item);
-        item->setSelected(true);
-        list->scrollToItem(item);
-    }
-    QStringList listed;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        listed << shell::ListBook::RowKey(list->topLevelItem(i));
-    }
-    int32_t row = m_currentRow;
+    const QStringList listed = m_panel.List()->RowKeys();
+    int32_t row = CurrentRow();
     purchase::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
                        Clock::today());
     m_panel.Browser()->Navigate(m_pagePath);
@@ -365,7 +332,8 @@ void cPurchase::LogInput(const QString& category, const QString& subCategory)
     if (FileName().trimmed().isEmpty()) {
         return;
     }
-    const int32_t noted = m_currentRow;
+    const int32_t noted = CurrentRow();
+    const QString notedKey = HasPanel() ? m_panel.List()->CurrentKey() : QString();
     {
         fPurchase form(*this, m_owner);
         if (!category.trimmed().isEmpty()) {
@@ -377,20 +345,29 @@ void cPurchase::LogInput(const QString& category, const QString& subCategory)
         m_formCancel = false;
         return;
     }
+    if (!HasPanel()) {
+        LogGetData();
+        return;
+    }
+    // Taken once, after the reload: the last listed row, or the noted one.
+    m_panel.List()->ClearCurrent();
     LogGetData();
-    if (noted < LogCount() && HasPanel()) {
-        m_currentRow = lvwPurchase()->topLevelItemCount();
+    if (noted < LogCount()) {
+        m_panel.List()->SetCurrentRow(m_panel.List()->RowCount());
         LogShow();
+    } else {
+        m_panel.List()->SetCurrentKey(notedKey, noted);
+        m_panel.List()->FollowCurrent(true);
     }
 }
 
 void cPurchase::LogEdit()
 {
-    if (m_currentRow == 0) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cPurchase.LogEdit"_s, u"購入リスト　ログ編集エラー"_s, [this] {
-        QTreeWidgetItem* item = RowItem(m_currentRow);
+        QTreeWidgetItem* item = RowItem(CurrentRow());
         const QString section = shell::ListBook::RowKey(item);
         GetItem(section);
         const purchase::PurchaseRecord record = m_current;
@@ -404,10 +381,7 @@ void cPurchase::LogEdit()
             return;
         }
         GetItem(section);
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            FillRow(item);
-        }
+        FillRow(item);
         // The save reloaded the log: the total follows the edited price.
         m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
         ExtractChek(m_current.Category);
@@ -417,11 +391,11 @@ void cPurchase::LogEdit()
 
 void cPurchase::LogDelete()
 {
-    if (m_currentRow == 0) {
+    if (CurrentRow() == 0) {
         return;
     }
     Trap(u"cPurchase.LogDelete"_s, u"購入リスト　ログ削除エラー"_s, [this] {
-        QTreeWidgetItem* item = RowItem(m_currentRow);
+        QTreeWidgetItem* item = RowItem(CurrentRow());
         GetItem(shell::ListBook::RowKey(item));
         const purchase::PurchaseRecord record = m_current;
         if (MsgBox(purchase::DeleteQuestion(record), platform::MsgIcon::Exclamation,
@@ -434,12 +408,13 @@ void cPurchase::LogDelete()
                    platform::MsgButtons::OK, {}, 0, m_owner);
             return;
         }
-        {
-            const QScopedValueRollback<bool> busy(m_listBusy, true);
-            delete item;
-        }
+        shell::ListBook* list = m_panel.List();
+        const int32_t above = list->CurrentRow() - 1;
+        list->RemoveRow(item);
+        // Nothing is taken by the reload: the row above is, once.
+        list->ClearCurrent();
         LogGetData();
-        m_currentRow = std::max(0, m_currentRow - 1);
+        list->SetCurrentRow(above);
         LogShow();
     });
 }
@@ -465,16 +440,11 @@ void cPurchase::mctltabMain_Click()
 
 void cPurchase::mctltlbMain_ButtonClick(const shell::ToolButton& button)
 {
-    const QString key = button.Key;
-    Trap(u"cPurchase.mctltlbMain_ButtonClick"_s, u"購入リスト　ツールボタンクリックエラー"_s, [this, &key] {
-        if (key == kKeyInput) {
-            LogInput();
-        } else if (key == kKeyEdit) {
-            LogEdit();
-        } else if (key == kKeyRemove) {
-            LogDelete();
-        }
-    });
+    shell::RunToolAction(button.Key,
+                         {{kKeyInput, [this] { LogInput(); }},
+                          {kKeyEdit, [this] { LogEdit(); }},
+                          {kKeyRemove, [this] { LogDelete(); }}},
+                         u"cPurchase.mctltlbMain_ButtonClick"_s, u"購入リスト　ツールボタンクリックエラー"_s);
 }
 
 void cPurchase::mctlfrmMain_Resize()
@@ -522,47 +492,34 @@ void cPurchase::mctlcmbLogType_Click()
 
 void cPurchase::mctludLog_DownClick()
 {
-    if (m_currentRow > 1) {
-        --m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(-1)) {
         LogShow();
     }
 }
 
 void cPurchase::mctludLog_UpClick()
 {
-    if (HasPanel() && m_currentRow < lvwPurchase()->topLevelItemCount()) {
-        ++m_currentRow;
+    if (HasPanel() && m_panel.List()->Step(1)) {
         LogShow();
     }
 }
 
 // ---- List events ------------------------------------------------------------------------------
 
-void cPurchase::mctllvwLog_ColumnClick(int32_t column)
-{
-    Trap(u"cPurchase.mctllvwLog_ColumnClick"_s, u"購入リスト　カラムクリックエラー"_s, [this, column] {
-        if (!HasPanel()) {
-            return;
-        }
-        const QScopedValueRollback<bool> busy(m_listBusy, true);
-        m_panel.List()->SortOnce(column - 1);
-    });
-}
-
-void cPurchase::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+void cPurchase::ReadRow(QTreeWidgetItem* item)
 {
     if (!HasPanel() || item == nullptr) {
         return;
     }
-    m_currentRow = lvwPurchase()->indexOfTopLevelItem(item) + 1;
     GetItem(shell::ListBook::RowKey(item));
     ShowThumbnail();
 }
 
 void cPurchase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
 {
-    shell::HandleListKey(
-        keyCode, shift, [this] { LogEdit(); }, [this] { LogDelete(); });
+    if (HasPanel()) {
+        m_panel.List()->KeyDown(keyCode, shift);
+    }
 }
 
 shell::BrowserControl* cPurchase::brwPurchase() const

@@ -49,7 +49,7 @@ struct PurchaseBar {
 ///
 /// Rows carry their purchase's section name and are found by it: the list
 /// can be sorted by any column.
-class cPurchase final : public shell::IPurchase
+class cPurchase final : public shell::IPurchase, public shell::ListBookBase
 {
 public:
     explicit cPurchase(shell::MainWindowHost& host);
@@ -88,15 +88,11 @@ public:
     void mctlfrmMain_Resize() override;
     void mctlcmbExtract_Click();
     void mctlcmbLogType_Click();
-    /// `column` is 1-based.
-    void mctllvwLog_ColumnClick(int32_t column);
-    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
     /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
     void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
     void mctludLog_DownClick();
     void mctludLog_UpClick();
 
-    int32_t CurrentRow() const { return m_currentRow; }
     const purchase::PurchaseRecord& CurrentRecord() const { return m_current; }
     const PurchaseBar* bar() const { return m_bar.get(); }
     QTreeWidget* lvwPurchase() const;
@@ -111,6 +107,8 @@ private:
     void LogGetData();
     void ExtractChek(const QString& category);
     void LogShow();
+    /// The row became the current one: its purchase and its thumbnail.
+    void ReadRow(QTreeWidgetItem* item);
     void ShowThumbnail();
     QTreeWidgetItem* RowItem(int32_t row) const;
     void FillRow(QTreeWidgetItem* item);
@@ -120,13 +118,10 @@ private:
     purchase::PurchaseSettings m_settings;
     QPointer<QWidget> m_owner;
     std::unique_ptr<PurchaseBar> m_bar;
-    shell::ListPanel m_panel;
     QString m_templatePath;
     QString m_pagePath;
     /// The shown columns, in list order, as the last set-up made them.
     QList<fuellog::ListColumn> m_columns;
     purchase::PurchaseRecord m_current;
-    int32_t m_currentRow = 0;
     bool m_formCancel = false;
-    bool m_listBusy = false;
 };

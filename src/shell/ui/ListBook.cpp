@@ -1,5 +1,6 @@
 #include "ListBook.h"
 
+#include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
 #include "common/ui/mWndFunction.h"
@@ -7,6 +8,7 @@
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/BrowserControl.h"
+#include "shell/ui/UpDown.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -16,7 +18,10 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace shell
 {
@@ -88,6 +93,16 @@ public:
     }
 };
 
+// Where the content host keeps a list's sort for the next list of its name.
+QByteArray SortColumnProperty(const QTreeWidget* list)
+{
+    return "sortColumn." + list->objectName().toUtf8();
+}
+QByteArray SortDescendingProperty(const QTreeWidget* list)
+{
+    return "sortDescending." + list->objectName().toUtf8();
+}
+
 Qt::Alignment AlignmentOf(int32_t align)
 {
     return (align == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -141,56 +156,220 @@ void ListBook::Connect(ListBookEvents events)
     }
     m_events = std::make_unique<QObject>();
     QObject* ctx = m_events.get();
-    auto shared = std::make_shared<ListBookEvents>(std::move(events));
-    const auto listening = [shared] { return !shared->listening || shared->listening(); };
-    if (shared->columnClick) {
-        QObject::connect(m_list->header(), &QHeaderView::sectionClicked, ctx,
-                         [shared, listening](int logical) {
-                             if (listening()) {
-                                 shared->columnClick(logical + 1);
-                             }
-                         });
-    }
-    if (shared->itemClick) {
-        QTreeWidget* list = m_list;
-        QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [shared, listening, list] {
-            if (!listening()) {
-                return;
-            }
-            const QList<QTreeWidgetItem*> selected = list->selectedItems();
-            if (selected.size() == 1) {
-                shared->itemClick(selected.first());
-            }
-        });
-        // A click on the marked row: the selection did not change.
-        QObject::connect(list, &QTreeWidget::itemClicked, ctx,
-                         [shared, listening](QTreeWidgetItem* item, int) {
-                             if (!listening() || (shared->isCurrent && shared->isCurrent(item))) {
-                                 return;
-                             }
-                             shared->itemClick(item);
-                         });
-    }
-    if (shared->dblClick) {
-        QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, ctx,
-                         [shared, listening](QTreeWidgetItem*, int) {
-                             if (listening()) {
-                                 shared->dblClick();
-                             }
-                         });
-    }
+    m_handlers = std::make_shared<ListBookEvents>(std::move(events));
+    const std::shared_ptr<ListBookEvents> shared = m_handlers;
+    const auto listening = [this, shared] { return !m_muted && (!shared->listening || shared->listening()); };
+    QObject::connect(m_list->header(), &QHeaderView::sectionClicked, ctx, [this, listening](int logical) {
+        if (listening()) {
+            ColumnClick(logical + 1);
+        }
+    });
+    const auto clicked = [this, shared](QTreeWidgetItem* item) {
+        const QString place = shared->book + u".mctllvwLog_ItemClick"_s;
+        if (shared->itemClickMessage.isEmpty()) {
+            TrapLogOnly(place, [&] { Take(item); });
+        } else {
+            Trap(place, shared->itemClickMessage, [&] { Take(item); });
+        }
+    };
+    QTreeWidget* list = m_list;
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, ctx, [listening, list, clicked] {
+        if (!listening()) {
+            return;
+        }
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        if (selected.size() == 1) {
+            clicked(selected.first());
+        }
+    });
+    // A click on the marked row: the selection did not change.
+    QObject::connect(list, &QTreeWidget::itemClicked, ctx,
+                     [this, listening, clicked](QTreeWidgetItem* item, int) {
+                         if (listening() && item != CurrentItem()) {
+                             clicked(item);
+                         }
+                     });
+    QObject::connect(m_list, &QTreeWidget::itemDoubleClicked, ctx,
+                     [shared, listening](QTreeWidgetItem*, int) {
+                         if (listening() && shared->edit) {
+                             TrapLogOnly(shared->book + u".mctllvwLog_DblClick"_s, [&] { shared->edit(); });
+                         }
+                     });
     if (m_keyFilter) {
         m_list->removeEventFilter(m_keyFilter.get());
         m_keyFilter.reset();
     }
-    if (shared->keyDown) {
-        m_keyFilter = ListKeyFilter([shared, listening](int16_t code, int16_t shift) {
-            if (listening()) {
-                shared->keyDown(code, shift);
-            }
-        });
-        m_list->installEventFilter(m_keyFilter.get());
+    m_keyFilter = ListKeyFilter([this, listening](int16_t code, int16_t shift) {
+        if (listening()) {
+            KeyDown(code, shift);
+        }
+    });
+    m_list->installEventFilter(m_keyFilter.get());
+}
+
+void ListBook::KeyDown(int16_t keyCode, int16_t shift)
+{
+    const std::shared_ptr<ListBookEvents> handlers = m_handlers;
+    if (!handlers) {
+        return;
     }
+    TrapLogOnly(handlers->book + u".mctllvwLog_KeyDown"_s, [&] {
+        const auto run = [](const std::function<void()>& f) {
+            if (f) {
+                f();
+            }
+        };
+        HandleListKey(
+            keyCode, shift, [&] { run(handlers->edit); }, [&] { run(handlers->remove); });
+    });
+}
+
+void ListBook::ColumnClick(int32_t column)
+{
+    const QString book = m_handlers ? m_handlers->book : QString();
+    const QString message = m_handlers ? m_handlers->columnClickMessage : QString();
+    Trap(book + u".mctllvwLog_ColumnClick"_s, message, [&] {
+        if (!m_list) {
+            return;
+        }
+        SortOnce(column - 1);
+        FollowCurrent(false);
+    });
+}
+
+QTreeWidgetItem* ListBook::Row(int32_t row) const
+{
+    return m_list && row >= 1 ? m_list->topLevelItem(row - 1) : nullptr;
+}
+
+int32_t ListBook::RowCount() const
+{
+    return m_list ? m_list->topLevelItemCount() : 0;
+}
+
+QTreeWidgetItem* ListBook::CurrentItem() const
+{
+    QTreeWidgetItem* item = Row(m_currentRow);
+    return item != nullptr && RowKey(item) == m_currentKey ? item : nullptr;
+}
+
+void ListBook::Take(QTreeWidgetItem* row)
+{
+    if (!m_list || row == nullptr) {
+        return;
+    }
+    m_currentRow = m_list->indexOfTopLevelItem(row) + 1;
+    m_currentKey = RowKey(row);
+    if (m_handlers && m_handlers->itemClick) {
+        m_handlers->itemClick(row);
+    }
+}
+
+void ListBook::SetCurrentRow(int32_t row)
+{
+    m_currentRow = std::max(0, row);
+    if (const QTreeWidgetItem* item = Row(m_currentRow)) {
+        m_currentKey = RowKey(item);
+    } else if (m_currentRow == 0) {
+        m_currentKey.clear();
+    }
+}
+
+void ListBook::SetCurrentKey(const QString& key, int32_t otherwise)
+{
+    m_currentKey = key;
+    m_currentRow = std::max(0, otherwise);
+}
+
+void ListBook::ClearCurrent()
+{
+    m_currentRow = 0;
+    m_currentKey.clear();
+    if (m_list) {
+        const auto muted = Mute();
+        m_list->clearSelection();
+    }
+}
+
+void ListBook::MarkCurrent()
+{
+    if (!m_list) {
+        return;
+    }
+    const auto muted = Mute();
+    QTreeWidgetItem* item = CurrentItem();
+    if (item == nullptr) {
+        m_list->clearSelection();
+        return;
+    }
+    m_list->setCurrentItem(item);
+    item->setSelected(true);
+    m_list->scrollToItem(item);
+}
+
+bool ListBook::Step(int32_t delta)
+{
+    const int32_t row = m_currentRow + delta;
+    if (row < 1 || row > RowCount()) {
+        return false;
+    }
+    SetCurrentRow(row);
+    return true;
+}
+
+QStringList ListBook::RowKeys() const
+{
+    QStringList keys;
+    for (int32_t r = 1; r <= RowCount(); ++r) {
+        keys << RowKey(Row(r));
+    }
+    return keys;
+}
+
+QTreeWidgetItem* ListBook::ShowCurrent()
+{
+    const int32_t rows = RowCount();
+    if (rows == 0) {
+        return nullptr;
+    }
+    QTreeWidgetItem* item = Row(std::clamp(m_currentRow, 1, rows));
+    Take(item);
+    MarkCurrent();
+    return item;
+}
+
+bool ListBook::FollowCurrent(bool reread, bool keepPosition)
+{
+    if (!m_list) {
+        return false;
+    }
+    const int32_t rows = RowCount();
+    if (!m_currentKey.isEmpty()) {
+        for (int32_t r = 1; r <= rows; ++r) {
+            QTreeWidgetItem* item = Row(r);
+            if (RowKey(item) == m_currentKey) {
+                if (reread) {
+                    Take(item);
+                } else {
+                    m_currentRow = r;
+                }
+                MarkCurrent();
+                return true;
+            }
+        }
+    }
+    if (!keepPosition || rows == 0 || m_currentRow == 0) {
+        // Nothing to act on: no row may look marked.
+        m_currentRow = keepPosition ? std::min(m_currentRow, rows) : 0;
+        if (!keepPosition || m_currentRow == 0) {
+            m_currentKey.clear();
+        }
+        MarkCurrent();
+        return false;
+    }
+    Take(Row(std::clamp(m_currentRow, 1, rows)));
+    MarkCurrent();
+    return false;
 }
 
 void ListBook::Place()
@@ -237,10 +416,13 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
     if (!m_list) {
         return;
     }
+    const auto muted = Mute();
     m_list->clear();
     m_list->header()->setSortIndicatorShown(false);
-    m_descending = false;
-    m_sortColumn = 0;
+    if (!m_keepSort) {
+        m_descending = false;
+        m_sortColumn = 0;
+    }
 
     auto* header = new QTreeWidgetItem;
     for (int c = 0; c < columns.size(); ++c) {
@@ -301,6 +483,7 @@ void ListBook::ClearRows()
     if (!m_list) {
         return;
     }
+    const auto muted = Mute();
     m_list->clear();
     m_list->header()->setSortIndicatorShown(false);
 }
@@ -316,9 +499,18 @@ QTreeWidgetItem* ListBook::AppendRow(const QString& key)
     for (int c = 0; c < m_list->columnCount(); ++c) {
         row->setTextAlignment(c, AlignmentOf(header->data(c, kRoleAlign).toInt()));
     }
-    m_list->addTopLevelItem(row);
+    {
+        const auto muted = Mute();
+        m_list->addTopLevelItem(row);
+    }
     m_list->header()->setSortIndicatorShown(false);
     return row;
+}
+
+void ListBook::RemoveRow(QTreeWidgetItem* row)
+{
+    const auto muted = Mute();
+    delete row;
 }
 
 QString ListBook::RowKey(const QTreeWidgetItem* row)
@@ -348,12 +540,31 @@ void ListBook::SortOnce(int column)
     if (!m_list) {
         return;
     }
+    const auto muted = Mute();
     m_descending = !m_descending;
     m_sortColumn = column;
     const Qt::SortOrder order = m_descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_list->sortItems(column, order);
     m_list->header()->setSortIndicator(column, order);
     m_list->header()->setSortIndicatorShown(true);
+    if (m_keepSort && m_list->parentWidget() != nullptr) {
+        m_list->parentWidget()->setProperty(SortColumnProperty(m_list).constData(), m_sortColumn);
+        m_list->parentWidget()->setProperty(SortDescendingProperty(m_list).constData(), m_descending);
+    }
+}
+
+void ListBook::KeepSortWithWindow()
+{
+    m_keepSort = true;
+    QWidget* window = m_list ? m_list->parentWidget() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    const QVariant column = window->property(SortColumnProperty(m_list).constData());
+    if (column.isValid()) {
+        m_sortColumn = column.toInt();
+        m_descending = window->property(SortDescendingProperty(m_list).constData()).toBool();
+    }
 }
 
 void ListBook::SortAgain()
@@ -361,6 +572,7 @@ void ListBook::SortAgain()
     if (!m_list || m_sortColumn >= m_list->columnCount()) {
         return;
     }
+    const auto muted = Mute();
     m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
@@ -375,6 +587,53 @@ void HandleListKey(int16_t keyCode, int16_t shift, const std::function<void()>& 
     } else if (keyCode == kKeyCodeDelete) {
         remove();
     }
+}
+
+int32_t ListBookBase::CurrentRow() const
+{
+    return m_panel.Exists() ? m_panel.List()->CurrentRow() : 0;
+}
+
+const QString& ListBookBase::CurrentKey() const
+{
+    static const QString none;
+    return m_panel.Exists() ? m_panel.List()->CurrentKey() : none;
+}
+
+void ListBookBase::mctllvwLog_ItemClick(QTreeWidgetItem* item)
+{
+    if (m_panel.Exists()) {
+        m_panel.List()->Take(item);
+    }
+}
+
+void ListBookBase::mctllvwLog_ColumnClick(int32_t column)
+{
+    if (m_panel.Exists()) {
+        m_panel.List()->ColumnClick(column);
+    }
+}
+
+void RunToolAction(const QString& key, const QList<ToolAction>& actions, const QString& place,
+                   const QString& message)
+{
+    Trap(place, message, [&] {
+        for (const ToolAction& action : actions) {
+            if (action.key == key) {
+                action.run();
+                return;
+            }
+        }
+    });
+}
+
+void ConnectStepper(UpDown* stepper, QObject* context, const QString& book, std::function<void()> up,
+                    std::function<void()> down)
+{
+    QObject::connect(stepper, &UpDown::UpClick, context,
+                     [book, up] { TrapLogOnly(book + u".mctludLog_UpClick"_s, [&] { up(); }); });
+    QObject::connect(stepper, &UpDown::DownClick, context,
+                     [book, down] { TrapLogOnly(book + u".mctludLog_DownClick"_s, [&] { down(); }); });
 }
 
 bool VehicleFileExists(const QString& path)

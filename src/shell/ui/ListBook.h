@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/VbError.h"
+
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -21,22 +25,29 @@ namespace shell
 
 class BrowserControl;
 class MainWindowHost;
+class UpDown;
 
-/// How a book hears its list: each callback runs for its event of the list
-/// while `listening` says yes (a book mutes its list while it changes the
-/// rows itself, and once its panel is gone). An empty callback is left out.
-/// The callbacks trap their own failures.
+/// How a book hears its list, and the places and messages of its traps.
+/// Each callback runs for its event of the list while `listening` says yes
+/// (the list mutes itself while it changes the rows, and a book once its
+/// panel is gone). An empty callback is left out.
 struct ListBookEvents {
+    /// The book's name in its traps' places ("cNote" for
+    /// "cNote.mctllvwLog_ItemClick").
+    QString book;
+    /// What a failed row click shows; empty: it is only logged.
+    QString itemClickMessage;
+    /// What a failed header click shows.
+    QString columnClickMessage;
     std::function<bool()> listening;
-    /// A row became the current one: clicked, or reached with the arrow keys.
+    /// A row became the current one (clicked, reached with the arrow keys,
+    /// or taken by the book's own code): the list holds it as current, the
+    /// book reads its record.
     std::function<void(QTreeWidgetItem*)> itemClick;
-    /// A click on a row that is already the current one is not passed on.
-    std::function<bool(QTreeWidgetItem*)> isCurrent;
-    /// A header click, 1-based column.
-    std::function<void(int32_t)> columnClick;
-    std::function<void()> dblClick;
-    /// F2 and Delete, with the key code and the Shift, Ctrl and Alt bits.
-    std::function<void(int16_t, int16_t)> keyDown;
+    /// A double click and F2 (without Shift).
+    std::function<void()> edit;
+    /// Delete (without Shift).
+    std::function<void()> remove;
 };
 
 /// One column of a list book's list, as the book's column settings give it.
@@ -72,6 +83,8 @@ public:
 
     /// Hands the list's events to the book until this object goes.
     void Connect(ListBookEvents events);
+    /// Mutes the list's events while the book changes the rows itself.
+    [[nodiscard]] QScopedValueRollback<bool> Mute() { return QScopedValueRollback<bool>(m_muted, true); }
     /// Puts the list on mRovana::ContentArea of its content host.
     void Place();
 
@@ -82,6 +95,20 @@ public:
     /// Removes every row and column, then adds the columns in order, each
     /// with its width; the order starts over from ascending.
     void SetColumns(const QList<ListBookColumn>& columns);
+    /// The columns a book's column settings show (records with Key, Text,
+    /// Width and Align, and the failure that stopped the list); the failure
+    /// is raised once the columns before it are set.
+    template <class Shown> void SetShownColumns(const Shown& shown)
+    {
+        QList<ListBookColumn> columns;
+        for (const auto& c : shown.columns) {
+            columns.append({c.Key, c.Text, c.Width, c.Align});
+        }
+        SetColumns(columns);
+        if (shown.failure) {
+            Raise(shown.failure->Number, shown.failure->Description, shown.failure->Source);
+        }
+    }
     QString ColumnKey(int column) const;
     /// The list column of `key`; -1 when no column has it.
     int ColumnOf(const QString& key) const;
@@ -95,7 +122,56 @@ public:
     /// Appends a row for the record `key` at the end, out of any sort order,
     /// its cells aligned as their columns.
     QTreeWidgetItem* AppendRow(const QString& key);
+    /// Removes one row; the current record stays as it was held.
+    void RemoveRow(QTreeWidgetItem* row);
     static QString RowKey(const QTreeWidgetItem* row);
+    /// The 1-based row, nullptr outside the rows.
+    QTreeWidgetItem* Row(int32_t row) const;
+    int32_t RowCount() const;
+
+    // ---- The record the book acts on ----------------------------------------
+    // Held by its key as well as its row, so that a new record, an edit, a
+    // delete, a sort or a filter leave the page, the marked row and the record
+    // that F2, Delete and the toolbar act on one and the same.
+
+    /// 1-based row of the current record, 0 for none.
+    int32_t CurrentRow() const { return m_currentRow; }
+    /// The current record's key; empty for none.
+    const QString& CurrentKey() const { return m_currentKey; }
+    /// The current record's row; nullptr for none.
+    QTreeWidgetItem* CurrentItem() const;
+    /// Makes the row current and hands it to the book, which reads its
+    /// record (a row click; the book's own code calls it untrapped).
+    void Take(QTreeWidgetItem* row);
+    /// Makes the 1-based row current, its record's key with it; read and
+    /// marked when the book takes or follows it.
+    void SetCurrentRow(int32_t row);
+    /// Makes the record `key` current (a record just saved); where it is not
+    /// listed the next follow takes the row `otherwise`, within the rows.
+    void SetCurrentKey(const QString& key, int32_t otherwise);
+    void ClearCurrent();
+    /// Marks the current row: selected, current and in sight, with no row
+    /// click; with none, nothing is marked.
+    void MarkCurrent();
+    /// The single-record view's stepper: the current row one on (`delta` 1)
+    /// or back (-1), while that row is there; false when it is not.
+    bool Step(int32_t delta);
+    /// The rows' record keys, top to bottom (the page's position among them).
+    QStringList RowKeys() const;
+    /// The row a record's page shows (LogShow, the stepper): the current
+    /// row within 1 and the row count, taken and marked; nullptr without rows.
+    QTreeWidgetItem* ShowCurrent();
+    /// After the rows changed: the current record's row again, marked, and
+    /// handed to the book when `reread`. A record no longer listed leaves
+    /// its position, within the rows, whose record is taken in its place
+    /// (or, without `keepPosition`, no current record at all). Returns
+    /// whether the record was still listed.
+    bool FollowCurrent(bool reread, bool keepPosition = true);
+    /// A header click (1-based column), trapped with the book's message:
+    /// sorted once, the current record followed to its new row.
+    void ColumnClick(int32_t column);
+    /// F2 and Delete with their Shift, Ctrl and Alt bits (HandleListKey).
+    void KeyDown(int16_t keyCode, int16_t shift);
 
     /// The live width (twips) of each column the driver dragged since the
     /// columns were set, by key. An undragged column is left out: its stored
@@ -111,6 +187,10 @@ public:
     /// Sorts the rows once more by the last header click's column and order
     /// (ascending by the first column before any click).
     void SortAgain();
+    /// The sort column and order belong to the main window, not to this
+    /// book: a list of the same name made again in the same content host
+    /// (another vehicle, the options dialog closed) goes on from them.
+    void KeepSortWithWindow();
 
 private:
     QPointer<QTreeWidget> m_list;
@@ -118,9 +198,30 @@ private:
     std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
     QPointer<QAbstractItemDelegate> m_plainDelegate;
+    std::shared_ptr<ListBookEvents> m_handlers;
+    bool m_muted = false;
+    bool m_keepSort = false;
     bool m_descending = false;
     int m_sortColumn = 0;
+    int32_t m_currentRow = 0;
+    QString m_currentKey;
 };
+
+/// One of a book's toolbar keys and the command it runs.
+struct ToolAction {
+    QString key;
+    std::function<void()> run;
+};
+
+/// A book's record stepper: its up and down clicks, each failure logged
+/// with the book's place (nothing escapes the signal).
+void ConnectStepper(UpDown* stepper, QObject* context, const QString& book, std::function<void()> up,
+                    std::function<void()> down);
+
+/// A book's toolbar click: the command of the button's key, trapped with the
+/// book's place and message; any other key is another book's.
+void RunToolAction(const QString& key, const QList<ToolAction>& actions, const QString& place,
+                   const QString& message);
 
 /// Key codes and modifier bits of the original lists' KeyDown.
 constexpr int16_t kKeyCodeF2 = 113;
@@ -184,6 +285,32 @@ private:
     std::unique_ptr<ListBook> m_list;
     QPointer<BrowserControl> m_browser;
     QPointer<QFrame> m_frame;
+};
+
+/// What the four list books share beside the pieces of their side frames:
+/// the panel, the record the driver marked and the list's events as every
+/// book answers them.
+class ListBookBase
+{
+public:
+    /// 1-based row of the record the commands act on; 0 for none (and
+    /// without a window).
+    int32_t CurrentRow() const;
+    /// The key of that record; empty for none.
+    const QString& CurrentKey() const;
+    /// A row click: the row becomes the current one and the book reads it.
+    void mctllvwLog_ItemClick(QTreeWidgetItem* item);
+    /// A header click (1-based column): sorted once, the marked record
+    /// still the current one wherever the sort puts it.
+    void mctllvwLog_ColumnClick(int32_t column);
+
+protected:
+    ListBookBase() = default;
+    ~ListBookBase() = default;
+    ListBookBase(const ListBookBase&) = delete;
+    ListBookBase& operator=(const ListBookBase&) = delete;
+
+    ListPanel m_panel;
 };
 
 } // namespace shell

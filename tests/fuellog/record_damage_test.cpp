@@ -1,0 +1,114 @@
+#include "support/RowName.h"
+#include "support/TestEnv.h"
+
+#include "common/cp932.h"
+#include "fuellog/RecordLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct DamageRow {
+    const char* name;
+    /// The file's bytes; nullptr: no file; "/" alone: a folder of its name.
+    const char* bytes;
+    qsizetype size;
+    /// Words of the reason; nullptr: no damage.
+    const char16_t* reason;
+};
+void PrintTo(const DamageRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class RecordLogDamage : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<DamageRow>
+{
+};
+
+TEST_P(RecordLogDamage, NamesWhatKeepsTheLogFromBeingReadAsWritten)
+{
+    const DamageRow& r = GetParam();
+    const QString file = path(u"Note.log"_s);
+    if (r.bytes != nullptr && QByteArray(r.bytes) == "/") {
+        ASSERT_TRUE(QDir().mkpath(file));
+    } else if (r.bytes != nullptr) {
+        testsupport::writeBytes(file, QByteArray(r.bytes, r.size));
+    }
+    const QString reason = RecordLog::FileDamage(file);
+    if (r.reason == nullptr) {
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+    } else {
+        EXPECT_TRUE(reason.contains(QString::fromUtf16(r.reason))) << reason.toStdString();
+    }
+}
+
+// "[a]\r\nMemo=オイル\r\n" in code page 932 and in UTF-8.
+#define SJIS "[a]\r\nMemo=\x83\x49\x83\x43\x83\x8b\r\n"
+#define UTF8 "[a]\r\nMemo=\xe3\x82\xaa\xe3\x82\xa4\xe3\x83\xab\r\n"
+// A lead byte without its second byte.
+#define BROKEN "[a]\r\nMemo=\x83\r\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordLogDamage,
+    ::testing::Values(DamageRow{"Missing", nullptr, 0, nullptr}, DamageRow{"Empty", "", 0, nullptr},
+                      DamageRow{"WrittenAsTheSystemWrites", SJIS, sizeof(SJIS) - 1, nullptr},
+                      DamageRow{"FolderInItsPlace", "/", 1, u"フォルダー"},
+                      DamageRow{"Binary", "[a]\r\n\x00\x01\x02", 8, u"テキストではない"},
+                      DamageRow{"Utf16",
+                                "\xff\xfe[\x00"
+                                "a\x00]\x00",
+                                8, u"テキストではない"},
+                      DamageRow{"Utf8", UTF8, sizeof(UTF8) - 1, u"UTF-8"},
+                      DamageRow{"NoCodePage932", BROKEN, sizeof(BROKEN) - 1, u"Shift-JIS として読めない"},
+                      DamageRow{"CutShort", SJIS, sizeof(SJIS) - 4, u"途中で切れて"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordLogDamageRights, AFileThatCannotBeOpenedSaysSo)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Purchase.log"_s);
+    testsupport::writeBytes(file, SJIS);
+    QFile(file).setPermissions(QFileDevice::WriteOwner);
+    EXPECT_TRUE(RecordLog::FileDamage(file).contains(u"読み取れません"_s));
+}
+
+struct NumberRow {
+    const char* name;
+    const char16_t* stored;
+    bool readable;
+};
+void PrintTo(const NumberRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class StoredWholeNumber : public ::testing::TestWithParam<NumberRow>
+{
+};
+
+TEST_P(StoredWholeNumber, IsReadableWhenItStartsWithANumber)
+{
+    EXPECT_EQ(RecordLog::IsIntegerText(QString::fromUtf16(GetParam().stored)), GetParam().readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredWholeNumber,
+                         ::testing::Values(NumberRow{"Empty", u"", true}, NumberRow{"Plain", u"3000", true},
+                                           NumberRow{"Negative", u"-5", true},
+                                           NumberRow{"NumberThenText", u"12km", true},
+                                           NumberRow{"Word", u"たくさん", false},
+                                           NumberRow{"Letters", u"abc", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,467 @@
+#include "exchange/tab_fixture.h"
+#include "fuellog/tab_fixture.h"
+#include "support/Modal.h"
+#include "support/RowName.h"
+
+#include "exchange/ui/RegisterExchangeBook.h"
+#include "exchange/ui/cExchange.h"
+#include "exchange/ui/fExchange.h"
+#include "notes/ui/RegisterNotesBook.h"
+#include "notes/ui/cNote.h"
+#include "notes/ui/fNote.h"
+#include "purchase/ui/RegisterPurchaseBook.h"
+#include "purchase/ui/cPurchase.h"
+#include "purchase/ui/fPurchase.h"
+#include "shell/ui/ListBook.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+enum class Kind { Fuel, Purchase, Notes, Exchange };
+
+struct BookRow {
+    const char* name;
+    Kind kind;
+    const char16_t* tab;
+};
+void PrintTo(const BookRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+/// The real main window with all four list books over one vehicle: three
+/// fill-ups, three purchases (the first with its photo), three notes (the
+/// first with its photo) and the engine oil's three exchanges.
+class CurrentRecord : public tabtest::TabTest, public ::testing::WithParamInterface<BookRow>
+{
+protected:
+    void SetUp() override
+    {
+        TabTest::SetUp();
+        RegisterPurchaseBook();
+        RegisterNotesBook();
+        RegisterExchangeBook();
+        testsupport::writeCp932(
+            path(u"Data/user.dat"_s),
+            u"[Main]\nVersion=1.00\nCategory=ショップ<>ケミカル<>Other\n[Category]\nショップ="
+            u"ガソリンスタンド<>"
+            u"カー用品\nケミカル=燃料添加剤\nOther=ガソリン\n[ガソリン]\nItem1=<>レギュラー<><><><>3\n"
+            u"[ガソリンスタンド]\nItem1=<>駅前SS<><><><>2\n[カー用品]\nItem1=<>オートバックス<><><><>2\n"
+            u"[燃料添加剤]\nItem1=ワコーズ<>フューエルワン<>300 [ml]<>1800<><>1\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Purchase.html"_s,
+                                u"<p>{purchase_index}/{purchase_count} {purchase_goods}</p>\n"_s);
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
+                                u"<p>{note_index}/{note_count} {note_date}</p>\n"_s);
+        photo = path(u"Data/Car/photo.jpg"_s);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(photo, "JPG"));
+        writeThree();
+        const auto purchase = [](const QString& s, const QString& date, const QString& category,
+                                 const QString& sub, const QString& goods,
+                                 const QString& photoPath) -> QString {
+            return u"["_s + s + u"]\nDate="_s + date + u"\nCategory="_s + category + u"\nSubCategory="_s +
+                   sub + u"\nMaker=ワコーズ\nGoods="_s + goods +
+                   u"\nQuantity=300\nUnit=ml\nPlace=[カー用品] オートバックス\nPrice=1000\nNumber=1\nUsed=0\n"
+                   u"Photo="_s +
+                   photoPath + u"\nMemo=\n"_s;
+        };
+        testsupport::writeCp932(
+            path(u"Data/Car/Purchase.log"_s),
+            purchase(u"p2"_s, u"2009/02/01"_s, u"ケミカル"_s, u"燃料添加剤"_s, u"パワーショット"_s, {}) +
+                purchase(u"p1"_s, u"2009/01/01"_s, u"ケミカル"_s, u"燃料添加剤"_s, u"フューエルワン"_s,
+                         photo) +
+                purchase(u"p3"_s, u"2009/03/01"_s, u"オイル"_s, u"エンジンオイル"_s, u"GTX"_s, {}));
+        const auto note = [](const QString& s, const QString& date, const QString& kind,
+                             const QString& content, const QString& photoEntry) -> QString {
+            return u"["_s + s + u"]\nDate="_s + date + u"\nAssortment="_s + kind + u"\nContent="_s + content +
+                   u"\nPlace=[ディーラー] 市内店\nPrice=3000\nOD=12000\nPhotoNum="_s +
+                   (photoEntry.isEmpty() ? u"0"_s : u"1\nPhoto1="_s + photoEntry) + u"\nMemo=\n"_s;
+        };
+        testsupport::writeCp932(
+            path(u"Data/Car/Note.log"_s),
+            note(u"n2"_s, u"2009/02/01"_s, u"タイヤ"_s, u"冬タイヤ"_s, {}) +
+                note(u"n1"_s, u"2009/01/01"_s, u"オイル"_s, u"オイル交換"_s, photo + u"$$抜いた油"_s) +
+                note(u"n3"_s, u"2009/03/01"_s, u"オイル"_s, u"フィルター交換"_s, {}));
+        QDir().mkpath(path(u"xml/ExchangeParts"_s));
+        writeBytes(u"xml/ExchangeParts/01_oil.xml"_s,
+                   extab::Definition(u"エンジンオイル"_s, u"EngineOil"_s, 6, 5000, true));
+        writeBytes(u"Data/Car/EngineOil_Log.xml"_s,
+                   extab::Log(u"EngineOil"_s, 6, 5000,
+                              extab::Entry(u"k1"_s, u"2023/12/10"_s, 10000, u"不明"_s, 1100) +
+                                  extab::Entry(u"k2"_s, u"2023/06/01"_s, 5000, u"不明"_s, 900) +
+                                  extab::Entry(u"k3"_s, u"2024/04/30"_s, 15000, u"不明"_s, 1100)));
+    }
+
+    void writeBytes(const QString& relative, const QByteArray& bytes) const
+    {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    Kind kind() const { return GetParam().kind; }
+    cPurchase* shop() const { return dynamic_cast<cPurchase*>(mRovana::gobjPurchase.get()); }
+    cNote* notes() const { return dynamic_cast<cNote*>(mRovana::gobjNote.get()); }
+    cExchange* exchanges() const { return dynamic_cast<cExchange*>(mRovana::gobjExchange.get()); }
+
+    QTreeWidget* rows() const
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            return book()->lvwMileage();
+        case Kind::Purchase:
+            return shop()->lvwPurchase();
+        case Kind::Notes:
+            return notes()->lvwNote();
+        case Kind::Exchange:
+            return exchanges()->lvwExchange();
+        }
+        return nullptr;
+    }
+    QLabel* thumbnail() const
+    {
+        switch (kind()) {
+        case Kind::Purchase:
+            return shop()->bar()->imgPurchasePhoto;
+        case Kind::Notes:
+            return notes()->imgNotePhoto();
+        default:
+            return nullptr;
+        }
+    }
+    QString logFileOf() const
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            return path(u"Data/Car/Mileage.log"_s);
+        case Kind::Purchase:
+            return path(u"Data/Car/Purchase.log"_s);
+        case Kind::Notes:
+            return path(u"Data/Car/Note.log"_s);
+        case Kind::Exchange:
+            return path(u"Data/Car/EngineOil_Log.xml"_s);
+        }
+        return {};
+    }
+    QString value(const QString& section, const QString& key) const
+    {
+        return mIniFile::Ini_GetString(section, key, {}, logFileOf());
+    }
+    /// What the command on the record `section` names: the delete question,
+    /// or for the exchanges the odometer the edit form shows.
+    QString expectedFor(const QString& section) const
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            return value(section, u"Date"_s) + u"のログを削除しますか？"_s;
+        case Kind::Purchase:
+            return value(section, u"Category"_s) + u" "_s + value(section, u"SubCategory"_s) + u" "_s +
+                   value(section, u"Goods"_s) + u"のログを削除しますか？"_s;
+        case Kind::Notes:
+            return value(section, u"Assortment"_s) + u" "_s + value(section, u"Content"_s) +
+                   u"のログを削除しますか？"_s;
+        case Kind::Exchange:
+            for (int r = 0; r < rows()->topLevelItemCount(); ++r) {
+                if (shell::ListBook::RowKey(rows()->topLevelItem(r)) == section) {
+                    return rows()->topLevelItem(r)->text(columnOfKey(u"Od"_s));
+                }
+            }
+        }
+        return {};
+    }
+    int columnOfKey(const QString& key) const
+    {
+        for (int c = 0; c < rows()->columnCount(); ++c) {
+            if (rows()->headerItem()->data(c, Qt::UserRole).toString() == key) {
+                return c;
+            }
+        }
+        return -1;
+    }
+    /// What the command acts on now: Delete answered No, or F2 with the
+    /// exchange form cancelled.
+    QString probe()
+    {
+        if (kind() == Kind::Exchange) {
+            QString od;
+            testsupport::whenModal<fExchange>([&](fExchange& d) {
+                od = d.txtOd->text();
+                d.reject();
+            });
+            QTest::keyClick(rows(), Qt::Key_F2);
+            return od;
+        }
+        ui->clear();
+        ui->answerNextMessage(platform::MsgResult::No);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        const QStringList asked = ui->messageTexts();
+        ui->clear();
+        return asked.value(0);
+    }
+    bool photoOf(const QString& section) const
+    {
+        if (kind() == Kind::Purchase) {
+            return !value(section, u"Photo"_s).isEmpty();
+        }
+        return value(section, u"PhotoNum"_s).toInt() > 0;
+    }
+    QStringList sections() const
+    {
+        QStringList names;
+        if (kind() == Kind::Exchange) {
+            for (int r = 0; r < rows()->topLevelItemCount(); ++r) {
+                names << shell::ListBook::RowKey(rows()->topLevelItem(r));
+            }
+            return names;
+        }
+        mIniFile::Ini_EnumSection(names, logFileOf());
+        return names;
+    }
+
+    /// The marked row, the record the commands act on and the thumbnail are
+    /// one record; returns its key.
+    QString expectOneRecord(const char* step)
+    {
+        SCOPED_TRACE(step);
+        QTreeWidget* list = rows();
+        const QList<QTreeWidgetItem*> marked = list->selectedItems();
+        EXPECT_EQ(marked.size(), 1);
+        if (marked.size() != 1) {
+            return {};
+        }
+        EXPECT_EQ(list->currentItem(), marked.first());
+        const QString key = shell::ListBook::RowKey(marked.first());
+        EXPECT_EQ(probe(), expectedFor(key)) << "marked " << key.toStdString();
+        if (QLabel* thumb = thumbnail()) {
+            EXPECT_EQ(!thumb->pixmap().isNull(), photoOf(key)) << "marked " << key.toStdString();
+        }
+        return key;
+    }
+
+    void clickRow(int row)
+    {
+        const QRect r = rows()->visualItemRect(rows()->topLevelItem(row));
+        QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void clickHeader(int column)
+    {
+        QHeaderView* header = rows()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+    static void choose(QComboBox* combo, const QString& text)
+    {
+        combo->setCurrentIndex(combo->findText(text));
+        Q_EMIT combo->activated(combo->currentIndex());
+    }
+    QComboBox* viewCombo() const
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            return bar().cmbMileage;
+        case Kind::Purchase:
+            return shop()->bar()->cmbPurchase;
+        case Kind::Notes:
+            return notes()->cmbNote();
+        case Kind::Exchange:
+            return nullptr;
+        }
+        return nullptr;
+    }
+    QComboBox* filterCombo() const
+    {
+        switch (kind()) {
+        case Kind::Purchase:
+            return shop()->bar()->cmbPurchaseExtract;
+        case Kind::Notes:
+            return notes()->cmbNoteExtract();
+        default:
+            return nullptr;
+        }
+    }
+    QString filterValue() const { return kind() == Kind::Purchase ? u"ケミカル"_s : u"オイル"_s; }
+
+    void addRecord()
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            testsupport::whenModal<fMileage>([](fMileage& f) {
+                f.dtpDate->setDate(QDate(2008, 12, 1));
+                f.cmbDistance->setCurrentIndex(0);
+                f.cmbDistance_Click();
+                f.cmbPrice->setCurrentIndex(1);
+                f.cmbPrice_Click();
+                f.txtOd->setText(u"11600"_s);
+                f.txtAmount->setText(u"32"_s);
+                f.txtPrice[0]->setText(u"4160"_s);
+                f.cmdInput_Click();
+            });
+            break;
+        case Kind::Purchase:
+            testsupport::whenModal<fPurchase>([](fPurchase& f) {
+                choose(f.cmbCategory, u"ケミカル"_s);
+                f.txtNumber->setText(u"2"_s);
+                f.txtUsed->setText(u"0"_s);
+                f.cmdInput->click();
+            });
+            break;
+        case Kind::Notes:
+            // Dated before every other note: it is listed first, not last.
+            testsupport::whenModal<QDialog>([this](QDialog& dialog) {
+                auto& f = dynamic_cast<fNote&>(dialog);
+                f.dtpDate->setDate(QDate(2008, 12, 1));
+                f.cmbAssortment->setCurrentText(u"オイル"_s);
+                f.cmbContent->setCurrentText(u"エレメント交換"_s);
+                f.cmbPlace->setCurrentText(u"[ディーラー] 市内店"_s);
+                f.txtPrice->setText(u"5000"_s);
+                f.txtOd->setText(u"13000"_s);
+                auto* row = new QTreeWidgetItem(f.lvwPhoto);
+                row->setData(0, Qt::UserRole, photo);
+                row->setText(2, u"新しい写真"_s);
+                f.cmdInput_Click();
+            });
+            break;
+        case Kind::Exchange:
+            return;
+        }
+        window->tlbMain_ButtonClick(1);
+    }
+
+    void editRecord()
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            testsupport::whenModal<fMileage>([](fMileage& f) {
+                f.txtAmount->setText(u"40"_s);
+                f.cmdInput_Click();
+            });
+            break;
+        case Kind::Purchase:
+            testsupport::whenModal<fPurchase>([](fPurchase& f) {
+                f.txtPrice->setText(u"2800"_s);
+                f.cmdInput->click();
+            });
+            break;
+        case Kind::Notes:
+            // The edit takes the note's photos away.
+            testsupport::whenModal<QDialog>([](QDialog& dialog) {
+                auto& f = dynamic_cast<fNote&>(dialog);
+                f.lvwPhoto->clear();
+                f.cmdInput_Click();
+            });
+            break;
+        case Kind::Exchange:
+            testsupport::whenModal<fExchange>([](fExchange& d) {
+                d.txtPrice->setText(u"2000"_s);
+                QTest::mouseClick(d.cmdInput, Qt::LeftButton);
+            });
+            // F2 keeps the entry remembered (the toolbar's edit forgets it).
+            QTest::keyClick(rows(), Qt::Key_F2);
+            return;
+        }
+        window->tlbMain_ButtonClick(2);
+    }
+
+    QString photo;
+};
+
+TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
+{
+    load(QString::fromUtf16(GetParam().tab));
+    if (kind() == Kind::Exchange) {
+        choose(exchanges()->bar()->cmbExParts, u"エンジンオイル"_s);
+    }
+    ASSERT_GE(rows()->topLevelItemCount(), 3);
+    clickRow(0);
+    const QString clicked = expectOneRecord("click");
+
+    // A header sort moves the row; the marked record stays the current one.
+    clickHeader(1);
+    clickHeader(0);
+    EXPECT_EQ(expectOneRecord("sort"), clicked);
+
+    if (QComboBox* view = viewCombo()) {
+        choose(view, u"個別表示"_s);
+        choose(view, u"一覧表示"_s);
+        EXPECT_EQ(expectOneRecord("view"), clicked);
+    }
+    if (QComboBox* filter = filterCombo()) {
+        choose(filter, filterValue());
+        expectOneRecord("filter");
+    }
+
+    const QStringList before = sections();
+    if (kind() != Kind::Exchange) {
+        addRecord();
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        ASSERT_EQ(sections().size(), before.size() + 1);
+        const QString added = expectOneRecord("new");
+        if (kind() == Kind::Notes) {
+            // The new note, with its own photo, wherever its date lists it.
+            EXPECT_FALSE(before.contains(added)) << added.toStdString();
+            EXPECT_FALSE(thumbnail()->pixmap().isNull());
+        }
+    }
+
+    const QString edited = expectOneRecord("before edit");
+    editRecord();
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(expectOneRecord("edit"), edited);
+    if (kind() == Kind::Notes) {
+        EXPECT_TRUE(thumbnail()->pixmap().isNull()) << "the photos went with the edit";
+    }
+
+    // Delete removes the marked record and nothing else.
+    const QStringList stored = sections();
+    QString question = expectedFor(edited);
+    if (kind() == Kind::Exchange) {
+        for (int r = 0; r < rows()->topLevelItemCount(); ++r) {
+            if (shell::ListBook::RowKey(rows()->topLevelItem(r)) == edited) {
+                question =
+                    u"[エンジンオイル] "_s + rows()->topLevelItem(r)->text(0) + u"のログを削除しますか？"_s;
+            }
+        }
+    }
+    ui->answerNextMessage(platform::MsgResult::Yes);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(ui->messages[0].text, question);
+    ui->clear();
+    QStringList left = stored;
+    left.removeOne(edited);
+    QStringList now = sections();
+    std::sort(now.begin(), now.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(now, left);
+    if (kind() == Kind::Exchange) {
+        // The removal forgets the entry: nothing looks marked.
+        EXPECT_TRUE(rows()->selectedItems().isEmpty());
+    } else {
+        expectOneRecord("delete");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, CurrentRecord,
+                         ::testing::Values(BookRow{"FuelLog", Kind::Fuel, u"燃費ログ"},
+                                           BookRow{"Purchases", Kind::Purchase, u"購入リスト"},
+                                           BookRow{"Notes", Kind::Notes, u"整備ノート"},
+                                           BookRow{"Exchanges", Kind::Exchange, u"交換ログ"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
