@@ -503,6 +503,158 @@ int32_t ItemSearch(const QString& subCategory, const QString& maker, const QStri
 // ---------------------------------------------------------------------------
 // Registration
 
+namespace
+{
+
+/// The fields of an item to register.
+struct NewItem {
+    const QString& maker;
+    const QString& name;
+    float quantity;
+    const QString& unit;
+    int32_t price;
+    const QString& uri;
+    bool used;
+};
+
+void refuseItem(const QString& problem)
+{
+    MsgBox(problem + u"\r\nアイテムファイルには登録しませんでした。"_s, platform::MsgIcon::Exclamation);
+}
+
+/// The category and sub-category as the file already spells them; nothing
+/// when the item is not registered (refused with its message, or silently
+/// when the sub-category belongs elsewhere).
+std::optional<std::pair<QString, QString>> itemNames(const QString& category, const QString& subCategory,
+                                                     const QString& file)
+{
+    QString problem = NameProblem(NameKind::Category, category);
+    if (problem.isEmpty()) {
+        problem = NameProblem(NameKind::SubCategory, subCategory);
+    }
+    if (!problem.isEmpty()) {
+        refuseItem(problem);
+        return std::nullopt;
+    }
+
+    // Take the names as the file already spells them: the INI layer
+    // ignores letter case, so "other" written as a new category would
+    // overwrite the keys of "Other".
+    QString cat = category;
+    QString sub = subCategory;
+    if (const auto hit = findName(category, file); hit) {
+        if (!hit->isCategory) {
+            refuseItem(u"カテゴリー「"_s + category + u"」は、すでにサブカテゴリー「"_s + hit->name +
+                       u"」として使われています。"_s);
+            return std::nullopt;
+        }
+        cat = hit->name;
+    }
+    if (const auto hit = findName(subCategory, file); hit) {
+        // A sub-category that is a category or another category's is not
+        // this one's: filed there, goods would turn up in every shop list
+        // (a purchase typed under "その他", a shop kind "ショップ").
+        // Nothing is registered and the form's own record stands.
+        if (hit->isCategory || hit->category != cat) {
+            return std::nullopt;
+        }
+        sub = hit->name;
+    } else if (SameIniName(cat, subCategory)) {
+        refuseItem(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);
+        return std::nullopt;
+    }
+    return std::pair{cat, sub};
+}
+
+/// What keeps the item out of the file; empty when nothing does.
+QString itemProblem(const QString& cat, const QString& sub, const NewItem& item, const QString& file)
+{
+    // The name may stay empty only in a category that does not use it.
+    bool nameRequired = true;
+    if (readCategories(file).contains(cat)) {
+        GetItemColumn(cat, file);
+        nameRequired = ItemColumn[1] == 1;
+    }
+    QString problem;
+    if (cat == u"ショップ"_s) {
+        problem = NameProblem(NameKind::Shop, item.name, nameRequired);
+    }
+    if (problem.isEmpty()) {
+        problem = ItemProblem(QString(), sub, item.maker, item.name, item.unit, item.uri, nameRequired);
+    }
+    if (problem.isEmpty()) {
+        problem = ItemLengthProblem(item.maker, item.name, QuantityField(item.quantity, item.unit),
+                                    QString::number(item.price), item.uri);
+    }
+    if (!problem.isEmpty()) {
+        return problem;
+    }
+    const QStringList categories = readCategories(file);
+    if (!categories.contains(cat)) {
+        return listProblem(QStringList(categories) << cat, true);
+    }
+    if (const QStringList subs = readSubCategories(cat, file); !subs.contains(sub)) {
+        return listProblem(QStringList(subs) << sub, false);
+    }
+    return QString();
+}
+
+/// Writes the item into the file; `written` turns true at the first write.
+void writeItem(const QString& cat, const QString& sub, const NewItem& item, const QString& file,
+               bool& written)
+{
+    // 1. A new category: all six columns, its first sub-category.
+    if (!CategoryExists(cat)) {
+        Ini_SetString(kColumn, cat, u"1<>1<>1<>1<>1<>1"_s, file);
+        Ini_SetString(kCategory, cat, sub, file);
+        QStringList categories = CategoryList;
+        categories << cat;
+        Ini_SetString(kMain, kCategory, categories.join(kSep), file);
+        written = true;
+    }
+    // 2. A new sub-category of an existing category: the item first,
+    // every field, counted once whatever `used` says.
+    if (!SubCategoryExists(cat, sub)) {
+        const QStringList keys = sectionKeys(sub, file);
+        const QString value =
+            QStringList{
+                item.maker, item.name, QuantityField(item.quantity, item.unit), QString::number(item.price),
+                item.uri,   u"1"_s}
+                .join(kSep);
+        Ini_SetString(sub, freeItemKey(keys), value, file);
+        QStringList subs = readSubCategories(cat, file);
+        subs << sub;
+        Ini_SetString(kCategory, cat, subs.join(kSep), file);
+        written = true;
+        return;
+    }
+    // 3. The same item again?
+    const int32_t p = ItemSearch(sub, item.maker, item.name, item.quantity, item.unit);
+    if (p < 0) {
+        // 4. A new item of the sub-category.
+        const QStringList keys = sectionKeys(sub, file);
+        GetItemColumn(cat, file);
+        Ini_SetString(sub, freeItemKey(keys),
+                      newItemValue(ItemColumn, item.maker, item.name, item.quantity, item.unit, item.price,
+                                   item.uri, item.used),
+                      file);
+        written = true;
+        return;
+    }
+    // 5. One more use, under the key the item is stored under.
+    const QString key = ItemList[p].Key;
+    QStringList fields = SplitItemValue(Ini_GetString(sub, key, QString(), file));
+    const int32_t count = fields[5].isEmpty() ? 0 : mFormat::TextToLong(fields[5]);
+    if (count == std::numeric_limits<int32_t>::max()) {
+        Raise(vberr::Overflow);
+    }
+    fields[5] = QString::number(count + 1);
+    Ini_SetString(sub, key, fields.join(kSep), file);
+    written = true;
+}
+
+} // namespace
+
 bool ItemAdd(const QString& category, const QString& subCategory, const QString& maker, const QString& name,
              float quantity, const QString& unit, int32_t price, const QString& uri, bool used)
 {
@@ -513,124 +665,17 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
     }
     bool written = false;
     Trap(place(u"ItemAdd"), u"ItemEditor アイテムの追加エラー"_s, [&] {
-        auto refuse = [](const QString& problem) {
-            MsgBox(problem + u"\r\nアイテムファイルには登録しませんでした。"_s,
-                   platform::MsgIcon::Exclamation);
-        };
-        QString problem = NameProblem(NameKind::Category, category);
-        if (problem.isEmpty()) {
-            problem = NameProblem(NameKind::SubCategory, subCategory);
-        }
-        if (!problem.isEmpty()) {
-            refuse(problem);
+        const std::optional<std::pair<QString, QString>> names = itemNames(category, subCategory, file);
+        if (!names) {
             return;
         }
-
-        // Take the names as the file already spells them: the INI layer
-        // ignores letter case, so "other" written as a new category would
-        // overwrite the keys of "Other".
-        QString cat = category;
-        QString sub = subCategory;
-        if (const auto hit = findName(category, file); hit) {
-            if (!hit->isCategory) {
-                refuse(u"カテゴリー「"_s + category + u"」は、すでにサブカテゴリー「"_s + hit->name +
-                       u"」として使われています。"_s);
-                return;
-            }
-            cat = hit->name;
-        }
-        if (const auto hit = findName(subCategory, file); hit) {
-            // A sub-category that is a category or another category's is not
-            // this one's: filed there, goods would turn up in every shop list
-            // (a purchase typed under "その他", a shop kind "ショップ").
-            // Nothing is registered and the form's own record stands.
-            if (hit->isCategory || hit->category != cat) {
-                return;
-            }
-            sub = hit->name;
-        } else if (SameIniName(cat, subCategory)) {
-            refuse(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);
+        const auto& [cat, sub] = *names;
+        const NewItem item{maker, name, quantity, unit, price, uri, used};
+        if (const QString problem = itemProblem(cat, sub, item, file); !problem.isEmpty()) {
+            refuseItem(problem);
             return;
         }
-
-        // The name may stay empty only in a category that does not use it.
-        bool nameRequired = true;
-        if (readCategories(file).contains(cat)) {
-            GetItemColumn(cat, file);
-            nameRequired = ItemColumn[1] == 1;
-        }
-        if (cat == u"ショップ"_s) {
-            problem = NameProblem(NameKind::Shop, name, nameRequired);
-        }
-        if (problem.isEmpty()) {
-            problem = ItemProblem(QString(), sub, maker, name, unit, uri, nameRequired);
-        }
-        if (problem.isEmpty()) {
-            problem =
-                ItemLengthProblem(maker, name, QuantityField(quantity, unit), QString::number(price), uri);
-        }
-        if (!problem.isEmpty()) {
-            refuse(problem);
-            return;
-        }
-
-        {
-            const QStringList categories = readCategories(file);
-            if (!categories.contains(cat)) {
-                problem = listProblem(QStringList(categories) << cat, true);
-            } else if (const QStringList subs = readSubCategories(cat, file); !subs.contains(sub)) {
-                problem = listProblem(QStringList(subs) << sub, false);
-            }
-            if (!problem.isEmpty()) {
-                refuse(problem);
-                return;
-            }
-        }
-
-        // 1. A new category: all six columns, its first sub-category.
-        if (!CategoryExists(cat)) {
-            Ini_SetString(kColumn, cat, u"1<>1<>1<>1<>1<>1"_s, file);
-            Ini_SetString(kCategory, cat, sub, file);
-            QStringList categories = CategoryList;
-            categories << cat;
-            Ini_SetString(kMain, kCategory, categories.join(kSep), file);
-            written = true;
-        }
-        // 2. A new sub-category of an existing category: the item first,
-        // every field, counted once whatever `used` says.
-        if (!SubCategoryExists(cat, sub)) {
-            const QStringList keys = sectionKeys(sub, file);
-            const QString value =
-                QStringList{maker, name, QuantityField(quantity, unit), QString::number(price), uri, u"1"_s}
-                    .join(kSep);
-            Ini_SetString(sub, freeItemKey(keys), value, file);
-            QStringList subs = readSubCategories(cat, file);
-            subs << sub;
-            Ini_SetString(kCategory, cat, subs.join(kSep), file);
-            written = true;
-            return;
-        }
-        // 3. The same item again?
-        const int32_t p = ItemSearch(sub, maker, name, quantity, unit);
-        if (p < 0) {
-            // 4. A new item of the sub-category.
-            const QStringList keys = sectionKeys(sub, file);
-            GetItemColumn(cat, file);
-            Ini_SetString(sub, freeItemKey(keys),
-                          newItemValue(ItemColumn, maker, name, quantity, unit, price, uri, used), file);
-            written = true;
-            return;
-        }
-        // 5. One more use, under the key the item is stored under.
-        const QString key = ItemList[p].Key;
-        QStringList fields = SplitItemValue(Ini_GetString(sub, key, QString(), file));
-        const int32_t count = fields[5].isEmpty() ? 0 : mFormat::TextToLong(fields[5]);
-        if (count == std::numeric_limits<int32_t>::max()) {
-            Raise(vberr::Overflow);
-        }
-        fields[5] = QString::number(count + 1);
-        Ini_SetString(sub, key, fields.join(kSep), file);
-        written = true;
+        writeItem(cat, sub, item, file, written);
     });
     if (notify) {
         tellObserver([&] { g_observer->afterCatalogWrite(file); });

@@ -121,6 +121,84 @@ QByteArray splice(const QByteArray& bytes, qsizetype from, qsizetype to, const Q
 
 } // namespace
 
+namespace
+{
+
+qsizetype skipBlanks(const char* p, qsizetype from, qsizetype to)
+{
+    while (from < to && isBlank(byteAt(p, from))) {
+        ++from;
+    }
+    return from;
+}
+
+qsizetype trimBlanksBefore(const char* p, qsizetype from, qsizetype end)
+{
+    while (end > from && isBlank(byteAt(p, end - 1))) {
+        --end;
+    }
+    return end;
+}
+
+/// Finds the line ends of a buffer: CR LF, LF or a lone CR. The next CR and
+/// LF are searched once each and reused, so a file without any CR costs one
+/// scan.
+class LineBreaks
+{
+public:
+    LineBreaks(const char* p, qsizetype n) : m_p(p), m_n(n) {}
+
+    /// The end of the text of the line starting at `pos`.
+    qsizetype endOf(qsizetype pos)
+    {
+        if (m_nextLf < pos) {
+            m_nextLf = find('\n', pos);
+        }
+        if (m_nextCr < pos) {
+            m_nextCr = find('\r', pos);
+        }
+        return std::min(m_nextLf, m_nextCr);
+    }
+
+    /// The start of the line after the one whose text ends at `eol`.
+    qsizetype after(qsizetype eol) const
+    {
+        if (eol >= m_n) {
+            return eol;
+        }
+        return (m_p[eol] == '\r' && eol + 1 < m_n && m_p[eol + 1] == '\n') ? eol + 2 : eol + 1;
+    }
+
+private:
+    qsizetype find(char c, qsizetype from) const
+    {
+        const void* hit = std::memchr(m_p + from, c, static_cast<size_t>(m_n - from));
+        return hit ? static_cast<const char*>(hit) - m_p : m_n;
+    }
+
+    const char* m_p;
+    qsizetype m_n;
+    qsizetype m_nextLf = -1;
+    qsizetype m_nextCr = -1;
+};
+
+/// The last "]" of a header line starting at s, -1 when it has none; a "]"
+/// that is the trail byte of a character does not count.
+qsizetype closingBracket(const char* p, qsizetype s, qsizetype e)
+{
+    qsizetype closing = -1;
+    for (qsizetype i = s + 1; i < e; ++i) {
+        if (isPair(p, i, e)) {
+            ++i;
+        } else if (p[i] == ']') {
+            closing = i;
+        }
+    }
+    return closing;
+}
+
+} // namespace
+
 IniDocument IniDocument::parse(const QByteArray& bytes)
 {
     IniDocument d;
@@ -134,99 +212,57 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
     // Generous: pages of the reserve that are never used are never touched.
     d.m_lines.reserve(static_cast<size_t>(n / 12 + 16));
 
-    // Lines end in CR LF, LF or a lone CR. The next CR and LF are searched
-    // once each and reused, so a file without any CR costs one scan.
-    qsizetype nextLf = -1;
-    qsizetype nextCr = -1;
-    auto findFrom = [p, n](char c, qsizetype from) {
-        const void* hit = std::memchr(p + from, c, static_cast<size_t>(n - from));
-        return hit ? static_cast<const char*>(hit) - p : n;
-    };
-
+    LineBreaks breaks(p, n);
     qsizetype pos = 0;
     while (pos < n) {
-        if (nextLf < pos) {
-            nextLf = findFrom('\n', pos);
-        }
-        if (nextCr < pos) {
-            nextCr = findFrom('\r', pos);
-        }
-        const qsizetype eol = std::min(nextLf, nextCr);
-        qsizetype next = eol;
-        if (eol < n) {
-            next = (p[eol] == '\r' && eol + 1 < n && p[eol + 1] == '\n') ? eol + 2 : eol + 1;
-        }
-
-        Line line;
-        line.start = pos;
-        line.end = eol;
-        line.next = next;
-
-        qsizetype s = pos;
-        while (s < eol && isBlank(byteAt(p, s))) {
-            ++s;
-        }
-        qsizetype e = eol;
-        while (e > s && isBlank(byteAt(p, e - 1))) {
-            --e;
-        }
-
-        if (s == e || onlyNuls(p, s, e)) {
-            line.kind = Kind::Blank;
-        } else if (p[s] == ';') {
-            line.kind = Kind::Comment;
-        } else {
-            qsizetype closing = -1;
-            if (p[s] == '[') {
-                for (qsizetype i = s + 1; i < e; ++i) {
-                    if (isPair(p, i, e)) {
-                        ++i;
-                    } else if (p[i] == ']') {
-                        closing = i;
-                    }
-                }
-            }
-            if (closing >= 0) {
-                line.kind = Kind::Section;
-                qsizetype ns = s + 1;
-                qsizetype ne = closing;
-                while (ns < ne && isBlank(byteAt(p, ns))) {
-                    ++ns;
-                }
-                while (ne > ns && isBlank(byteAt(p, ne - 1))) {
-                    --ne;
-                }
-                line.nameStart = ns;
-                line.nameEnd = ne;
-            } else {
-                // "=" (0x3D) is never a trail byte, so a plain search is safe.
-                const void* eq = std::memchr(p + s, '=', static_cast<size_t>(e - s));
-                line.nameStart = s;
-                if (eq) {
-                    const qsizetype at = static_cast<const char*>(eq) - p;
-                    qsizetype ne = at;
-                    while (ne > s && isBlank(byteAt(p, ne - 1))) {
-                        --ne;
-                    }
-                    qsizetype vs = at + 1;
-                    while (vs < e && isBlank(byteAt(p, vs))) {
-                        ++vs;
-                    }
-                    line.kind = Kind::Key;
-                    line.nameEnd = ne;
-                    line.valueStart = vs;
-                    line.valueEnd = e;
-                } else {
-                    line.kind = Kind::Bare;
-                    line.nameEnd = e;
-                }
-            }
-        }
-        d.m_lines.push_back(line);
+        const qsizetype eol = breaks.endOf(pos);
+        const qsizetype next = breaks.after(eol);
+        d.m_lines.push_back(scanLine(p, pos, eol, next));
         pos = next;
     }
     d.index();
     return d;
+}
+
+IniDocument::Line IniDocument::scanLine(const char* p, qsizetype pos, qsizetype eol, qsizetype next)
+{
+    Line line;
+    line.start = static_cast<int32_t>(pos);
+    line.end = static_cast<int32_t>(eol);
+    line.next = static_cast<int32_t>(next);
+
+    const qsizetype s = skipBlanks(p, pos, eol);
+    const qsizetype e = trimBlanksBefore(p, s, eol);
+    if (s == e || onlyNuls(p, s, e)) {
+        line.kind = Kind::Blank;
+        return line;
+    }
+    if (p[s] == ';') {
+        line.kind = Kind::Comment;
+        return line;
+    }
+    const qsizetype closing = p[s] == '[' ? closingBracket(p, s, e) : -1;
+    if (closing >= 0) {
+        line.kind = Kind::Section;
+        const qsizetype ns = skipBlanks(p, s + 1, closing);
+        line.nameStart = static_cast<int32_t>(ns);
+        line.nameEnd = static_cast<int32_t>(trimBlanksBefore(p, ns, closing));
+        return line;
+    }
+    line.nameStart = static_cast<int32_t>(s);
+    // "=" (0x3D) is never a trail byte, so a plain search is safe.
+    const void* eq = std::memchr(p + s, '=', static_cast<size_t>(e - s));
+    if (!eq) {
+        line.kind = Kind::Bare;
+        line.nameEnd = static_cast<int32_t>(e);
+        return line;
+    }
+    const qsizetype at = static_cast<const char*>(eq) - p;
+    line.kind = Kind::Key;
+    line.nameEnd = static_cast<int32_t>(trimBlanksBefore(p, s, at));
+    line.valueStart = static_cast<int32_t>(skipBlanks(p, at + 1, e));
+    line.valueEnd = static_cast<int32_t>(e);
+    return line;
 }
 
 void IniDocument::insertSlot(std::vector<Slot>& table, const Slot& slot)
@@ -465,30 +501,37 @@ std::optional<QByteArray> IniDocument::withoutSection(const QByteArray& section)
     return out;
 }
 
-std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits) const
+bool IniDocument::endsCutShort() const
 {
-    // Edits grouped by section (file sections by index, new ones by name) and
-    // by key within a section, the last value of a key winning.
-    struct KeyEdit {
-        QByteArray key;
-        std::optional<QByteArray> value;
-    };
-    struct Group {
-        int section = -1; // index in m_sections, -1 for a section the file lacks
-        QByteArray name;
-        std::vector<KeyEdit> keys;
-    };
-    std::vector<Group> groups;
+    if (m_lines.empty()) {
+        return false;
+    }
+    const Line& last = m_lines.back();
+    return last.next == last.end && last.kind != Kind::Blank;
+}
+
+std::optional<QByteArray> IniDocument::withoutCutLine() const
+{
+    if (!endsCutShort()) {
+        return std::nullopt;
+    }
+    return m_bytes.left(m_lines.back().start);
+}
+
+std::vector<IniDocument::EditGroup> IniDocument::groupEdits(const std::vector<Edit>& edits) const
+{
+    // File sections by index, new ones by name; the last value of a key wins.
+    std::vector<EditGroup> groups;
     auto sameName = [](const QByteArray& a, const QByteArray& b) {
         return foldedEqual(a.constData(), a.size(), b.constData(), b.size());
     };
     for (const Edit& e : edits) {
         const int s = findSection(e.section);
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const EditGroup& grp) {
             return s >= 0 ? grp.section == s : (grp.section < 0 && sameName(grp.name, e.section));
         });
         if (g == groups.end()) {
-            groups.push_back(Group{s, e.section, {}});
+            groups.push_back(EditGroup{s, e.section, {}});
             g = groups.end() - 1;
         }
         auto k = std::find_if(g->keys.begin(), g->keys.end(),
@@ -499,62 +542,57 @@ std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits)
             k->value = e.value;
         }
     }
+    return groups;
+}
 
-    struct Splice {
-        qsizetype from;
-        qsizetype to;
-        QByteArray text;
-    };
-    std::vector<Splice> splices;
-    QByteArray appended;
-    for (const Group& g : groups) {
-        if (g.section < 0) {
-            QByteArray block;
-            for (const KeyEdit& ke : g.keys) {
-                if (ke.value) {
-                    block += ke.key + '=' + *ke.value + "\r\n";
-                }
-            }
-            if (!block.isEmpty()) {
-                appended += '[' + g.name + "]\r\n" + block;
+QByteArray IniDocument::newSectionBlock(const EditGroup& group)
+{
+    QByteArray block;
+    for (const KeyEdit& ke : group.keys) {
+        if (ke.value) {
+            block += ke.key + '=' + *ke.value + "\r\n";
+        }
+    }
+    return block.isEmpty() ? block : '[' + group.name + "]\r\n" + block;
+}
+
+void IniDocument::spliceGroup(const EditGroup& group, std::vector<Splice>& splices) const
+{
+    const Section& sec = m_sections[static_cast<size_t>(group.section)];
+    const int after = lastKeyLine(sec);
+    bool afterTouched = false;
+    QByteArray inserted;
+    for (const KeyEdit& ke : group.keys) {
+        const int li = findKey(group.section, ke.key);
+        if (li < 0) {
+            if (ke.value) {
+                inserted += ke.key + '=' + *ke.value + "\r\n";
             }
             continue;
         }
-        const Section& sec = m_sections[static_cast<size_t>(g.section)];
-        const int after = lastKeyLine(sec);
-        bool afterTouched = false;
-        QByteArray inserted;
-        for (const KeyEdit& ke : g.keys) {
-            const int li = findKey(g.section, ke.key);
-            if (li < 0) {
-                if (ke.value) {
-                    inserted += ke.key + '=' + *ke.value + "\r\n";
-                }
-                continue;
-            }
-            const Line& line = m_lines[static_cast<size_t>(li)];
-            afterTouched = afterTouched || li == after;
-            if (!ke.value) {
-                splices.push_back(Splice{line.start, line.next, QByteArray()});
-                continue;
-            }
-            const QByteArray replacement = lineName(line) + '=' + *ke.value + "\r\n";
-            if (m_bytes.mid(line.start, line.next - line.start) != replacement) {
-                splices.push_back(Splice{line.start, line.next, replacement});
-            }
+        const Line& line = m_lines[static_cast<size_t>(li)];
+        afterTouched = afterTouched || li == after;
+        if (!ke.value) {
+            splices.push_back(Splice{line.start, line.next, QByteArray()});
+            continue;
         }
-        if (!inserted.isEmpty()) {
-            const Line& line = m_lines[static_cast<size_t>(after)];
-            if (line.next == line.end && !afterTouched) {
-                // The last line of the file had no line break.
-                inserted.prepend("\r\n");
-            }
-            splices.push_back(Splice{line.next, line.next, inserted});
+        const QByteArray replacement = lineName(line) + '=' + *ke.value + "\r\n";
+        if (m_bytes.mid(line.start, line.next - line.start) != replacement) {
+            splices.push_back(Splice{line.start, line.next, replacement});
         }
     }
-    if (splices.empty() && appended.isEmpty()) {
-        return std::nullopt;
+    if (!inserted.isEmpty()) {
+        const Line& line = m_lines[static_cast<size_t>(after)];
+        if (line.next == line.end && !afterTouched) {
+            // The last line of the file had no line break.
+            inserted.prepend("\r\n");
+        }
+        splices.push_back(Splice{line.next, line.next, inserted});
     }
+}
+
+QByteArray IniDocument::applySplices(std::vector<Splice> splices, const QByteArray& appended) const
+{
     // Insertions sit at the end of a line whose own edit (if any) covers the
     // line up to that point, so ordering by start keeps every edit apart.
     std::stable_sort(splices.begin(), splices.end(),
@@ -575,6 +613,23 @@ std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits)
         out += appended;
     }
     return out;
+}
+
+std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits) const
+{
+    std::vector<Splice> splices;
+    QByteArray appended;
+    for (const EditGroup& g : groupEdits(edits)) {
+        if (g.section < 0) {
+            appended += newSectionBlock(g);
+        } else {
+            spliceGroup(g, splices);
+        }
+    }
+    if (splices.empty() && appended.isEmpty()) {
+        return std::nullopt;
+    }
+    return applySplices(std::move(splices), appended);
 }
 
 int IniDocument::lastKeyLine(const Section& sec) const

@@ -73,6 +73,10 @@ public:
     /// early and hide every section after it.
     QList<QByteArray> sectionNames() const;
 
+    /// True when the last line has no line break and is not blank: the file
+    /// ends in the middle of a line.
+    bool endsCutShort() const;
+
     // Edits give the new file content, or nothing when the file stays as it is.
     // Changed and new lines are written with CR LF; all other bytes stay.
 
@@ -84,6 +88,9 @@ public:
     std::optional<QByteArray> withoutKey(const QByteArray& section, const QByteArray& key) const;
     /// Removes every section of that name with all its lines.
     std::optional<QByteArray> withoutSection(const QByteArray& section) const;
+
+    /// The file without its unfinished last line (see endsCutShort).
+    std::optional<QByteArray> withoutCutLine() const;
 
     /// One change of a batch: the key set to `value`, or removed when it has none.
     struct Edit {
@@ -124,6 +131,33 @@ private:
         int section = -1; // section index (key table) or -1 for empty slot
         int line = -1;
     };
+
+    // The steps of withEdits.
+    struct KeyEdit {
+        QByteArray key;
+        std::optional<QByteArray> value;
+    };
+    struct EditGroup {
+        int section = -1; // index in m_sections, -1 for a section the file lacks
+        QByteArray name;
+        std::vector<KeyEdit> keys;
+    };
+    struct Splice {
+        qsizetype from;
+        qsizetype to;
+        QByteArray text;
+    };
+    /// The edits by section and, within one, by key, the last value of a
+    /// key winning.
+    std::vector<EditGroup> groupEdits(const std::vector<Edit>& edits) const;
+    /// A section the file lacks, with its new keys; empty when it gets none.
+    static QByteArray newSectionBlock(const EditGroup& group);
+    /// The changes of a section the file has.
+    void spliceGroup(const EditGroup& group, std::vector<Splice>& splices) const;
+    QByteArray applySplices(std::vector<Splice> splices, const QByteArray& appended) const;
+
+    /// One line of the file, its kind and the places of its name and value.
+    static Line scanLine(const char* p, qsizetype pos, qsizetype eol, qsizetype next);
 
     int findSection(const QByteArray& name) const;
     int findKey(int section, const QByteArray& name) const;

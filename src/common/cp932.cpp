@@ -1,7 +1,10 @@
 #include "cp932.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
+#include <optional>
 
 namespace
 {
@@ -57,11 +60,16 @@ int utf8SequenceLength(unsigned char c)
     return 1;
 }
 
-// Runs iconv over the whole input. On an unconvertible sequence, appends
-// `replacement` and skips `skip(input)` bytes. Returns false on a broken descriptor.
-template <typename Skip>
-bool convert(Converter& conv, const QByteArray& input, QByteArray& output, const QByteArray& replacement,
-             Skip skip)
+// What stands for an unconvertible sequence, and how many input bytes it takes.
+struct Substitute {
+    QByteArray text;
+    size_t skip = 1;
+};
+
+// Runs iconv over the whole input. On an unconvertible sequence, appends what
+// `substitute(in, inLeft)` gives and skips its bytes. Returns false on a
+// broken descriptor.
+template <typename F> bool convert(Converter& conv, const QByteArray& input, QByteArray& output, F substitute)
 {
     if (!conv.valid()) {
         return false;
@@ -84,8 +92,9 @@ bool convert(Converter& conv, const QByteArray& input, QByteArray& output, const
             continue;
         }
         // EILSEQ or EINVAL (an incomplete sequence at the end): substitute and skip.
-        output.append(replacement);
-        const size_t n = std::min(inLeft, static_cast<size_t>(skip(static_cast<unsigned char>(*in), inLeft)));
+        const Substitute sub = substitute(static_cast<const char*>(in), inLeft);
+        output.append(sub.text);
+        const size_t n = std::min(inLeft, std::max<size_t>(sub.skip, 1));
         in += n;
         inLeft -= n;
         iconv(conv.handle(), nullptr, nullptr, nullptr, nullptr);
@@ -95,6 +104,45 @@ bool convert(Converter& conv, const QByteArray& input, QByteArray& output, const
     iconv(conv.handle(), nullptr, nullptr, &out, &outLeft);
     output.append(buffer, static_cast<qsizetype>(sizeof(buffer) - outLeft));
     return true;
+}
+
+// The single bytes that glibc's CP932 leaves out and Windows maps (to
+// U+0080 and to code points of the private use area), in UTF-8.
+struct SingleByte {
+    unsigned char byte;
+    const char* utf8;
+};
+constexpr SingleByte kWindowsSingleBytes[] = {
+    {0x80, "\xC2\x80"},     // U+0080
+    {0xA0, "\xEF\xA3\xB0"}, // U+F8F0
+    {0xFD, "\xEF\xA3\xB1"}, // U+F8F1
+    {0xFE, "\xEF\xA3\xB2"}, // U+F8F2
+    {0xFF, "\xEF\xA3\xB3"}, // U+F8F3
+};
+
+// The Windows mapping of a CP932 byte that iconv refused, or U+FFFD.
+Substitute decodedSingleByte(const char* in, size_t)
+{
+    const auto c = static_cast<unsigned char>(*in);
+    for (const SingleByte& s : kWindowsSingleBytes) {
+        if (s.byte == c) {
+            return Substitute{QByteArray(s.utf8), 1};
+        }
+    }
+    return Substitute{QByteArrayLiteral("\xEF\xBF\xBD"), 1};
+}
+
+// The byte of a character iconv refused that Windows writes as one byte;
+// nothing for any other character.
+std::optional<Substitute> encodedSingleByte(const char* in, size_t inLeft)
+{
+    for (const SingleByte& s : kWindowsSingleBytes) {
+        const size_t n = std::strlen(s.utf8);
+        if (inLeft >= n && std::memcmp(in, s.utf8, n) == 0) {
+            return Substitute{QByteArray(1, static_cast<char>(s.byte)), n};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,8 +157,12 @@ QByteArray encode(const QString& text)
     }
     QByteArray out;
     const QByteArray utf8 = text.toUtf8();
-    if (!convert(toCp932(), utf8, out, QByteArrayLiteral("?"),
-                 [](unsigned char c, size_t) { return utf8SequenceLength(c); })) {
+    const auto substitute = [](const char* in, size_t inLeft) {
+        return encodedSingleByte(in, inLeft)
+            .value_or(Substitute{QByteArrayLiteral("?"),
+                                 static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)))});
+    };
+    if (!convert(toCp932(), utf8, out, substitute)) {
         return text.toLatin1();
     }
     return out;
@@ -122,10 +174,9 @@ QString decode(const QByteArray& bytes)
         return {};
     }
     QByteArray out;
-    // U+FFFD in UTF-8; a lead byte takes its trail byte along only when that
-    // trail byte is not itself a line or field delimiter.
-    if (!convert(fromCp932(), bytes, out, QByteArrayLiteral("\xEF\xBF\xBD"),
-                 [](unsigned char, size_t) { return 1; })) {
+    // A refused byte stands alone (U+FFFD unless Windows maps it), so a lead
+    // byte never takes a line or field delimiter along as its trail byte.
+    if (!convert(fromCp932(), bytes, out, decodedSingleByte)) {
         return QString::fromLatin1(bytes);
     }
     return QString::fromUtf8(out);
@@ -149,9 +200,13 @@ bool canEncode(const QString& text)
     QByteArray out;
     bool ok = true;
     const QByteArray utf8 = text.toUtf8();
-    convert(toCp932(), utf8, out, QByteArray(), [&ok](unsigned char c, size_t) {
+    convert(toCp932(), utf8, out, [&ok](const char* in, size_t inLeft) {
+        if (std::optional<Substitute> single = encodedSingleByte(in, inLeft)) {
+            return *single;
+        }
         ok = false;
-        return utf8SequenceLength(c);
+        return Substitute{QByteArray(),
+                          static_cast<size_t>(utf8SequenceLength(static_cast<unsigned char>(*in)))};
     });
     return ok;
 }

@@ -15,7 +15,9 @@ namespace cp932
 /// functions write it.
 QByteArray encode(const QString& text);
 
-/// Decodes bytes; a byte sequence that is not valid CP932 becomes U+FFFD.
+/// Decodes bytes; a byte sequence that is not valid CP932 becomes U+FFFD. The
+/// single bytes 0x80, 0xA0 and 0xFD to 0xFF read as Windows reads them
+/// (U+0080, U+F8F0, U+F8F1 to U+F8F3), and encode() writes those back.
 QString decode(const QByteArray& bytes);
 
 /// True when every character of the text survives encode() unchanged in meaning.

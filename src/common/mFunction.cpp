@@ -1,8 +1,10 @@
 #include "mFunction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,6 +32,47 @@ QString GetMyDocumentsFolder(QObject* owner)
         return {};
     }
     return folder;
+}
+
+QString GetPicturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
+    }
+    const QString documents = GetMyDocumentsFolder();
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+namespace
+{
+const QStringList& photoExtensions()
+{
+    static const QStringList kinds{u"jpg"_s, u"jpeg"_s, u"gif"_s, u"png"_s, u"bmp"_s};
+    return kinds;
+}
+} // namespace
+
+QString PhotoFilter()
+{
+    QStringList patterns;
+    for (const QString& kind : photoExtensions()) {
+        patterns << u"*."_s + kind;
+    }
+    return u"画像ファイル("_s + patterns.join(u' ') + u")|"_s + patterns.join(u';');
+}
+
+bool IsPhotoKind(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= 0 && photoExtensions().contains(name.mid(dot + 1).toLower());
+}
+
+QString PhotoKindRefused()
+{
+    return u"指定したファイルは、対応していないファイルです。\n対応している画像の種類は "_s +
+           photoExtensions().join(u", "_s) + u" です。"_s;
 }
 
 QString GetLogonUserName()

@@ -16,6 +16,19 @@ namespace mFunction
 /// their argument; Qt needs no window to find the folder.
 QString GetMyDocumentsFolder(QObject* owner = nullptr);
 
+/// Where a photo picker starts when no folder was used before: the user's
+/// pictures folder, else the documents folder, else the home folder.
+QString GetPicturesFolder();
+
+/// The photo kinds the pickers accept (jpg, jpeg, gif, png, bmp): what Qt's
+/// image reader and the web view both show on this platform.
+/// The open-file dialog's filter for those kinds (description and patterns).
+QString PhotoFilter();
+/// Whether the file's extension is one of the accepted kinds (any case).
+bool IsPhotoKind(const QString& path);
+/// The message for a refused file, naming the kinds that are accepted.
+QString PhotoKindRefused();
+
 /// The login name of the current user (the password database entry of the
 /// real user id, else $USER or $LOGNAME), cut to 255 characters.
 QString GetLogonUserName();

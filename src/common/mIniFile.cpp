@@ -4,13 +4,27 @@
 #include "IniCache.h"
 #include "IniDocument.h"
 #include "StoredFile.h"
+#include "StoredPath.h"
 #include "Trap.h"
 #include "VbError.h"
 #include "cp932.h"
 #include "mFileOperation.h"
 #include "mFormat.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -131,10 +145,72 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     return v;
 }
 
-/// Applies one edit and saves the file atomically; false when the file
-/// cannot be read or written (nothing is changed then).
+// How long a writer waits for another to finish its save of the same folder.
+constexpr std::chrono::milliseconds kLockWait{5000};
+constexpr std::chrono::milliseconds kLockPoll{2};
+
+/// The lock every writer of the INI layer holds from its read of the file to
+/// the rename of the new content, so that two writers (two windows, the
+/// program and a tool) never save edits made to the same old content. It is
+/// taken on the folder of the file a save replaces, since the rename gives
+/// the file itself a new inode; other processes of the system take it too.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString& file)
+    {
+        // The folder the save writes into, found as the save finds it.
+        const QString target = AtomicFile::saveTarget(ResolvePathForWrite(file));
+        const QString saved = target.isEmpty() ? file : target;
+        const QByteArray folder = QFile::encodeName(QFileInfo(saved).absolutePath());
+        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            // A missing folder: the save fails by itself, and nobody else can
+            // be saving there.
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                // A file system without locks: the write goes on unguarded.
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                m_timedOut = true;
+                return;
+            }
+            std::this_thread::sleep_for(kLockPoll);
+        }
+    }
+    ~WriteLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    /// False when another writer held the folder too long.
+    bool held() const { return !m_timedOut; }
+
+private:
+    int m_fd = -1;
+    bool m_timedOut = false;
+};
+
+/// Applies one edit to the file as it is now and saves it atomically, under
+/// the write lock; false when the file cannot be read or written (nothing is
+/// changed then).
 bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(const IniDocument&)>& edit)
 {
+    const WriteLock lock(file);
+    if (!lock.held()) {
+        return false;
+    }
+    // Another writer may have saved since this process last read the file:
+    // the edit goes into what is on the disk now.
+    IniCache::forget(file);
     const IniCache::Snapshot snap = IniCache::document(file);
     if (snap.state == IniCache::State::Unreadable) {
         // Never replace a file whose content could not be read.
@@ -195,6 +271,34 @@ template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& bod
         }
     }
     return !err;
+}
+
+struct QuietPaths {
+    std::mutex mutex;
+    QSet<QString> files;
+    QSet<QString> folders;
+};
+
+QuietPaths& quietPaths()
+{
+    static QuietPaths q;
+    return q;
+}
+
+QString absolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+/// The trap of the writers and deleters: silent for a file the user already
+/// knows is not saved.
+template <typename F>
+bool TrapWrite(const QString& file, const QString& place, const QString& message, F&& body)
+{
+    if (Ini_WriteFailuresQuiet(file)) {
+        return TrapLogOnly(place, std::forward<F>(body));
+    }
+    return Trap(place, message, std::forward<F>(body));
 }
 
 std::vector<IniDocument::Edit> toBatch(const QList<IniEdit>& edits)
@@ -290,7 +394,7 @@ void Ini_SetString(const QString& section, const QString& key, const QString& va
 {
     const QString place =
         u"Ini_SetString("_s + section + u", "_s + key + u", "_s + value + u", "_s + file + u")"_s;
-    Trap(place, kSetError, [&] { writeValue(section, key, value, file); });
+    TrapWrite(file, place, kSetError, [&] { writeValue(section, key, value, file); });
 }
 
 void Ini_SetLng(const QString& section, const QString& key, int32_t value, const QString& file)
@@ -298,20 +402,20 @@ void Ini_SetLng(const QString& section, const QString& key, int32_t value, const
     const QString text = QString::number(value);
     const QString place =
         u"Ini_SetLng("_s + section + u", "_s + key + u", "_s + text + u", "_s + file + u")"_s;
-    Trap(place, kSetError, [&] { writeValue(section, key, text, file); });
+    TrapWrite(file, place, kSetError, [&] { writeValue(section, key, text, file); });
 }
 
 void Ini_SetBool(const QString& section, const QString& key, bool value, const QString& file)
 {
     const QString text = boolText(value);
     const QString place = u"Ini_SetBool("_s + section + u","_s + key + u","_s + text + u","_s + file + u")"_s;
-    Trap(place, kSetError, [&] { writeValue(section, key, text, file); });
+    TrapWrite(file, place, kSetError, [&] { writeValue(section, key, text, file); });
 }
 
 bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
 {
     const QString place = u"Ini_SetKeys("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
-    return Trap(place, kSetError, [&] {
+    return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         if (!rewrite(file, [&](const IniDocument& doc) { return doc.withEdits(batch); })) {
@@ -323,11 +427,12 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
 bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
 {
     const QString place = u"Ini_WriteNew("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
-    return Trap(place, kSetError, [&] {
+    return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         const std::optional<QByteArray> bytes = IniDocument().withEdits(batch);
-        if (StoredFile::isReadOnly(file)) {
+        const WriteLock lock(file);
+        if (!lock.held() || StoredFile::isReadOnly(file)) {
             Raise(vberr::SaveError);
         }
         IniCache::forget(file);
@@ -340,7 +445,7 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
 int32_t Ini_DelSection(const QString& section, const QString& file)
 {
     const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;
-    const bool ok = Trap(place, kDelSectionError, [&] {
+    const bool ok = TrapWrite(file, place, kDelSectionError, [&] {
         requireFileName(file);
         const QByteArray sec = nameBytes(section);
         if (!rewrite(file, [&](const IniDocument& doc) { return doc.withoutSection(sec); })) {
@@ -353,7 +458,7 @@ int32_t Ini_DelSection(const QString& section, const QString& file)
 int32_t Ini_DelKey(const QString& section, const QString& key, const QString& file)
 {
     const QString place = u"Ini_DelKey("_s + section + u", "_s + key + u", "_s + file + u")"_s;
-    const bool ok = Trap(place, kDelKeyError, [&] {
+    const bool ok = TrapWrite(file, place, kDelKeyError, [&] {
         requireFileName(file);
         const QByteArray sec = nameBytes(section);
         const QByteArray k = nameBytes(key);
@@ -362,6 +467,73 @@ int32_t Ini_DelKey(const QString& section, const QString& key, const QString& fi
         }
     });
     return ok ? 1 : 0;
+}
+
+void Ini_QuietWriteFailures(const QString& file)
+{
+    QuietPaths& q = quietPaths();
+    const std::lock_guard lock(q.mutex);
+    q.files.insert(absolute(file));
+}
+
+void Ini_QuietWriteFailuresIn(const QString& folder)
+{
+    QuietPaths& q = quietPaths();
+    const std::lock_guard lock(q.mutex);
+    q.folders.insert(absolute(folder));
+}
+
+bool Ini_WriteFailuresQuiet(const QString& file)
+{
+    QuietPaths& q = quietPaths();
+    const std::lock_guard lock(q.mutex);
+    if (q.files.isEmpty() && q.folders.isEmpty()) {
+        return false;
+    }
+    const QString path = absolute(file);
+    if (q.files.contains(path)) {
+        return true;
+    }
+    return path.endsWith(u".ini"_s, Qt::CaseInsensitive) && q.folders.contains(QFileInfo(path).path());
+}
+
+void Ini_ClearQuietWriteFailures()
+{
+    QuietPaths& q = quietPaths();
+    const std::lock_guard lock(q.mutex);
+    q.files.clear();
+    q.folders.clear();
+}
+
+IniFileState Ini_FileState(const QString& file)
+{
+    IniCache::forget(file);
+    const IniCache::Snapshot snap = IniCache::document(file);
+    switch (snap.state) {
+    case IniCache::State::Missing:
+        return IniFileState::Missing;
+    case IniCache::State::Unreadable:
+        return IniFileState::Unreadable;
+    case IniCache::State::Present:
+        break;
+    }
+    return snap.doc->endsCutShort() ? IniFileState::CutShort : IniFileState::Whole;
+}
+
+bool Ini_IsReadOnly(const QString& file)
+{
+    return StoredFile::isReadOnly(file);
+}
+
+bool Ini_DropCutLine(const QString& file)
+{
+    const QString place = u"Ini_DropCutLine("_s + file + u")"_s;
+    return TrapLogOnly(place, [&] {
+        requireFileName(file);
+        if (!rewrite(file, [](const IniDocument& doc) { return doc.withoutCutLine(); })) {
+            Raise(vberr::SaveError);
+        }
+    });
 }
 
 int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QString& file)

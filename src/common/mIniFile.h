@@ -13,6 +13,11 @@
 /// No procedure raises an error to its caller: a failure is written to
 /// Error.log with the call and its arguments, the readers, writers and
 /// deleters show one critical message, and the failure result is returned.
+///
+/// Every write re-reads the file and saves it under a lock that all writers
+/// of this layer take (in this process and in others), so two writers of one
+/// file (two windows, the program and a tool) lose no key. A writer kept
+/// waiting for seconds by another fails as a failed write.
 namespace mIniFile
 {
 
@@ -53,6 +58,36 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
 /// is written; a read-only file is not replaced. On failure the call is
 /// logged, the writers' message shown, the old file kept and false returned.
 bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file);
+
+/// From now on a failed write of the INI file `file` is logged without a
+/// message: the user has been told once that its settings are not saved.
+void Ini_QuietWriteFailures(const QString& file);
+/// The same for every "*.ini" file directly in `folder`.
+void Ini_QuietWriteFailuresIn(const QString& folder);
+/// True when a failed write of `file` shows no message.
+bool Ini_WriteFailuresQuiet(const QString& file);
+/// Every failed write shows its message again.
+void Ini_ClearQuietWriteFailures();
+
+/// What is found of a settings file before it is read.
+enum class IniFileState {
+    Missing,
+    Whole,
+    /// Its last line has no line break: the file ends in the middle of a line,
+    /// as a save cut short leaves it.
+    CutShort,
+    /// It exists but cannot be read (a folder, no permission, a read error).
+    Unreadable,
+};
+IniFileState Ini_FileState(const QString& file);
+
+/// True when the file exists and cannot be replaced (read-only).
+bool Ini_IsReadOnly(const QString& file);
+
+/// Rewrites a cut-short file without its unfinished last line, all other
+/// bytes kept; true when the file ends in a whole line afterwards. A failure
+/// is logged without a message.
+bool Ini_DropCutLine(const QString& file);
 
 /// A value is one line: every line break (CR LF, CR or LF) becomes the
 /// system's joiner "<>", as Ini_SetString writes it. Multi-line texts (memos)

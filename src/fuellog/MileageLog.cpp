@@ -322,91 +322,119 @@ float MileageLog::CalcDistance(const QString& mode, int32_t i)
 
 bool MileageLog::LogCalculate()
 {
-    const QString& file = m_logFile;
     QList<mIniFile::IniEdit> edits;
     bool empty = false;
     const std::optional<ErrObject> err = CatchFailure([&] {
-        QStringList names;
-        m_logCount = RecordLog::EnumRecords(file, names);
-        if (m_logCount == 0) {
-            m_sections.clear();
-            empty = true;
+        const std::optional<QStringList> dates = orderRecords();
+        empty = !dates;
+        if (empty) {
             return;
         }
-        if (m_logCount < 0) {
-            // The arrays cannot be sized to a failed enumeration.
-            Raise(vberr::SubscriptOutOfRange);
-        }
-        QStringList dates;
-        m_sections = RecordLog::OrderByDate(names, file, &dates);
-        m_entries = QList<Entry>(m_logCount);
-        // The pass's own arrays: what each record says was typed.
-        QStringList distance(m_logCount);
-        QStringList inputPrice(m_logCount);
-        QStringList decimal(m_logCount);
         edits.reserve(static_cast<qsizetype>(m_logCount) * 8);
-
         for (int32_t i = 0; i < m_logCount; ++i) {
-            const QString& s = m_sections.at(i);
-            Entry& e = m_entries[i];
-            e.Dates = dates.at(i);
-            distance[i] = Ini_GetString(s, u"Distance"_s, QString(), file);
-            e.Od = singleOrRaise(s, u"Od"_s, file);
-            e.Trip = singleOrRaise(s, u"Trip"_s, file);
-
-            // Od(i - 1) is already the recomputed odometer of the record before.
-            const QString& d = distance.at(i);
-            if (d.isEmpty()) {
-                // Converted records say nothing about what was typed.
-                if (e.Od != 0) {
-                    if (e.Trip == 0) {
-                        e.Trip = CalcDistance(u"Od"_s, i);
-                    }
-                } else {
-                    e.Od = CalcDistance(u"Trip"_s, i);
-                }
-            } else if (d == u"Od"_s) {
-                e.Trip = CalcDistance(u"Od"_s, i);
-            } else if (d == u"Trip"_s) {
-                e.Od = CalcDistance(u"Trip"_s, i);
-            }
-            edits.append(edit(s, u"Distance"_s, d));
-            edits.append(edit(s, u"Od"_s, mFormat::SingleToText(e.Od)));
-            edits.append(edit(s, u"Trip"_s, mFormat::SingleToText(e.Trip)));
-
-            e.Amount = singleOrRaise(s, u"Amount"_s, file);
-            e.Mileage = MileageCalc::Economy(e.Trip, e.Amount);
-            edits.append(edit(s, u"Mileage"_s, mFormat::SingleToText(e.Mileage)));
-
-            inputPrice[i] = Ini_GetString(s, u"InputPrice"_s, u"Total"_s, file);
-            decimal[i] = Ini_GetString(s, u"Decimal"_s, u"Intact"_s, file);
-            e.Price = Ini_GetLng(s, u"Price"_s, 0, file);
-            e.UnitPrice = singleOrRaise(s, u"UnitPrice"_s, file);
-            const MileageCalc::PricePair pair = MileageCalc::CalculatePrice(inputPrice.at(i), decimal.at(i),
-                                                                            e.Amount, {e.Price, e.UnitPrice});
-            e.Price = pair.Price;
-            e.UnitPrice = pair.UnitPrice;
-            edits.append(edit(s, u"InputPrice"_s, inputPrice.at(i)));
-            edits.append(edit(s, u"Decimal"_s, decimal.at(i)));
-            edits.append(edit(s, u"Price"_s, QString::number(e.Price)));
-            edits.append(edit(s, u"UnitPrice"_s, mFormat::SingleToText(e.UnitPrice)));
-
-            e.Gas = Ini_GetString(s, u"Gas"_s, kUnknown, file);
-            e.GS = Ini_GetString(s, u"GS"_s, kUnknown, file);
-            e.Memo = Ini_GetString(s, u"Memo"_s, QString(), file);
-            const QStringList additives = ReadFuelAdd(file, s);
-            e.FuelCount = static_cast<int32_t>(additives.size());
-            e.FuelAdd = additives.join(u"$$"_s);
+            m_entries[i].Dates = dates->at(i);
+            recalculateDistance(i, edits);
+            recalculatePrice(i, edits);
+            readTexts(i);
         }
     });
     if (empty) {
         return false;
     }
+    return finishCalculation(edits, err);
+}
+
+std::optional<QStringList> MileageLog::orderRecords()
+{
+    QStringList names;
+    m_logCount = RecordLog::EnumRecords(m_logFile, names);
+    if (m_logCount == 0) {
+        m_sections.clear();
+        return std::nullopt;
+    }
+    if (m_logCount < 0) {
+        // The arrays cannot be sized to a failed enumeration.
+        Raise(vberr::SubscriptOutOfRange);
+    }
+    QStringList dates;
+    m_sections = RecordLog::OrderByDate(names, m_logFile, &dates);
+    m_entries = QList<Entry>(m_logCount);
+    return dates;
+}
+
+void MileageLog::recalculateDistance(int32_t i, QList<mIniFile::IniEdit>& edits)
+{
+    const QString& file = m_logFile;
+    const QString& s = m_sections.at(i);
+    Entry& e = m_entries[i];
+    // What the record says was typed.
+    const QString d = Ini_GetString(s, u"Distance"_s, QString(), file);
+    e.Od = singleOrRaise(s, u"Od"_s, file);
+    e.Trip = singleOrRaise(s, u"Trip"_s, file);
+
+    // Od(i - 1) is already the recomputed odometer of the record before.
+    if (d.isEmpty()) {
+        // Converted records say nothing about what was typed.
+        if (e.Od != 0) {
+            if (e.Trip == 0) {
+                e.Trip = CalcDistance(u"Od"_s, i);
+            }
+        } else {
+            e.Od = CalcDistance(u"Trip"_s, i);
+        }
+    } else if (d == u"Od"_s) {
+        e.Trip = CalcDistance(u"Od"_s, i);
+    } else if (d == u"Trip"_s) {
+        e.Od = CalcDistance(u"Trip"_s, i);
+    }
+    edits.append(edit(s, u"Distance"_s, d));
+    edits.append(edit(s, u"Od"_s, mFormat::SingleToText(e.Od)));
+    edits.append(edit(s, u"Trip"_s, mFormat::SingleToText(e.Trip)));
+
+    e.Amount = singleOrRaise(s, u"Amount"_s, file);
+    e.Mileage = MileageCalc::Economy(e.Trip, e.Amount);
+    edits.append(edit(s, u"Mileage"_s, mFormat::SingleToText(e.Mileage)));
+}
+
+void MileageLog::recalculatePrice(int32_t i, QList<mIniFile::IniEdit>& edits)
+{
+    const QString& file = m_logFile;
+    const QString& s = m_sections.at(i);
+    Entry& e = m_entries[i];
+    const QString inputPrice = Ini_GetString(s, u"InputPrice"_s, u"Total"_s, file);
+    const QString decimal = Ini_GetString(s, u"Decimal"_s, u"Intact"_s, file);
+    e.Price = Ini_GetLng(s, u"Price"_s, 0, file);
+    e.UnitPrice = singleOrRaise(s, u"UnitPrice"_s, file);
+    const MileageCalc::PricePair pair =
+        MileageCalc::CalculatePrice(inputPrice, decimal, e.Amount, {e.Price, e.UnitPrice});
+    e.Price = pair.Price;
+    e.UnitPrice = pair.UnitPrice;
+    edits.append(edit(s, u"InputPrice"_s, inputPrice));
+    edits.append(edit(s, u"Decimal"_s, decimal));
+    edits.append(edit(s, u"Price"_s, QString::number(e.Price)));
+    edits.append(edit(s, u"UnitPrice"_s, mFormat::SingleToText(e.UnitPrice)));
+}
+
+void MileageLog::readTexts(int32_t i)
+{
+    const QString& file = m_logFile;
+    const QString& s = m_sections.at(i);
+    Entry& e = m_entries[i];
+    e.Gas = Ini_GetString(s, u"Gas"_s, kUnknown, file);
+    e.GS = Ini_GetString(s, u"GS"_s, kUnknown, file);
+    e.Memo = Ini_GetString(s, u"Memo"_s, QString(), file);
+    const QStringList additives = ReadFuelAdd(file, s);
+    e.FuelCount = static_cast<int32_t>(additives.size());
+    e.FuelAdd = additives.join(u"$$"_s);
+}
+
+bool MileageLog::finishCalculation(const QList<mIniFile::IniEdit>& edits, const std::optional<ErrObject>& err)
+{
     // One rewrite for the whole pass; after a failure it still holds the
     // records before the failing one and what was worked out for it, as the
     // key-by-key writes of the Windows program left them.
     if (!edits.isEmpty()) {
-        Ini_SetKeys(edits, file);
+        Ini_SetKeys(edits, m_logFile);
     }
     if (err) {
         ReportFailure(u"cMileage.LogCalculate"_s, u"燃費ログ再計算エラー"_s, *err);

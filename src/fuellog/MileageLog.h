@@ -4,8 +4,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/VbError.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+namespace mIniFile
+{
+struct IniEdit;
+}
 
 namespace fuellog
 {
@@ -208,6 +216,18 @@ private:
         QString FuelAdd;
         int32_t FuelCount = 0;
     };
+
+    // The steps of LogCalculate.
+    /// Counts and orders the records; their dates in that order, nothing
+    /// when the log has none.
+    std::optional<QStringList> orderRecords();
+    /// Odometer, trip and economy of record i from what was typed.
+    void recalculateDistance(int32_t i, QList<mIniFile::IniEdit>& edits);
+    /// Price and unit price of record i by its input mode and rounding.
+    void recalculatePrice(int32_t i, QList<mIniFile::IniEdit>& edits);
+    void readTexts(int32_t i);
+    /// Saves the pass and works out the labels; reports a failure of the pass.
+    bool finishCalculation(const QList<mIniFile::IniEdit>& edits, const std::optional<ErrObject>& err);
 
     const Entry& entry(int32_t i) const;
     float average(float Entry::*field) const;

@@ -4,6 +4,7 @@
 
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
+#include "common/mIniFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -87,6 +88,8 @@ bool ClaimInstance()
     case shell::InstanceLockResult::FolderNotWritable:
         MsgBox(u"プログラムフォルダ\n"_s + ProgramFolder() + u"\nに書き込めません。設定は保存されません。"_s,
                platform::MsgIcon::Exclamation);
+        // Said once: every settings file of the folder would fail again.
+        mIniFile::Ini_QuietWriteFailuresIn(ProgramFolder());
         return true;
     }
     return true;

@@ -26,6 +26,42 @@ namespace
 
 std::unique_ptr<QLockFile> g_instanceLock;
 
+/// Before anything is read: a settings file that cannot be read, ends in the
+/// middle of a line or cannot be saved is said once, and its later failed
+/// writes show nothing more.
+void CheckSettingsFile()
+{
+    const QString named = u"設定ファイル\n"_s + SettingsFile + u"\n"_s;
+    const QString notSaved = u"設定は保存されません。"_s;
+    switch (Ini_FileState(SettingsFile)) {
+    case IniFileState::Missing:
+    case IniFileState::Whole:
+        break;
+    case IniFileState::Unreadable:
+        // Never replaced: the INI layer keeps a file it could not read.
+        MsgBox(named + u"を読み込めません。既定の設定で起動します。"_s + notSaved,
+               platform::MsgIcon::Exclamation);
+        Ini_QuietWriteFailures(SettingsFile);
+        return;
+    case IniFileState::CutShort:
+        // The unfinished last line goes before anything reads it, so a value
+        // cut in two is neither taken nor saved again.
+        if (Ini_DropCutLine(SettingsFile)) {
+            MsgBox(named + u"は途中で切れていました。欠けていた設定には既定の値を使います。"_s,
+                   platform::MsgIcon::Exclamation);
+        } else {
+            MsgBox(named + u"は途中で切れています。欠けている設定には既定の値を使います。"_s + notSaved,
+                   platform::MsgIcon::Exclamation);
+            Ini_QuietWriteFailures(SettingsFile);
+        }
+        return;
+    }
+    if (Ini_IsReadOnly(SettingsFile) && !Ini_WriteFailuresQuiet(SettingsFile)) {
+        MsgBox(named + u"は読み取り専用です。"_s + notSaved, platform::MsgIcon::Exclamation);
+        Ini_QuietWriteFailures(SettingsFile);
+    }
+}
+
 /// Start-up step 5: the data folder.
 void ResolveDataFolder()
 {
@@ -72,6 +108,7 @@ std::optional<int> StartUp(const std::function<QStringList()>& installedFonts)
         SettingsFile = ProgramFolder() + u"/Rovana.ini"_s;
         // A save that a crash interrupted leaves its temporary file behind.
         AtomicFile::removeLeftovers(ProgramFolder());
+        CheckSettingsFile();
 
         QString xmlFolder = ProgramFolder() + u"/xml/CarSensorAPI"_s;
         MakeFolder(xmlFolder);
@@ -285,8 +322,12 @@ MainLayout ComputeLayout(int32_t skinSize, int32_t innerWidth, int32_t innerHeig
     l.line2Y = h + 60;
     l.tabMain = TwipsRect{0, h + 100, innerWidth - 60, tabHeight};
     l.ticker = TwipsRect{0, l.tabMain.Top + tabHeight, innerWidth, TickerBandHeight};
-    l.content =
-        TwipsRect{1960, h + 100 + tabHeight + tickerHeight, innerWidth - 2000, innerHeight - l.bottomReserve};
+    // A strip or band taller than its design height pushes the content down
+    // and takes the same from its height, so the content still ends at the
+    // bottom of the inner area.
+    const int32_t taller = (tabHeight - TabStripHeight) + (tickerHeight - TickerBandHeight);
+    l.content = TwipsRect{1960, h + 100 + tabHeight + tickerHeight, innerWidth - 2000,
+                          innerHeight - l.bottomReserve - taller};
     l.sideBar = TwipsRect{30, l.content.Top, 1900, l.content.Height};
     return l;
 }

@@ -258,8 +258,10 @@ QString HistoryCaption(int32_t index, const QString& path);
 void SetTickerSetting();
 
 /// The main window's frame, computed from the icon size and the inner size
-/// (all twips). The tab strip keeps its design height of 345 and the ticker
-/// band is 375 high, so ContentArea ends at the bottom of the inner area.
+/// (all twips). The tab strip's design height is 345 and the ticker band is
+/// 375 high; the main window passes the strip's real height, which the
+/// Japanese font on Linux makes taller, and the band and ContentArea move down
+/// with it, ContentArea still ending at the bottom of the inner area.
 struct MainLayout {
     int32_t headerOffset = 0;  ///< h: 330, 450, 570 for 16, 24, 32; else 0
     int32_t bottomReserve = 0; ///< b: 1150, 1270, 1390; else 0

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace mCarSensor
@@ -180,60 +182,67 @@ ApiSettings ReadApiSettings(const QString& settingsFile)
     return s;
 }
 
-DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& cacheFile, int timeoutMs)
+namespace
 {
-    DownloadOutcome out;
-    if (g_busy) {
-        out.result = DownloadResult::Busy;
-        return out;
-    }
+
+/// What came back for one request.
+struct Reply {
+    QByteArray body;
+    int httpStatus = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    bool timedOut = false;
+    bool tooLarge = false;
+};
+
+/// The request address from the settings, or nothing after the message that
+/// says the download is not set up, or not set up right.
+std::optional<QUrl> configuredUrl(const QString& settingsFile, DownloadOutcome& out)
+{
     const ApiSettings settings = ReadApiSettings(settingsFile);
     if (settings.baseAddress.isEmpty() || settings.accessKey.isEmpty()) {
         out.result = DownloadResult::NotConfigured;
         MsgBox(u"都道府県リストを取得するWebAPIが設定されていません。\n"_s + settingsHelp(),
                platform::MsgIcon::Exclamation);
-        return out;
+        return std::nullopt;
     }
     const QUrl url = requestUrl(settings);
     if (!url.isValid()) {
         out.result = DownloadResult::BadSettings;
         MsgBox(u"都道府県リストを取得するWebAPIの設定が正しくありません。\n"_s + settingsHelp(),
                platform::MsgIcon::Exclamation);
-        return out;
+        return std::nullopt;
     }
+    return url;
+}
 
-    g_busy = true;
-    struct BusyReset {
-        ~BusyReset() { g_busy = false; }
-    } busyReset;
-
+/// Sends the GET and waits for the reply, its time or its size bound.
+Reply fetch(const QUrl& url, int timeoutMs)
+{
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
     QPointer<QNetworkReply> reply = manager.get(request);
 
-    QByteArray body;
-    bool timedOut = false;
-    bool tooLarge = false;
+    Reply r;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
+        r.timedOut = true;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > kMaxReplyBytes) {
-            tooLarge = true;
+            r.tooLarge = true;
             reply->abort();
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->read(kMaxReplyBytes + 1 - body.size());
-        if (body.size() > kMaxReplyBytes) {
-            tooLarge = true;
+        r.body += reply->read(kMaxReplyBytes + 1 - r.body.size());
+        if (r.body.size() > kMaxReplyBytes) {
+            r.tooLarge = true;
             reply->abort();
         }
     });
@@ -243,59 +252,99 @@ DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& ca
         loop.exec();
     }
     timer.stop();
-    if (!tooLarge && !timedOut && reply->bytesAvailable() > 0) {
-        body += reply->read(kMaxReplyBytes + 1 - body.size());
-        tooLarge = body.size() > kMaxReplyBytes;
+    if (!r.tooLarge && !r.timedOut && reply->bytesAvailable() > 0) {
+        r.body += reply->read(kMaxReplyBytes + 1 - r.body.size());
+        r.tooLarge = r.body.size() > kMaxReplyBytes;
     }
-    out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError netError = reply->error();
+    r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.error = reply->error();
     reply->deleteLater();
+    return r;
+}
 
-    if (timedOut) {
+/// Reports a request that brought no usable reply; false when it did.
+bool reportedTransportFailure(const Reply& r, int timeoutMs, DownloadOutcome& out)
+{
+    out.httpStatus = r.httpStatus;
+    if (r.timedOut) {
         out.result = DownloadResult::Timeout;
         reportFailure(static_cast<int32_t>(QNetworkReply::TimeoutError),
                       u"WebAPIが"_s + QString::number(timeoutMs / 1000.0) +
                           u"秒以内に応答しませんでした。"_s);
-        return out;
+        return true;
     }
-    if (tooLarge) {
+    if (r.tooLarge) {
         out.result = DownloadResult::TooLarge;
         reportFailure(0, u"WebAPIの応答が大きすぎます(1MBまで)。"_s);
-        return out;
+        return true;
     }
-    if (out.httpStatus != 0 && out.httpStatus != 200) {
+    if (r.httpStatus != 0 && r.httpStatus != 200) {
         out.result = DownloadResult::HttpError;
-        reportFailure(out.httpStatus, u"WebAPIがエラーを返しました(HTTPステータス "_s +
-                                          QString::number(out.httpStatus) + u")。"_s);
-        return out;
+        reportFailure(r.httpStatus, u"WebAPIがエラーを返しました(HTTPステータス "_s +
+                                        QString::number(r.httpStatus) + u")。"_s);
+        return true;
     }
-    if (netError != QNetworkReply::NoError || out.httpStatus == 0) {
+    if (r.error != QNetworkReply::NoError || r.httpStatus == 0) {
         out.result = DownloadResult::NetworkError;
-        reportFailure(static_cast<int32_t>(netError), u"WebAPIに接続できませんでした(ネットワークエラー "_s +
-                                                          QString::number(netError) + u")。"_s);
-        return out;
+        reportFailure(static_cast<int32_t>(r.error), u"WebAPIに接続できませんでした(ネットワークエラー "_s +
+                                                         QString::number(r.error) + u")。"_s);
+        return true;
     }
+    return false;
+}
 
-    const ParsedList parsed = ParsePrefectureXml(body);
+/// Reports a reply that holds no usable list; false when it holds one.
+bool reportedContentFailure(const ParsedList& parsed, DownloadOutcome& out)
+{
     switch (parsed.status) {
     case ParsedList::Status::Ok:
-        break;
+        return false;
     case ParsedList::Status::Malformed:
         out.result = DownloadResult::Malformed;
         reportFailure(0, u"WebAPIの応答が正しいXMLではありません。\n"_s + parsed.problem);
-        return out;
+        return true;
     case ParsedList::Status::Empty:
         out.result = DownloadResult::Empty;
         reportFailure(0, u"WebAPIの応答に都道府県がありません。"_s);
-        return out;
+        return true;
     case ParsedList::Status::BadName:
         out.result = DownloadResult::BadName;
         reportFailure(0, u"WebAPIの応答に都道府県名として使えない名前があります。"_s);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DownloadOutcome GetPrefectureList(const QString& settingsFile, const QString& cacheFile, int timeoutMs)
+{
+    DownloadOutcome out;
+    if (g_busy) {
+        out.result = DownloadResult::Busy;
+        return out;
+    }
+    const std::optional<QUrl> url = configuredUrl(settingsFile, out);
+    if (!url) {
+        return out;
+    }
+
+    g_busy = true;
+    struct BusyReset {
+        ~BusyReset() { g_busy = false; }
+    } busyReset;
+
+    const Reply reply = fetch(*url, timeoutMs);
+    if (reportedTransportFailure(reply, timeoutMs, out)) {
+        return out;
+    }
+    const ParsedList parsed = ParsePrefectureXml(reply.body);
+    if (reportedContentFailure(parsed, out)) {
         return out;
     }
 
     QDir().mkpath(QFileInfo(cacheFile).absolutePath());
-    if (!AtomicFile::writeFile(ResolvePathForWrite(cacheFile), body)) {
+    if (!AtomicFile::writeFile(ResolvePathForWrite(cacheFile), reply.body)) {
         out.result = DownloadResult::SaveFailed;
         reportFailure(vberr::PathFileAccess, u"都道府県リストを保存できませんでした。"_s);
         return out;

@@ -1,3 +1,4 @@
+#include "common/ui/ProgramStart.h"
 #include "common/ui/QtUi.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
@@ -8,19 +9,28 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using platform::MsgButtons;
@@ -394,6 +404,99 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     EXPECT_FALSE(qt.fileDialog(r).has_value());
 }
 
+// Who a box opens over, and whether it stays above that window, for a box
+// asked for without an owner (every trapped failure), with an owner that is
+// shown, and with an owner that is not.
+struct BoxOwner {
+    QWidget* parent = nullptr;
+    bool onTop = false;
+    int width = 0;
+};
+
+BoxOwner showBox(QtUi& qt, QObject* owner)
+{
+    platform::MessageRequest r;
+    r.text = u"年式が未入力です。"_s;
+    r.title = u"Rovana"_s;
+    r.owner = owner;
+    BoxOwner seen;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        seen.parent = box.parentWidget();
+        seen.onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        seen.width = box.width();
+        box.button(QMessageBox::Ok)->click();
+    });
+    qt.messageBox(r);
+    return seen;
+}
+
+TEST(QtUiDialogs, BoxWithoutOwnerOpensOverTheShownWindowAndStaysAboveIt)
+{
+    QtUi qt;
+    QWidget main;
+    main.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    const BoxOwner free = showBox(qt, nullptr);
+    EXPECT_EQ(free.parent, &main);
+    EXPECT_TRUE(free.onTop);
+    // A one-line message still leaves its title bar room for "Rovana".
+    EXPECT_GT(free.width, QFontMetrics(QApplication::font()).horizontalAdvance(u"Rovana"_s) + 100);
+
+    // A hidden owner cannot hold a box: the shown window takes it.
+    QWidget hidden;
+    EXPECT_EQ(showBox(qt, &hidden).parent, &main);
+
+    // Without the always-on-top setting the box is an ordinary child window.
+    main.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    main.show();
+    const BoxOwner plain = showBox(qt, &main);
+    EXPECT_EQ(plain.parent, &main);
+    EXPECT_FALSE(plain.onTop);
+}
+
+TEST(QtUiDialogs, BoxOpenedWhileAFormIsModalOpensOverTheForm)
+{
+    QtUi qt;
+    QWidget main;
+    main.show();
+    // A form of its own on top (the item editor's setting) over a main window without.
+    QDialog form(&main);
+    form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    BoxOwner seen;
+    BoxOwner mainOwned;
+    whenModal<QDialog>([&](QDialog& shown) {
+        seen = showBox(qt, nullptr);
+        // A caller naming the main window still gets a box over the form it blocks.
+        mainOwned = showBox(qt, &main);
+        shown.accept();
+    });
+    form.exec();
+    EXPECT_EQ(seen.parent, &form);
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_EQ(mainOwned.parent, &form);
+    EXPECT_TRUE(mainOwned.onTop);
+}
+
+TEST(QtUiDialogs, FolderAndFileDialogsOpenOverTheTopWindow)
+{
+    QtUi qt;
+    QWidget main;
+    main.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    main.show();
+    QWidget* parent = nullptr;
+    bool onTop = false;
+    whenModal<QFileDialog>([&](QFileDialog& d) {
+        parent = d.parentWidget();
+        onTop = d.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        d.reject();
+    });
+    EXPECT_EQ(qt.folderDialog(u"フォルダの選択"_s, QDir::tempPath(), nullptr), QString());
+    EXPECT_EQ(parent, &main);
+    EXPECT_TRUE(onTop);
+}
+
 TEST(QtUiDialogs, OpenExternalRefusesAnythingButFilesFoldersAndWebLinks)
 {
     QTemporaryDir dir;
@@ -418,6 +521,66 @@ TEST(QtUiDialogs, OpenExternalRefusesAnythingButFilesFoldersAndWebLinks)
     EXPECT_FALSE(QtUi::mayOpen(QUrl(u"mailto:a@example.com"_s)));
     QtUi qt;
     EXPECT_FALSE(qt.openExternal(QUrl(u"smb://server/share"_s)));
+}
+
+// ------------------------------------------------------- Qt's own texts
+
+TEST(QtTexts, QtsOwnTextsReadJapaneseWhereDebiansCataloguesLackThem)
+{
+    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
+    const QLocale before;
+    const QList<QTranslator*> had = app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+    programstart::InstallQtTranslations(app);
+    struct Undo {
+        QApplication& app;
+        QList<QTranslator*> had;
+        QLocale before;
+        ~Undo()
+        {
+            for (QTranslator* t : app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+                if (!had.contains(t)) {
+                    QCoreApplication::removeTranslator(t);
+                    delete t;
+                }
+            }
+            QLocale::setDefault(before);
+        }
+    } undo{app, had, before};
+
+    struct Row {
+        const char* context;
+        const char* source;
+        const char* disambiguation;
+        const char16_t* expected;
+    };
+    const Row rows[] = {
+        {"QAbstractFileIconProvider", "Folder", "All other platforms", u"フォルダ"},
+        {"RenderViewContextMenuQt", "Copy link address", nullptr, u"リンクのアドレスをコピー"},
+        {"RenderViewContextMenuQt", "Select all", nullptr, u"すべて選択"},
+        {"RenderViewContextMenuQt", "View page source", nullptr, u"ページのソースを表示"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(QCoreApplication::translate(row.context, row.source, row.disambiguation),
+                  QString::fromUtf16(row.expected))
+            << row.source;
+    }
+    EXPECT_EQ(QLocale().language(), QLocale::Japanese);
+    // A text the table does not know is left to Qt's own catalogue, or as it is.
+    EXPECT_EQ(QCoreApplication::translate("RenderViewContextMenuQt", "No such text"), u"No such text"_s);
+
+    // What the driver sees: the file dialog's columns and a text box's menu.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ja.qm"_s)) {
+        QFileSystemModel model;
+        EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), u"名前"_s);
+        EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), u"更新日"_s);
+        QLineEdit box;
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* a : menu->actions()) {
+            texts << a->text();
+        }
+        EXPECT_TRUE(texts.join(u'|').contains(u"コピー"_s)) << texts.join(u'|').toStdString();
+    }
 }
 
 // ------------------------------------------------------------ cTransparency

@@ -39,7 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 表 and ソ have "\" and "\\" / "[" style trail bytes that a naive byte scan would misread.
         CodecCase{"trailBackslash", u"表"_s, QByteArray("\x95\x5C")},
         CodecCase{"trailBracket", u"ゼ"_s, QByteArray("\x83\x5B")},
-        CodecCase{"ideographicSpace", u"　"_s, QByteArray("\x81\x40")}),
+        CodecCase{"ideographicSpace", u"　"_s, QByteArray("\x81\x40")},
+        // Single bytes outside glibc's table that Windows maps one to one.
+        CodecCase{"byte80", QString(QChar(0x0080)), QByteArray("\x80")},
+        CodecCase{"byteA0", QString(QChar(0xF8F0)), QByteArray("\xA0")},
+        CodecCase{"byteFD", QString(QChar(0xF8F1)), QByteArray("\xFD")},
+        CodecCase{"byteFE", QString(QChar(0xF8F2)), QByteArray("\xFE")},
+        CodecCase{"byteFF", QString(QChar(0xF8F3)), QByteArray("\xFF")},
+        CodecCase{"singleBytesAmongText",
+                  u"a"_s + QChar(0x0080) + u"表"_s + QChar(0xF8F3) + u"ｱ"_s + QChar(0xF8F0),
+                  QByteArray("a\x80\x95\x5C\xFF\xB1\xA0")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp932, LinuxInputMethodFormsMapAsWindowsDoes)
@@ -82,6 +91,20 @@ TEST(Cp932, InvalidBytesDecodeToReplacementWithoutLosingTheRest)
     EXPECT_TRUE(s.startsWith(u'a'));
     EXPECT_TRUE(s.endsWith(u'z'));
     EXPECT_TRUE(s.contains(QChar(0xFFFD)));
+}
+
+TEST(Cp932, WindowsSingleBytesSurviveAReadAndWrite)
+{
+    // A value holding them is written back as it was read, and the text
+    // boxes let them through.
+    const QByteArray stored("x\x80\xA0\xFD\xFE\xFFy\x82\xA0");
+    const QString text = cp932::decode(stored);
+    EXPECT_FALSE(text.contains(QChar(0xFFFD)));
+    EXPECT_EQ(cp932::encode(text), stored);
+    EXPECT_TRUE(cp932::canEncode(text));
+    EXPECT_EQ(cp932::byteLength(text), stored.size());
+    // "\x81\x80" is one character (÷), not a lead byte and 0x80.
+    EXPECT_EQ(cp932::decode(QByteArray("\x81\x80")), u"÷"_s);
 }
 
 TEST(Cp932, TruncateNeverSplitsACharacter)

@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -617,6 +619,173 @@ TEST_F(IniTest, EveryWriteIsSeenByTheNextRead)
     EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 2);
     EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 1);
     EXPECT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -1, ini()), -1);
+}
+
+// ------------------------------------------------- settings not saved
+
+TEST_F(IniTest, QuietFolderLogsFailedSettingWritesWithoutAMessage)
+{
+    Ini_QuietWriteFailuresIn(folder());
+    AtomicFile::failNextSaves(2);
+    Ini_SetString(u"S"_s, u"K"_s, u"v"_s, ini());
+    EXPECT_FALSE(Ini_SetKeys({{u"S"_s, u"K"_s, u"w"_s}}, path(u"Other.INI"_s)));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_TRUE(logged(u"Ini_SetString(S, K, v, "_s + ini() + u")"_s, 31036));
+    // Files of other kinds, and those of other folders, still say so.
+    Ini_SetString(u"S"_s, u"K"_s, u"v"_s, path(u"Sub/Test.ini"_s));
+    AtomicFile::failNextSaves(1);
+    Ini_SetString(u"S"_s, u"K"_s, u"v"_s, path(u"Test.log"_s));
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー"_s, u"INIファイル設定エラー"_s}));
+
+    Ini_ClearQuietWriteFailures();
+    Ini_QuietWriteFailures(ini());
+    AtomicFile::failNextSaves(2);
+    EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 1); // nothing to delete: no save
+    Ini_SetLng(u"S"_s, u"K"_s, 1, ini());
+    Ini_SetLng(u"S"_s, u"K"_s, 1, path(u"Other.ini"_s));
+    EXPECT_EQ(ui->messages.size(), 3u);
+}
+
+struct StateCase {
+    const char* name;
+    QByteArray bytes;
+    IniFileState state;
+    QByteArray afterDrop; ///< the file once its unfinished line is dropped
+};
+void PrintTo(const StateCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class IniState : public IniTest, public ::testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(IniState, TellsAFileCutShortAndDropsOnlyItsUnfinishedLine)
+{
+    const StateCase& c = GetParam();
+    writeBytes(ini(), c.bytes);
+    EXPECT_EQ(Ini_FileState(ini()), c.state);
+    EXPECT_TRUE(Ini_DropCutLine(ini()));
+    EXPECT_EQ(readBytes(ini()), c.afterDrop);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniState,
+    ::testing::Values(
+        StateCase{"empty", "", IniFileState::Whole, ""},
+        StateCase{"whole", "[S]\r\nA=1\r\n", IniFileState::Whole, "[S]\r\nA=1\r\n"},
+        StateCase{"endsInLf", "[S]\nA=1\n", IniFileState::Whole, "[S]\nA=1\n"},
+        StateCase{"endsInCr", "[S]\rA=1\r", IniFileState::Whole, "[S]\rA=1\r"},
+        // Windows writers pad files with NUL bytes; trailing blanks are no text either.
+        StateCase{"nulPadding", QByteArray("[S]\r\nA=1\r\n\0\0\0", 13), IniFileState::Whole,
+                  QByteArray("[S]\r\nA=1\r\n\0\0\0", 13)},
+        StateCase{"blanksAtTheEnd", "[S]\r\nA=1\r\n  ", IniFileState::Whole, "[S]\r\nA=1\r\n  "},
+        StateCase{"cutInAValue", "[S]\r\nA=1\r\nB=2", IniFileState::CutShort, "[S]\r\nA=1\r\n"},
+        StateCase{"cutInAHeader", "; c\r\n[S]\r\nA=1\n[T", IniFileState::CutShort, "; c\r\n[S]\r\nA=1\n"},
+        StateCase{"onlyLineCut", "[Sec", IniFileState::CutShort, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniTest, FileStateOfMissingAndUnreadableFiles)
+{
+    EXPECT_EQ(Ini_FileState(ini()), IniFileState::Missing);
+    ASSERT_TRUE(QDir().mkpath(ini()));
+    EXPECT_EQ(Ini_FileState(ini()), IniFileState::Unreadable);
+    EXPECT_FALSE(Ini_IsReadOnly(path(u"none.ini"_s)));
+}
+
+// ------------------------------------------------------------ two writers
+
+// Each writer's key is saved into the file as it is when it writes, never
+// into what another writer has since replaced.
+TEST_F(IniTest, TwoProcessesWritingDistinctKeysLoseNone)
+{
+    constexpr int kWriters = 2;
+    constexpr int kKeys = 150;
+    const QByteArray head("; own comment\r\n[Head]\r\nA = 1 \r\n");
+    writeBytes(ini(), head);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0; i < kKeys; ++i) {
+                // One section shared, one of each writer's own.
+                Ini_SetLng(u"S"_s, u"W"_s + QString::number(w) + u"K"_s + QString::number(i), i, ini());
+                Ini_SetLng(u"Own"_s + QString::number(w), u"K"_s + QString::number(i), i, ini());
+            }
+            ::_exit(ui->messages.empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    int lost = 0;
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kKeys; ++i) {
+            lost +=
+                Ini_GetLng(u"S"_s, u"W"_s + QString::number(w) + u"K"_s + QString::number(i), -1, ini()) != i;
+            lost += Ini_GetLng(u"Own"_s + QString::number(w), u"K"_s + QString::number(i), -1, ini()) != i;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(readBytes(ini()).startsWith(head));
+    EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
+}
+
+TEST_F(IniTest, WritersOnThreadsMergeTheirKeysAndTheCacheSeesThem)
+{
+    // Reads between the writes keep the file cached in this process.
+    constexpr int kKeys = 100;
+    writeBytes(ini(), "[S]\r\nKept=1\r\n");
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([this, w] {
+            for (int i = 0; i < kKeys; ++i) {
+                const QString key = u"W"_s + QString::number(w) + u"K"_s + QString::number(i);
+                Ini_SetLng(u"S"_s, key, i, ini());
+                Ini_GetLng(u"S"_s, u"Kept"_s, 0, ini());
+            }
+        });
+    }
+    for (std::thread& t : writers) {
+        t.join();
+    }
+    QStringList keys;
+    EXPECT_EQ(Ini_EnumKey(u"S"_s, keys, ini()), 1 + 2 * kKeys);
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"W1K99"_s, -1, ini()), 99);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IniTest, AWriterThatNeverLetsGoMakesTheWriteFailWithItsMessage)
+{
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds the writers' lock of the folder until it is killed.
+        const int fd = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    // Until the child holds the lock.
+    const int probe = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
+    while (::flock(probe, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(probe, LOCK_UN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(probe);
+    Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
 }
 
 // ------------------------------------------------------------ batch writes

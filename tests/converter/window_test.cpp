@@ -65,6 +65,10 @@ TEST_F(WindowTest, OpensWithItsDefaults)
         EXPECT_FALSE(find<QCheckBox>(name)->isChecked()) << name.toStdString();
     }
     EXPECT_TRUE(find<QPushButton>(u"cmdLogChange"_s)->isDefault());
+    // The program's own icon, in the sizes the desktop asks for.
+    ASSERT_FALSE(window->windowIcon().isNull());
+    EXPECT_FALSE(window->windowIcon().availableSizes().isEmpty());
+    EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(WindowTest, FolderPickersFillTheirBoxAndACancelChangesNothing)

@@ -1,5 +1,6 @@
 #include "exchange/form_fixture.h"
 #include "fuellog/form_fixture.h"
+#include "support/FitCheck.h"
 #include "support/RecordingUi.h"
 #include "support/RowName.h"
 #include "support/ShellFixture.h"
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -216,6 +218,20 @@ TEST_P(EnterKey, OnAnyOtherShownButtonPressesThatButton)
     }
 }
 
+TEST_P(EnterKey, EveryTextFitsItsControlAndNoControlCoversAFrameTitle)
+{
+    std::shared_ptr<QDialog> dialog = GetParam().open(*this);
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const std::vector<std::string> problems = fitcheck::Problems(*dialog);
+    std::string all;
+    for (const std::string& p : problems) {
+        all += "\n  " + p;
+    }
+    EXPECT_TRUE(problems.empty()) << all;
+}
+
 template <class D, class... Args> std::shared_ptr<QDialog> make(Args&&... args)
 {
     return std::make_shared<D>(std::forward<Args>(args)...);
@@ -240,8 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "txtUse", "cmdInput", "cmdCancel"},
         DialogCase{"Spec", [](EnterKey&) { return make<fSpec>(); }, "txtBrand", "cmdInput", "cmdCancel"},
-        DialogCase{"SpecPhoto", [](EnterKey&) { return make<fSpecPhoto>(SpecPhotoArray{}); }, "txtTitle0",
-                   "cmdOK", "cmdCancel"},
+        DialogCase{"SpecPhoto",
+                   [](EnterKey&) {
+                       SpecPhotoArray photos;
+                       photos[0].Title = u"エンジンルーム"_s; // the longest title a driver gives
+                       return make<fSpecPhoto>(photos);
+                   },
+                   "txtTitle0", "cmdOK", "cmdCancel"},
         DialogCase{"Option", [](EnterKey&) { return make<fOption>(); }, "chkTopMost", "cmdOK", "cmdCancel"},
         DialogCase{"Initialize", [](EnterKey&) { return make<fInitialize>(); }, "lvwItem", "cmdOK",
                    "cmdCancel"},

@@ -1,8 +1,10 @@
 #include "model_fixture.h"
 
+#include "common/Twips.h"
 #include "common/ui/NumUpDown.h"
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageChart.h"
+#include "support/FitCheck.h"
 #include "support/RowName.h"
 #include "support/ShellFixture.h"
 
@@ -491,6 +493,22 @@ TEST_F(MileageChartTest, RedrawingAnAreaChartLetsGoOfItsEdges)
     chart->cmdPrev->click();
     EXPECT_TRUE(upper.isNull());
     EXPECT_TRUE(lower.isNull());
+}
+
+TEST_F(MileageChartTest, TheSideFrameShowsItsTitleAndCaptionsUncut)
+{
+    open(3);
+    form->resize(900, 700);
+    chart->fraMileGraph->setGeometry(0, 0, TwipsToPixels(1900), 600);
+    form->show();
+    chart->fraMileGraph->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const std::vector<std::string> problems = fitcheck::Problems(*chart->fraMileGraph);
+    std::string all;
+    for (const std::string& p : problems) {
+        all += "\n  " + p;
+    }
+    EXPECT_TRUE(problems.empty()) << all;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/mFunction.h"
 #include "notes_fixture.h"
 #include "support/RowName.h"
 
@@ -33,7 +34,8 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        for (const char16_t* name : {u"photo.JPG", u"photo.gif", u"photo.jpeg", u"photo.png"}) {
+        for (const char16_t* name : {u"photo.JPG", u"photo.gif", u"photo.jpeg", u"photo.png", u"photo.Bmp",
+                                     u"photo.tif", u"photo"}) {
             testsupport::writeCp932(path(QString::fromUtf16(name)), u"x"_s);
         }
     }
@@ -59,16 +61,39 @@ TEST_P(PhotoDialogCheck, RefusesWithTheFirstFailingCheck)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PhotoDialogCheck,
-    ::testing::Values(AcceptCase{"Blank", u"  ", u"ファイル名が入力されていません"},
-                      AcceptCase{"Missing", u"gone.jpg", u"指定したファイルが存在しません"},
-                      AcceptCase{"Folder", u"Data", u"指定したファイルが存在しません"},
-                      AcceptCase{"Jpeg", u"photo.jpeg", u"指定したファイルは、対応していないファイルです。"},
-                      AcceptCase{"Png", u"photo.png", u"指定したファイルは、対応していないファイルです。"},
-                      AcceptCase{"UpperCaseJpg", u"photo.JPG", nullptr},
-                      AcceptCase{"Gif", u"photo.gif", nullptr}),
+    ::testing::Values(
+        AcceptCase{"Blank", u"  ", u"ファイル名が入力されていません"},
+        AcceptCase{"Missing", u"gone.jpg", u"指定したファイルが存在しません"},
+        AcceptCase{"Folder", u"Data", u"指定したファイルが存在しません"},
+        AcceptCase{"Tiff", u"photo.tif",
+                   u"指定したファイルは、対応していないファイルです。\n対応している画像の種類は jpg, "
+                   u"jpeg, gif, png, bmp です。"},
+        AcceptCase{"NoExtension", u"photo",
+                   u"指定したファイルは、対応していないファイルです。\n対応している画像の種類は jpg, "
+                   u"jpeg, gif, png, bmp です。"},
+        // What the image reader of this platform shows is accepted.
+        AcceptCase{"Jpeg", u"photo.jpeg", nullptr}, AcceptCase{"Png", u"photo.png", nullptr},
+        AcceptCase{"MixedCaseBmp", u"photo.Bmp", nullptr}, AcceptCase{"UpperCaseJpg", u"photo.JPG", nullptr},
+        AcceptCase{"Gif", u"photo.gif", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using PhotoDialogEdit = testsupport::ProgramFolderTest;
+
+TEST_F(PhotoDialogEdit, BrowsingOffersTheAcceptedKindsFromThePicturesFolder)
+{
+    fNotePhoto dialog(nullptr);
+    ui->answerNextFile(std::nullopt);
+    dialog.cmdComDlg_Click();
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].filter, PhotoFilter());
+    EXPECT_EQ(ui->fileRequests[0].initDir, GetPicturesFolder());
+    for (const char16_t* name : {u"a.jpg", u"b.JPEG", u"c.gif", u"d.png", u"e.bmp"}) {
+        EXPECT_TRUE(IsPhotoKind(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+    }
+    for (const char16_t* name : {u"a.tif", u"a.webp", u"jpg", u"a.jpg.txt", u"dir.jpg/file"}) {
+        EXPECT_FALSE(IsPhotoKind(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
+    }
+}
 
 TEST_F(PhotoDialogEdit, FillsFromTheRowAndTakesTheCommentAsTypedAlsoWhenCleared)
 {

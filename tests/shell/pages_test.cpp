@@ -486,6 +486,37 @@ INSTANTIATE_TEST_SUITE_P(
                                            u"place"_s, u"price"_s, u"od"_s, u"memo"_s})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SkinAmountsTest, MoneyAndDistancesShareOneThousandsSeparatorStyle)
+{
+    // Each page marks its money and distance values alike and groups them with the same script.
+    const std::pair<QString, QStringList> pages[] = {
+        {u"spec.html"_s, {u"spec_delivery"_s}},
+        {u"mileage.html"_s, {u"mileage_price"_s, u"mileage_od"_s, u"mileage_trip"_s, u"mileage_unit"_s}},
+        {u"Purchase.html"_s, {u"purchase_price"_s}},
+        {u"Note.html"_s, {u"note_price"_s, u"note_od"_s}},
+    };
+    QString firstScript;
+    for (const auto& [file, amounts] : pages) {
+        const QString text = readResource(u"Skin/Default/Template/"_s + file);
+        for (const QString& name : amounts) {
+            const QString shown = u">{"_s + name + u"}<"_s;
+            const QString marked = u"<span class=\"amount\">{"_s + name + u"}</span>"_s;
+            EXPECT_GT(text.count(marked), 0) << file.toStdString() << " " << name.toStdString();
+            EXPECT_EQ(text.count(shown), text.count(marked))
+                << file.toStdString() << " " << name.toStdString();
+        }
+        // The year of manufacture is no amount: "2009" stays "2009".
+        EXPECT_FALSE(text.contains(u"<span class=\"amount\">{spec_productionyear}"_s));
+        const qsizetype from = text.indexOf(u"document.querySelectorAll(\".amount\")"_s);
+        ASSERT_GE(from, 0) << file.toStdString();
+        const QString script = text.mid(from, text.indexOf(u"</script>"_s, from) - from);
+        if (firstScript.isEmpty()) {
+            firstScript = script;
+        }
+        EXPECT_EQ(script, firstScript) << file.toStdString();
+    }
+}
+
 TEST(NoteTemplateTest, HoldsOnePhotoBlockWithThePhotoPlaceholders)
 {
     const QString text = readResource(u"Skin/Default/Template/Note.html"_s);

@@ -321,10 +321,18 @@ TEST_F(MainWindow, ResizeComputesTheContentAreaBeforeTheBooksLayOut)
     EXPECT_GT(spec->resizes, before);
     const int32_t w = window->ScaleWidth();
     const int32_t h = window->ScaleHeight();
-    EXPECT_EQ(mr::ContentArea, (TwipsRect{1960, 1390, w - 2000, h - 1390}));
-    EXPECT_EQ(window->picSideBar->geometry(), TwipsRectToPixels(TwipsRect{30, 1390, 1900, h - 1390}));
-    EXPECT_EQ(window->tabMain->geometry(), TwipsRectToPixels(TwipsRect{0, 670, w - 60, 345}));
-    EXPECT_EQ(window->slTicker->geometry(), TwipsRectToPixels(TwipsRect{0, 1015, w, 375}));
+    // The strip is as tall as its captions need; band and content move down with it.
+    const int32_t strip = window->TabStripHeight();
+    ASSERT_GE(strip, 345);
+    ASSERT_GT(window->tabMain->count(), 0);
+    EXPECT_GE(TwipsToPixels(strip), window->tabMain->tabRect(0).height());
+    const int32_t more = strip - 345;
+    EXPECT_EQ(mr::ContentArea, (TwipsRect{1960, 1390 + more, w - 2000, h - 1390 - more}));
+    EXPECT_EQ(window->picSideBar->geometry(),
+              TwipsRectToPixels(TwipsRect{30, 1390 + more, 1900, h - 1390 - more}));
+    EXPECT_EQ(window->tabMain->geometry(), TwipsRectToPixels(TwipsRect{0, 670, w - 60, strip}));
+    EXPECT_EQ(window->slTicker->geometry(), TwipsRectToPixels(TwipsRect{0, 1015 + more, w, 375}));
+    EXPECT_EQ(mr::ContentArea.Top + mr::ContentArea.Height, h);
     // The normal geometry is recorded in twips.
     EXPECT_EQ(mr::WindowWidth, PixelsToTwips(window->width()));
 }

@@ -107,6 +107,12 @@ TEST_P(Layout, ContentAreaForIconSize)
         // The content area ends exactly at the bottom of the inner area.
         EXPECT_EQ(l.content.Top + l.content.Height, h);
     }
+    // A taller strip moves the band and the content down; the content still ends there.
+    const mr::MainLayout tall = mr::ComputeLayout(row.skinSize, w, h, 450);
+    EXPECT_EQ(tall.tabMain, (TwipsRect{0, row.tabTop, w - 60, 450}));
+    EXPECT_EQ(tall.ticker, (TwipsRect{0, row.tabTop + 450, w, 375}));
+    EXPECT_EQ(tall.content.Top, l.content.Top + 105);
+    EXPECT_EQ(tall.content.Top + tall.content.Height, l.content.Top + l.content.Height);
 }
 
 // clang-format off

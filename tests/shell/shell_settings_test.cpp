@@ -1,5 +1,6 @@
 #include "ShellTestEnv.h"
 
+#include "common/AtomicFile.h"
 #include "common/VbError.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
@@ -413,6 +414,115 @@ TEST_F(Settings, FailureInStartUpIsLoggedAndEndsAtOnce)
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(testsupport::readCp932(mDebug::ErrorLogPath()).contains(u"mRovana.Main"_s));
 }
+
+// ---- Settings that cannot be read or saved -----------------------------------------
+
+TEST_F(Settings, ReadOnlyProgramFolderIsSaidOnceAndNoSettingWriteSaysMore)
+{
+    // A lock that cannot be made, as in a read-only folder; the saves then
+    // fail as they would there (root writes into read-only folders).
+    // (The image viewer's files were rewritten when the folder was writable.)
+    writeIni(u"[Main]\nLightBox=1\n"_s);
+    const QByteArray before = testsupport::readBytes(iniPath());
+    ASSERT_TRUE(QDir().mkpath(path(u"Rovana.lock"_s)));
+    ASSERT_TRUE(mr::ClaimInstance());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    AtomicFile::failNextSaves(1000);
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    mr::WriteHistory();
+    mr::SetAppSetting();
+    mIniFile::Ini_SetLng(u"Column"_s, u"LogType"_s, 1, path(u"Mileage.ini"_s));
+    EXPECT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(testsupport::readBytes(iniPath()), before);
+    // Records are no settings: a failed save of one still says so.
+    mIniFile::Ini_SetLng(u"R"_s, u"Od"_s, 1, path(u"Data/Mileage.log"_s));
+    EXPECT_EQ(ui->messageTexts().last(), u"INIファイル設定エラー"_s);
+}
+
+TEST_F(Settings, UnreadableSettingsFileIsSaidOnceAndStartsWithTheDefaults)
+{
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              u"設定ファイル\n"_s + iniPath() +
+                  u"\nを読み込めません。既定の設定で起動します。設定は保存されません。"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(mr::DataFolder, folder() + u"/Data"_s);
+    EXPECT_EQ(mr::SkinSize, 32);
+    EXPECT_EQ(mr::WindowWidth, 11370);
+    mr::SetAppSetting();
+    mr::WriteHistory();
+    EXPECT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(iniPath()).isDir());
+}
+
+TEST_F(Settings, ReadOnlySettingsFileIsSaidOnceAndKeptAsItIs)
+{
+    writeIni(u"[Data]\nPath=.\\Data\n[Main]\nTabIndex=3\n"_s);
+    const QByteArray before = testsupport::readBytes(iniPath());
+    ASSERT_TRUE(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner));
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              u"設定ファイル\n"_s + iniPath() + u"\nは読み取り専用です。設定は保存されません。"_s);
+    EXPECT_EQ(mr::TabIndex, 3);
+    mr::TabIndex = 2;
+    mr::SetAppSetting();
+    EXPECT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(testsupport::readBytes(iniPath()), before);
+}
+
+struct CutCase {
+    const char* name;
+    QByteArray tail; ///< the unfinished last line
+};
+void PrintTo(const CutCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class CutShortSettings : public Settings, public ::testing::WithParamInterface<CutCase>
+{
+};
+
+TEST_P(CutShortSettings, AreSaidOnceAndTheUnfinishedLineIsNeitherReadNorSaved)
+{
+    const QByteArray whole("[Window]\r\nHEIGHT=10000\r\n[Ticker]\r\nFontSize=12\r\n");
+    testsupport::writeBytes(iniPath(), whole + GetParam().tail);
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              u"設定ファイル\n"_s + iniPath() +
+                  u"\nは途中で切れていました。欠けていた設定には既定の値を使います。"_s);
+    // What the whole lines hold is read, the rest takes its default.
+    EXPECT_EQ(mr::WindowHeight, 10000);
+    EXPECT_EQ(mr::TickerFontSize, 12);
+    EXPECT_EQ(mr::TickerScrollDelay, 100);
+    EXPECT_EQ(mr::TickerFontName, u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(mr::TabIndex, 1);
+    mr::SetAppSetting();
+    EXPECT_EQ(ui->messages.size(), 1u);
+    const QByteArray saved = testsupport::readBytes(iniPath());
+    EXPECT_TRUE(saved.startsWith("[Window]\r\n")) << saved.constData();
+    // The unfinished line is gone, even where the same key was written again.
+    const QByteArray unfinished = GetParam().tail.mid(GetParam().tail.lastIndexOf('\n') + 1);
+    for (const QByteArray& line : saved.split('\n')) {
+        EXPECT_NE(line, unfinished) << saved.constData();
+    }
+    EXPECT_TRUE(saved.endsWith("\r\n"));
+    EXPECT_EQ(stored(u"Ticker"_s, u"ScrollDelay"_s), u"100"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, CutShortSettings,
+    ::testing::Values(CutCase{"inAKeyName", QByteArrayLiteral("ScrollDel")},
+                      CutCase{"inAValue", QByteArrayLiteral("ScrollDelay=3")},
+                      CutCase{"inASectionHeader", QByteArrayLiteral("[Ma")},
+                      // "ＭＳ Ｐ" and the first byte of "ゴ".
+                      CutCase{"inACharacter", QByteArrayLiteral("FontName=\x82\x6C\x82\x72 \x82\x6F\x83")},
+                      CutCase{"afterAWholeValue", QByteArrayLiteral("[Main]\r\nTabIndex=3")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, SecondInstanceIsRefusedByTheLock)
 {

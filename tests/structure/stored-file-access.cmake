@@ -18,6 +18,7 @@ set(allowed
   src/common/mDebug.cpp                 # Error.log, appended in place after the resolver
   src/shell/InstanceLock.cpp            # the instance lock, the program's own
   src/shell/ui/ProgramIcon.cpp          # the icon compiled into the program
+  src/converter/ui/VantormIcon.cpp      # the same icon, compiled into the converter
   src/converter/ConvertRun.cpp          # the backup's walk over the resolved folders
   src/glidecap/MarqueelRegistry.h       # the per-user registry, read by hosts without a link
   src/glidecap/MarqueelRegistration.cpp # the same file, written by the library

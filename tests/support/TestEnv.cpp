@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
 #include "common/cp932.h"
+#include "common/mIniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,7 @@ void ProgramFolderTest::SetUp()
 void ProgramFolderTest::TearDown()
 {
     AtomicFile::failNextSaves(0);
+    mIniFile::Ini_ClearQuietWriteFailures();
     ui.reset();
     Clock::setFixed(QDateTime());
     SetProgramFolder(QString());

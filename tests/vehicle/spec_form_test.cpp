@@ -1,9 +1,11 @@
 #include "VehicleTestEnv.h"
 #include "common/AtomicFile.h"
+#include "common/mFunction.h"
 
 #include "common/VbError.h"
 #include "common/ui/StoredTextEdit.h"
 #include "vehicle/SpecRecord.h"
+#include "vehicle/mCarSensor.h"
 #include "vehicle/ui/fSpec.h"
 #include "vehicle/ui/fSpecPhoto.h"
 
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -358,9 +361,51 @@ TEST_F(SpecFormTest, FailedDownloadLeavesTheListAndTheFormUsable)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_TRUE(ui->messages[0].text.contains(u"設定されていません"_s));
     EXPECT_EQ(f.cmbPrefecture->count(), 2);
-    EXPECT_EQ(f.cmbPrefecture->currentIndex(), 0);
+    // The box goes back to what it held: the command item is never a prefecture.
+    EXPECT_EQ(f.cmbPrefecture->currentIndex(), 1);
+    EXPECT_EQ(f.cmbPrefecture->currentText(), u"北海道"_s);
     EXPECT_TRUE(f.cmdInput->isEnabled());
     EXPECT_TRUE(f.cmbPrefecture->isEnabled());
+}
+
+TEST_F(SpecFormTest, AFailedDownloadGivesBackATypedPrefectureAndStoresNoCommandItem)
+{
+    vehicletest::UseNoProxy();
+    vehicletest::TinyHttpServer server;
+    server.response = vehicletest::TinyHttpServer::reply(500, "");
+    testsupport::writeCp932(mRovana::SettingsFile, u"[CarSensorAPI]\nBaseAddress="_s + server.base() +
+                                                       u"\nAccessKey=d3c9e1b7f2a06b4e\n"_s);
+    writeBytes(mRovana::PrefectureFile, "<r><pref><name>北海道</name></pref></r>");
+    fSpec f;
+    f.cmbPrefecture->setEditText(u"東京都"_s); // typed, not in the list
+    f.cmbPrefecture->setCurrentIndex(0);
+    f.cmbPrefecture_Click(0);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(f.cmbPrefecture->currentIndex(), -1);
+    EXPECT_EQ(f.cmbPrefecture->currentText(), u"東京都"_s);
+    EXPECT_EQ(f.cmbPrefecture->count(), 2);
+}
+
+TEST(ShippedPrefectures, TheProgramFolderHoldsTheFortySevenInTheDownloadsFormat)
+{
+    for (const QString& folder :
+         {QStringLiteral(ROVANA_SOURCE_DIR "/resources"), QStringLiteral(ROVANA_PROGRAM_FOLDER)}) {
+        const QString file = mCarSensor::PrefectureFile(folder);
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+        // As a download would have written it: a reply the download accepts.
+        const mCarSensor::ParsedList parsed = mCarSensor::ParsePrefectureXml(in.readAll());
+        EXPECT_EQ(parsed.status, mCarSensor::ParsedList::Status::Ok);
+        const std::optional<QStringList> cached = mCarSensor::ReadPrefectureCache(file);
+        ASSERT_TRUE(cached.has_value());
+        EXPECT_EQ(*cached, parsed.names);
+        ASSERT_EQ(cached->size(), 47);
+        EXPECT_EQ(cached->front(), u"北海道"_s);
+        EXPECT_EQ(cached->at(12), u"東京都"_s);
+        EXPECT_EQ(cached->back(), u"沖縄県"_s);
+        EXPECT_EQ(QSet<QString>(cached->begin(), cached->end()).size(), 47);
+    }
 }
 
 // ---- The photo dialog -----------------------------------------------------------
@@ -415,13 +460,27 @@ TEST_F(SpecPhotoTest, BrowseFillsTheFileBoxAndCancelLeavesIt)
     EXPECT_EQ(ui->fileRequests[0].filterIndex, 1);
     EXPECT_EQ(ui->fileRequests[0].flags, 2623492);
     EXPECT_EQ(ui->fileRequests[0].initDir, path(u"photos"_s));
-    EXPECT_TRUE(ui->fileRequests[0].filter.startsWith(u"画像ファイル(*.jpg *.bmp *.gif *.png)|"_s));
+    EXPECT_EQ(ui->fileRequests[0].filter,
+              u"画像ファイル(*.jpg *.jpeg *.gif *.png *.bmp)|*.jpg;*.jpeg;*.gif;*.png;*.bmp"_s);
     EXPECT_EQ(d.txtFileName[4]->text(), path(u"photos/new.png"_s));
     EXPECT_EQ(d.txtTitle[4]->text(), u"題"_s);
 
     ui->answerNextFile(std::nullopt);
     d.cmdComDlg_Click(4);
     EXPECT_EQ(d.txtFileName[4]->text(), path(u"photos/new.png"_s));
+}
+
+TEST_F(SpecPhotoTest, AnEmptyBoxBrowsesFromPicturesAndAFileOfAnotherKindIsRefused)
+{
+    fSpecPhoto d(SpecPhotoArray{});
+    ui->answerNextFile(path(u"photos/memo.txt"_s));
+    d.cmdComDlg_Click(0);
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].initDir, GetPicturesFolder());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, PhotoKindRefused());
+    EXPECT_TRUE(ui->messages[0].text.contains(u"jpg, jpeg, gif, png, bmp"_s));
+    EXPECT_EQ(d.txtFileName[0]->text(), QString());
 }
 
 TEST_F(SpecPhotoTest, CancelGivesThePhotosBackUnchanged)

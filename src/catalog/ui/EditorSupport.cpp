@@ -6,6 +6,7 @@
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
+#include "common/ui/QtUi.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "common/ui/mWndFunction.h"
@@ -282,9 +283,13 @@ QString InputBox(QWidget* owner, const QString& prompt, const QString& title, co
     if (inputBox()) {
         return inputBox()(owner, prompt, title, defaultText);
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QWidget* parent = QtUi::ownerFor(owner);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    QtUi::keepAbove(dialog, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 } // namespace editorsupport

@@ -8,6 +8,7 @@
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 
@@ -21,6 +22,7 @@
 #include <QRegularExpressionValidator>
 
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace editorsupport;
@@ -61,52 +63,108 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     setFixedSize(twips(0, 0, 5415, 3780).size());
     setWindowTitle(u"アイテム追加"_s);
 
+    CreateFields();
+    CreateUseFrame();
+    CreateButtons();
+
+    Form_Load();
+
+    ApplyMode();
+    InputButtons::FocusedButtonTakesEnter(this);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
+}
+
+void fItemAdd::CreateFields()
+{
     QFont boxFont(u"ＭＳ Ｐゴシック"_s);
     boxFont.setPointSizeF(9.75);
-    auto label = [this](const QString& name, const QString& caption, const QRect& r) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(name);
-        l->setGeometry(r);
-        return l;
-    };
-    auto box = [&](const QString& name, const QRect& r, bool right) {
-        auto* b = new QLineEdit(this);
-        b->setObjectName(name);
-        b->setGeometry(r);
-        b->setFont(boxFont);
-        if (right) {
-            b->setAlignment(Qt::AlignRight);
-        }
-        EntryFocus::SelectAllOnFocus(b);
-        return b;
-    };
-
     // "メーカー(&M)：" and "標準価格(&P)：" are wider in the Noto CJK stand-in than in the
-    // Windows font, so the labels start a little further left and run up to the boxes.
-    lblMaker = label(u"lblMaker"_s, u"メーカー(&M)："_s, twips(90, 150, 1140, 255));
-    txtMaker = box(u"txtMaker"_s, twips(1230, 120, 4065, 300), false);
-    lblName = label(u"lblName"_s, u"名前(&N)："_s, twips(90, 600, 1140, 255));
-    txtName = box(u"txtName"_s, twips(1230, 570, 4065, 300), false);
-    lblQuantity = label(u"lblQuantity"_s, u"内容量(&Q)："_s, twips(90, 1050, 1140, 255));
-    txtQuantity = box(u"txtQuantity"_s, twips(1230, 1020, 1425, 300), true);
+    // Windows font, so the labels start further left and run up to the boxes.
+    struct Field {
+        QLabel** label;
+        const char16_t* labelName;
+        const char16_t* caption;
+        TwipsRect labelRect;
+        QLineEdit** box;
+        const char16_t* boxName;
+        TwipsRect boxRect;
+        bool alignRight;
+    };
+    const Field fields[] = {
+        {&lblMaker,
+         u"lblMaker",
+         u"メーカー(&M)：",
+         {30, 150, 1200, 255},
+         &txtMaker,
+         u"txtMaker",
+         {1230, 120, 4065, 300},
+         false},
+        {&lblName,
+         u"lblName",
+         u"名前(&N)：",
+         {30, 600, 1200, 255},
+         &txtName,
+         u"txtName",
+         {1230, 570, 4065, 300},
+         false},
+        {&lblQuantity,
+         u"lblQuantity",
+         u"内容量(&Q)：",
+         {30, 1050, 1200, 255},
+         &txtQuantity,
+         u"txtQuantity",
+         {1230, 1020, 1425, 300},
+         true},
+        {&lblUnit, u"lblUnit", u"単位(&U)：", {2820, 1050, 1000, 255}, nullptr, nullptr, {}, false},
+        {&lblPrice,
+         u"lblPrice",
+         u"標準価格(&P)：",
+         {30, 1500, 1200, 255},
+         &txtPrice,
+         u"txtPrice",
+         {1230, 1470, 1425, 300},
+         true},
+        {&lblURI,
+         u"lblURI",
+         u"関連URI(&I)：",
+         {30, 1950, 1200, 255},
+         &txtURI,
+         u"txtURI",
+         {1230, 1920, 4035, 300},
+         false},
+    };
+    for (const Field& f : fields) {
+        auto* label = new QLabel(QString::fromUtf16(f.caption), this);
+        label->setObjectName(QString::fromUtf16(f.labelName));
+        label->setGeometry(TwipsRectToPixels(f.labelRect));
+        *f.label = label;
+        if (f.box == nullptr) {
+            // The unit's combo box comes in between, in this place of the tab order.
+            cmbUnit = new QComboBox(this);
+            cmbUnit->setObjectName(u"cmbUnit"_s);
+            cmbUnit->setEditable(true);
+            cmbUnit->setInsertPolicy(QComboBox::NoInsert);
+            cmbUnit->setGeometry(twips(3870, 1020, 1455, 300));
+            label->setBuddy(cmbUnit);
+            continue;
+        }
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromUtf16(f.boxName));
+        box->setGeometry(TwipsRectToPixels(f.boxRect));
+        box->setFont(boxFont);
+        if (f.alignRight) {
+            box->setAlignment(Qt::AlignRight);
+        }
+        EntryFocus::SelectAllOnFocus(box);
+        label->setBuddy(box);
+        *f.box = box;
+    }
     txtQuantity->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), txtQuantity));
-    lblUnit = label(u"lblUnit"_s, u"単位(&U)："_s, twips(2820, 1050, 1000, 255));
-    cmbUnit = new QComboBox(this);
-    cmbUnit->setObjectName(u"cmbUnit"_s);
-    cmbUnit->setEditable(true);
-    cmbUnit->setInsertPolicy(QComboBox::NoInsert);
-    cmbUnit->setGeometry(twips(3870, 1020, 1455, 300));
-    lblPrice = label(u"lblPrice"_s, u"標準価格(&P)："_s, twips(90, 1500, 1140, 255));
-    txtPrice = box(u"txtPrice"_s, twips(1230, 1470, 1425, 300), true);
-    lblURI = label(u"lblURI"_s, u"関連URI(&I)："_s, twips(90, 1950, 1140, 255));
-    txtURI = box(u"txtURI"_s, twips(1230, 1920, 4035, 300), false);
-    lblMaker->setBuddy(txtMaker);
-    lblName->setBuddy(txtName);
-    lblQuantity->setBuddy(txtQuantity);
-    lblUnit->setBuddy(cmbUnit);
-    lblPrice->setBuddy(txtPrice);
-    lblURI->setBuddy(txtURI);
+}
 
+void fItemAdd::CreateUseFrame()
+{
     fraUse = new QGroupBox(u"使用頻度"_s, this);
     fraUse->setObjectName(u"fraUse"_s);
     fraUse->setGeometry(twips(120, 2370, 5175, 735));
@@ -128,27 +186,31 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     cmdCountReset = new QPushButton(u"リセット(&R)"_s, fraUse);
     cmdCountReset->setObjectName(u"cmdCountReset"_s);
     cmdCountReset->setGeometry(twips(3810, 240, 1155, 375));
+    connect(cmdCountReset, &QPushButton::clicked, this, [this] { cmdCountReset_Click(); });
+}
 
+void fItemAdd::CreateButtons()
+{
     chkContinue = new QCheckBox(u"続けて入力(&C)"_s, this);
     chkContinue->setObjectName(u"chkContinue"_s);
     chkContinue->setGeometry(twips(150, 3315, 1545, 345));
-    cmdItemAdd = new QPushButton(u"追　加"_s, this);
-    cmdItemAdd->setObjectName(u"cmdItemAdd"_s);
-    cmdItemAdd->setGeometry(twips(1920, 3285, 1005, 390));
-    cmdItemEdit = new QPushButton(u"編　集"_s, this);
-    cmdItemEdit->setObjectName(u"cmdItemEdit"_s);
-    cmdItemEdit->setGeometry(twips(3150, 3285, 1005, 390));
-    cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    cmdCancel->setGeometry(twips(4320, 3285, 1005, 390));
-
+    const std::tuple<QPushButton**, const char16_t*, const char16_t*, int32_t> buttons[] = {
+        {&cmdItemAdd, u"cmdItemAdd", u"追　加", 1920},
+        {&cmdItemEdit, u"cmdItemEdit", u"編　集", 3150},
+        {&cmdCancel, u"cmdCancel", u"キャンセル", 4320},
+    };
+    for (const auto& [member, name, caption, left] : buttons) {
+        *member = new QPushButton(QString::fromUtf16(caption), this);
+        (*member)->setObjectName(QString::fromUtf16(name));
+        (*member)->setGeometry(twips(left, 3285, 1005, 390));
+    }
     connect(cmdItemAdd, &QPushButton::clicked, this, [this] { cmdItemAdd_Click(); });
     connect(cmdItemEdit, &QPushButton::clicked, this, [this] { cmdItemEdit_Click(); });
-    connect(cmdCountReset, &QPushButton::clicked, this, [this] { cmdCountReset_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    Form_Load();
-
+void fItemAdd::ApplyMode()
+{
     if (m_setup.editMode) {
         setWindowTitle(u"アイテム編集"_s);
         cmdItemAdd->hide();
@@ -162,7 +224,6 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
     if (m_setup.editMode) {
         fillFromRow();
     }
-    InputButtons::FocusedButtonTakesEnter(this);
 }
 
 fItemAdd::~fItemAdd() = default;

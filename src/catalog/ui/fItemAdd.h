@@ -56,6 +56,11 @@ public:
     void cmdCountReset_Click();
 
 private:
+    void CreateFields();
+    void CreateUseFrame();
+    void CreateButtons();
+    /// The caption, buttons and fields of adding or of editing.
+    void ApplyMode();
     void Form_Load();
     void applyFlags();
     void fillFromRow();

@@ -5,6 +5,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/cTransparency.h"
 
 #include <QCheckBox>
@@ -100,6 +101,8 @@ fItemCategory::fItemCategory(CategoryDialogSetup setup, QWidget* parent)
         cmdCtgEdit->hide();
         cmdCtgAdd->setDefault(true);
     }
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 }
 
 fItemCategory::~fItemCategory() = default;

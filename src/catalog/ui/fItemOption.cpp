@@ -7,6 +7,7 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/cTransparency.h"
 
 #include <QButtonGroup>
@@ -62,7 +63,7 @@ fItemOption::fItemOption(QWidget* parent) : QDialog(parent)
     optBrowser[0] = option(fraBrowser, m_browser, 0, u"optBrowser0"_s, u"標準のブラウザ(&D)"_s,
                            twips(210, 270, 1900, 300));
     optBrowser[1] = option(fraBrowser, m_browser, 1, u"optBrowser1"_s, u"Rovana内蔵ブラウザ(&A)"_s,
-                           twips(2190, 270, 2350, 300));
+                           twips(2190, 270, 2385, 300));
 
     cmdOK = new QPushButton(u"O  K"_s, this);
     cmdOK->setObjectName(u"cmdOK"_s);
@@ -73,6 +74,8 @@ fItemOption::fItemOption(QWidget* parent) : QDialog(parent)
     cmdCancel->setGeometry(twips(3420, 1860, 1212, 375));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 
     Form_Load();
 }

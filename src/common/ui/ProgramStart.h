@@ -16,8 +16,10 @@ namespace programstart
 /// "ＭＳ Ｐゴシック" 9 pt, as they were designed.
 void InstallFontSubstitutes();
 
-/// Loads Qt's Japanese catalogue into `app`, so the buttons and menus Qt draws
-/// itself read as on a Japanese system ("はい(&Y)", "キャンセル", ...).
+/// Loads Qt's Japanese catalogue into `app`, with the few texts it lacks
+/// (the file dialog's folder kind, the web view's context menu), and makes
+/// Japanese the default locale, so the buttons, menus and dialogs Qt draws
+/// itself read as on a Japanese system ("はい(&Y)", "キャンセル", "フォルダ").
 void InstallQtTranslations(QApplication& app);
 
 /// ROVANA_SMOKE_EXIT_MS=N (environment) closes `window` N ms after this call,

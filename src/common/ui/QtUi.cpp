@@ -2,13 +2,16 @@
 
 #include "mWndFunction.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <cmath>
 #include <vector>
@@ -18,11 +21,72 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QWidget* ownerWidget(QObject* owner)
+bool isOrdinaryWindow(const QWidget* w)
 {
-    auto* w = qobject_cast<QWidget*>(owner);
-    return w != nullptr ? w->window() : nullptr;
+    if (w == nullptr || !w->isVisible() || !w->isWindow()) {
+        return false;
+    }
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
+
+bool staysOnTop(const QWidget* w)
+{
+    // The window itself, then the window that owns it, and so on up.
+    for (; w != nullptr; w = w->window()->parentWidget()) {
+        if (w->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QWidget* QtUi::ownerFor(QObject* owner)
+{
+    // A box or dialog must stay above the window it speaks for. The forms
+    // and the main window stay on top of other windows by default, so one
+    // without an owner would sink below them and leave the form looking
+    // frozen: take the modal dialog the user is in, else the caller's window,
+    // else the program's active window, else any window of the program that
+    // is shown (a window in the always-on-top layer first).
+    if (QWidget* modal = QApplication::activeModalWidget(); isOrdinaryWindow(modal)) {
+        return modal;
+    }
+    if (auto* given = qobject_cast<QWidget*>(owner); given != nullptr && isOrdinaryWindow(given->window())) {
+        return given->window();
+    }
+    if (QWidget* active = QApplication::activeWindow(); isOrdinaryWindow(active)) {
+        return active;
+    }
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!isOrdinaryWindow(w)) {
+            continue;
+        }
+        if (staysOnTop(w)) {
+            return w;
+        }
+        if (shown == nullptr) {
+            shown = w;
+        }
+    }
+    return shown;
+}
+
+void QtUi::keepAbove(QWidget& dialog, const QWidget* owner)
+{
+    // A window manager keeps a transient window above its owner only within
+    // the owner's layer; an owner in the always-on-top layer needs its boxes
+    // there too, or they open beneath it.
+    if (staysOnTop(owner)) {
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+}
+
+namespace
+{
 
 struct ButtonSet {
     std::vector<std::pair<QMessageBox::StandardButton, platform::MsgResult>> buttons;
@@ -72,6 +136,9 @@ uint32_t toBgr(const QColor& c)
            (static_cast<uint32_t>(c.blue()) << 16);
 }
 
+// What a title bar takes besides the title: the window menu and three buttons.
+constexpr int kTitleBarControls = 160;
+
 // The flag bits of the Windows open/save dialog that change what Qt does.
 constexpr int32_t kOfnOverwritePrompt = 0x2;
 constexpr int32_t kOfnFileMustExist = 0x1000;
@@ -80,7 +147,9 @@ constexpr int32_t kOfnFileMustExist = 0x1000;
 
 platform::MsgResult QtUi::messageBox(const platform::MessageRequest& request)
 {
-    QMessageBox box(ownerWidget(request.owner));
+    QWidget* owner = ownerFor(request.owner);
+    QMessageBox box(owner);
+    keepAbove(box, owner);
     box.setWindowTitle(request.title);
     // Messages carry file names and data; never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
@@ -93,6 +162,13 @@ platform::MsgResult QtUi::messageBox(const platform::MessageRequest& request)
         all |= sb;
     }
     box.setStandardButtons(all);
+    // A short message makes a box too narrow for its title bar, where the
+    // window manager then cuts "Rovana" to "R… na": keep room for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int titleRoom = box.fontMetrics().horizontalAdvance(request.title) + kTitleBarControls;
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const size_t def =
         request.defaultButton >= 0 && static_cast<size_t>(request.defaultButton) < set.buttons.size()
             ? static_cast<size_t>(request.defaultButton)
@@ -142,7 +218,9 @@ QStringList QtUi::nameFilters(const QString& filter)
 
 std::optional<QString> QtUi::fileDialog(const platform::FileDialogRequest& request)
 {
-    QFileDialog dialog(ownerWidget(request.owner), request.title);
+    QWidget* owner = ownerFor(request.owner);
+    QFileDialog dialog(owner, request.title);
+    keepAbove(dialog, owner);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.save) {
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -190,11 +268,13 @@ std::optional<uint32_t> QtUi::colorDialog(uint32_t initial, QObject* owner)
     for (int i = 0; i < QColorDialog::customCount(); ++i) {
         QColorDialog::setCustomColor(i, QColor(Qt::white));
     }
-    const QColor c = QColorDialog::getColor(mWndFunction::ColorFromBgr(initial), ownerWidget(owner));
-    if (!c.isValid()) {
+    QWidget* parent = ownerFor(owner);
+    QColorDialog dialog(mWndFunction::ColorFromBgr(initial), parent);
+    keepAbove(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) {
         return std::nullopt;
     }
-    return toBgr(c);
+    return toBgr(dialog.selectedColor());
 }
 
 std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice& initial, int minSize,
@@ -209,11 +289,13 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     font.setUnderline(initial.underline);
     font.setStrikeOut(initial.strikethru);
 
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, ownerWidget(owner));
-    if (!ok) {
+    QWidget* parent = ownerFor(owner);
+    QFontDialog dialog(font, parent);
+    keepAbove(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
+    const QFont chosen = dialog.selectedFont();
     platform::FontChoice out;
     out.name = chosen.family();
     // Qt's dialog has no size limits of its own; hold the choice inside them.
@@ -239,8 +321,15 @@ QString QtUi::folderDialog(const QString& title, const QString& initialFolder, Q
     // A folder that does not exist opens at the dialog's own default.
     const QString start =
         QDir(initialFolder).exists() && !initialFolder.isEmpty() ? initialFolder : QString();
-    const QString chosen =
-        QFileDialog::getExistingDirectory(ownerWidget(owner), title, start, QFileDialog::ShowDirsOnly);
+    QWidget* parent = ownerFor(owner);
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    keepAbove(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    const QString chosen = dialog.selectedFiles().first();
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 /// The real window layer: message boxes, file, colour, font and folder
 /// dialogs through Qt, and opening files and links through the desktop.
 /// The program installs one with platform::setUi at start-up.
@@ -27,4 +29,14 @@ public:
     /// Whether openExternal may hand the address to the desktop: local files
     /// and folders that are not programs or launchers, and http/https links.
     static bool mayOpen(const QUrl& target);
+
+    /// The window a box or dialog opens over: the modal dialog the user is
+    /// in, else the caller's window when it is shown, else the program's
+    /// active window, else a shown window of the program (one that stays on
+    /// top first). Nullptr only while no window of the program is shown.
+    static QWidget* ownerFor(QObject* owner);
+
+    /// Gives the dialog the always-on-top hint when its owner, or a window
+    /// above that owner, has it, so the box is not opened beneath its owner.
+    static void keepAbove(QWidget& dialog, const QWidget* owner);
 };

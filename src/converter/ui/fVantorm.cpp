@@ -4,6 +4,7 @@
 #include "common/Platform.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/mBrowseForFolders.h"
 
@@ -57,6 +58,7 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
 {
     setObjectName(u"fMain"_s);
     setWindowTitle(u"RovanaVantorm  v"_s + version);
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(8130), TwipsToPixels(4590));
@@ -78,7 +80,7 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     auto* frame = Place(new QGroupBox(u"変換対象"_s, this), 150, 1410, 1545, 2505);
     frame->setObjectName(u"Frame1"_s);
     const auto check = [frame](const QString& name, const QString& caption, int32_t top) {
-        auto* box = Place(new QCheckBox(caption, frame), 180, top, 1245, 300);
+        auto* box = Place(new QCheckBox(caption, frame), 180, top, 1335, 300);
         box->setObjectName(name);
         return box;
     };
@@ -113,6 +115,8 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     quit->setObjectName(u"cmdQuit"_s);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     InputButtons::FocusedButtonTakesEnter(this);
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
 }
 
 QString fVantorm::sourceFolder() const

@@ -3,6 +3,7 @@
 #include "converter/ConvertRun.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 
 #include <functional>
@@ -28,6 +29,10 @@ public:
     /// `ownFolder` is the converter's folder; `version` the "major.minor" of
     /// the caption.
     fVantorm(const QString& ownFolder, const QString& version, Launcher launcher, QWidget* parent = nullptr);
+
+    /// The icon both programs share; the window and, set for the application
+    /// at start-up, every box of the converter show it.
+    static QIcon ProgramIcon();
 
     QString sourceFolder() const;
     QString destinationFolder() const;

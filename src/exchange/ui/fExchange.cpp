@@ -1,6 +1,7 @@
 #include "fExchange.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
@@ -92,6 +93,8 @@ fExchange::fExchange(exchange::ExPart& part, QWidget* owner)
     f.setPointSizeF(9.75);
     setFont(f);
     CreateControls();
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
     Form_Load();
     PresetSlots();
 }

@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "common/mFormat.h"
 #include "common/mFunction.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/NumUpDown.h"
 #include "common/ui/cCommonDlg.h"
 #include "fuellog/MileageLog.h"
@@ -362,6 +363,127 @@ void ChartControl::changed()
     }
 }
 
+namespace
+{
+
+/// The smallest and largest value of column n; 0 to 1 when it has none.
+std::pair<double, double> valueRange(const QList<QStringList>& rows, int32_t n)
+{
+    double lo = std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::lowest();
+    for (const QStringList& row : rows) {
+        if (const std::optional<double> v = valueOf(row, n)) {
+            lo = std::min(lo, *v);
+            hi = std::max(hi, *v);
+        }
+    }
+    if (lo > hi) {
+        return {0, 1};
+    }
+    return {lo, hi};
+}
+
+QBarSeries* makeBars(const QList<QStringList>& rows, int32_t n, const QString& label)
+{
+    // Qt Charts sets the bar series of one chart side by side in each
+    // category, so each series can keep its own axis.
+    auto* bars = new QBarSeries();
+    bars->setBarWidth(0.8);
+    auto* set = new QBarSet(label);
+    for (const QStringList& row : rows) {
+        set->append(valueOf(row, n).value_or(0));
+    }
+    bars->append(set);
+    return bars;
+}
+
+QAreaSeries* makeArea(const QList<QStringList>& rows, int32_t n)
+{
+    auto* upper = new QLineSeries();
+    auto* lower = new QLineSeries();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const double v = valueOf(rows.at(r), n).value_or(0);
+        upper->append(static_cast<double>(r), v);
+        lower->append(static_cast<double>(r), 0);
+    }
+    auto* area = new QAreaSeries(upper, lower);
+    // The area does not own its edges: without this every redraw would
+    // leave two line series behind.
+    upper->setParent(area);
+    lower->setParent(area);
+    return area;
+}
+
+QXYSeries* makePoints(const QList<QStringList>& rows, int32_t n, Style style)
+{
+    QXYSeries* xy = nullptr;
+    if (style == Style::Scatter) {
+        auto* scatter = new QScatterSeries();
+        scatter->setMarkerSize(10);
+        xy = scatter;
+    } else {
+        auto* line = new QLineSeries();
+        line->setPointsVisible(style == Style::Line && rows.size() <= 60);
+        xy = line;
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const std::optional<double> v = valueOf(rows.at(r), n);
+        if (!v) {
+            continue;
+        }
+        const auto x = static_cast<double>(r);
+        if (style == Style::Step) {
+            // A step holds its value across its category.
+            xy->append(x - 0.5, *v);
+            xy->append(x + 0.5, *v);
+        } else {
+            xy->append(x, *v);
+        }
+    }
+    return xy;
+}
+
+/// Each series on its own scale, in its colour: km/L, L, yen and km do not
+/// share one.
+QValueAxis* makeValueAxis(Style style, double lo, double hi, const QString& label, bool grid)
+{
+    auto* axis = new QValueAxis();
+    if (style == Style::Line || style == Style::Step || style == Style::Scatter) {
+        // Room above and below the points; no negative scale for values
+        // that are never negative.
+        const double dataLo = lo;
+        const double pad = hi > lo ? (hi - lo) * 0.1 : std::max(1.0, std::abs(hi) * 0.1);
+        lo -= pad;
+        hi += pad;
+        if (dataLo >= 0 && lo < 0) {
+            lo = 0;
+        }
+    } else if (hi == lo) {
+        hi = lo + 1;
+    }
+    axis->setRange(lo, hi);
+    axis->applyNiceNumbers();
+    // "15", "12.5": no trailing ".0" on every tick.
+    axis->setLabelFormat(u"%g"_s);
+    axis->setTitleText(label);
+    axis->setGridLineVisible(grid);
+    return axis;
+}
+
+/// The legend names the pies, not every slice of every pie.
+void nameOnlyThePie(QChart* c, QPieSeries* pie, const QString& label)
+{
+    const QList<QLegendMarker*> markers = c->legend()->markers(pie);
+    for (qsizetype m = 0; m < markers.size(); ++m) {
+        markers.at(m)->setVisible(m == 0);
+    }
+    if (!markers.isEmpty()) {
+        markers.first()->setLabel(label);
+    }
+}
+
+} // namespace
+
 void ChartControl::rebuild()
 {
     m_dirty = false;
@@ -369,6 +491,34 @@ void ChartControl::rebuild()
     if (c == nullptr) {
         return;
     }
+    clearChart(c);
+    collectCategories();
+    if (styleOfChartType(m_chartType, 0) == Style::Pie) {
+        rebuildPies(c);
+        return;
+    }
+
+    auto* categoryAxis = new QBarCategoryAxis();
+    categoryAxis->setCategories(m_categories);
+    c->addAxis(categoryAxis, Qt::AlignBottom);
+    m_categoryAxis = categoryAxis;
+
+    bool firstAxis = true;
+    int leftAxes = 0;
+    for (int32_t n = 1; n <= static_cast<int32_t>(m_series.size()); ++n) {
+        if (!m_series.at(n - 1).excluded) {
+            addSeriesWithAxis(c, categoryAxis, n, firstAxis, leftAxes);
+        }
+    }
+
+    c->legend()->setVisible(m_showLegend);
+    c->legend()->setAlignment(Qt::AlignBottom);
+    layoutLabels();
+    placeFootnote();
+}
+
+void ChartControl::clearChart(QChart* c)
+{
     // Forget the old series and axes first: removing them may lay the
     // chart out again, which must not reach what is already deleted.
     m_categoryAxis = nullptr;
@@ -381,7 +531,10 @@ void ChartControl::rebuild()
         c->removeAxis(axis);
         delete axis;
     }
+}
 
+void ChartControl::collectCategories()
+{
     // Categories: the first column, made unique for the axis.
     m_categories.clear();
     QHash<QString, qsizetype> seen;
@@ -393,192 +546,102 @@ void ChartControl::rebuild()
         seen.insert(label, n + 1);
         m_categories.append(n == 0 ? label : label + invisibleMark(n));
     }
+}
 
-    const auto shown = [this](int32_t n) { return !m_series.at(n - 1).excluded; };
-    const auto styleOf = [this](int32_t n) { return styleOfChartType(m_chartType, m_series.at(n - 1).type); };
-    const auto count = static_cast<int32_t>(m_series.size());
-
-    if (styleOfChartType(m_chartType, 0) == Style::Pie) {
-        // One pie per series, a slice per row.
-        QList<int32_t> pies;
-        for (int32_t n = 1; n <= count; ++n) {
-            if (shown(n)) {
-                pies.append(n);
-            }
+void ChartControl::rebuildPies(QChart* c)
+{
+    // One pie per series, a slice per row.
+    QList<int32_t> pies;
+    for (int32_t n = 1; n <= static_cast<int32_t>(m_series.size()); ++n) {
+        if (!m_series.at(n - 1).excluded) {
+            pies.append(n);
         }
-        const auto k = static_cast<double>(pies.size());
-        for (qsizetype j = 0; j < pies.size(); ++j) {
-            const int32_t n = pies.at(j);
-            auto* pie = new QPieSeries();
-            pie->setName(m_series.at(n - 1).label);
-            pie->setHorizontalPosition((static_cast<double>(j) + 0.5) / k);
-            pie->setPieSize(std::min(0.85, 1.8 / k));
-            for (qsizetype r = 0; r < m_rows.size(); ++r) {
-                const std::optional<double> v = valueOf(m_rows.at(r), n);
-                // A pie has no room for nothing or less.
-                if (v && *v > 0) {
-                    pie->append(visibleText(m_categories.at(r)) + u"  "_s + m_rows.at(r).value(n), *v);
-                }
-            }
-            // Four pies leave no room for labels around them: a slice names
-            // its date and value while the mouse is over it.
-            connect(pie, &QPieSeries::hovered, this, [](QPieSlice* slice, bool over) {
-                slice->setLabelVisible(over);
-                slice->setExploded(over);
-            });
-            connect(pie, &QPieSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
-            c->addSeries(pie);
-            m_series[n - 1].drawn.append(pie);
-            recolour(n);
-            // The legend names the pies, not every slice of every pie.
-            const QList<QLegendMarker*> markers = c->legend()->markers(pie);
-            for (qsizetype m = 0; m < markers.size(); ++m) {
-                markers.at(m)->setVisible(m == 0);
-            }
-            if (!markers.isEmpty()) {
-                markers.first()->setLabel(m_series.at(n - 1).label);
-            }
-        }
-        c->legend()->setVisible(m_showLegend);
-        c->legend()->setAlignment(Qt::AlignBottom);
-        placeFootnote();
-        return;
     }
-
-    auto* categoryAxis = new QBarCategoryAxis();
-    categoryAxis->setCategories(m_categories);
-    c->addAxis(categoryAxis, Qt::AlignBottom);
-    m_categoryAxis = categoryAxis;
-
-    bool firstAxis = true;
-    int leftAxes = 0;
-    for (int32_t n = 1; n <= count; ++n) {
-        if (!shown(n)) {
-            continue;
-        }
-        SeriesState& s = m_series[n - 1];
-        const Style style = styleOf(n);
-
-        double lo = std::numeric_limits<double>::max();
-        double hi = std::numeric_limits<double>::lowest();
-        for (const QStringList& row : m_rows) {
-            if (const std::optional<double> v = valueOf(row, n)) {
-                lo = std::min(lo, *v);
-                hi = std::max(hi, *v);
-            }
-        }
-        const bool any = lo <= hi;
-        if (!any) {
-            lo = 0;
-            hi = 1;
-        }
-
-        QList<QAbstractSeries*> drawn;
-        if (style == Style::Bar) {
-            // Qt Charts sets the bar series of one chart side by side in
-            // each category, so each series can keep its own axis.
-            auto* bars = new QBarSeries();
-            bars->setBarWidth(0.8);
-            auto* set = new QBarSet(s.label);
-            for (const QStringList& row : m_rows) {
-                set->append(valueOf(row, n).value_or(0));
-            }
-            bars->append(set);
-            connect(bars, &QBarSeries::doubleClicked, this,
-                    [this, n](int, QBarSet*) { Q_EMIT SeriesActivated(n); });
-            drawn.append(bars);
-            lo = std::min(lo, 0.0);
-            hi = std::max(hi, 0.0);
-        } else if (style == Style::Area) {
-            auto* upper = new QLineSeries();
-            auto* lower = new QLineSeries();
-            lo = std::min(lo, 0.0);
-            hi = std::max(hi, 0.0);
-            for (qsizetype r = 0; r < m_rows.size(); ++r) {
-                const double v = valueOf(m_rows.at(r), n).value_or(0);
-                upper->append(static_cast<double>(r), v);
-                lower->append(static_cast<double>(r), 0);
-            }
-            auto* area = new QAreaSeries(upper, lower);
-            // The area does not own its edges: without this every redraw
-            // would leave two line series behind.
-            upper->setParent(area);
-            lower->setParent(area);
-            connect(area, &QAreaSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
-            drawn.append(area);
-        } else {
-            QXYSeries* xy = nullptr;
-            if (style == Style::Scatter) {
-                auto* scatter = new QScatterSeries();
-                scatter->setMarkerSize(10);
-                xy = scatter;
-            } else {
-                auto* line = new QLineSeries();
-                line->setPointsVisible(style == Style::Line && m_rows.size() <= 60);
-                xy = line;
-            }
-            for (qsizetype r = 0; r < m_rows.size(); ++r) {
-                const std::optional<double> v = valueOf(m_rows.at(r), n);
-                if (!v) {
-                    continue;
-                }
-                const auto x = static_cast<double>(r);
-                if (style == Style::Step) {
-                    // A step holds its value across its category.
-                    xy->append(x - 0.5, *v);
-                    xy->append(x + 0.5, *v);
-                } else {
-                    xy->append(x, *v);
-                }
-            }
-            connect(xy, &QXYSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
-            drawn.append(xy);
-        }
-
-        // Each series on its own scale, in its colour: km/L, L, yen and km
-        // do not share one.
-        auto* axis = new QValueAxis();
-        if (style == Style::Line || style == Style::Step || style == Style::Scatter) {
-            // Room above and below the points; no negative scale for
-            // values that are never negative.
-            const double dataLo = lo;
-            const double pad = hi > lo ? (hi - lo) * 0.1 : std::max(1.0, std::abs(hi) * 0.1);
-            lo -= pad;
-            hi += pad;
-            if (dataLo >= 0 && lo < 0) {
-                lo = 0;
-            }
-        } else if (hi == lo) {
-            hi = lo + 1;
-        }
-        axis->setRange(lo, hi);
-        axis->applyNiceNumbers();
-        // "15", "12.5": no trailing ".0" on every tick.
-        axis->setLabelFormat(u"%g"_s);
-        axis->setTitleText(s.label);
-        axis->setGridLineVisible(firstAxis);
-        firstAxis = false;
-        const bool left = n <= 2 && leftAxes < 2;
-        if (left) {
-            ++leftAxes;
-        }
-        c->addAxis(axis, left ? Qt::AlignLeft : Qt::AlignRight);
-        s.axis = axis;
-
-        for (QAbstractSeries* q : drawn) {
-            q->setName(s.label);
-            c->addSeries(q);
-            q->attachAxis(categoryAxis);
-            q->attachAxis(axis);
-        }
-        s.drawn = drawn;
+    const auto k = static_cast<double>(pies.size());
+    for (qsizetype j = 0; j < pies.size(); ++j) {
+        const int32_t n = pies.at(j);
+        QPieSeries* pie = makePie(n);
+        pie->setHorizontalPosition((static_cast<double>(j) + 0.5) / k);
+        pie->setPieSize(std::min(0.85, 1.8 / k));
+        c->addSeries(pie);
+        m_series[n - 1].drawn.append(pie);
         recolour(n);
+        nameOnlyThePie(c, pie, m_series.at(n - 1).label);
     }
-
     c->legend()->setVisible(m_showLegend);
     c->legend()->setAlignment(Qt::AlignBottom);
-    layoutLabels();
     placeFootnote();
+}
+
+QPieSeries* ChartControl::makePie(int32_t n)
+{
+    auto* pie = new QPieSeries();
+    pie->setName(m_series.at(n - 1).label);
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const std::optional<double> v = valueOf(m_rows.at(r), n);
+        // A pie has no room for nothing or less.
+        if (v && *v > 0) {
+            pie->append(visibleText(m_categories.at(r)) + u"  "_s + m_rows.at(r).value(n), *v);
+        }
+    }
+    // Four pies leave no room for labels around them: a slice names its
+    // date and value while the mouse is over it.
+    connect(pie, &QPieSeries::hovered, this, [](QPieSlice* slice, bool over) {
+        slice->setLabelVisible(over);
+        slice->setExploded(over);
+    });
+    connect(pie, &QPieSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+    return pie;
+}
+
+QAbstractSeries* ChartControl::drawSeries(int32_t n, double& lo, double& hi)
+{
+    const Style style = styleOfChartType(m_chartType, m_series.at(n - 1).type);
+    if (style == Style::Bar) {
+        QBarSeries* bars = makeBars(m_rows, n, m_series.at(n - 1).label);
+        connect(bars, &QBarSeries::doubleClicked, this,
+                [this, n](int, QBarSet*) { Q_EMIT SeriesActivated(n); });
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, 0.0);
+        return bars;
+    }
+    if (style == Style::Area) {
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, 0.0);
+        QAreaSeries* area = makeArea(m_rows, n);
+        connect(area, &QAreaSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+        return area;
+    }
+    QXYSeries* xy = makePoints(m_rows, n, style);
+    connect(xy, &QXYSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
+    return xy;
+}
+
+void ChartControl::addSeriesWithAxis(QChart* c, QAbstractAxis* categoryAxis, int32_t n, bool& firstAxis,
+                                     int& leftAxes)
+{
+    SeriesState& s = m_series[n - 1];
+    auto [lo, hi] = valueRange(m_rows, n);
+    const QList<QAbstractSeries*> drawn{drawSeries(n, lo, hi)};
+
+    const Style style = styleOfChartType(m_chartType, s.type);
+    auto* axis = makeValueAxis(style, lo, hi, s.label, firstAxis);
+    firstAxis = false;
+    const bool left = n <= 2 && leftAxes < 2;
+    if (left) {
+        ++leftAxes;
+    }
+    c->addAxis(axis, left ? Qt::AlignLeft : Qt::AlignRight);
+    s.axis = axis;
+
+    for (QAbstractSeries* q : drawn) {
+        q->setName(s.label);
+        c->addSeries(q);
+        q->attachAxis(categoryAxis);
+        q->attachAxis(axis);
+    }
+    s.drawn = drawn;
+    recolour(n);
 }
 
 void ChartControl::recolour(int32_t n)
@@ -769,18 +832,14 @@ void MileageChart::CreateFrame(QWidget* sideBar)
     Place(fraMileageItem, 120, 1740, 1635, 1905);
     const char16_t* const labels[] = {u"燃費", u"給油量", u"単価", u"区間走行距離"};
     const int32_t tops[] = {210, 630, 1020, 1440};
-    // The frame's title takes more room in this style than on Windows: move
-    // the boxes down together so the first one clears it.
-    const int titleBottom = fraMileageItem->fontMetrics().height() + 2;
-    const int shift = std::max(0, titleBottom - TwipsToPixels(tops[0]));
     for (int i = 0; i < kSeriesCount; ++i) {
         auto* box = new QCheckBox(QString::fromUtf16(labels[i]), fraMileageItem);
         box->setObjectName(u"chkSeries"_s + QString::number(i + 1));
         box->setChecked(true);
         Place(box, 120, tops[i], 1455, 315);
-        box->move(box->x(), box->y() + shift);
         chkSeries.at(static_cast<size_t>(i)) = box;
     }
+    FrameTitle::KeepBelowTitle(*fraMileageItem);
 }
 
 MileageChart::~MileageChart()

@@ -21,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QGraphicsSimpleTextItem;
 class QGroupBox;
+class QPieSeries;
 class QPushButton;
 class QWidget;
 class NumUpDown;
@@ -144,6 +145,17 @@ private:
     const SeriesState& at(int32_t series) const;
     void changed();
     void rebuild();
+    // The steps of rebuild.
+    void clearChart(QChart* c);
+    void collectCategories();
+    void rebuildPies(QChart* c);
+    QPieSeries* makePie(int32_t series);
+    /// Series n drawn in its style; widens lo and hi to 0 for bars and areas.
+    QAbstractSeries* drawSeries(int32_t series, double& lo, double& hi);
+    /// Series n with its own value axis; the first axis draws the grid, the
+    /// first two series shown go left.
+    void addSeriesWithAxis(QChart* c, QAbstractAxis* categoryAxis, int32_t series, bool& firstAxis,
+                           int& leftAxes);
     void recolour(int32_t series);
     void layoutLabels();
     void placeFootnote();

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -131,6 +132,8 @@ void selectPosition(QComboBox* combo, int32_t position)
     combo->setCurrentIndex(position);
 }
 
+constexpr int32_t kPriceBoxWidth = 1320;
+
 } // namespace
 
 fMileage::fMileage(fuellog::MileageFormHost& host, QWidget* owner)
@@ -152,6 +155,16 @@ void fMileage::CreateControls()
 {
     setFixedSize(TwipsToPixels(8160), TwipsToPixels(4620));
 
+    CreateEntryFields();
+    CreatePriceFrame();
+    CreateStationFields();
+    CreateFuelAddList();
+    CreateMemoAndButtons();
+    WireControls();
+}
+
+void fMileage::CreateEntryFields()
+{
     auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, kBoxLeft);
     dtpDate = new QDateEdit(this);
     dtpDate->setObjectName(u"dtpDate"_s);
@@ -170,18 +183,23 @@ void fMileage::CreateControls()
     txtAmount = numberBox(this, u"txtAmount"_s, FillUp::kAmountMaxLength);
     place(txtAmount, kBoxLeft, 1150, 1125, 300);
     lblAmount->setBuddy(txtAmount);
+}
 
+void fMileage::CreatePriceFrame()
+{
     fraPrice = new QFrame(this);
     fraPrice->setObjectName(u"fraPrice"_s);
     fraPrice->setFrameStyle(QFrame::Box | QFrame::Sunken);
     place(fraPrice, 180, 1680, 4305, 1245);
     lblPrice[0] = label(fraPrice, u"金額（&P)："_s, 60, 420);
     txtPrice[0] = numberBox(fraPrice, u"txtPrice0"_s, FillUp::kPriceMaxLength);
-    place(txtPrice[0], 870, 390, 1125, 300);
+    // Wider than the Windows layout: a worked-out unit price or total shows
+    // all its digits in the Japanese font.
+    place(txtPrice[0], 870, 390, kPriceBoxWidth, 300);
     lblPrice[1] = label(fraPrice, u"金額（&P)："_s, 60, 870);
     // Worked out, never typed: no length limit, so its 15 digits show whole.
     txtPrice[1] = numberBox(fraPrice, u"txtPrice1"_s, 32767);
-    place(txtPrice[1], 870, 810, 1125, 300);
+    place(txtPrice[1], 870, 810, kPriceBoxWidth, 300);
     txtPrice[1]->setReadOnly(true);
     {
         QPalette p = txtPrice[1]->palette();
@@ -199,7 +217,10 @@ void fMileage::CreateControls()
     cmbPrice = listCombo(this, u"cmbPrice"_s, {u"単価入力"_s, u"合計入力"_s});
     place(cmbPrice, 270, 1590, 1455, 315);
     cmbPrice->raise();
+}
 
+void fMileage::CreateStationFields()
+{
     auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, kBoxLeft);
     cmbGas = StoredText::TypingCombo(this, u"cmbGas"_s);
     place(cmbGas, kBoxLeft, 3090, kBoxRight - kBoxLeft, 315);
@@ -209,7 +230,10 @@ void fMileage::CreateControls()
     cmbGS = StoredText::TypingCombo(this, u"cmbGS"_s);
     place(cmbGS, kBoxLeft, 3615, kBoxRight - kBoxLeft, 315);
     lblGS->setBuddy(cmbGS);
+}
 
+void fMileage::CreateFuelAddList()
+{
     auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240, 7050);
     cmdFuelAdd = new QPushButton(u"編集(&E)"_s, this);
     cmdFuelAdd->setObjectName(u"cmdFuelAdd"_s);
@@ -229,9 +253,20 @@ void fMileage::CreateControls()
     lvwFuelAdd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     place(lvwFuelAdd, 4710, 570, 3255, 1335);
     lvwFuelAdd->header()->resizeSection(0, TwipsToPixels(1050));
-    lvwFuelAdd->header()->resizeSection(1, TwipsToPixels(1245));
+    {
+        // The last column stretches to the list's edge: leave it what its
+        // title needs in the Japanese font, taking it from the name column.
+        QHeaderView* header = lvwFuelAdd->header();
+        const int titleNeeds = header->fontMetrics().horizontalAdvance(u"使用内容量"_s) +
+                               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+        const int inner = lvwFuelAdd->width() - 2 * lvwFuelAdd->frameWidth();
+        header->resizeSection(1, std::min(TwipsToPixels(1245), inner - TwipsToPixels(1050) - titleNeeds));
+    }
     lblFuelAdd->setBuddy(lvwFuelAdd);
+}
 
+void fMileage::CreateMemoAndButtons()
+{
     auto* lblMemo = label(this, u"メモ(&M)："_s, 4740, 2010);
     txtMemo = new QPlainTextEdit(this);
     txtMemo->setObjectName(u"txtMemo"_s);
@@ -246,7 +281,10 @@ void fMileage::CreateControls()
     cmdCancel = buttons.cancel;
     InputButtons::SetTabOrder({dtpDate, cmbDistance, txtOd, txtAmount, cmbPrice, txtPrice[0], txtPrice[1],
                                cmbCalc, cmbGas, cmbGS, cmdFuelAdd, lvwFuelAdd, txtMemo, cmdInput, cmdCancel});
+}
 
+void fMileage::WireControls()
+{
     for (QLineEdit* box : {txtOd, txtAmount, txtPrice[0], txtPrice[1]}) {
         EntryFocus::SelectAllOnFocus(box);
     }

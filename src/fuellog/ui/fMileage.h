@@ -107,6 +107,12 @@ public Q_SLOTS:
 
 private:
     void CreateControls();
+    void CreateEntryFields();
+    void CreatePriceFrame();
+    void CreateStationFields();
+    void CreateFuelAddList();
+    void CreateMemoAndButtons();
+    void WireControls();
     void Form_Load();
     bool Save();
     QString EditString() const;

@@ -64,6 +64,25 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(544, 308);
     auto* grid = new QGridLayout(this);
+    CreateFields(*grid);
+    CreatePhotoAndMemo(*grid);
+    CreateButtons(*grid);
+    EntryFocus::SelectAllOnFocus(txtPrice);
+    EntryFocus::SelectAllOnFocus(txtOd);
+    // Enter in the memo starts a new line; elsewhere it saves.
+    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
+    InputButtons::FocusedButtonTakesEnter(this);
+    m_transparency = MakeWindowTransparency(this);
+
+    FillLists();
+    if (edited) {
+        ShowRecord(*edited);
+    }
+    WireControls();
+}
+
+void fNote::CreateFields(QGridLayout& grid)
+{
     // Label, box, and the half-width hint after the two number boxes.
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
@@ -104,10 +123,13 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     lblDateKept->hide();
     fields->addWidget(lblDateKept, 6, 0, 1, 3);
     fields->setRowStretch(7, 1);
-    grid->addLayout(fields, 0, 0, 2, 1);
-    grid->setColumnStretch(0, 6);
-    grid->setColumnStretch(1, 5);
+    grid.addLayout(fields, 0, 0, 2, 1);
+    grid.setColumnStretch(0, 6);
+    grid.setColumnStretch(1, 5);
+}
 
+void fNote::CreatePhotoAndMemo(QGridLayout& grid)
+{
     auto* right = new QVBoxLayout;
     auto* lblPhoto = new QLabel(u"写真(&I)："_s, this);
     right->addWidget(lblPhoto);
@@ -134,10 +156,14 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     lblMemo->setBuddy(txtMemo);
     txtMemo->setTabChangesFocus(true);
     right->addWidget(txtMemo, 1);
-    grid->addLayout(right, 0, 1, 2, 1);
+    grid.addLayout(right, 0, 1, 2, 1);
+}
+
+void fNote::CreateButtons(QGridLayout& grid)
+{
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    grid->addWidget(line, 2, 0, 1, 2);
+    grid.addWidget(line, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     cmdInput = new QPushButton(m_edit ? u"編集"_s : u"入力"_s, this);
     cmdInput->setObjectName(u"cmdInput"_s);
@@ -147,14 +173,11 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     buttons->addStretch(1);
     buttons->addWidget(cmdInput);
     buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-    EntryFocus::SelectAllOnFocus(txtPrice);
-    EntryFocus::SelectAllOnFocus(txtOd);
-    // Enter in the memo starts a new line; elsewhere it saves.
-    EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
-    InputButtons::FocusedButtonTakesEnter(this);
-    m_transparency = MakeWindowTransparency(this);
+    grid.addLayout(buttons, 3, 0, 1, 2);
+}
 
+void fNote::FillLists()
+{
     Trap(u"fNote.Form_Load"_s, u"整備ノート入力・編集エラー"_s, [this] {
         mItemEditor::GetCategory();
         const QStringList categories = mItemEditor::CategoryList;
@@ -172,36 +195,42 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
             FillContents(cmbAssortment->currentText());
         }
     });
-    if (edited) {
-        // What is stored is shown and kept, also a kind or content the
-        // catalogue lacks.
-        m_section = edited->Section;
-        const std::optional<QDate> date = mFormat::ParseDate(edited->Date);
-        if (date && *date >= dtpDate->minimumDate() && *date <= dtpDate->maximumDate()) {
-            dtpDate->setDate(*date);
-        } else {
-            // A date the picker cannot show is not replaced behind the
-            // user's back: it stays as stored until a date is chosen.
-            m_keptDate = edited->Date;
-            lblDateKept->setText(u"保存されている実施日「"_s + edited->Date +
-                                 u"」は日付として読めません。実施日を選び直さなければ、そのまま残します。"_s);
-            lblDateKept->show();
-            connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
-                m_keptDate.clear();
-                lblDateKept->hide();
-            });
-        }
-        cmbAssortment->setCurrentText(edited->Assortment);
-        FillContents(edited->Assortment);
-        cmbContent->setCurrentText(edited->Content);
-        cmbPlace->setCurrentText(edited->Place);
-        txtPrice->setText(QString::number(edited->Price));
-        txtOd->setText(QString::number(edited->Od));
-        for (const notes::NotePhoto& photo : edited->Photos) {
-            SetPhotoRow(lvwPhoto->topLevelItemCount(), photo);
-        }
-        txtMemo->setPlainText(StoredText::StoredToMemo(edited->Memo));
+}
+
+void fNote::ShowRecord(const notes::NoteRecord& edited)
+{
+    // What is stored is shown and kept, also a kind or content the
+    // catalogue lacks.
+    m_section = edited.Section;
+    const std::optional<QDate> date = mFormat::ParseDate(edited.Date);
+    if (date && *date >= dtpDate->minimumDate() && *date <= dtpDate->maximumDate()) {
+        dtpDate->setDate(*date);
+    } else {
+        // A date the picker cannot show is not replaced behind the
+        // user's back: it stays as stored until a date is chosen.
+        m_keptDate = edited.Date;
+        lblDateKept->setText(u"保存されている実施日「"_s + edited.Date +
+                             u"」は日付として読めません。実施日を選び直さなければ、そのまま残します。"_s);
+        lblDateKept->show();
+        connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
+            m_keptDate.clear();
+            lblDateKept->hide();
+        });
     }
+    cmbAssortment->setCurrentText(edited.Assortment);
+    FillContents(edited.Assortment);
+    cmbContent->setCurrentText(edited.Content);
+    cmbPlace->setCurrentText(edited.Place);
+    txtPrice->setText(QString::number(edited.Price));
+    txtOd->setText(QString::number(edited.Od));
+    for (const notes::NotePhoto& photo : edited.Photos) {
+        SetPhotoRow(lvwPhoto->topLevelItemCount(), photo);
+    }
+    txtMemo->setPlainText(StoredText::StoredToMemo(edited.Memo));
+}
+
+void fNote::WireControls()
+{
     // A long shop text shows from its start, its kind first.
     for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
         box->lineEdit()->setCursorPosition(0);

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,6 +61,14 @@ public:
     QLabel* lblDateKept = nullptr;
 
 private:
+    void CreateFields(QGridLayout& grid);
+    void CreatePhotoAndMemo(QGridLayout& grid);
+    void CreateButtons(QGridLayout& grid);
+    /// The kinds and shops from the catalogue (the form's load).
+    void FillLists();
+    /// The stored record, shown and kept as it is.
+    void ShowRecord(const notes::NoteRecord& edited);
+    void WireControls();
     void FillContents(const QString& kind);
     void SetPhotoRow(int row, const notes::NotePhoto& photo);
 

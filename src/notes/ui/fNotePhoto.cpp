@@ -4,13 +4,13 @@
 #include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
+#include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,7 +97,7 @@ void fNotePhoto::cmdComDlg_Click()
         dialog.setForm(this);
         dialog.setCancelError(true);
         dialog.setDialogTitle(u"写真追加"_s);
-        dialog.setFilter(u"画像ファイル(*.jpg *.gif)|*.jpg;*.gif"_s);
+        dialog.setFilter(PhotoFilter());
         dialog.setFilterIndex(1);
         dialog.setMaxFileSize(32000);
         const QString typed = txtFileName->text();
@@ -106,7 +106,7 @@ void fNotePhoto::cmdComDlg_Click()
         } else if (!typed.trimmed().isEmpty() && mFileOperation::FileExists(typed)) {
             dialog.setFileName(typed);
         } else {
-            dialog.setInitDir(QDir::homePath());
+            dialog.setInitDir(GetPicturesFolder());
         }
         dialog.ShowOpen();
         if (!dialog.CancelButton() && !dialog.FileName().isEmpty()) {
@@ -127,9 +127,8 @@ void fNotePhoto::cmdOK_Click()
             warn(this, u"指定したファイルが存在しません"_s);
             return;
         }
-        const QString extension = mFileOperation::GetExtension(file).toLower();
-        if (extension != u"jpg"_s && extension != u"gif"_s) {
-            warn(this, u"指定したファイルは、対応していないファイルです。"_s);
+        if (!IsPhotoKind(file)) {
+            warn(this, PhotoKindRefused());
             return;
         }
         // A comment cannot hold the entry's "$$" separator.

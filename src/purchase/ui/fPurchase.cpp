@@ -427,16 +427,21 @@ void fPurchase::imgPhoto_Click()
         cCommonDlg dialog;
         dialog.setForm(this);
         dialog.setDialogTitle(u"画像選択"_s);
-        dialog.setFilter(u"画像ファイル(*.jpg *.gif)|*.jpg;*.gif"_s);
+        dialog.setFilter(PhotoFilter());
         dialog.setFilterIndex(1);
         dialog.setFlags(2623492);
         const bool shown = imgPhoto->pixmap().isNull() == false;
         dialog.setInitDir(shown && !m_photoTag.isEmpty()
                               ? GetParentFolder(purchase::ThumbnailFor(m_photoTag).file)
-                              : GetMyDocumentsFolder(this));
+                              : GetPicturesFolder());
         dialog.setCancelError(true);
         dialog.ShowOpen();
         if (dialog.CancelButton()) {
+            return;
+        }
+        // The dialog lets any name be typed; say which kinds the page can show.
+        if (!IsPhotoKind(dialog.FileName())) {
+            MsgBox(PhotoKindRefused(), platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, this);
             return;
         }
         SetPhoto(dialog.FileName());

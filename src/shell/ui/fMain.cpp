@@ -375,7 +375,8 @@ void fMain::Form_Resize()
         shell::PlaceToolbar(this, tlbMain, m_inner, mRovana::SkinSize);
         const int32_t innerWidth = ScaleWidth();
         const int32_t innerHeight = ScaleHeight();
-        mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight);
+        const int32_t tabHeight = TabStripHeight();
+        mRovana::MainLayout l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight, tabHeight);
 
         Place(Line1, 0, l.line1Y, innerWidth, 15);
         Place(Line2, 0, l.line2Y, innerWidth, 15);
@@ -385,7 +386,7 @@ void fMain::Form_Resize()
             ticker->setTop(l.ticker.Top);
             ticker->setWidth(l.ticker.Width);
             ticker->setHeight(mRovana::TickerBandHeight);
-            l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight, mRovana::TabStripHeight,
+            l = mRovana::ComputeLayout(mRovana::SkinSize, innerWidth, innerHeight, tabHeight,
                                        ticker->Height());
         } else {
             // No ticker: the empty band still keeps its place in the frame.
@@ -395,6 +396,20 @@ void fMain::Form_Resize()
         Place(picSideBar, l.sideBar);
     });
     dispatchResize();
+}
+
+int32_t fMain::TabStripHeight() const
+{
+    // The design height of 345 twips (23 px) cuts the foot of Japanese
+    // captions in the fonts Linux has; the strip takes what a tab of its own
+    // font and style needs, never less than the design height. An empty strip
+    // has no tab to measure, so a probe with the same font is asked.
+    QTabBar probe;
+    probe.setFont(tabMain->font());
+    probe.addTab(u"燃費グラフ"_s);
+    const int needed =
+        std::max(probe.sizeHint().height(), tabMain->count() > 0 ? tabMain->sizeHint().height() : 0);
+    return std::max(mRovana::TabStripHeight, PixelsToTwips(needed));
 }
 
 void fMain::resizeEvent(QResizeEvent* event)

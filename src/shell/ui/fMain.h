@@ -84,6 +84,8 @@ public:
     /// Inner (client) size in twips, as the layout uses it.
     int32_t ScaleWidth() const;
     int32_t ScaleHeight() const;
+    /// The tab strip's height in twips: what its font needs, at least 345.
+    int32_t TabStripHeight() const;
 
     /// The toolbar button at 1-based `index` (actions of tlbMain, separators included).
     QAction* toolAction(int index) const;

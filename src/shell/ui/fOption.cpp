@@ -8,6 +8,7 @@
 #include "common/mDebug.h"
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
+#include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/NumUpDown.h"
 #include "common/ui/WindowPlace.h"
@@ -118,6 +119,8 @@ fOption::fOption(QWidget* parent) : QDialog(parent)
     setWindowTitle(u"Rovana 設定"_s);
     setFixedSize(twips(0, 0, ClientWidth, ClientHeight).size());
     CreateControls();
+    // Controls of the framed groups start below their titles as drawn here.
+    FrameTitle::KeepBelowTitles(*this);
     Form_Load();
 }
 

@@ -95,6 +95,39 @@ fSpec::~fSpec() = default;
 
 void fSpec::CreateControls()
 {
+    QFormLayout* left = CreateSpecFields();
+    QVBoxLayout* right = CreateDeliveryFields();
+    CreateTireFrame();
+    right->addWidget(fraTire);
+
+    txtMemo = new QPlainTextEdit(this);
+    txtMemo->setObjectName(u"txtMemo"_s);
+    txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StoredText::LimitMemo(txtMemo);
+    right->addWidget(new QLabel(u"メモ："_s, this));
+    right->addWidget(txtMemo, 1);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addWidget(line);
+    layout->addLayout(CreateButtons());
+
+    WireControls();
+
+    // 8160 x 4620 twips at least; the layout may need more for its fonts.
+    resize(sizeHint().expandedTo(QSize(TwipsToPixels(8160), TwipsToPixels(4620))));
+}
+
+QFormLayout* fSpec::CreateSpecFields()
+{
     txtBrand = storedLine(this, u"txtBrand"_s);
     txtModel = storedLine(this, u"txtModel"_s);
     txtSeries = storedLine(this, u"txtSeries"_s);
@@ -109,17 +142,22 @@ void fSpec::CreateControls()
     cmbGasoline = storedCombo(this, u"cmbGasoline"_s, true);
     cmbPrefecture = storedCombo(this, u"cmbPrefecture"_s, true);
 
+    const std::pair<const char16_t*, QWidget*> rows[] = {
+        {u"ブランド(&B)：", txtBrand},        {u"車種名(&M)：", txtModel},
+        {u"型式名(&S)：", txtSeries},         {u"年式(&Y)：", txtProductionYear},
+        {u"排気量(&C)：", txtEngineCapacity}, {u"ギア(&M)：", cmbGear},
+        {u"ターボ(&T)：", cmbTurbo},          {u"燃料種別(&G)：", cmbGasoline},
+        {u"都道府県(&P)：", cmbPrefecture},
+    };
     auto* left = new QFormLayout;
-    left->addRow(u"ブランド(&B)："_s, txtBrand);
-    left->addRow(u"車種名(&M)："_s, txtModel);
-    left->addRow(u"型式名(&S)："_s, txtSeries);
-    left->addRow(u"年式(&Y)："_s, txtProductionYear);
-    left->addRow(u"排気量(&C)："_s, txtEngineCapacity);
-    left->addRow(u"ギア(&M)："_s, cmbGear);
-    left->addRow(u"ターボ(&T)："_s, cmbTurbo);
-    left->addRow(u"燃料種別(&G)："_s, cmbGasoline);
-    left->addRow(u"都道府県(&P)："_s, cmbPrefecture);
+    for (const auto& [caption, field] : rows) {
+        left->addRow(QString::fromUtf16(caption), field);
+    }
+    return left;
+}
 
+QVBoxLayout* fSpec::CreateDeliveryFields()
+{
     cmbDelivery = storedCombo(this, u"cmbDelivery"_s, false);
     cmbDelivery->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     txtDeliveryMile = new QLineEdit(this);
@@ -139,6 +177,14 @@ void fSpec::CreateControls()
     auto* dateRow = new QFormLayout;
     dateRow->addRow(u"購入年月日(&D)："_s, dtpDate);
 
+    auto* right = new QVBoxLayout;
+    right->addLayout(deliveryRow);
+    right->addLayout(dateRow);
+    return right;
+}
+
+void fSpec::CreateTireFrame()
+{
     fraTire = new QGroupBox(this);
     fraTire->setObjectName(u"fraTire"_s);
     cmbTire = storedCombo(fraTire, u"cmbTire"_s, false);
@@ -163,27 +209,10 @@ void fSpec::CreateControls()
         tireLayout->addWidget(fraTireDesc[k]);
         fraTireDesc[k]->setVisible(g == 0);
     }
+}
 
-    txtMemo = new QPlainTextEdit(this);
-    txtMemo->setObjectName(u"txtMemo"_s);
-    txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StoredText::LimitMemo(txtMemo);
-
-    auto* right = new QVBoxLayout;
-    right->addLayout(deliveryRow);
-    right->addLayout(dateRow);
-    right->addWidget(fraTire);
-    right->addWidget(new QLabel(u"メモ："_s, this));
-    right->addWidget(txtMemo, 1);
-
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
+QHBoxLayout* fSpec::CreateButtons()
+{
     cmdPhotoEntry = new QPushButton(u"写真登録"_s, this);
     cmdPhotoEntry->setObjectName(u"cmdPhotoEntry"_s);
     cmdInput = new QPushButton(u"作成"_s, this);
@@ -196,12 +225,11 @@ void fSpec::CreateControls()
     buttons->addStretch(1);
     buttons->addWidget(cmdInput);
     buttons->addWidget(cmdCancel);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns, 1);
-    layout->addWidget(line);
-    layout->addLayout(buttons);
-
+void fSpec::WireControls()
+{
     for (QLineEdit* box :
          {txtBrand, txtModel, txtSeries, txtProductionYear, txtEngineCapacity, txtDeliveryMile}) {
         EntryFocus::SelectAllOnFocus(box);
@@ -219,9 +247,12 @@ void fSpec::CreateControls()
     connect(cmdPhotoEntry, &QPushButton::clicked, this, &fSpec::cmdPhotoEntry_Click);
     connect(cmbTire, &QComboBox::currentIndexChanged, this, &fSpec::cmbTire_Click);
     connect(cmbPrefecture, &QComboBox::activated, this, &fSpec::cmbPrefecture_Click);
-
-    // 8160 x 4620 twips at least; the layout may need more for its fonts.
-    resize(sizeHint().expandedTo(QSize(TwipsToPixels(8160), TwipsToPixels(4620))));
+    // Remember what the box holds, so a download that cannot run gives it back.
+    connect(cmbPrefecture, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (text != mCarSensor::WebApiItem()) {
+            m_prefectureHeld = text;
+        }
+    });
 }
 
 void fSpec::Form_Load()
@@ -499,7 +530,13 @@ void fSpec::cmbPrefecture_Click(int index)
     setBusy(false);
     if (out.result == mCarSensor::DownloadResult::Ok) {
         SetPrefectureList();
+        return;
     }
+    // The command item is no prefecture: the box shows what it held before.
+    const QString held = m_prefectureHeld;
+    const int at = held.isEmpty() ? -1 : cmbPrefecture->findText(held, Qt::MatchExactly);
+    cmbPrefecture->setCurrentIndex(at > 0 ? at : -1);
+    cmbPrefecture->setEditText(held);
 }
 
 void fSpec::setBusy(bool busy)

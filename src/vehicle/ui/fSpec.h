@@ -10,11 +10,14 @@
 
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class cTransparency;
 
 /// The vehicle form. In create mode ("スペック新規作成", as constructed) it
@@ -95,6 +98,11 @@ protected:
 
 private:
     void CreateControls();
+    QFormLayout* CreateSpecFields();
+    QVBoxLayout* CreateDeliveryFields();
+    void CreateTireFrame();
+    QHBoxLayout* CreateButtons();
+    void WireControls();
     void Form_Load();
     /// The first required field left empty, as its message; empty when none.
     QString MissingField() const;
@@ -105,5 +113,7 @@ private:
     QString m_savedFile;
     int m_downloadTimeoutMs;
     bool m_downloading = false;
+    /// The prefecture the box held before "WebAPIで取得" was chosen.
+    QString m_prefectureHeld;
     std::unique_ptr<cTransparency> m_transparency;
 };

@@ -8,6 +8,7 @@
 #include "common/Twips.h"
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
+#include "common/mFunction.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
 
@@ -26,8 +27,6 @@ namespace
 
 // OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES
 constexpr int32_t kOpenFlags = 2623492;
-const QString kFilter =
-    u"画像ファイル(*.jpg *.bmp *.gif *.png)|*.jpg;*.bmp;*.gif;*.png|すべてのファイル(*.*)|*.*"_s;
 
 QString fullWidthDigit(int n)
 {
@@ -50,6 +49,8 @@ fSpecPhoto::fSpecPhoto(const SpecPhotoArray& photos, QWidget* parent)
         txtTitle[k] = new QLineEdit(this);
         txtTitle[k]->setObjectName(u"txtTitle"_s + QString::number(i));
         txtTitle[k]->setValidator(new StoredText::Validator(txtTitle[k]));
+        // Room for a title such as "エンジンルーム" in the Japanese font.
+        txtTitle[k]->setMinimumWidth(txtTitle[k]->fontMetrics().horizontalAdvance(u"エンジンルーム"_s) + 16);
         txtFileName[k] = new QLineEdit(this);
         txtFileName[k]->setObjectName(u"txtFileName"_s + QString::number(i));
         txtFileName[k]->setValidator(new StoredText::Validator(txtFileName[k]));
@@ -110,16 +111,20 @@ void fSpecPhoto::cmdComDlg_Click(int index)
         QLineEdit* box = txtFileName.at(static_cast<size_t>(index));
         cCommonDlg dlg;
         dlg.setForm(this);
-        if (FileExists(box->text())) {
-            dlg.setInitDir(GetParentFolder(box->text()));
-        }
+        dlg.setInitDir(FileExists(box->text()) ? GetParentFolder(box->text()) : GetPicturesFolder());
         dlg.setDialogTitle(u"写真追加"_s);
-        dlg.setFilter(kFilter);
+        dlg.setFilter(PhotoFilter());
         dlg.setFilterIndex(1);
         dlg.setFlags(kOpenFlags);
         dlg.setCancelError(false);
         dlg.ShowOpen();
         if (dlg.CancelButton() || dlg.FileName().isEmpty()) {
+            return;
+        }
+        // The dialog lets any name be typed; the page shows only these kinds.
+        if (!IsPhotoKind(dlg.FileName())) {
+            MsgBox(PhotoKindRefused(), platform::MsgIcon::Exclamation, platform::MsgButtons::OK, u"警告"_s, 0,
+                   this);
             return;
         }
         // The path is stored in the vehicle data file as CP932 text.
