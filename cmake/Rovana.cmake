@@ -72,6 +72,21 @@ function(rovana_program name)
   rovana_check_includes(${name})
 endfunction()
 
+# What every test runs with: offscreen, the web engine's sandbox off (CI runs
+# as root), and the build folder in place of the user's own registry file,
+# settings, caches and data (Qt's file dialogs keep QtProject.conf, the web
+# engine its profile), so a test run leaves the user's home as it was.
+set(ROVANA_TEST_ENVIRONMENT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cmake)
+set(ROVANA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(ROVANA_TEST_ENVIRONMENT
+    QT_QPA_PLATFORM=offscreen
+    QTWEBENGINE_DISABLE_SANDBOX=1
+    ROVANA_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry.ini
+    XDG_CONFIG_HOME=${ROVANA_TEST_HOME}/config
+    XDG_CACHE_HOME=${ROVANA_TEST_HOME}/cache
+    XDG_DATA_HOME=${ROVANA_TEST_HOME}/data
+    XDG_STATE_HOME=${ROVANA_TEST_HOME}/state)
+
 # rovana_test(<folder> LIBS <libs>): tests/<folder>/*.cpp as test_<folder>,
 # registered with CTest test by test.
 function(rovana_test name)
@@ -81,12 +96,17 @@ function(rovana_test name)
   target_link_libraries(test_${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     ROVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ROVANA_PROGRAM_FOLDER="${ROVANA_PROGRAM_FOLDER}")
-  # No test may write the user's own registry file: every test gets one of
-  # the build folder's (tests that register point it at their own).
-  gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ROVANA_REGISTRY_FILE=${CMAKE_BINARY_DIR}/test-registry/registry.ini"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  # The environment is set by a file of our own that CTest reads after the
+  # discovered tests: gtest_discover_tests passes PROPERTIES on through a
+  # command line, where every list entry of ENVIRONMENT but the first is lost.
+  get_property(discovery TARGET test_${name} PROPERTY CTEST_DISCOVERED_TEST_COUNTER)
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
+  file(WRITE ${environment_file}
+       "set(ROVANA_TESTS_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}[${discovery}]_tests.cmake]==])\n"
+       "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n"
+       "include([==[${ROVANA_TEST_ENVIRONMENT_SCRIPT}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
   rovana_check_includes(test_${name})
 endfunction()
 

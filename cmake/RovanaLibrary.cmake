@@ -47,6 +47,7 @@ function(rovana_check_exports target)
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_COMMAND} -DROVANA_CHECK_LIBRARY=$<TARGET_FILE:${target}> -DROVANA_CHECK_SYMBOLS=${expected}
             -DROVANA_NM=${nm} -P ${ROVANA_LIBRARY_CMAKE})
+  set_tests_properties(${target}_exports PROPERTIES ENVIRONMENT "${ROVANA_TEST_ENVIRONMENT}")
 endfunction()
 
 # Script mode (the test above): compare the defined dynamic symbols.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the program need.
-# Safe to run again: only missing packages are installed.
+# Safe to run again: only missing packages are installed. Extra arguments name
+# further packages (CI adds its second compiler).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libgl1-mesa-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-noto-cjk xvfb xauth clang-format
+  "$@"
 )
 
 missing=()
@@ -24,10 +26,16 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
+as_root() {
+  echo "Missing packages; as root, run:  apt-get update && ${install[*]}" >&2
+  exit 1
+}
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+  command -v sudo >/dev/null 2>&1 || as_root
+  SUDO=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq || as_root
+DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" "${install[@]}" -qq || as_root

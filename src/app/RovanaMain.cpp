@@ -1,4 +1,5 @@
 #include "common/ProgramFolder.h"
+#include "common/ui/ProgramStart.h"
 #include "common/ui/QtUi.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
@@ -16,6 +17,8 @@
 #include "vehicle/ui/RegisterVehicleBook.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,12 @@ static void RegisterSubsystems()
 
 int main(int argc, char* argv[])
 {
+    // Said before anything starts, display or not: the web engine would end
+    // the program with a segmentation fault at the first page.
+    if (const QString refusal = programstart::SandboxRefusal(); !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refusal.toUtf8().constData());
+        return 1;
+    }
     // The web views of the record books share one GL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

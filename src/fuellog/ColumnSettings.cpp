@@ -94,7 +94,10 @@ void ColumnSettings::RefreshWidths(const QList<QPair<QString, double>>& liveWidt
 {
     const QStringList keys = SplitList(Key);
     QStringList widths = SplitList(Width);
-    for (const auto& [key, width] : liveWidths) {
+    for (const auto& live : liveWidths) {
+        // Named, not bound: clang 14 lets no lambda capture a structured binding.
+        const QString& key = live.first;
+        const double width = live.second;
         // A width out of the 32-bit range keeps the stored one.
         CatchFailure([&] {
             const QString text = QString::number(mFormat::RoundHalfEven(width));

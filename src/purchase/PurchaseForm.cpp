@@ -9,6 +9,7 @@
 #include "common/mFormat.h"
 #include "fuellog/RecordLog.h"
 
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -24,8 +25,10 @@ namespace
 std::optional<int32_t> wholeNumber(const QString& text, int32_t low)
 {
     const std::optional<double> value = mFormat::ParseNumber(text);
-    if (!value || *value != static_cast<double>(static_cast<int64_t>(*value)) || *value < low ||
-        *value > std::numeric_limits<int32_t>::max()) {
+    // The range comes before the whole-number test, which would otherwise
+    // convert a 20-digit number that no integer holds.
+    if (!value || !(*value >= low && *value <= std::numeric_limits<int32_t>::max()) ||
+        *value != std::trunc(*value)) {
         return std::nullopt;
     }
     return static_cast<int32_t>(*value);

@@ -164,8 +164,6 @@ struct VersionNode {
     qint64 end = 0;
 };
 
-constexpr int kMaxDepth = 8;
-
 std::optional<VersionNode> readNode(Reader& r, qint64 at, qint64 limit)
 {
     const auto length = static_cast<qint64>(r.get(at, 2));

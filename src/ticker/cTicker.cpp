@@ -164,7 +164,8 @@ int32_t cTicker::followingSlot()
     const int32_t count = ItemCount();
     const int32_t shown = m_control->CurrentIndex();
     for (int32_t step = 1; step <= count; ++step) {
-        const int32_t slot = ((shown + step) % count + count) % count;
+        // In 64 bits: the control's index may be as high as INT32_MAX.
+        const auto slot = static_cast<int32_t>(((int64_t{shown} + step) % count + count) % count);
         if (!IsBlankSlot(m_items.at(slot))) {
             return slot;
         }

@@ -86,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"BlankPrice", &I::price, u"", Field::Price, u"金額を入力してください。"},
         CheckCase{"PriceBeyondLong", &I::price, u"99999999999", Field::Price,
                   u"金額は0から2147483647までの整数で入力してください。"},
+        // Beyond every integer type: refused before any conversion (the
+        // sanitizer build reports a conversion that comes first).
+        CheckCase{"PriceOfTwentyDigits", &I::price, u"12345678901234567890", Field::Price,
+                  u"金額は0から2147483647までの整数で入力してください。"},
+        CheckCase{"PriceWithAFraction", &I::price, u"2480.5", Field::Price,
+                  u"金額は0から2147483647までの整数で入力してください。"},
+        CheckCase{"PriceAtTheMaximumPasses", &I::price, u"2147483647", Field::Price, nullptr},
         CheckCase{"BlankNumber", &I::number, u"", Field::Number, u"個数を入力してください。"},
         CheckCase{"ZeroNumber", &I::number, u"00", Field::Number, u"個数は1以上を入力してください。", true},
         CheckCase{"NumberNoNumber", &I::number, u"2個", Field::Number,

@@ -253,7 +253,7 @@ TEST_F(PurchaseWindowTest, FormProposesFromTheCatalogueAndSavesANewRow)
 {
     load(u"購入リスト"_s);
     choose(side().cmbPurchaseExtract, u"オイル"_s);
-    testsupport::whenModal<fPurchase>([this](fPurchase& f) {
+    testsupport::whenModal<fPurchase>([](fPurchase& f) {
         EXPECT_EQ(entries(f.cmbCategory), (QStringList{u"ケミカル"_s, u"オイル"_s}));
         EXPECT_EQ(f.cmbPlace->currentText(), u"[カー用品] オートバックス"_s);
         choose(f.cmbCategory, u"ケミカル"_s);
@@ -574,7 +574,7 @@ TEST_F(PurchaseWindowTest, PickerAmountCaptionIsItsBoxsAccessKey)
 TEST_F(PurchaseWindowTest, FillUpBooksAnAdditiveInThePurchaseList)
 {
     load(u"燃費ログ"_s);
-    testsupport::whenModal<fMileage>([this](fMileage& f) {
+    testsupport::whenModal<fMileage>([](fMileage& f) {
         ASSERT_TRUE(f.cmdFuelAdd->isEnabled());
         f.cmbDistance->setCurrentIndex(0);
         f.cmbPrice->setCurrentIndex(0);

@@ -7,6 +7,8 @@
 
 #include "ticker/cTicker.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using ticker::ControlMember;
 using ticker::cTicker;
@@ -104,6 +106,17 @@ TEST_F(TickerTest, RemoveWhileRunningPassesTheListOnFromTheNextMessageDue)
     ticker->ItemRemove(2);
     ASSERT_EQ(control->passed.size(), 2u);
     EXPECT_EQ(control->passed[1].start, 0) << "wraps round to the first message";
+}
+
+TEST_F(TickerTest, NextMessageAfterTheControlsHighestIndexWrapsWithoutOverflow)
+{
+    running({u"一"_s, u"二"_s, u"三"_s});
+    // The control reports whatever index it holds; the next slot is counted
+    // on from it without overflowing (2147483648 % 3 == 2).
+    control->shown = std::numeric_limits<int32_t>::max();
+    ticker->ItemRemove(0);
+    ASSERT_EQ(control->passed.size(), 1u);
+    EXPECT_EQ(control->passed[0].start, 2);
 }
 
 TEST_F(TickerTest, ArrangementDropsBlankSlotsAndStartsAStoppedTicker)

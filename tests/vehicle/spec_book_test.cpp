@@ -157,7 +157,7 @@ TEST_F(SpecBookTest, NewVehicleOpensAndGoesToTheFrontOfTheHistory)
     const QString old = writeVehicle(u"Old"_s, u"[SPEC]\nBrand=x\n"_s);
     open(old);
     host.selectTab(1);
-    whenModal<fSpec>([this](fSpec& f) {
+    whenModal<fSpec>([](fSpec& f) {
         fillNew(f, u"Beta"_s);
         f.cmdInput_Click();
     });

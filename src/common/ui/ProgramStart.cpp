@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace programstart
@@ -147,6 +149,23 @@ void ArmSmokeExit(QWidget& window)
         answer->start(100);
         window.close();
     });
+}
+
+QString SandboxRefusal(bool asRoot, bool disableSandbox, const QString& chromiumFlags)
+{
+    if (!asRoot || disableSandbox ||
+        chromiumFlags.split(u' ', Qt::SkipEmptyParts).contains(u"--no-sandbox"_s)) {
+        return {};
+    }
+    return u"Rovana is running as root, where the web engine's sandbox cannot start and the web engine "
+           "would crash. Start Rovana as a normal user, or, knowing that its web pages then run without "
+           "the sandbox, set QTWEBENGINE_DISABLE_SANDBOX=1."_s;
+}
+
+QString SandboxRefusal()
+{
+    return SandboxRefusal(::geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                          qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
 }
 
 } // namespace programstart

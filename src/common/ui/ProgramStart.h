@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QString;
 class QWidget;
 
 /// What both programs of the delivery do when they start: the same look for
@@ -27,5 +28,16 @@ void InstallQtTranslations(QApplication& app);
 /// answer of its Esc key, so nothing waits for a user who is not there.
 /// Without the variable nothing happens.
 void ArmSmokeExit(QWidget& window);
+
+/// Why a program with web pages cannot start, or an empty text when it can.
+/// Run as root (`asRoot`), the web engine's sandbox does not start and the
+/// engine crashes with its first page, unless the user switched the sandbox
+/// off: QTWEBENGINE_DISABLE_SANDBOX set, or "--no-sandbox" among
+/// QTWEBENGINE_CHROMIUM_FLAGS (`disableSandbox`, `chromiumFlags`). The text
+/// says why and what to set; the sandbox is never switched off here.
+QString SandboxRefusal(bool asRoot, bool disableSandbox, const QString& chromiumFlags);
+
+/// SandboxRefusal for this process and its environment.
+QString SandboxRefusal();
 
 } // namespace programstart

@@ -756,7 +756,9 @@ void ChartControl::placeFootnote()
 
 bool ChartControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize) {
+    // The type comes first: the view's own destructor sends events, and the
+    // pointer comparison would convert a view that is no longer one.
+    if (event->type() == QEvent::Resize && watched == m_view) {
         placeFootnote();
     }
     return QObject::eventFilter(watched, event);
