@@ -8,7 +8,6 @@
 #include "common/StoredText.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
-#include "common/mFormat.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
