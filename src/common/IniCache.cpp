@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -264,6 +265,78 @@ void takeNews(Store& s)
     });
 }
 
+/// The watches a file is read under: its folder's and its own, both -1
+/// when the file is not watched.
+struct Watches {
+    int folder = -1;
+    int file = -1;
+    QByteArray name; // the file's name inside its folder
+};
+
+/// Watches the file and its folder. This comes before the look at the file,
+/// so that no change after the look goes unannounced.
+Watches watchFile(Store& s, const QByteArray& native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder =
+        slash > 0 ? native.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
+    Watches w{s.watcher.watch(folder), s.watcher.watchFile(native), native.mid(slash + 1)};
+    struct stat st = {};
+    if (w.folder < 0 || w.file < 0 || (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        // Changes to a link's target happen in another folder.
+        w.folder = -1;
+        w.file = -1;
+    }
+    return w;
+}
+
+/// Why the file is not read, when it is none that can be: missing, or no
+/// regular file of a size the layer reads.
+std::optional<State> unreadableState(const QByteArray& native, struct stat& st)
+{
+    if (::stat(native.constData(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > IniDocument::kMaxSize) {
+        return State::Unreadable;
+    }
+    return std::nullopt;
+}
+
+/// Whether a kept entry still holds the file with this signature. An entry
+/// kept on the strength of a watch it no longer has is read again; a thread
+/// the watch does not announce to goes by the time stamps alone, as
+/// without a watch.
+bool stillCurrent(const Entry& e, const Signature& sig, const Watches& w, bool announced)
+{
+    const bool trusted = announced ? (w.folder >= 0 || e.watch < 0) : settled(e.sig, e.readAt);
+    return !e.stale && e.sig == sig && trusted;
+}
+
+/// Reads and parses the file, and keeps it when nothing changed it while it
+/// was read and a later change is either announced by the watch or cannot
+/// hide behind equal time stamps.
+Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const Signature& sig, Watches w,
+                     int64_t checkAt)
+{
+    const int64_t readAt = clockNow(CLOCK_REALTIME);
+    QFile file;
+    if (!StoredFile::openForReading(file, real)) {
+        return Snapshot{emptyDocument(), State::Unreadable};
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return Snapshot{emptyDocument(), State::Unreadable};
+    }
+    auto doc = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
+    struct stat after = {};
+    if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
+        (w.folder >= 0 || settled(sig, readAt))) {
+        keep(s, path, Entry{sig, doc, 0, w.folder, w.file, std::move(w.name), false, checkAt, readAt});
+    }
+    return Snapshot{std::move(doc), State::Present};
+}
+
 } // namespace
 
 Snapshot document(const QString& path)
@@ -285,66 +358,25 @@ Snapshot document(const QString& path)
     const QString real = ResolvePath(path);
     // The first look into a folder clears what killed saves left there.
     AtomicFile::sweepFolderOf(real);
-
     const QByteArray native = QFile::encodeName(real);
-    // The watch comes before the look at the file, so that no change after
-    // the look goes unannounced.
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray folder =
-        slash > 0 ? native.left(slash) : (slash == 0 ? QByteArray("/") : QByteArray("."));
-    int watch = s.watcher.watch(folder);
-    int fileWatch = s.watcher.watchFile(native);
+    Watches w = watchFile(s, native);
     struct stat st = {};
-    if (watch < 0 || fileWatch < 0 || (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))) {
-        // Changes to a link's target happen in another folder.
-        watch = -1;
-        fileWatch = -1;
-    }
-    if (::stat(native.constData(), &st) != 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
+    if (const std::optional<State> state = unreadableState(native, st)) {
         s.entries.remove(path);
-        return Snapshot{emptyDocument(), missing ? State::Missing : State::Unreadable};
-    }
-    if (!S_ISREG(st.st_mode) || st.st_size > IniDocument::kMaxSize) {
-        s.entries.remove(path);
-        return Snapshot{emptyDocument(), State::Unreadable};
+        return Snapshot{emptyDocument(), *state};
     }
     const Signature sig = signatureOf(st);
     if (it != s.entries.end()) {
-        // An entry kept on the strength of a watch it no longer has is read
-        // again; a thread the watch does not announce to goes by the time
-        // stamps alone, as without a watch.
-        const bool trusted = announced ? (watch >= 0 || it->watch < 0) : settled(it->sig, it->readAt);
-        if (!it->stale && it->sig == sig && trusted) {
+        if (stillCurrent(*it, sig, w, announced)) {
             it->lastUse = ++s.useCounter;
             it->checkedAt = checkAt;
-            it->watch = watch;
-            it->fileWatch = fileWatch;
+            it->watch = w.folder;
+            it->fileWatch = w.file;
             return Snapshot{it->doc, State::Present};
         }
         s.entries.erase(it);
     }
-
-    const int64_t readAt = clockNow(CLOCK_REALTIME);
-    QFile file;
-    if (!StoredFile::openForReading(file, real)) {
-        return Snapshot{emptyDocument(), State::Unreadable};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return Snapshot{emptyDocument(), State::Unreadable};
-    }
-    auto doc = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
-
-    // Kept only when nothing changed the file while it was read, and a later
-    // change is either announced by the watch or cannot hide behind equal
-    // time stamps.
-    struct stat after = {};
-    if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
-        (watch >= 0 || settled(sig, readAt))) {
-        keep(s, path, Entry{sig, doc, 0, watch, fileWatch, native.mid(slash + 1), false, checkAt, readAt});
-    }
-    return Snapshot{std::move(doc), State::Present};
+    return readAndKeep(s, path, real, sig, std::move(w), checkAt);
 }
 
 void forget(const QString& path)

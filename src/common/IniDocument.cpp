@@ -277,6 +277,12 @@ void IniDocument::insertSlot(std::vector<Slot>& table, const Slot& slot)
 
 void IniDocument::index()
 {
+    splitSections();
+    indexKeys(indexSections());
+}
+
+void IniDocument::splitSections()
+{
     m_sections.clear();
     m_sections.push_back(Section{-1, 0, 0, true});
     for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
@@ -286,7 +292,10 @@ void IniDocument::index()
         }
     }
     m_sections.back().endLine = static_cast<int>(m_lines.size());
+}
 
+size_t IniDocument::indexSections()
+{
     const char* p = m_bytes.constData();
     m_sectionTable.assign(tableSize(m_sections.size()), Slot{});
     size_t keyCount = 0;
@@ -302,9 +311,13 @@ void IniDocument::index()
         insertSlot(m_sectionTable, Slot{foldedHash(p + header.nameStart, len, 0), s, sec.header});
         keyCount += static_cast<size_t>(sec.endLine - sec.firstLine);
     }
+    return keyCount;
+}
 
+void IniDocument::indexKeys(size_t keyCount)
+{
+    const char* p = m_bytes.constData();
     m_keyTable.assign(tableSize(keyCount), Slot{});
-    const size_t mask = m_keyTable.size() - 1;
     for (int s = 1; s < static_cast<int>(m_sections.size()); ++s) {
         const Section& sec = m_sections[static_cast<size_t>(s)];
         if (!sec.first) {
@@ -316,24 +329,10 @@ void IniDocument::index()
                 continue;
             }
             const qsizetype len = line.nameEnd - line.nameStart;
-            const uint64_t h = foldedHash(p + line.nameStart, len, static_cast<uint64_t>(s));
             // The first key of a name wins; later ones are kept but not indexed.
-            size_t i = static_cast<size_t>(h) & mask;
-            bool seen = false;
-            while (m_keyTable[i].section >= 0) {
-                const Slot& slot = m_keyTable[i];
-                if (slot.hash == h && slot.section == s) {
-                    const Line& other = m_lines[static_cast<size_t>(slot.line)];
-                    if (foldedEqual(p + other.nameStart, other.nameEnd - other.nameStart, p + line.nameStart,
-                                    len)) {
-                        seen = true;
-                        break;
-                    }
-                }
-                i = (i + 1) & mask;
-            }
-            if (!seen) {
-                m_keyTable[i] = Slot{h, s, li};
+            if (findKey(s, QByteArray::fromRawData(p + line.nameStart, len)) < 0) {
+                insertSlot(m_keyTable,
+                           Slot{foldedHash(p + line.nameStart, len, static_cast<uint64_t>(s)), s, li});
             }
         }
     }

@@ -164,7 +164,15 @@ private:
     /// The line after which a new key of the section goes: its last key
     /// line, or its header when it has none.
     int lastKeyLine(const Section& sec) const;
+    /// Splits the lines into sections and indexes them and their keys.
     void index();
+    /// m_sections from the section lines.
+    void splitSections();
+    /// The table of the first section of each name; gives the number of
+    /// lines in those sections, what the key table is sized for.
+    size_t indexSections();
+    /// The table of the first key of each name in those sections.
+    void indexKeys(size_t keyCount);
     bool nameEquals(const Line& line, const QByteArray& name) const;
     static void insertSlot(std::vector<Slot>& table, const Slot& slot);
     QByteArray lineName(const Line& line) const;

@@ -343,6 +343,52 @@ public:
                            const Limits& limits);
     /// Drops what was kept of the source: the tree is written as made anew.
     static void forgetSource(Element& root);
+
+private:
+    Reader(const QString& source, bool keepSource, const Limits& limits)
+        : m_source(source), m_keepSource(keepSource), m_limits(limits)
+    {
+    }
+
+    /// Takes one token into the tree; why the document is refused, or empty.
+    QString take(QXmlStreamReader::TokenType token);
+    void skipDeclaration();
+    QString startElement();
+    /// The root, or a new child of the element being read.
+    Element& openElement(const QString& name);
+    void copyAttributes(Element& element) const;
+    void keepStartTag(Element& element);
+    void endElement();
+    void characters();
+    /// The characters a text was read from, as they are to be kept.
+    QString textSource();
+    /// A comment or processing instruction, kept as markup.
+    void markup();
+    QString markupSource();
+    /// The message for a document the stream found malformed, or without root.
+    QString malformed() const;
+    ReadResult finish();
+    ReadResult refuse(const QString& why);
+
+    /// Where the next markup starts in `source`: its "<" from `m_pos` on.
+    qsizetype markupFrom() const;
+    /// The source from `from` to where the stream now stands, which the
+    /// next token is read on from.
+    QString sourceTo(qsizetype from);
+
+    QXmlStreamReader m_stream;
+    const QString& m_source;
+    const bool m_keepSource;
+    const Limits& m_limits;
+    ReadResult m_result;
+    std::unique_ptr<Element> m_root;
+    Element* m_current = nullptr;
+    int m_depth = 0;
+    // Where the last token read ends in `source`. The stream's offset after
+    // a text has already taken the "<" of the next tag, so markup is found
+    // from here by its "<", and a text ends at the next "<".
+    qsizetype m_pos = 0;
+    qsizetype m_rootEnd = -1;
 };
 
 void Reader::forgetSource(Element& root)
@@ -367,147 +413,206 @@ void Reader::forgetSource(Element& root)
 
 ReadResult Reader::read(const QByteArray& bytes, const QString& source, bool keepSource, const Limits& limits)
 {
-    ReadResult result;
-    QXmlStreamReader reader;
+    Reader r(source, keepSource, limits);
     if (keepSource) {
-        reader.addData(source);
+        r.m_stream.addData(source);
     } else {
-        reader.addData(bytes);
+        r.m_stream.addData(bytes);
     }
     // Declared entities would be expanded: only the five of XML itself are taken.
-    reader.setEntityExpansionLimit(0);
-    std::unique_ptr<Element> root;
-    Element* current = nullptr;
-    int depth = 0;
-    // Where the last token read ends in `source`. The stream's offset after
-    // a text has already taken the "<" of the next tag, so markup is found
-    // from here by its "<", and a text ends at the next "<".
-    qsizetype pos = 0;
-    qsizetype rootEnd = -1;
-    const auto markupFrom = [&]() {
-        const qsizetype at = source.indexOf(u'<', pos);
-        return at < 0 ? pos : at;
-    };
-    const auto sourceTo = [&](qsizetype from) {
-        const qsizetype end = reader.characterOffset();
-        pos = end;
-        return source.mid(from, end - from);
-    };
-    auto refuse = [&result](const QString& why) {
-        result.root.reset();
-        result.error = why;
-        return std::move(result);
-    };
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return refuse(u"XMLに文書型宣言(DTD)があるため読み込めません。"_s);
-        case QXmlStreamReader::EntityReference:
-            return refuse(u"XMLに定義されていない実体参照があります。"_s);
-        case QXmlStreamReader::StartDocument:
-            if (keepSource && source.startsWith(u"<?xml"_s)) {
-                const qsizetype end = source.indexOf(u"?>"_s);
-                pos = end < 0 ? pos : end + 2;
-            }
-            break;
-        case QXmlStreamReader::StartElement: {
-            if (++depth > limits.maxDepth) {
-                return refuse(u"XMLの入れ子が深すぎます（"_s + QString::number(limits.maxDepth) +
-                              u"段まで）。"_s);
-            }
-            const QString name = reader.qualifiedName().toString();
-            Element* element = nullptr;
-            if (current == nullptr) {
-                root = std::make_unique<Element>(name);
-                element = root.get();
-            } else {
-                element = &current->appendElement(name);
-            }
-            for (const QXmlStreamNamespaceDeclaration& n : reader.namespaceDeclarations()) {
-                element->setAttribute(n.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + n.prefix().toString(),
-                                      n.namespaceUri().toString());
-            }
-            for (const QXmlStreamAttribute& a : reader.attributes()) {
-                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
-            }
-            if (keepSource) {
-                const qsizetype from = markupFrom();
-                if (current == nullptr) {
-                    result.prolog = source.left(from);
-                }
-                element->m_startTag = sourceTo(from);
-            }
-            current = element;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (current != nullptr && keepSource && !selfClosing(current->m_startTag)) {
-                current->m_endTag = sourceTo(markupFrom());
-            }
-            if (current == root.get()) {
-                rootEnd = reader.characterOffset();
-            }
-            current = current != nullptr ? current->parent() : nullptr;
-            break;
-        case QXmlStreamReader::Characters: {
-            if (current == nullptr) {
-                break;
-            }
-            QString read;
-            if (keepSource && reader.isCDATA()) {
-                read = sourceTo(pos);
-            } else if (keepSource) {
-                qsizetype end = source.indexOf(u'<', pos);
-                end = end < 0 ? source.size() : end;
-                read = source.mid(pos, end - pos);
-                pos = end;
-            } else if (reader.isCDATA()) {
-                read = u"<![CDATA["_s + reader.text() + u"]]>"_s;
-            }
-            Element::Node* last = current->m_children.empty() ? nullptr : &current->m_children.back();
-            if (last != nullptr && !last->element && !last->markup && !last->source.isEmpty() &&
-                !read.isEmpty()) {
-                last->text += reader.text();
-                last->source += read;
-            } else {
-                current->m_children.push_back(Element::Node{nullptr, reader.text().toString(), read, false});
-            }
-            break;
-        }
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction: {
-            QString read;
-            if (keepSource) {
-                read = sourceTo(markupFrom());
-            } else if (reader.tokenType() == QXmlStreamReader::Comment) {
-                read = u"<!--"_s + reader.text() + u"-->"_s;
-            } else {
-                read = u"<?"_s + reader.processingInstructionTarget() +
-                       (reader.processingInstructionData().isEmpty() ? QString() : u" "_s) +
-                       reader.processingInstructionData() + u"?>"_s;
-            }
-            if (current != nullptr) {
-                current->m_children.push_back(Element::Node{nullptr, QString(), read, true});
-            }
-            break;
-        }
-        default:
-            break;
+    r.m_stream.setEntityExpansionLimit(0);
+    while (!r.m_stream.atEnd()) {
+        if (const QString why = r.take(r.m_stream.readNext()); !why.isEmpty()) {
+            return r.refuse(why);
         }
     }
-    if (reader.hasError() || !root) {
-        const QString why = reader.hasError() ? reader.errorString() : u"要素がありません"_s;
-        return refuse(u"XMLの形式が正しくありません（"_s + QString::number(reader.lineNumber()) + u"行 "_s +
-                      QString::number(reader.columnNumber()) + u"列: "_s + why + u"）。"_s);
+    if (r.m_stream.hasError() || !r.m_root) {
+        return r.refuse(r.malformed());
     }
-    if (keepSource) {
-        result.epilog = rootEnd < 0 ? QString() : source.mid(rootEnd);
+    return r.finish();
+}
+
+QString Reader::take(QXmlStreamReader::TokenType token)
+{
+    switch (token) {
+    case QXmlStreamReader::DTD:
+        return u"XMLに文書型宣言(DTD)があるため読み込めません。"_s;
+    case QXmlStreamReader::EntityReference:
+        return u"XMLに定義されていない実体参照があります。"_s;
+    case QXmlStreamReader::StartDocument:
+        skipDeclaration();
+        break;
+    case QXmlStreamReader::StartElement:
+        return startElement();
+    case QXmlStreamReader::EndElement:
+        endElement();
+        break;
+    case QXmlStreamReader::Characters:
+        characters();
+        break;
+    case QXmlStreamReader::Comment:
+    case QXmlStreamReader::ProcessingInstruction:
+        markup();
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+void Reader::skipDeclaration()
+{
+    if (m_keepSource && m_source.startsWith(u"<?xml"_s)) {
+        const qsizetype end = m_source.indexOf(u"?>"_s);
+        m_pos = end < 0 ? m_pos : end + 2;
+    }
+}
+
+QString Reader::startElement()
+{
+    if (++m_depth > m_limits.maxDepth) {
+        return u"XMLの入れ子が深すぎます（"_s + QString::number(m_limits.maxDepth) + u"段まで）。"_s;
+    }
+    Element& element = openElement(m_stream.qualifiedName().toString());
+    copyAttributes(element);
+    if (m_keepSource) {
+        keepStartTag(element);
+    }
+    m_current = &element;
+    return {};
+}
+
+Element& Reader::openElement(const QString& name)
+{
+    if (m_current != nullptr) {
+        return m_current->appendElement(name);
+    }
+    m_root = std::make_unique<Element>(name);
+    return *m_root;
+}
+
+void Reader::copyAttributes(Element& element) const
+{
+    for (const QXmlStreamNamespaceDeclaration& n : m_stream.namespaceDeclarations()) {
+        element.setAttribute(n.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + n.prefix().toString(),
+                             n.namespaceUri().toString());
+    }
+    for (const QXmlStreamAttribute& a : m_stream.attributes()) {
+        element.setAttribute(a.qualifiedName().toString(), a.value().toString());
+    }
+}
+
+void Reader::keepStartTag(Element& element)
+{
+    const qsizetype from = markupFrom();
+    if (m_current == nullptr) {
+        m_result.prolog = m_source.left(from);
+    }
+    element.m_startTag = sourceTo(from);
+}
+
+void Reader::endElement()
+{
+    --m_depth;
+    if (m_current != nullptr && m_keepSource && !selfClosing(m_current->m_startTag)) {
+        m_current->m_endTag = sourceTo(markupFrom());
+    }
+    if (m_current == m_root.get()) {
+        m_rootEnd = m_stream.characterOffset();
+    }
+    m_current = m_current != nullptr ? m_current->parent() : nullptr;
+}
+
+void Reader::characters()
+{
+    if (m_current == nullptr) {
+        return;
+    }
+    const QString read = textSource();
+    Element::Node* last = m_current->m_children.empty() ? nullptr : &m_current->m_children.back();
+    if (last != nullptr && !last->element && !last->markup && !last->source.isEmpty() && !read.isEmpty()) {
+        last->text += m_stream.text();
+        last->source += read;
     } else {
-        result.prolog = defaultProlog();
+        m_current->m_children.push_back(Element::Node{nullptr, m_stream.text().toString(), read, false});
     }
-    result.root = std::move(root);
-    return result;
+}
+
+QString Reader::textSource()
+{
+    if (m_keepSource && m_stream.isCDATA()) {
+        return sourceTo(m_pos);
+    }
+    if (m_keepSource) {
+        qsizetype end = m_source.indexOf(u'<', m_pos);
+        end = end < 0 ? m_source.size() : end;
+        const QString read = m_source.mid(m_pos, end - m_pos);
+        m_pos = end;
+        return read;
+    }
+    if (m_stream.isCDATA()) {
+        return u"<![CDATA["_s + m_stream.text() + u"]]>"_s;
+    }
+    return {};
+}
+
+void Reader::markup()
+{
+    const QString read = markupSource();
+    if (m_current != nullptr) {
+        m_current->m_children.push_back(Element::Node{nullptr, QString(), read, true});
+    }
+}
+
+QString Reader::markupSource()
+{
+    if (m_keepSource) {
+        return sourceTo(markupFrom());
+    }
+    if (m_stream.tokenType() == QXmlStreamReader::Comment) {
+        return u"<!--"_s + m_stream.text() + u"-->"_s;
+    }
+    return u"<?"_s + m_stream.processingInstructionTarget() +
+           (m_stream.processingInstructionData().isEmpty() ? QString() : u" "_s) +
+           m_stream.processingInstructionData() + u"?>"_s;
+}
+
+QString Reader::malformed() const
+{
+    const QString why = m_stream.hasError() ? m_stream.errorString() : u"要素がありません"_s;
+    return u"XMLの形式が正しくありません（"_s + QString::number(m_stream.lineNumber()) + u"行 "_s +
+           QString::number(m_stream.columnNumber()) + u"列: "_s + why + u"）。"_s;
+}
+
+ReadResult Reader::finish()
+{
+    if (m_keepSource) {
+        m_result.epilog = m_rootEnd < 0 ? QString() : m_source.mid(m_rootEnd);
+    } else {
+        m_result.prolog = defaultProlog();
+    }
+    m_result.root = std::move(m_root);
+    return std::move(m_result);
+}
+
+ReadResult Reader::refuse(const QString& why)
+{
+    m_result.root.reset();
+    m_result.error = why;
+    return std::move(m_result);
+}
+
+qsizetype Reader::markupFrom() const
+{
+    const qsizetype at = m_source.indexOf(u'<', m_pos);
+    return at < 0 ? m_pos : at;
+}
+
+QString Reader::sourceTo(qsizetype from)
+{
+    const qsizetype end = m_stream.characterOffset();
+    m_pos = end;
+    return m_source.mid(from, end - from);
 }
 
 namespace

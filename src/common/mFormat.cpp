@@ -280,74 +280,133 @@ std::optional<double> radixValue(const QString& digits, int base)
     return static_cast<double>(v);
 }
 
-/// The text of `t` from `i` as the ASCII number text, or nothing.
+/// The base a radix mark stands for after "&": 16 for "H", 8 for "O", else 0.
+int radixBase(QChar mark)
+{
+    const QChar r = mark.toUpper();
+    return r == u'H' ? 16 : (r == u'O' ? 8 : 0);
+}
+
+std::optional<double> withSign(double sign, std::optional<double> value)
+{
+    return value ? std::optional<double>(sign * *value) : std::nullopt;
+}
+
+/// A sign at `i`, passed over; true for "-".
+bool readSign(const QString& t, qsizetype& i)
+{
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
+        return t.at(i++) == u'-';
+    }
+    return false;
+}
+
+/// The digits from `i` on, appended to `ascii`; gives how many there were.
+int readDigits(const QString& t, qsizetype& i, std::string& ascii)
+{
+    int digits = 0;
+    while (i < t.size() && isDigit(t.at(i))) {
+        ascii += static_cast<char>(t.at(i).unicode());
+        ++digits;
+        ++i;
+    }
+    return digits;
+}
+
+/// A fraction from `i` on: the point and its digits; gives how many digits.
+int readFraction(const QString& t, qsizetype& i, std::string& ascii)
+{
+    if (i >= t.size() || t.at(i) != u'.') {
+        return 0;
+    }
+    ascii += '.';
+    ++i;
+    return readDigits(t, i, ascii);
+}
+
+/// An exponent at `i` ("E", "e", "D" or "d", a sign, digits), appended to
+/// `ascii` as "e" and the rest; false when there is no exponent mark, or no
+/// digits after it.
+bool readExponent(const QString& t, qsizetype& i, std::string& ascii)
+{
+    if (i >= t.size() || !QStringView(u"eEdD").contains(t.at(i))) {
+        return false;
+    }
+    ascii += 'e';
+    ++i;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
+        ascii += static_cast<char>(t.at(i).unicode());
+        ++i;
+    }
+    return readDigits(t, i, ascii) > 0;
+}
+
+/// The whole part's digits from `i` on, where a separator "," stands only
+/// between two digits; false for one that does not.
+bool readGroupedWhole(const QString& t, qsizetype& i, std::string& ascii)
+{
+    const qsizetype n = t.size();
+    while (i < n && (isDigit(t.at(i)) || t.at(i) == u',')) {
+        if (t.at(i) == u',') {
+            if (i == 0 || !isDigit(t.at(i - 1)) || i + 1 >= n || !isDigit(t.at(i + 1))) {
+                return false;
+            }
+        } else {
+            ascii += static_cast<char>(t.at(i).unicode());
+        }
+        ++i;
+    }
+    return true;
+}
+
+/// The value of an ASCII number text, one that starts with its point included.
+std::optional<double> asciiValue(std::string ascii)
+{
+    if (ascii.front() == '.') {
+        ascii.insert(ascii.begin(), '0');
+    }
+    return toDouble(ascii);
+}
+
+/// The text `t`, sign taken off, as a number: "&H1F", "&O17", or digits with
+/// separators, a fraction and an exponent, and nothing else; or nothing.
 std::optional<double> parseBody(const QString& t, bool negative)
 {
     const double sign = negative ? -1.0 : 1.0;
     if (t.size() >= 2 && t.at(0) == u'&') {
-        const QChar r = t.at(1).toUpper();
-        if (r == u'H') {
-            const auto v = radixValue(t.mid(2), 16);
-            return v ? std::optional<double>(sign * *v) : std::nullopt;
-        }
-        if (r == u'O') {
-            const auto v = radixValue(t.mid(2), 8);
-            return v ? std::optional<double>(sign * *v) : std::nullopt;
-        }
-        return std::nullopt;
+        const int base = radixBase(t.at(1));
+        return base == 0 ? std::nullopt : withSign(sign, radixValue(t.mid(2), base));
     }
     std::string ascii;
     qsizetype i = 0;
-    int digits = 0;
-    const qsizetype n = t.size();
-    while (i < n && (isDigit(t.at(i)) || t.at(i) == u',')) {
-        if (t.at(i) == u',') {
-            // A separator stands between digits of the whole part.
-            if (i == 0 || !isDigit(t.at(i - 1)) || i + 1 >= n || !isDigit(t.at(i + 1))) {
-                return std::nullopt;
-            }
-        } else {
-            ascii += static_cast<char>(t.at(i).unicode());
-            ++digits;
-        }
-        ++i;
-    }
-    if (i < n && t.at(i) == u'.') {
-        ascii += '.';
-        ++i;
-        while (i < n && isDigit(t.at(i))) {
-            ascii += static_cast<char>(t.at(i).unicode());
-            ++digits;
-            ++i;
-        }
-    }
-    if (digits == 0) {
+    if (!readGroupedWhole(t, i, ascii)) {
         return std::nullopt;
     }
-    if (i < n && QStringView(u"eEdD").contains(t.at(i))) {
-        ascii += 'e';
-        ++i;
-        if (i < n && (t.at(i) == u'+' || t.at(i) == u'-')) {
-            ascii += static_cast<char>(t.at(i).unicode());
-            ++i;
-        }
-        const qsizetype expStart = i;
-        while (i < n && isDigit(t.at(i))) {
-            ascii += static_cast<char>(t.at(i).unicode());
-            ++i;
-        }
-        if (i == expStart) {
-            return std::nullopt;
-        }
-    }
-    if (i != n) {
+    const int wholeDigits = static_cast<int>(ascii.size());
+    if (wholeDigits + readFraction(t, i, ascii) == 0) {
         return std::nullopt;
     }
-    if (ascii.front() == '.') {
-        ascii.insert(ascii.begin(), '0');
+    const bool exponent = i < t.size() && QStringView(u"eEdD").contains(t.at(i));
+    if ((exponent && !readExponent(t, i, ascii)) || i != t.size()) {
+        return std::nullopt;
     }
-    const auto v = toDouble(ascii);
-    return v ? std::optional<double>(sign * *v) : std::nullopt;
+    return withSign(sign, asciiValue(ascii));
+}
+
+/// Val's "&H1F" / "&O17" after the sign, at `at` (the radix mark): the
+/// digits of the radix up to the first other character; 0 without them.
+double lenientRadixValue(const QString& t, qsizetype at, double sign)
+{
+    const int base = radixBase(t.at(at));
+    if (base == 0) {
+        return 0;
+    }
+    const QStringView allowed(base == 16 ? u"0123456789abcdefABCDEF" : u"01234567");
+    QString digits;
+    for (qsizetype j = at + 1; j < t.size() && allowed.contains(t.at(j)); ++j) {
+        digits += t.at(j);
+    }
+    return withSign(sign, radixValue(digits, base)).value_or(0.0);
 }
 
 void checkWholeRange(double rounded)
@@ -452,11 +511,9 @@ std::optional<double> ParseNumber(const QString& text)
         --end;
     }
     t = t.mid(start, end - start);
-    bool negative = false;
-    if (!t.isEmpty() && (t.at(0) == u'+' || t.at(0) == u'-')) {
-        negative = t.at(0) == u'-';
-        t.remove(0, 1);
-    }
+    qsizetype signEnd = 0;
+    const bool negative = readSign(t, signEnd);
+    t.remove(0, signEnd);
     if (t.isEmpty()) {
         return std::nullopt;
     }
@@ -499,67 +556,22 @@ double Val(const QString& text)
             t += c;
         }
     }
-    bool negative = false;
     qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-')) {
-        negative = t.at(i) == u'-';
-        ++i;
-    }
-    const double sign = negative ? -1.0 : 1.0;
+    const double sign = readSign(t, i) ? -1.0 : 1.0;
     if (i + 1 < t.size() && t.at(i) == u'&') {
-        const QChar r = t.at(i + 1).toUpper();
-        const int base = r == u'H' ? 16 : (r == u'O' ? 8 : 0);
-        if (base == 0) {
-            return 0;
-        }
-        qsizetype j = i + 2;
-        QString digits;
-        while (j < t.size() &&
-               QStringView(base == 16 ? u"0123456789abcdefABCDEF" : u"01234567").contains(t.at(j))) {
-            digits += t.at(j);
-            ++j;
-        }
-        const auto v = radixValue(digits, base);
-        return v ? sign * *v : 0.0;
+        return lenientRadixValue(t, i + 1, sign);
     }
     std::string ascii;
-    bool point = false;
-    int digits = 0;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (isDigit(c)) {
-            ascii += static_cast<char>(c.unicode());
-            ++digits;
-        } else if (c == u'.' && !point) {
-            point = true;
-            ascii += '.';
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) {
+    const int wholeDigits = readDigits(t, i, ascii);
+    if (wholeDigits + readFraction(t, i, ascii) == 0) {
         return 0;
     }
-    if (i < t.size() && QStringView(u"eEdD").contains(t.at(i))) {
-        std::string exponent = "e";
-        qsizetype j = i + 1;
-        if (j < t.size() && (t.at(j) == u'+' || t.at(j) == u'-')) {
-            exponent += static_cast<char>(t.at(j).unicode());
-            ++j;
-        }
-        const qsizetype expStart = j;
-        while (j < t.size() && isDigit(t.at(j))) {
-            exponent += static_cast<char>(t.at(j).unicode());
-            ++j;
-        }
-        if (j > expStart) {
-            ascii += exponent;
-        }
+    // An exponent without digits is no exponent: the number ends before it.
+    std::string exponent;
+    if (readExponent(t, i, exponent)) {
+        ascii += exponent;
     }
-    if (ascii.front() == '.') {
-        ascii.insert(ascii.begin(), '0');
-    }
-    const auto v = toDouble(ascii);
+    const auto v = asciiValue(ascii);
     if (!v) {
         Raise(vberr::Overflow);
     }
