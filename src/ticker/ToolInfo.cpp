@@ -78,12 +78,29 @@ QByteArray readAt(QFile& f, qint64 offset, qint64 size)
 
 } // namespace
 
-std::optional<QByteArray> readElfVersionSection(const QString& path)
+namespace
 {
-    QFile f;
-    if (!StoredFile::openForReading(f, path)) {
-        return std::nullopt;
-    }
+
+/// What the ELF header says of the section table.
+struct ElfHeader {
+    bool is64 = false;
+    bool little = true;
+    int word = 4;
+    quint64 shoff = 0;
+    quint64 shentsize = 0;
+    quint64 shnum = 0;
+    quint64 shstrndx = 0;
+};
+
+/// One entry of the section table.
+struct ElfSection {
+    quint64 name = 0;
+    quint64 offset = 0;
+    quint64 size = 0;
+};
+
+std::optional<ElfHeader> readElfHeader(QFile& f)
+{
     const QByteArray header = f.read(64);
     if (header.size() < 52 || !header.startsWith("\x7F"
                                                  "ELF")) {
@@ -94,58 +111,88 @@ std::optional<QByteArray> readElfVersionSection(const QString& path)
         return std::nullopt;
     }
     Reader h{header, header[5] == 1};
-    const int word = is64 ? 8 : 4;
-    const quint64 shoff = h.get(is64 ? 0x28 : 0x20, word);
-    const quint64 shentsize = h.get(is64 ? 0x3A : 0x2E, 2);
-    const quint64 shnum = h.get(is64 ? 0x3C : 0x30, 2);
-    const quint64 shstrndx = h.get(is64 ? 0x3E : 0x32, 2);
+    ElfHeader e;
+    e.is64 = is64;
+    e.little = h.little;
+    e.word = is64 ? 8 : 4;
+    e.shoff = h.get(is64 ? 0x28 : 0x20, e.word);
+    e.shentsize = h.get(is64 ? 0x3A : 0x2E, 2);
+    e.shnum = h.get(is64 ? 0x3C : 0x30, 2);
+    e.shstrndx = h.get(is64 ? 0x3E : 0x32, 2);
     const quint64 minEnt = is64 ? 64 : 40;
-    if (!h.ok || shnum == 0 || shentsize < minEnt || shstrndx >= shnum ||
-        shoff > static_cast<quint64>(f.size())) {
+    if (!h.ok || e.shnum == 0 || e.shentsize < minEnt || e.shstrndx >= e.shnum ||
+        e.shoff > static_cast<quint64>(f.size())) {
         return std::nullopt;
     }
-    const QByteArray table = readAt(f, static_cast<qint64>(shoff), static_cast<qint64>(shentsize * shnum));
-    if (table.size() != static_cast<qsizetype>(shentsize * shnum)) {
+    return e;
+}
+
+/// Exactly `size` bytes at `offset`, or nothing.
+std::optional<QByteArray> readWhole(QFile& f, quint64 offset, quint64 size)
+{
+    QByteArray bytes = readAt(f, static_cast<qint64>(offset), static_cast<qint64>(size));
+    if (bytes.size() != static_cast<qsizetype>(size)) {
         return std::nullopt;
     }
-    Reader t{table, h.little};
-    const auto section = [&](quint64 i, quint64& name, quint64& offset, quint64& size) {
-        const auto base = static_cast<qint64>(i * shentsize);
-        name = t.get(base, 4);
-        offset = t.get(base + (is64 ? 0x18 : 0x10), word);
-        size = t.get(base + (is64 ? 0x20 : 0x14), word);
-    };
-    quint64 name = 0;
-    quint64 namesOffset = 0;
-    quint64 namesSize = 0;
-    section(shstrndx, name, namesOffset, namesSize);
-    if (!t.ok || namesSize > static_cast<quint64>(kMaxNames)) {
+    return bytes;
+}
+
+ElfSection sectionAt(Reader& table, const ElfHeader& e, quint64 i)
+{
+    const auto base = static_cast<qint64>(i * e.shentsize);
+    ElfSection s;
+    s.name = table.get(base, 4);
+    s.offset = table.get(base + (e.is64 ? 0x18 : 0x10), e.word);
+    s.size = table.get(base + (e.is64 ? 0x20 : 0x14), e.word);
+    return s;
+}
+
+/// Whether the name at `at` of the names section is the version section's;
+/// a name without its terminating NUL is none.
+bool isVersionSectionName(const QByteArray& names, quint64 at)
+{
+    const char* n = names.constData() + at;
+    const auto room = static_cast<size_t>(static_cast<quint64>(names.size()) - at);
+    return ::strnlen(n, room) != room && std::strcmp(n, rovana::kVersionSection) == 0;
+}
+
+} // namespace
+
+std::optional<QByteArray> readElfVersionSection(const QString& path)
+{
+    QFile f;
+    if (!StoredFile::openForReading(f, path)) {
         return std::nullopt;
     }
-    const QByteArray names = readAt(f, static_cast<qint64>(namesOffset), static_cast<qint64>(namesSize));
-    if (names.size() != static_cast<qsizetype>(namesSize)) {
+    const std::optional<ElfHeader> e = readElfHeader(f);
+    if (!e) {
         return std::nullopt;
     }
-    for (quint64 i = 0; i < shnum; ++i) {
-        quint64 offset = 0;
-        quint64 size = 0;
-        section(i, name, offset, size);
-        if (!t.ok || name >= namesSize) {
+    const std::optional<QByteArray> table = readWhole(f, e->shoff, e->shentsize * e->shnum);
+    if (!table) {
+        return std::nullopt;
+    }
+    Reader t{*table, e->little};
+    const ElfSection namesSection = sectionAt(t, *e, e->shstrndx);
+    if (!t.ok || namesSection.size > static_cast<quint64>(kMaxNames)) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> names = readWhole(f, namesSection.offset, namesSection.size);
+    if (!names) {
+        return std::nullopt;
+    }
+    for (quint64 i = 0; i < e->shnum; ++i) {
+        const ElfSection s = sectionAt(t, *e, i);
+        if (!t.ok || s.name >= namesSection.size) {
             return std::nullopt;
         }
-        const char* n = names.constData() + name;
-        const auto room = static_cast<size_t>(namesSize - name);
-        if (::strnlen(n, room) == room || std::strcmp(n, rovana::kVersionSection) != 0) {
+        if (!isVersionSectionName(*names, s.name)) {
             continue;
         }
-        if (size > static_cast<quint64>(kMaxSection)) {
+        if (s.size > static_cast<quint64>(kMaxSection)) {
             return std::nullopt;
         }
-        QByteArray text = readAt(f, static_cast<qint64>(offset), static_cast<qint64>(size));
-        if (text.size() != static_cast<qsizetype>(size)) {
-            return std::nullopt;
-        }
-        return text;
+        return readWhole(f, s.offset, s.size);
     }
     return std::nullopt;
 }
@@ -268,9 +315,18 @@ std::optional<QMap<QString, QString>> parseVersionInfo(const QByteArray& data)
 
 } // namespace
 
-std::optional<QMap<QString, QString>> readPeVersionStrings(const QByteArray& file)
+namespace
 {
-    Reader r{file, true};
+
+/// Where a PE file keeps its sections and its resources.
+struct PeLayout {
+    qint64 sections = 0;
+    qint64 sectionTable = 0;
+    quint64 resourceRva = 0;
+};
+
+std::optional<PeLayout> readPeLayout(Reader& r, const QByteArray& file)
+{
     if (!file.startsWith("MZ")) {
         return std::nullopt;
     }
@@ -291,55 +347,80 @@ std::optional<QMap<QString, QString>> readPeVersionStrings(const QByteArray& fil
     if (!r.ok || dirCount < 3 || dirs + 3 * 8 > opt + optionalSize) {
         return std::nullopt;
     }
-    const auto resourceRva = r.get(dirs + 2 * 8, 4);
-    const qint64 sectionTable = opt + optionalSize;
-    const auto toOffset = [&](quint64 rva) -> qint64 {
-        for (qint64 i = 0; i < sections; ++i) {
-            const qint64 s = sectionTable + i * 40;
-            const auto va = r.get(s + 12, 4);
-            const auto rawSize = r.get(s + 16, 4);
-            const auto raw = r.get(s + 20, 4);
-            if (!r.ok) {
-                return -1;
-            }
-            if (rva >= va && rva < va + rawSize) {
-                return static_cast<qint64>(raw + (rva - va));
-            }
+    return PeLayout{sections, opt + optionalSize, r.get(dirs + 2 * 8, 4)};
+}
+
+/// The file offset of a relative virtual address; -1 when no section holds it.
+qint64 fileOffset(Reader& r, const PeLayout& layout, quint64 rva)
+{
+    for (qint64 i = 0; i < layout.sections; ++i) {
+        const qint64 s = layout.sectionTable + i * 40;
+        const auto va = r.get(s + 12, 4);
+        const auto rawSize = r.get(s + 16, 4);
+        const auto raw = r.get(s + 20, 4);
+        if (!r.ok) {
+            return -1;
         }
-        return -1;
-    };
-    const qint64 root = toOffset(resourceRva);
-    if (!r.ok || resourceRva == 0 || root < 0) {
-        return std::nullopt;
+        if (rva >= va && rva < va + rawSize) {
+            return static_cast<qint64>(raw + (rva - va));
+        }
     }
-    // Type, name, language: the first entry of each level, type 16 at the top.
-    const auto entry = [&](qint64 dir, std::optional<quint32> id) -> std::optional<quint32> {
-        const auto named = r.get(dir + 12, 2);
-        const auto ids = r.get(dir + 14, 2);
-        for (quint64 i = 0; r.ok && i < named + ids; ++i) {
-            const qint64 e = dir + 16 + static_cast<qint64>(i) * 8;
-            const auto name = static_cast<quint32>(r.get(e, 4));
-            if (!id || name == *id) {
-                const auto target = static_cast<quint32>(r.get(e + 4, 4));
-                return r.ok ? std::optional<quint32>(target) : std::nullopt;
-            }
+    return -1;
+}
+
+/// The target of a resource directory's entry `id`, or of its first entry.
+std::optional<quint32> directoryEntry(Reader& r, qint64 dir, std::optional<quint32> id)
+{
+    const auto named = r.get(dir + 12, 2);
+    const auto ids = r.get(dir + 14, 2);
+    for (quint64 i = 0; r.ok && i < named + ids; ++i) {
+        const qint64 e = dir + 16 + static_cast<qint64>(i) * 8;
+        const auto name = static_cast<quint32>(r.get(e, 4));
+        if (!id || name == *id) {
+            const auto target = static_cast<quint32>(r.get(e + 4, 4));
+            return r.ok ? std::optional<quint32>(target) : std::nullopt;
         }
-        return std::nullopt;
-    };
-    std::optional<quint32> step = entry(root, 16u);
+    }
+    return std::nullopt;
+}
+
+/// The version resource's data entry, from the resource root: type 16,
+/// then the first name and the first language.
+std::optional<qint64> versionDataEntry(Reader& r, qint64 root)
+{
+    std::optional<quint32> step = directoryEntry(r, root, 16u);
     for (int level = 0; level < 2 && step; ++level) {
         if ((*step & 0x80000000u) == 0) {
             return std::nullopt;
         }
-        step = entry(root + (*step & 0x7FFFFFFFu), std::nullopt);
+        step = directoryEntry(r, root + (*step & 0x7FFFFFFFu), std::nullopt);
     }
     if (!step || (*step & 0x80000000u) != 0) {
         return std::nullopt;
     }
-    const qint64 dataEntry = root + *step;
-    const auto dataRva = r.get(dataEntry, 4);
-    const auto dataSize = static_cast<qint64>(r.get(dataEntry + 4, 4));
-    const qint64 data = toOffset(dataRva);
+    return root + *step;
+}
+
+} // namespace
+
+std::optional<QMap<QString, QString>> readPeVersionStrings(const QByteArray& file)
+{
+    Reader r{file, true};
+    const std::optional<PeLayout> layout = readPeLayout(r, file);
+    if (!layout) {
+        return std::nullopt;
+    }
+    const qint64 root = fileOffset(r, *layout, layout->resourceRva);
+    if (!r.ok || layout->resourceRva == 0 || root < 0) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> dataEntry = versionDataEntry(r, root);
+    if (!dataEntry) {
+        return std::nullopt;
+    }
+    const auto dataRva = r.get(*dataEntry, 4);
+    const auto dataSize = static_cast<qint64>(r.get(*dataEntry + 4, 4));
+    const qint64 data = fileOffset(r, *layout, dataRva);
     if (!r.ok || data < 0 || dataSize > kMaxSection || data > file.size() - dataSize) {
         return std::nullopt;
     }
