@@ -224,6 +224,121 @@ QList<Vehicle> VehiclesOf(const QString& source, const QString& destination)
     return vehicles;
 }
 
+/// Whether a run may start with these folders; says why not.
+bool FoldersAccepted(const QString& source, const QString& destination, const StatusAdd& status)
+{
+    if (!FolderExists(source)) {
+        MsgBox(u"変換元データフォルダが存在しません。\r\n確認してください。"_s);
+        return false;
+    }
+    if (!FolderExists(destination)) {
+        MsgBox(u"変換先データフォルダが存在しません。\r\n確認してください。"_s);
+        return false;
+    }
+    if (const QString why = RefusalOf(source, destination); !why.isEmpty()) {
+        status(why);
+        return false;
+    }
+    return true;
+}
+
+/// Backs up the source whole, then the destination, into "Backup" beside
+/// the destination; false when the run stops there. The destination's
+/// top-level entries its backup misses go into `notBackedUp`.
+bool BackUpBoth(const QString& src, const QString& dst, const StatusAdd& status, QSet<QString>& notBackedUp)
+{
+    const QString backup = BackupParent(dst) + u"/Backup"_s;
+    NameIncompleteBackups(backup, status);
+    const BackupResult old = Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status);
+    if (!old.made || !old.missing.isEmpty()) {
+        if (old.made) {
+            status(u"変換元のバックアップが完全ではないため、ログ変換を中止します。"_s);
+        }
+        return false;
+    }
+    const BackupResult current = Backup(dst, backup + u"/1.00x"_s, u"変換先"_s, status);
+    if (!current.made) {
+        return false;
+    }
+    for (const NotCopied& n : current.missing) {
+        notBackedUp.insert(n.name);
+    }
+    return true;
+}
+
+/// What the conversions of a run came to.
+struct RunTally {
+    bool failed = false;
+    bool fuelLogWritten = false;
+
+    void note(Outcome o) { failed = failed || HasFailure(o); }
+};
+
+/// Whether the vehicle's destination folder may be written: it was backed
+/// up and it exists. Says why not.
+bool VehicleFolderReady(const Vehicle& v, const QSet<QString>& notBackedUp, const StatusAdd& status)
+{
+    if (notBackedUp.contains(v.name)) {
+        // Its files would be replaced with no copy of them kept.
+        status(v.newFolder + u" はバックアップできなかったため、"_s + v.name + u"のログは変換しません。"_s);
+        status(QString());
+        return false;
+    }
+    QString folder = v.newFolder;
+    if (!MakeFolder(folder)) {
+        status(v.newFolder + u" を作れませんでした。"_s + v.name + u"のログは変換しません。"_s);
+        status(QString());
+        return false;
+    }
+    return true;
+}
+
+/// Converts the kinds of log asked for of one vehicle.
+void ConvertVehicle(const Vehicle& v, const Kinds& kinds, RunTally& tally, const StatusAdd& status)
+{
+    status(v.name + u"のログ変換開始"_s);
+    if (kinds.spec) {
+        tally.note(SpecChange(v.oldFolder + u'/' + v.name + u".rvd"_s,
+                              v.newFolder + u'/' + v.name + u".rvd"_s, status));
+    }
+    if (kinds.mileage) {
+        const Outcome o =
+            MileageChange(v.oldFolder + u"/Mileage.log"_s, v.newFolder + u"/Mileage.log"_s, status);
+        tally.note(o);
+        tally.fuelLogWritten = tally.fuelLogWritten || o == Outcome::Converted || o == Outcome::Partial;
+    }
+    if (kinds.note) {
+        tally.note(NoteChange(v.oldFolder + u"/Note.log"_s, v.newFolder + u"/Note.log"_s, status));
+    }
+    if (kinds.exchange) {
+        KeyRegistry keys;
+        for (const PartFile& part : Parts()) {
+            tally.note(PartsConvert(v.oldFolder + u'/' + part.oldName, v.newFolder + u'/' + part.newName,
+                                    part, keys, status));
+        }
+    }
+    status(v.oldFolder + u'/' + v.name + u"のログ変換終了"_s);
+    status(QString());
+}
+
+/// The run's last status lines and its result.
+RunResult FinishRun(const RunTally& tally, const StatusAdd& status)
+{
+    if (tally.fuelLogWritten) {
+        // The old fuel log kept no trips: until the fuel log's recalculation
+        // has run, every converted fill-up shows 0 km and 0 km/L.
+        status(
+            u"変換した燃費ログの区間走行距離と燃費は、Rovanaの燃費ログタブで「燃費再計算」を実行すると計算されます。"_s);
+    }
+    if (tally.failed) {
+        status(
+            u"ログの変換が終わりましたが、変換できなかったログや記録があります。上の行を確認してください。"_s);
+        return RunResult::WithFailures;
+    }
+    status(u"ログの変換が完了しました。"_s);
+    return RunResult::Completed;
+}
+
 } // namespace
 
 void SetBackupStep(std::function<void(const QString& file)> step)
@@ -278,16 +393,7 @@ QString RefusalOf(const QString& source, const QString& destination)
 RunResult LogChange(const QString& source, const QString& destination, const Kinds& kinds,
                     const StatusAdd& status)
 {
-    if (!FolderExists(source)) {
-        MsgBox(u"変換元データフォルダが存在しません。\r\n確認してください。"_s);
-        return RunResult::NotStarted;
-    }
-    if (!FolderExists(destination)) {
-        MsgBox(u"変換先データフォルダが存在しません。\r\n確認してください。"_s);
-        return RunResult::NotStarted;
-    }
-    if (const QString why = RefusalOf(source, destination); !why.isEmpty()) {
-        status(why);
+    if (!FoldersAccepted(source, destination, status)) {
         return RunResult::NotStarted;
     }
     const QString src = RealFolder(source);
@@ -297,80 +403,19 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
         MsgBox(u"変換元データフォルダにデータがありません。"_s);
         return RunResult::NotStarted;
     }
-    const QString backup = BackupParent(dst) + u"/Backup"_s;
-    NameIncompleteBackups(backup, status);
-    const BackupResult old = Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status);
-    if (!old.made || !old.missing.isEmpty()) {
-        if (old.made) {
-            status(u"変換元のバックアップが完全ではないため、ログ変換を中止します。"_s);
-        }
-        return RunResult::BackupFailed;
-    }
-    const BackupResult current = Backup(dst, backup + u"/1.00x"_s, u"変換先"_s, status);
-    if (!current.made) {
-        return RunResult::BackupFailed;
-    }
     QSet<QString> notBackedUp;
-    for (const NotCopied& n : current.missing) {
-        notBackedUp.insert(n.name);
+    if (!BackUpBoth(src, dst, status, notBackedUp)) {
+        return RunResult::BackupFailed;
     }
-
-    bool failed = false;
-    bool fuelLogWritten = false;
-    const auto note = [&](Outcome o) { failed = failed || HasFailure(o); };
+    RunTally tally;
     for (const Vehicle& v : vehicles) {
-        if (notBackedUp.contains(v.name)) {
-            // Its files would be replaced with no copy of them kept.
-            status(v.newFolder + u" はバックアップできなかったため、"_s + v.name +
-                   u"のログは変換しません。"_s);
-            status(QString());
-            failed = true;
+        if (!VehicleFolderReady(v, notBackedUp, status)) {
+            tally.failed = true;
             continue;
         }
-        QString folder = v.newFolder;
-        if (!MakeFolder(folder)) {
-            status(v.newFolder + u" を作れませんでした。"_s + v.name + u"のログは変換しません。"_s);
-            status(QString());
-            failed = true;
-            continue;
-        }
-        status(v.name + u"のログ変換開始"_s);
-        if (kinds.spec) {
-            note(SpecChange(v.oldFolder + u'/' + v.name + u".rvd"_s, v.newFolder + u'/' + v.name + u".rvd"_s,
-                            status));
-        }
-        if (kinds.mileage) {
-            const Outcome o =
-                MileageChange(v.oldFolder + u"/Mileage.log"_s, v.newFolder + u"/Mileage.log"_s, status);
-            note(o);
-            fuelLogWritten = fuelLogWritten || o == Outcome::Converted || o == Outcome::Partial;
-        }
-        if (kinds.note) {
-            note(NoteChange(v.oldFolder + u"/Note.log"_s, v.newFolder + u"/Note.log"_s, status));
-        }
-        if (kinds.exchange) {
-            KeyRegistry keys;
-            for (const PartFile& part : Parts()) {
-                note(PartsConvert(v.oldFolder + u'/' + part.oldName, v.newFolder + u'/' + part.newName, part,
-                                  keys, status));
-            }
-        }
-        status(v.oldFolder + u'/' + v.name + u"のログ変換終了"_s);
-        status(QString());
+        ConvertVehicle(v, kinds, tally, status);
     }
-    if (fuelLogWritten) {
-        // The old fuel log kept no trips: until the fuel log's recalculation
-        // has run, every converted fill-up shows 0 km and 0 km/L.
-        status(
-            u"変換した燃費ログの区間走行距離と燃費は、Rovanaの燃費ログタブで「燃費再計算」を実行すると計算されます。"_s);
-    }
-    if (failed) {
-        status(
-            u"ログの変換が終わりましたが、変換できなかったログや記録があります。上の行を確認してください。"_s);
-        return RunResult::WithFailures;
-    }
-    status(u"ログの変換が完了しました。"_s);
-    return RunResult::Completed;
+    return FinishRun(tally, status);
 }
 
 } // namespace mVantorm

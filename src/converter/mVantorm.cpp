@@ -52,13 +52,34 @@ struct LogTexts {
     QString keptNote;  // what the status says of a target left alone
 };
 
-using RecordConverter =
-    std::function<QList<IniEdit>(const QString& oldLog, const QString& section, const QString& newSection)>;
+/// Takes the k-th record (counting from 1) of an old log, held in `section`,
+/// into the new log.
+using RecordStep = std::function<void(qsizetype k, const QString& section)>;
+/// Writes the new log; false when it could not be written.
+using LogWrite = std::function<bool()>;
 
-/// The common walk of the fuel log and the note log: every section in file
-/// order converted by `convert`; one that fails is reported and skipped.
-Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTexts& texts,
-                      const RecordConverter& convert, const StatusAdd& status)
+/// Takes every section of an old log by `take`; one that fails is reported
+/// and skipped. Gives the number skipped.
+int TakeRecords(const QStringList& sections, const LogTexts& texts, const RecordStep& take,
+                const StatusAdd& status)
+{
+    int skipped = 0;
+    for (qsizetype k = 0; k < sections.size(); ++k) {
+        const QString& section = sections.at(k);
+        const std::optional<ErrObject> err = CatchFailure([&] { take(k + 1, section); });
+        if (err) {
+            WriteErrorLog(texts.place, *err);
+            status(u"["_s + section + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
+            ++skipped;
+        }
+    }
+    return skipped;
+}
+
+/// The common walk of every old log: its sections in file order taken by
+/// `take`, then the new log written by `write` when any record was taken.
+Outcome ConvertOldLog(const QString& oldLog, const LogTexts& texts, const RecordStep& take,
+                      const LogWrite& write, const StatusAdd& status)
 {
     if (!FileExists(oldLog)) {
         status(texts.title + u"がありません"_s + texts.keptNote);
@@ -72,27 +93,13 @@ Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTex
         status(texts.title + u"変換終了"_s);
         return count < 0 ? Outcome::Failed : Outcome::NoSource;
     }
-    QList<IniEdit> edits;
-    int skipped = 0;
-    for (qsizetype k = 0; k < sections.size(); ++k) {
-        const QString& section = sections.at(k);
-        QList<IniEdit> record;
-        const std::optional<ErrObject> err =
-            CatchFailure([&] { record = convert(oldLog, section, NewSectionName(k + 1, section)); });
-        if (err) {
-            WriteErrorLog(texts.place, *err);
-            status(u"["_s + section + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
-            ++skipped;
-            continue;
-        }
-        edits += record;
-    }
+    const int skipped = TakeRecords(sections, texts, take, status);
     if (skipped == static_cast<int>(sections.size())) {
         MsgBox(texts.errorText, platform::MsgIcon::Critical);
         status(texts.title + u"を変換できませんでした"_s + texts.keptNote);
         return Outcome::Failed;
     }
-    if (!Ini_WriteNew(edits, newLog)) {
+    if (!write()) {
         status(texts.title + u"を書き込めませんでした"_s + texts.keptNote);
         return Outcome::Failed;
     }
@@ -101,6 +108,22 @@ Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTex
     }
     status(texts.title + u"変換終了"_s);
     return skipped > 0 ? Outcome::Partial : Outcome::Converted;
+}
+
+using RecordConverter =
+    std::function<QList<IniEdit>(const QString& oldLog, const QString& section, const QString& newSection)>;
+
+/// The fuel log and the note log: every record converted by `convert` into
+/// the edits of a new INI log.
+Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTexts& texts,
+                      const RecordConverter& convert, const StatusAdd& status)
+{
+    QList<IniEdit> edits;
+    const auto take = [&](qsizetype k, const QString& section) {
+        edits += convert(oldLog, section, NewSectionName(k, section));
+    };
+    return ConvertOldLog(
+        oldLog, texts, take, [&] { return Ini_WriteNew(edits, newLog); }, status);
 }
 
 QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QString& name)
@@ -229,6 +252,52 @@ void AddElement(XmlTree::Element& parent, const QString& name, const QString& va
     XmlTree::Layout::appendValue(parent, name, value);
 }
 
+/// The number a part record's key is made of.
+double KeyNumber(const PartFile& part, int attempt)
+{
+    if (part.engineOil) {
+        return QRandomGenerator::global()->generateDouble();
+    }
+    // Seconds since midnight; a repeat within one tick steps on.
+    const QTime now = Clock::now().time();
+    return now.msecsSinceStartOfDay() / 1000.0 + attempt * 0.01;
+}
+
+/// One old part record `s` as a "Log" block of the new exchange log.
+void AppendPartRecord(XmlTree::Element& root, const QString& oldLog, const QString& s, const PartFile& part,
+                      KeyRegistry& keys)
+{
+    const QString date = RecordDate(s);
+    const QString key = keys.take(date, [&part](int attempt) { return KeyNumber(part, attempt); });
+    XmlTree::Element& log = XmlTree::Layout::appendBlock(root, u"Log"_s);
+    AddElement(log, u"Key"_s, key);
+    AddElement(log, u"Date"_s, date);
+    AddElement(log, u"Od"_s, QString::number(Ini_GetLng(s, u"Od"_s, 0, oldLog)));
+    AddElement(log, u"Item"_s, Ini_GetString(s, u"Use"_s, u"不明"_s, oldLog));
+    if (part.engineOil) {
+        AddElement(log, u"OilAdditive"_s, Ini_GetString(s, u"Additive"_s, u"未使用"_s, oldLog));
+        AddElement(log, u"FlushingOil"_s, Ini_GetString(s, u"Flushing"_s, u"未使用"_s, oldLog));
+    }
+    AddElement(log, u"Price"_s, QString::number(Ini_GetLng(s, u"Price"_s, 0, oldLog)));
+    AddElement(log, u"Place"_s, Ini_GetString(s, u"Place"_s, u"不明"_s, oldLog));
+    // An unknown kind stays empty: no record takes another's kind.
+    AddElement(log, u"PlaceCategory"_s, ShopKind(Ini_GetLng(s, u"PlaceNum"_s, 0, oldLog)));
+    AddElement(log, u"Memo"_s, Ini_GetString(s, u"Memo"_s, QString(), oldLog));
+}
+
+/// Writes the new exchange log; reports a failure.
+bool WritePartLog(const XmlTree::Element& root, const QString& newLog, const LogTexts& texts)
+{
+    const QByteArray bytes =
+        XmlTree::write(root, XmlTree::Layout::logDeclaration(), XmlTree::Layout::logEnd());
+    if (AtomicFile::writeFile(newLog, bytes)) {
+        return true;
+    }
+    ReportFailure(texts.place, texts.errorText,
+                  ErrObject{vberr::SaveError, StandardErrorDescription(vberr::SaveError), {}});
+    return false;
+}
+
 } // namespace
 
 QString ShopKind(int32_t placeNum)
@@ -327,76 +396,16 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
                      const StatusAdd& status)
 {
     const QString title = part.title + u"ログ"_s;
-    const QString kept = u"（変換先の"_s + title + u"はそのままです）"_s;
-    if (!FileExists(oldLog)) {
-        status(title + u"がありません"_s + kept);
-        return Outcome::NoSource;
-    }
-    status(title + u"を変換中"_s);
-    QStringList sections;
-    const int32_t count = Ini_EnumSection(sections, oldLog);
-    if (count <= 0) {
-        status(title + u"に記録がありません"_s + kept);
-        status(title + u"変換終了"_s);
-        return count < 0 ? Outcome::Failed : Outcome::NoSource;
-    }
-    const QString place = part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s;
+    const LogTexts texts{title, part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s,
+                         title + u"変換エラー"_s, u"（変換先の"_s + title + u"はそのままです）"_s};
     // The same layout as the program's own logs; Minor 0 and no Cycle, so
     // the program brings the log up to date with its part's default cycle.
     const std::unique_ptr<XmlTree::Element> document = XmlTree::Layout::newLog(part.rootTag, u"0"_s);
-    XmlTree::Element& root = *document;
-    int skipped = 0;
-    for (const QString& s : sections) {
-        const std::optional<ErrObject> err = CatchFailure([&] {
-            const QString date = RecordDate(s);
-            const QString key = keys.take(date, [&](int attempt) -> double {
-                if (part.engineOil) {
-                    return QRandomGenerator::global()->generateDouble();
-                }
-                // Seconds since midnight; a repeat within one tick steps on.
-                const QTime now = Clock::now().time();
-                return now.msecsSinceStartOfDay() / 1000.0 + attempt * 0.01;
-            });
-            XmlTree::Element& log = XmlTree::Layout::appendBlock(root, u"Log"_s);
-            AddElement(log, u"Key"_s, key);
-            AddElement(log, u"Date"_s, date);
-            AddElement(log, u"Od"_s, QString::number(Ini_GetLng(s, u"Od"_s, 0, oldLog)));
-            AddElement(log, u"Item"_s, Ini_GetString(s, u"Use"_s, u"不明"_s, oldLog));
-            if (part.engineOil) {
-                AddElement(log, u"OilAdditive"_s, Ini_GetString(s, u"Additive"_s, u"未使用"_s, oldLog));
-                AddElement(log, u"FlushingOil"_s, Ini_GetString(s, u"Flushing"_s, u"未使用"_s, oldLog));
-            }
-            AddElement(log, u"Price"_s, QString::number(Ini_GetLng(s, u"Price"_s, 0, oldLog)));
-            AddElement(log, u"Place"_s, Ini_GetString(s, u"Place"_s, u"不明"_s, oldLog));
-            // An unknown kind stays empty: no record takes another's kind.
-            AddElement(log, u"PlaceCategory"_s, ShopKind(Ini_GetLng(s, u"PlaceNum"_s, 0, oldLog)));
-            AddElement(log, u"Memo"_s, Ini_GetString(s, u"Memo"_s, QString(), oldLog));
-        });
-        if (err) {
-            WriteErrorLog(place, *err);
-            status(u"["_s + s + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
-            ++skipped;
-        }
-    }
-    const QString errorText = title + u"変換エラー"_s;
-    if (skipped == static_cast<int>(sections.size())) {
-        MsgBox(errorText, platform::MsgIcon::Critical);
-        status(title + u"を変換できませんでした"_s + kept);
-        return Outcome::Failed;
-    }
-    const QByteArray bytes =
-        XmlTree::write(root, XmlTree::Layout::logDeclaration(), XmlTree::Layout::logEnd());
-    if (!AtomicFile::writeFile(newLog, bytes)) {
-        ReportFailure(place, errorText,
-                      ErrObject{vberr::SaveError, StandardErrorDescription(vberr::SaveError), {}});
-        status(title + u"を書き込めませんでした"_s + kept);
-        return Outcome::Failed;
-    }
-    if (skipped > 0) {
-        MsgBox(errorText, platform::MsgIcon::Critical);
-    }
-    status(title + u"変換終了"_s);
-    return skipped > 0 ? Outcome::Partial : Outcome::Converted;
+    const auto take = [&](qsizetype, const QString& section) {
+        AppendPartRecord(*document, oldLog, section, part, keys);
+    };
+    return ConvertOldLog(
+        oldLog, texts, take, [&] { return WritePartLog(*document, newLog, texts); }, status);
 }
 
 } // namespace mVantorm

@@ -28,15 +28,107 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-template <class W> W* Place(W* widget, int32_t left, int32_t top, int32_t width = 0, int32_t height = 0)
+/// The kinds of control the window is made of.
+enum class Kind {
+    Label,
+    /// A red caption in "ＭＳ ゴシック" 9 points.
+    Warning,
+    TextBox,
+    Button,
+    Frame,
+    CheckBox,
+    /// The read-only status box, its scroll bar always shown.
+    StatusBox,
+    /// An etched horizontal line.
+    Line,
+};
+
+struct Control {
+    const char16_t* name;
+    Kind kind;
+    /// In twips of its parent; a width of 0 sizes the control to its caption.
+    TwipsRect place;
+    const char16_t* caption = nullptr;
+    /// The frame it lies in; none for the window itself.
+    const char16_t* frame = nullptr;
+};
+
+// In the order they are made, which is the tab order.
+constexpr Control kControls[] = {
+    {u"lblDataFolder0", Kind::Label, {150, 120, 0, 0}, u"変換元データフォルダ(0.7系)："},
+    {u"txtDataFolder0", Kind::TextBox, {150, 360, 7215, 315}},
+    {u"cmdFolderChange0", Kind::Button, {7470, 360, 525, 315}, u"参照"},
+    {u"lblDataFolder1", Kind::Label, {150, 750, 0, 0}, u"変換先データフォルダ(1.0系)："},
+    {u"txtDataFolder1", Kind::TextBox, {150, 1020, 7215, 315}},
+    {u"cmdFolderChange1", Kind::Button, {7470, 1020, 525, 315}, u"参照"},
+    {u"Frame1", Kind::Frame, {150, 1410, 1545, 2505}, u"変換対象"},
+    {u"chkSpec", Kind::CheckBox, {180, 270, 1335, 300}, u"スペック", u"Frame1"},
+    {u"chkMileage", Kind::CheckBox, {180, 810, 1335, 300}, u"燃費ログ", u"Frame1"},
+    {u"chkExchange", Kind::CheckBox, {180, 1320, 1335, 300}, u"交換ログ", u"Frame1"},
+    {u"chkNote", Kind::CheckBox, {180, 1920, 1335, 300}, u"整備ノート", u"Frame1"},
+    {u"txtStatus", Kind::StatusBox, {1770, 1470, 6285, 2445}},
+    {u"Line1", Kind::Line, {0, 4020, 8160, 30}},
+    {u"Label1", Kind::Warning, {480, 4200, 0, 0}, u"※必ずROVANA本体を終了してからログ変換して下さい。"},
+    {u"cmdLogChange", Kind::Button, {5310, 4140, 1212, 375}, u"ログ変換"},
+    {u"cmdQuit", Kind::Button, {6750, 4140, 1212, 375}, u"終　了"},
+};
+
+void Place(QWidget* widget, const TwipsRect& place)
 {
-    if (width > 0) {
-        widget->setGeometry(TwipsRectToPixels(TwipsRect{left, top, width, height}));
+    if (place.Width > 0) {
+        widget->setGeometry(TwipsRectToPixels(place));
     } else {
         widget->adjustSize();
-        widget->move(TwipsToPixels(left), TwipsToPixels(top));
+        widget->move(TwipsToPixels(place.Left), TwipsToPixels(place.Top));
     }
-    return widget;
+}
+
+QWidget* NewControl(Kind kind, const QString& caption, QWidget* parent)
+{
+    switch (kind) {
+    case Kind::Label:
+        return new QLabel(caption, parent);
+    case Kind::Warning: {
+        auto* warning = new QLabel(caption, parent);
+        warning->setStyleSheet(u"color: red;"_s);
+        warning->setFont(QFont(u"ＭＳ ゴシック"_s, 9));
+        return warning;
+    }
+    case Kind::TextBox:
+        return new QLineEdit(parent);
+    case Kind::Button:
+        return new QPushButton(caption, parent);
+    case Kind::Frame:
+        return new QGroupBox(caption, parent);
+    case Kind::CheckBox:
+        return new QCheckBox(caption, parent);
+    case Kind::StatusBox: {
+        auto* status = new QPlainTextEdit(parent);
+        status->setReadOnly(true);
+        status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return status;
+    }
+    case Kind::Line: {
+        auto* line = new QFrame(parent);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    }
+    }
+    return nullptr;
+}
+
+/// Makes the table's controls in `window`, each named and placed.
+void CreateControls(QWidget& window)
+{
+    for (const Control& c : kControls) {
+        QWidget* parent =
+            c.frame == nullptr ? &window : window.findChild<QWidget*>(QString::fromUtf16(c.frame));
+        QWidget* w =
+            NewControl(c.kind, c.caption == nullptr ? QString() : QString::fromUtf16(c.caption), parent);
+        w->setObjectName(QString::fromUtf16(c.name));
+        Place(w, c.place);
+    }
 }
 
 QString Instructions()
@@ -62,61 +154,39 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(8130), TwipsToPixels(4590));
-
-    const QString captions[2] = {u"変換元データフォルダ(0.7系)："_s, u"変換先データフォルダ(1.0系)："_s};
-    const int32_t tops[2] = {360, 1020};
-    for (int i = 0; i < 2; ++i) {
-        auto* label = Place(new QLabel(captions[i], this), 150, i == 0 ? 120 : 750);
-        label->setObjectName(u"lblDataFolder"_s + QString::number(i));
-        m_folder[i] = Place(new QLineEdit(this), 150, tops[i], 7215, 315);
-        m_folder[i]->setObjectName(u"txtDataFolder"_s + QString::number(i));
-        auto* browse = Place(new QPushButton(u"参照"_s, this), 7470, tops[i], 525, 315);
-        browse->setObjectName(u"cmdFolderChange"_s + QString::number(i));
-        connect(browse, &QPushButton::clicked, this, [this, i] { folderChange(i); });
-    }
+    CreateControls(*this);
+    TakeControls();
     // The destination is the data folder of the Rovana this tool sits under.
     m_folder[1]->setText(QDir::cleanPath(m_ownFolder + u"/../../Data"_s));
-
-    auto* frame = Place(new QGroupBox(u"変換対象"_s, this), 150, 1410, 1545, 2505);
-    frame->setObjectName(u"Frame1"_s);
-    const auto check = [frame](const QString& name, const QString& caption, int32_t top) {
-        auto* box = Place(new QCheckBox(caption, frame), 180, top, 1335, 300);
-        box->setObjectName(name);
-        return box;
-    };
-    m_spec = check(u"chkSpec"_s, u"スペック"_s, 270);
-    m_mileage = check(u"chkMileage"_s, u"燃費ログ"_s, 810);
-    m_exchange = check(u"chkExchange"_s, u"交換ログ"_s, 1320);
-    m_note = check(u"chkNote"_s, u"整備ノート"_s, 1920);
-
-    m_status = Place(new QPlainTextEdit(this), 1770, 1470, 6285, 2445);
-    m_status->setObjectName(u"txtStatus"_s);
-    m_status->setReadOnly(true);
-    m_status->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_status->setPlainText(Instructions());
-
-    auto* line = Place(new QFrame(this), 0, 4020, 8160, 30);
-    line->setObjectName(u"Line1"_s);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto* warning = new QLabel(u"※必ずROVANA本体を終了してからログ変換して下さい。"_s, this);
-    warning->setObjectName(u"Label1"_s);
-    warning->setStyleSheet(u"color: red;"_s);
-    QFont font(u"ＭＳ ゴシック"_s, 9);
-    warning->setFont(font);
-    Place(warning, 480, 4200);
-
-    auto* run = Place(new QPushButton(u"ログ変換"_s, this), 5310, 4140, 1212, 375);
-    run->setObjectName(u"cmdLogChange"_s);
-    run->setDefault(true);
-    connect(run, &QPushButton::clicked, this, &fVantorm::logChange);
-    auto* quit = Place(new QPushButton(u"終　了"_s, this), 6750, 4140, 1212, 375);
-    quit->setObjectName(u"cmdQuit"_s);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    ConnectButtons();
     InputButtons::FocusedButtonTakesEnter(this);
     // Controls of the framed groups start below their titles as drawn here.
     FrameTitle::KeepBelowTitles(*this);
+}
+
+void fVantorm::TakeControls()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_folder[i] = findChild<QLineEdit*>(u"txtDataFolder"_s + QString::number(i));
+    }
+    m_spec = findChild<QCheckBox*>(u"chkSpec"_s);
+    m_mileage = findChild<QCheckBox*>(u"chkMileage"_s);
+    m_exchange = findChild<QCheckBox*>(u"chkExchange"_s);
+    m_note = findChild<QCheckBox*>(u"chkNote"_s);
+    m_status = findChild<QPlainTextEdit*>(u"txtStatus"_s);
+}
+
+void fVantorm::ConnectButtons()
+{
+    for (int i = 0; i < 2; ++i) {
+        connect(findChild<QPushButton*>(u"cmdFolderChange"_s + QString::number(i)), &QPushButton::clicked,
+                this, [this, i] { folderChange(i); });
+    }
+    auto* run = findChild<QPushButton*>(u"cmdLogChange"_s);
+    run->setDefault(true);
+    connect(run, &QPushButton::clicked, this, &fVantorm::logChange);
+    connect(findChild<QPushButton*>(u"cmdQuit"_s), &QPushButton::clicked, this, &QWidget::close);
 }
 
 QString fVantorm::sourceFolder() const

@@ -48,6 +48,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Takes the controls the window works with from those made.
+    void TakeControls();
+    void ConnectButtons();
     void folderChange(int index);
     void logChange();
     /// The exit prompt; false keeps the window open.
