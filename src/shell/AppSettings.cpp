@@ -139,15 +139,13 @@ Value AppSetting::defaultValue() const
     return computedDefault ? Value(computedDefault()) : fallback;
 }
 
-QList<AppSetting> AppSettings()
+namespace
 {
-    using Form = AppSetting::Form;
-    while (HistoryFiles.size() < 5) {
-        HistoryFiles.append(QString());
-    }
-    const QString window = u"Window"_s, main = u"Main"_s, tab = u"Tab"_s, skin = u"Skin"_s,
-                  list = u"ListView"_s, ticker = u"Ticker"_s, opacity = u"OpacityWindow"_s;
-    QList<AppSetting> rows{
+
+QList<AppSetting> WindowRows()
+{
+    const QString window = u"Window"_s;
+    return {
         Key(window, u"MAXIMIZE"_s, &WindowMaximize, false),
         // The place defaults to the centre of the screen for the size as read.
         Computed(Key(window, u"TOP"_s, &WindowTop, 0),
@@ -156,7 +154,13 @@ QList<AppSetting> AppSettings()
                  [] { return ScreenSizeTwips.width() / 2 - WindowWidth / 2; }),
         Key(window, u"HEIGHT"_s, &WindowHeight, MinWindowHeight),
         Key(window, u"WIDTH"_s, &WindowWidth, MinWindowWidth),
+    };
+}
 
+QList<AppSetting> MainAndTabRows()
+{
+    const QString main = u"Main"_s, tab = u"Tab"_s;
+    return {
         Edited(Key(main, u"TopMost"_s, &MainTopMost, true), &OptionValues::MainTopMost),
         Edited(Key(main, u"StartTab"_s, &MainStartTab, true), &OptionValues::MainStartTab),
         Key(main, u"TabIndex"_s, &TabIndex, 1),
@@ -167,7 +171,17 @@ QList<AppSetting> AppSettings()
         Key(tab, u"Maintenance"_s, &TabMaintenance, true),
         Key(tab, u"Purchase"_s, &TabPurchase, true),
         Key(tab, u"Help"_s, &TabHelp, true),
+    };
+}
 
+/// The data folder, which start-up reads itself, and the five history files.
+QList<AppSetting> DataAndHistoryRows()
+{
+    using Form = AppSetting::Form;
+    while (HistoryFiles.size() < 5) {
+        HistoryFiles.append(QString());
+    }
+    QList<AppSetting> rows{
         Edited(Stored(Key(u"Data"_s, u"Path"_s, &DataFolder, QString()), Form::ProgramFolder),
                &OptionValues::DataFolder),
     };
@@ -176,7 +190,13 @@ QList<AppSetting> AppSettings()
         rows.append(Stored(Key(u"History"_s, u"File"_s + QString::number(i + 1), &HistoryFiles[i], QString()),
                            Form::ProgramFile));
     }
-    rows += QList<AppSetting>{
+    return rows;
+}
+
+QList<AppSetting> SkinAndListViewRows()
+{
+    const QString skin = u"Skin"_s, list = u"ListView"_s;
+    return {
         Edited(Key(skin, u"Name"_s, &SkinName, u"Default"), &OptionValues::SkinName),
         Edited(Key(skin, u"Size"_s, &SkinSize, 32), &OptionValues::SkinSize),
 
@@ -188,9 +208,15 @@ QList<AppSetting> AppSettings()
         Edited(Key(list, u"FontColor"_s, &ListViewFontColor, 0), &OptionValues::ListViewFontColor),
         Edited(Key(list, u"BackColor"_s, &ListViewBackColor, 16777215), &OptionValues::ListViewBackColor),
         Edited(Key(list, u"Grid"_s, &ListViewGrid, true), &OptionValues::ListViewGrid),
+    };
+}
 
-        // The ticker keys hold what the ticker itself holds: what
-        // SetTickerSetting last handed over, or what the ticker made of it.
+/// The ticker keys hold what the ticker itself holds: what SetTickerSetting
+/// last handed over, or what the ticker made of it.
+QList<AppSetting> TickerRows()
+{
+    const QString ticker = u"Ticker"_s;
+    return {
         Edited(FromTicker(Key(ticker, u"FontName"_s, &TickerFontName, u"ＭＳ Ｐゴシック"),
                           &Live<&ITicker::FontName>),
                &OptionValues::TickerFontName),
@@ -223,13 +249,26 @@ QList<AppSetting> AppSettings()
             &OptionValues::TickerCaptionDelay, 1000),
         FromTicker(Key(ticker, u"CaptionPosition"_s, &TickerCaptionPosition, 10),
                    &Live<&ITicker::CapPosition>),
+    };
+}
 
+QList<AppSetting> OpacityRows()
+{
+    const QString opacity = u"OpacityWindow"_s;
+    return {
         Edited(Key(opacity, u"Opacity"_s, &OpacityWindowOpacity, 90), &OptionValues::OpacityWindowOpacity),
         Edited(Key(opacity, u"Transparency"_s, &OpacityWindowTransparency, false),
                &OptionValues::OpacityWindowTransparency),
         Edited(Key(opacity, u"Target"_s, &OpacityWindowTarget, 0), &OptionValues::OpacityWindowTarget),
     };
-    return rows;
+}
+
+} // namespace
+
+QList<AppSetting> AppSettings()
+{
+    return WindowRows() + MainAndTabRows() + DataAndHistoryRows() + SkinAndListViewRows() + TickerRows() +
+           OpacityRows();
 }
 
 AppSetting AppSettingOf(const void* variable)

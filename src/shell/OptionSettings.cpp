@@ -230,43 +230,60 @@ std::optional<OptionProblem> OptionSettings::takeScrollAmount(const QString& tex
     return std::nullopt;
 }
 
-std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedFonts) const
+namespace
 {
-    namespace o = optionrange;
-    const OptionValues& v = values;
+
+/// The toolbar size, and a skin chosen anew: its folder and its icons.
+std::optional<OptionProblem> SkinProblem(const OptionValues& v, const OptionValues& loaded)
+{
     if (std::find(ToolbarSizes.begin(), ToolbarSizes.end(), v.SkinSize) == ToolbarSizes.end()) {
         return Problem(OptionPage::Skin, u"ツールバーイメージサイズは16、24、32のどれかを選んでください。"_s);
     }
-    if (v.SkinName != m_loaded.SkinName) {
-        const QString images = mRovana::SkinFolder + v.SkinName + u"/images/"_s;
-        const mRovana::SkinCheck skin = mRovana::CheckSkin(images);
-        if (v.SkinName.isEmpty() || skin.folderMissing) {
-            return Problem(OptionPage::Skin,
-                           u"スキン「"_s + v.SkinName +
-                               u"」にはimagesフォルダがありません。別のスキンを選んでください。"_s);
-        }
-        if (!skin.ok()) {
-            return Problem(OptionPage::Skin, u"スキン「"_s + v.SkinName + u"」にはアイコンファイル"_s +
-                                                 skin.missingIcon +
-                                                 u"がありません。別のスキンを選んでください。"_s);
-        }
+    if (v.SkinName == loaded.SkinName) {
+        return std::nullopt;
     }
-    if (v.ListViewFontName != m_loaded.ListViewFontName &&
-        !InstalledName(v.ListViewFontName, installedFonts)) {
+    const QString images = mRovana::SkinFolder + v.SkinName + u"/images/"_s;
+    const mRovana::SkinCheck skin = mRovana::CheckSkin(images);
+    if (v.SkinName.isEmpty() || skin.folderMissing) {
+        return Problem(OptionPage::Skin,
+                       u"スキン「"_s + v.SkinName +
+                           u"」にはimagesフォルダがありません。別のスキンを選んでください。"_s);
+    }
+    if (!skin.ok()) {
+        return Problem(OptionPage::Skin, u"スキン「"_s + v.SkinName + u"」にはアイコンファイル"_s +
+                                             skin.missingIcon +
+                                             u"がありません。別のスキンを選んでください。"_s);
+    }
+    return std::nullopt;
+}
+
+/// The fonts of the list views and of the ticker, where they were changed.
+std::optional<OptionProblem> FontProblem(const OptionValues& v, const OptionValues& loaded,
+                                         const QStringList& installedFonts)
+{
+    namespace o = optionrange;
+    if (v.ListViewFontName != loaded.ListViewFontName && !InstalledName(v.ListViewFontName, installedFonts)) {
         return ListFontMissingProblem(v.ListViewFontName);
     }
-    if (v.ListViewFontSize != m_loaded.ListViewFontSize &&
+    if (v.ListViewFontSize != loaded.ListViewFontSize &&
         !InRange(v.ListViewFontSize, o::FontSizeMin, o::FontSizeMax)) {
         return FontSizeProblem(OptionPage::ListView, u"リストビューのフォント"_s);
     }
-    if (v.TickerFontName != m_loaded.TickerFontName && !InstalledName(v.TickerFontName, installedFonts)) {
+    if (v.TickerFontName != loaded.TickerFontName && !InstalledName(v.TickerFontName, installedFonts)) {
         return Problem(OptionPage::Ticker, u"ティッカーのフォント「"_s + v.TickerFontName +
                                                u"」はインストールされていません。"_s);
     }
-    if (v.TickerFontSize != m_loaded.TickerFontSize &&
+    if (v.TickerFontSize != loaded.TickerFontSize &&
         !InRange(v.TickerFontSize, o::FontSizeMin, o::FontSizeMax)) {
         return FontSizeProblem(OptionPage::Ticker, u"ティッカーのフォント"_s);
     }
+    return std::nullopt;
+}
+
+/// The ticker's behaviour, timings and scrolling.
+std::optional<OptionProblem> TickerProblem(const OptionValues& v)
+{
+    namespace o = optionrange;
     if (!InRange(v.TickerBehavior, 0, o::BehaviorMax)) {
         return Problem(OptionPage::Ticker, u"ティッカーの動作方法を選んでください。"_s);
     }
@@ -282,6 +299,13 @@ std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedF
     if (!InRange(v.TickerScrollAmount, o::ScrollAmountMin, o::ScrollAmountMax)) {
         return ScrollAmountProblem();
     }
+    return std::nullopt;
+}
+
+/// The translucent windows' opacity and target.
+std::optional<OptionProblem> WindowProblem(const OptionValues& v)
+{
+    namespace o = optionrange;
     if (!InRange(v.OpacityWindowOpacity, o::OpacityMin, o::OpacityMax)) {
         return Problem(OptionPage::Window, u"不透明度は"_s + RangeText(o::OpacityMin, o::OpacityMax) +
                                                u"％の間で指定してください。"_s);
@@ -290,6 +314,23 @@ std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedF
         return Problem(OptionPage::Window, u"対象ウィンドウを選んでください。"_s);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OptionProblem> OptionSettings::Check(const QStringList& installedFonts) const
+{
+    // The first problem found is the one the dialog shows.
+    if (std::optional<OptionProblem> p = SkinProblem(values, m_loaded)) {
+        return p;
+    }
+    if (std::optional<OptionProblem> p = FontProblem(values, m_loaded, installedFonts)) {
+        return p;
+    }
+    if (std::optional<OptionProblem> p = TickerProblem(values)) {
+        return p;
+    }
+    return WindowProblem(values);
 }
 
 void OptionSettings::Store() const

@@ -34,6 +34,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using shell::panel::Place;
@@ -52,6 +53,34 @@ QAction* separatorAction(QMenu* menu, const QString& name)
     QAction* a = menu->addSeparator();
     a->setObjectName(name);
     return a;
+}
+
+QMenu* namedMenu(QMenuBar* bar, const QString& name, const QString& caption)
+{
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction* namedAction(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+}
+
+/// Hidden actions named `prefix` 0, 1, ... for the entries a list fills in
+/// later (the history, the tools); `click` is told the number.
+template <size_t N>
+void numberedActions(QMenu* menu, const QString& prefix, std::array<QAction*, N>& actions,
+                     const QObject* context, const std::function<void(int)>& click)
+{
+    for (size_t i = 0; i < N; ++i) {
+        QAction* a = namedAction(menu, prefix + QString::number(i), QString());
+        a->setVisible(false);
+        QObject::connect(a, &QAction::triggered, context, [click, i] { click(static_cast<int>(i)); });
+        actions[i] = a;
+    }
 }
 
 } // namespace
@@ -89,59 +118,48 @@ fMain::~fMain()
 
 void fMain::CreateMenus()
 {
-    QMenuBar* bar = menuBar();
+    CreateFileMenu();
+    CreateItemMenu();
+    CreateToolMenu();
+    mnuHelp = namedMenu(menuBar(), u"mnuHelp"_s, u"ヘルプ(&H)"_s);
+    mnuVersion = namedAction(mnuHelp, u"mnuVersion"_s, u"バージョン情報(&A)"_s);
+    ConnectMenus();
+}
 
-    mnuFile = bar->addMenu(u"ファイル(&F)"_s);
-    mnuFile->setObjectName(u"mnuFile"_s);
-    mnuNew = mnuFile->addAction(u"新規作成(&N)"_s);
-    mnuNew->setObjectName(u"mnuNew"_s);
-    mnuOpen = mnuFile->addAction(u"開く(&O)"_s);
-    mnuOpen->setObjectName(u"mnuOpen"_s);
+void fMain::CreateFileMenu()
+{
+    mnuFile = namedMenu(menuBar(), u"mnuFile"_s, u"ファイル(&F)"_s);
+    mnuNew = namedAction(mnuFile, u"mnuNew"_s, u"新規作成(&N)"_s);
+    mnuOpen = namedAction(mnuFile, u"mnuOpen"_s, u"開く(&O)"_s);
     mnuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuBar0 = separatorAction(mnuFile, u"mnuBar0"_s);
-    for (int i = 0; i < 5; ++i) {
-        QAction* a = mnuFile->addAction(QString());
-        a->setObjectName(u"mnuHistory"_s + QString::number(i));
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, i] { mnuHistory_Click(i); });
-        mnuHistory[static_cast<size_t>(i)] = a;
-    }
+    numberedActions(mnuFile, u"mnuHistory"_s, mnuHistory, this, [this](int i) { mnuHistory_Click(i); });
     mnuBar1 = separatorAction(mnuFile, u"mnuBar1"_s);
-    mnuOption = mnuFile->addAction(u"オプション(&O)"_s);
-    mnuOption->setObjectName(u"mnuOption"_s);
+    mnuOption = namedAction(mnuFile, u"mnuOption"_s, u"オプション(&O)"_s);
     mnuBar4 = separatorAction(mnuFile, u"mnuBar4"_s);
-    mnuInitialize = mnuFile->addAction(u"設定初期化(&I)"_s);
-    mnuInitialize->setObjectName(u"mnuInitialize"_s);
+    mnuInitialize = namedAction(mnuFile, u"mnuInitialize"_s, u"設定初期化(&I)"_s);
     mnuBar2 = separatorAction(mnuFile, u"mnuBar2"_s);
-    mnuQuit = mnuFile->addAction(u"終了(&X)"_s);
-    mnuQuit->setObjectName(u"mnuQuit"_s);
+    mnuQuit = namedAction(mnuFile, u"mnuQuit"_s, u"終了(&X)"_s);
+}
 
-    mnuItem = bar->addMenu(u"アイテム(&I)"_s);
-    mnuItem->setObjectName(u"mnuItem"_s);
-    mnuItemEdit = mnuItem->addAction(u"アイテムエディター起動(&E)"_s);
-    mnuItemEdit->setObjectName(u"mnuItemEdit"_s);
+void fMain::CreateItemMenu()
+{
+    mnuItem = namedMenu(menuBar(), u"mnuItem"_s, u"アイテム(&I)"_s);
+    mnuItemEdit = namedAction(mnuItem, u"mnuItemEdit"_s, u"アイテムエディター起動(&E)"_s);
     mnuItemEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    mnuItemChange = mnuItem->addAction(u"アイテムファイルの切替(&C)"_s);
-    mnuItemChange->setObjectName(u"mnuItemChange"_s);
+    mnuItemChange = namedAction(mnuItem, u"mnuItemChange"_s, u"アイテムファイルの切替(&C)"_s);
+}
 
-    mnuExtensionTool = bar->addMenu(u"ツール(&T)"_s);
-    mnuExtensionTool->setObjectName(u"mnuExtensionTool"_s);
-    mnuArrangement = mnuExtensionTool->addAction(u"整理(&A)"_s);
-    mnuArrangement->setObjectName(u"mnuArrangement"_s);
+void fMain::CreateToolMenu()
+{
+    mnuExtensionTool = namedMenu(menuBar(), u"mnuExtensionTool"_s, u"ツール(&T)"_s);
+    mnuArrangement = namedAction(mnuExtensionTool, u"mnuArrangement"_s, u"整理(&A)"_s);
     mnuBar3 = separatorAction(mnuExtensionTool, u"mnuBar3"_s);
-    for (int i = 0; i < 20; ++i) {
-        QAction* a = mnuExtensionTool->addAction(QString());
-        a->setObjectName(u"mnuTools"_s + QString::number(i));
-        a->setVisible(false);
-        connect(a, &QAction::triggered, this, [this, i] { mnuTools_Click(i); });
-        mnuTools[static_cast<size_t>(i)] = a;
-    }
+    numberedActions(mnuExtensionTool, u"mnuTools"_s, mnuTools, this, [this](int i) { mnuTools_Click(i); });
+}
 
-    mnuHelp = bar->addMenu(u"ヘルプ(&H)"_s);
-    mnuHelp->setObjectName(u"mnuHelp"_s);
-    mnuVersion = mnuHelp->addAction(u"バージョン情報(&A)"_s);
-    mnuVersion->setObjectName(u"mnuVersion"_s);
-
+void fMain::ConnectMenus()
+{
     connect(mnuNew, &QAction::triggered, this, &fMain::mnuNew_Click);
     connect(mnuOpen, &QAction::triggered, this, &fMain::mnuOpen_Click);
     connect(mnuOption, &QAction::triggered, this, &fMain::mnuOption_Click);
@@ -158,7 +176,14 @@ void fMain::CreateControls()
     m_inner = new QWidget(this);
     m_inner->setObjectName(u"inner"_s);
     setCentralWidget(m_inner);
+    CreateToolbar();
+    CreateTabsAndTicker();
+    CreateHiddenControls();
+    CreateTimers();
+}
 
+void fMain::CreateToolbar()
+{
     tlbMain = new QToolBar(m_inner);
     tlbMain->setObjectName(u"tlbMain"_s);
     tlbMain->setMovable(false);
@@ -180,7 +205,10 @@ void fMain::CreateControls()
     Line2->setObjectName(u"Line2"_s);
     Line2->setAutoFillBackground(true);
     Line2->setBackgroundRole(QPalette::Light);
+}
 
+void fMain::CreateTabsAndTicker()
+{
     tabMain = new QTabBar(m_inner);
     tabMain->setObjectName(u"tabMain"_s);
     tabMain->setExpanding(false);
@@ -193,13 +221,14 @@ void fMain::CreateControls()
     slTicker = new shell::TickerBand(m_inner);
     slTicker->setObjectName(u"slTicker"_s);
     slTicker->setAutoFillBackground(true);
-    {
-        QPalette p = slTicker->palette();
-        p.setColor(QPalette::Window, Qt::black);
-        slTicker->setPalette(p);
-    }
+    QPalette p = slTicker->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    slTicker->setPalette(p);
     Place(slTicker, 270, 930, 5085, 345);
+}
 
+void fMain::CreateHiddenControls()
+{
     picSideBar = new QWidget(m_inner);
     picSideBar->setObjectName(u"picSideBar"_s);
     picSideBar->hide();
@@ -208,7 +237,10 @@ void fMain::CreateControls()
     lvwSort->setObjectName(u"lvwSort"_s);
     lvwSort->setColumnCount(1);
     lvwSort->hide();
+}
 
+void fMain::CreateTimers()
+{
     tmrTickerCheck = new QTimer(this);
     tmrTickerCheck->setObjectName(u"tmrTickerCheck"_s);
     tmrTickerCheck->setInterval(6000);

@@ -180,7 +180,17 @@ protected:
 
 private:
     void CreateMenus();
+    void CreateFileMenu();
+    void CreateItemMenu();
+    void CreateToolMenu();
+    void ConnectMenus();
     void CreateControls();
+    /// The toolbar and the etched line under it.
+    void CreateToolbar();
+    void CreateTabsAndTicker();
+    /// The side bar host and the sort list, hidden until used.
+    void CreateHiddenControls();
+    void CreateTimers();
     /// Runs `deliver` for every bound book, in binding order.
     void dispatch(const std::function<void(shell::TabController&)>& deliver);
     void dispatchTabClick();

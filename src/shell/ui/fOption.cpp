@@ -350,8 +350,13 @@ void fOption::CreateFontPage()
 void fOption::CreateMileagePage()
 {
     fraMileageList = page(this, u"fraMileageList"_s, PageRect);
-    QWidget* p = fraMileageList;
-    lvwMileItem = named(new QTreeWidget(p), u"lvwMileItem"_s);
+    CreateMileageList();
+    CreateMileageEditor();
+}
+
+void fOption::CreateMileageList()
+{
+    lvwMileItem = named(new QTreeWidget(fraMileageList), u"lvwMileItem"_s);
     lvwMileItem->setGeometry(twips(0, 0, 4200, 2520));
     lvwMileItem->setRootIsDecorated(false);
     lvwMileItem->setAllColumnsShowFocus(true);
@@ -364,16 +369,14 @@ void fOption::CreateMileagePage()
     lvwMileItem->setColumnWidth(1, TwipsToPixels(1200));
     lvwMileItem->setColumnHidden(2, true);
     lvwMileItem->setColumnHidden(3, true);
-    connect(lvwMileItem, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    // A click and a keyboard move pick a row alike.
+    const auto picked = [this](QTreeWidgetItem* item) {
         if (!m_filling && item != nullptr) {
             lvwMileItem_ItemClick(lvwMileItem->indexOfTopLevelItem(item) + 1);
         }
-    });
-    connect(lvwMileItem, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!m_filling && item != nullptr) {
-            lvwMileItem_ItemClick(lvwMileItem->indexOfTopLevelItem(item) + 1);
-        }
-    });
+    };
+    connect(lvwMileItem, &QTreeWidget::currentItemChanged, this, picked);
+    connect(lvwMileItem, &QTreeWidget::itemClicked, this, picked);
     connect(lvwMileItem, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_filling || column != 0) {
             return;
@@ -383,7 +386,11 @@ void fOption::CreateMileagePage()
                                  item->checkState(0) == Qt::Checked);
         });
     });
+}
 
+void fOption::CreateMileageEditor()
+{
+    QWidget* p = fraMileageList;
     cmdMileItemUp = named(new QPushButton(u"上へ(&U)"_s, p), u"cmdMileItemUp"_s);
     cmdMileItemUp->setGeometry(twips(4380, 0, 1400, 375));
     cmdMileItemDown = named(new QPushButton(u"下へ(&D)"_s, p), u"cmdMileItemDown"_s);
@@ -417,98 +424,125 @@ void fOption::CreateMileagePage()
 
 void fOption::Form_Load()
 {
-    namespace r = mRovana;
     m_filling = true;
     Trap(u"fOption.Form_Load"_s, u"オプションウィンドウ表示エラー"_s, [&] {
         m_transparency = MakeWindowTransparency(this);
-
-        const TwipsRect stored = shell::LoadOptionWindowPlace(r::ScreenSizeTwips);
-        m_place = BoundWindowPlace(stored, QSize(stored.Width, stored.Height), AvailableScreenAreas());
-        move(TwipsToPixels(m_place.Left), TwipsToPixels(m_place.Top));
-
-        // The tree: lines between the nodes, no editing; nodes keyed as stored.
-        struct Node {
-            const char16_t* key;
-            const char16_t* caption;
-            const char16_t* parent;
-        };
-        static constexpr Node nodes[] = {
-            {u"General", u"全般", nullptr},           {u"General2", u"全般", u"General"},
-            {u"Data", u"データ", u"General"},         {u"Interface", u"ユーザーインターフェイス", nullptr},
-            {u"Skin", u"スキン", u"Interface"},       {u"Ticker", u"ティッカー", u"Interface"},
-            {u"Window", u"ウィンドウ", u"Interface"}, {u"ListView", u"リストビュー", u"Interface"},
-            {u"Mileage", u"燃費ログ", nullptr},       {u"MileageList", u"表示項目", u"Mileage"},
-        };
-        QHash<QString, QTreeWidgetItem*> byKey;
-        for (const Node& n : nodes) {
-            QTreeWidgetItem* item = n.parent == nullptr
-                                        ? new QTreeWidgetItem(tvwOption)
-                                        : new QTreeWidgetItem(byKey.value(QString::fromUtf16(n.parent)));
-            item->setText(0, QString::fromUtf16(n.caption));
-            item->setData(0, KeyRole, QString::fromUtf16(n.key));
-            byKey.insert(QString::fromUtf16(n.key), item);
-        }
-        tvwOption->expandAll();
-
-        cmbFontName->addItems(r::InstalledFonts);
-        cmbFontName->model()->sort(0);
-        cmbFontSize->addItems(shell::ListFontSizeEntries());
-
-        m_settings = shell::OptionSettings::Load(r::gobjTicker.get());
-        const QStringList corrected = m_settings.CorrectForControls();
-        if (!corrected.isEmpty()) {
-            MsgBox(u"保存されている次の設定はこの画面で扱える範囲を超えているため、範囲内の値にしました"
-                   u"（OKで保存されます）。\r\n"_s +
-                       corrected.join(u"\r\n"_s),
-                   platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, this);
-        }
-        const shell::OptionValues& v = m_settings.values;
-
-        txtDataFolder->setText(mFileOperation::CompactPath(v.DataFolder, 43));
-        chkTopMost->setChecked(v.MainTopMost);
-        chkSelectTab->setChecked(v.MainStartTab);
-
-        for (const int32_t size : shell::ToolbarSizes) {
-            cmbTlbSize->addItem(NumberText(size) + u" x "_s + NumberText(size), size);
-        }
-        m_settings.CorrectSkinSize();
-        cmbTlbSize->setCurrentIndex(cmbTlbSize->findData(m_settings.values.SkinSize));
-
-        cmbSkinSet->addItems(shell::SkinNames(r::SkinFolder));
-        cmbSkinSet->setCurrentIndex(cmbSkinSet->findText(v.SkinName));
-
-        if (r::OsVersionInfo.dwMajorVersion <= 4) {
-            fraOpacity->setEnabled(false);
-            chkOpacity->setEnabled(false);
-            lblWindow[0]->setEnabled(false);
-            lblWindow[1]->setEnabled(false);
-        } else {
-            chkOpacity->setChecked(v.OpacityWindowTransparency);
-            optOpacity.at(static_cast<size_t>(v.OpacityWindowTarget))->setChecked(true);
-            sldOpacity->setValue(v.OpacityWindowOpacity);
-        }
-        ApplyTranslucencyRule();
-
+        PlaceWindow();
+        FillTree();
+        FillFontLists();
+        LoadWorkingCopy();
+        FillGeneralPages();
+        FillWindowPage();
         FillFontPage();
         LoadColumns();
-
-        numTickerScrollDelay->setMin(shell::optionrange::ScrollDelayMin);
-        numTickerScrollDelay->setMax(shell::optionrange::ScrollDelayMax);
-        numTickerScrollAmount->setMin(shell::optionrange::ScrollAmountMin);
-        numTickerScrollAmount->setMax(shell::optionrange::ScrollAmountMax);
-        numTickerScrollDelay->setValue(v.TickerScrollDelay);
-        numTickerScrollAmount->setValue(v.TickerScrollAmount);
-        cmbTickerBehavior->setCurrentIndex(v.TickerBehavior);
-        cmbTickerCapDelay->setCurrentIndex(v.TickerCaptionDelay);
-        cmbTickerFade->setCurrentIndex(v.TickerFadeTime);
-        SetColourBox(picTickerColor[0], txtTickerHexColor[0], v.TickerFontColor);
-        SetColourBox(picTickerColor[1], txtTickerHexColor[1], v.TickerBackColor);
-
+        FillTickerPage();
         m_filling = false;
         tvwOption_NodeClick(u"General"_s);
         m_transparency->setTopMost(true);
     });
     m_filling = false;
+}
+
+void fOption::PlaceWindow()
+{
+    const TwipsRect stored = shell::LoadOptionWindowPlace(mRovana::ScreenSizeTwips);
+    m_place = BoundWindowPlace(stored, QSize(stored.Width, stored.Height), AvailableScreenAreas());
+    move(TwipsToPixels(m_place.Left), TwipsToPixels(m_place.Top));
+}
+
+void fOption::FillTree()
+{
+    // The tree: lines between the nodes, no editing; nodes keyed as stored.
+    struct Node {
+        const char16_t* key;
+        const char16_t* caption;
+        const char16_t* parent;
+    };
+    static constexpr Node nodes[] = {
+        {u"General", u"全般", nullptr},           {u"General2", u"全般", u"General"},
+        {u"Data", u"データ", u"General"},         {u"Interface", u"ユーザーインターフェイス", nullptr},
+        {u"Skin", u"スキン", u"Interface"},       {u"Ticker", u"ティッカー", u"Interface"},
+        {u"Window", u"ウィンドウ", u"Interface"}, {u"ListView", u"リストビュー", u"Interface"},
+        {u"Mileage", u"燃費ログ", nullptr},       {u"MileageList", u"表示項目", u"Mileage"},
+    };
+    QHash<QString, QTreeWidgetItem*> byKey;
+    for (const Node& n : nodes) {
+        QTreeWidgetItem* item = n.parent == nullptr
+                                    ? new QTreeWidgetItem(tvwOption)
+                                    : new QTreeWidgetItem(byKey.value(QString::fromUtf16(n.parent)));
+        item->setText(0, QString::fromUtf16(n.caption));
+        item->setData(0, KeyRole, QString::fromUtf16(n.key));
+        byKey.insert(QString::fromUtf16(n.key), item);
+    }
+    tvwOption->expandAll();
+}
+
+void fOption::FillFontLists()
+{
+    cmbFontName->addItems(mRovana::InstalledFonts);
+    cmbFontName->model()->sort(0);
+    cmbFontSize->addItems(shell::ListFontSizeEntries());
+}
+
+void fOption::LoadWorkingCopy()
+{
+    m_settings = shell::OptionSettings::Load(mRovana::gobjTicker.get());
+    const QStringList corrected = m_settings.CorrectForControls();
+    if (!corrected.isEmpty()) {
+        MsgBox(u"保存されている次の設定はこの画面で扱える範囲を超えているため、範囲内の値にしました"
+               u"（OKで保存されます）。\r\n"_s +
+                   corrected.join(u"\r\n"_s),
+               platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, this);
+    }
+}
+
+void fOption::FillGeneralPages()
+{
+    const shell::OptionValues& v = m_settings.values;
+    txtDataFolder->setText(mFileOperation::CompactPath(v.DataFolder, 43));
+    chkTopMost->setChecked(v.MainTopMost);
+    chkSelectTab->setChecked(v.MainStartTab);
+
+    for (const int32_t size : shell::ToolbarSizes) {
+        cmbTlbSize->addItem(NumberText(size) + u" x "_s + NumberText(size), size);
+    }
+    m_settings.CorrectSkinSize();
+    cmbTlbSize->setCurrentIndex(cmbTlbSize->findData(v.SkinSize));
+
+    cmbSkinSet->addItems(shell::SkinNames(mRovana::SkinFolder));
+    cmbSkinSet->setCurrentIndex(cmbSkinSet->findText(v.SkinName));
+}
+
+void fOption::FillWindowPage()
+{
+    const shell::OptionValues& v = m_settings.values;
+    if (mRovana::OsVersionInfo.dwMajorVersion <= 4) {
+        fraOpacity->setEnabled(false);
+        chkOpacity->setEnabled(false);
+        lblWindow[0]->setEnabled(false);
+        lblWindow[1]->setEnabled(false);
+    } else {
+        chkOpacity->setChecked(v.OpacityWindowTransparency);
+        optOpacity.at(static_cast<size_t>(v.OpacityWindowTarget))->setChecked(true);
+        sldOpacity->setValue(v.OpacityWindowOpacity);
+    }
+    ApplyTranslucencyRule();
+}
+
+void fOption::FillTickerPage()
+{
+    const shell::OptionValues& v = m_settings.values;
+    numTickerScrollDelay->setMin(shell::optionrange::ScrollDelayMin);
+    numTickerScrollDelay->setMax(shell::optionrange::ScrollDelayMax);
+    numTickerScrollAmount->setMin(shell::optionrange::ScrollAmountMin);
+    numTickerScrollAmount->setMax(shell::optionrange::ScrollAmountMax);
+    numTickerScrollDelay->setValue(v.TickerScrollDelay);
+    numTickerScrollAmount->setValue(v.TickerScrollAmount);
+    cmbTickerBehavior->setCurrentIndex(v.TickerBehavior);
+    cmbTickerCapDelay->setCurrentIndex(v.TickerCaptionDelay);
+    cmbTickerFade->setCurrentIndex(v.TickerFadeTime);
+    SetColourBox(picTickerColor[0], txtTickerHexColor[0], v.TickerFontColor);
+    SetColourBox(picTickerColor[1], txtTickerHexColor[1], v.TickerBackColor);
 }
 
 void fOption::LoadColumns()

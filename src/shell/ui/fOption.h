@@ -135,7 +135,20 @@ private:
     void CreateWindowPage();
     void CreateFontPage();
     void CreateMileagePage();
+    void CreateMileageList();
+    /// The column page's buttons and boxes beside and below the list.
+    void CreateMileageEditor();
     void Form_Load();
+    /// Moves the dialog to its stored place, kept on a screen.
+    void PlaceWindow();
+    void FillTree();
+    void FillFontLists();
+    /// The working copy of the settings, corrected for the controls.
+    void LoadWorkingCopy();
+    /// The general, data and skin pages.
+    void FillGeneralPages();
+    void FillWindowPage();
+    void FillTickerPage();
     void LoadColumns();
     void ApplyTranslucencyRule();
     void FillFontPage();
