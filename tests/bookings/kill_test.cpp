@@ -151,65 +151,92 @@ protected:
     {
         Figures f;
         const QByteArray kept = purchaseWithoutUsed();
-        // A few whole saves first, to learn how long one takes here.
-        QElapsedTimer timer;
-        timer.start();
-        const pid_t first = ::fork();
-        if (first == 0) {
-            try {
-                for (int g = 0; g < kCalibrationSaves; ++g) {
-                    generation();
-                }
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        int firstStatus = 0;
-        ::waitpid(first, &firstStatus, 0);
-        EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
-        const qint64 saveUs = std::max<qint64>(timer.nsecsElapsed() / 1000 / kCalibrationSaves, 100);
+        const qint64 saveUs = timeOneSave(generation);
         f.generations = verify(f);
-
         const int kills = killCount();
         for (int k = 0; k < kills; ++k) {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                try {
-                    for (;;) {
-                        generation();
-                    }
-                } catch (...) {
-                    ::_exit(2);
-                }
-            }
-            // Anywhere from the child's start to a few saves into it.
-            // The INI layer's change signal (SIGIO) cuts a sleep short: sleep on.
-            const qint64 delayUs = QRandomGenerator::global()->bounded(static_cast<qint64>(0), 3 * saveUs);
-            QElapsedTimer slept;
-            slept.start();
-            for (qint64 left = delayUs; left > 0; left = delayUs - slept.nsecsElapsed() / 1000) {
-                ::usleep(static_cast<useconds_t>(left));
-            }
-            ::kill(child, SIGKILL);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself";
+            killSavingChild(generation, saveUs);
             ++f.kills;
-
-            // The vehicle opens again in a new process: nothing cached.
-            IniCache::clear();
-            const SaveJournal::Recovery recovery = SaveJournal::Finish(vehicleFolder());
-            EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Failed);
-            EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Damaged);
-            f.repaired += recovery.state == SaveJournal::Recovery::State::Finished ? 1 : 0;
-            AtomicFile::removeLeftovers(vehicleFolder());
-
+            f.repaired += reopenVehicle() ? 1 : 0;
             if (purchaseWithoutUsed() != kept) {
                 ++f.losses;
             }
             f.generations = verify(f);
         }
+        report(f, saveUs);
+        return f;
+    }
+
+    /// In a child: `count` generations, or generations for ever when
+    /// `count` is negative; exits 0 when done, 2 when one threw.
+    [[noreturn]] static void runGenerations(const std::function<void()>& generation, int count)
+    {
+        try {
+            for (int g = 0; count < 0 || g < count; ++g) {
+                generation();
+            }
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+
+    /// A few whole saves in a child first, to learn how long one takes
+    /// here: microseconds a save, at least 100.
+    static qint64 timeOneSave(const std::function<void()>& generation)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t first = ::fork();
+        if (first == 0) {
+            runGenerations(generation, kCalibrationSaves);
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return std::max<qint64>(timer.nsecsElapsed() / 1000 / kCalibrationSaves, 100);
+    }
+
+    /// Starts a child saving for ever and kills it anywhere from its start
+    /// to a few saves into it.
+    static void killSavingChild(const std::function<void()>& generation, qint64 saveUs)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            runGenerations(generation, -1);
+        }
+        sleepWhole(QRandomGenerator::global()->bounded(static_cast<qint64>(0), 3 * saveUs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself";
+    }
+
+    /// Sleeps `us` microseconds. The INI layer's change signal (SIGIO) cuts
+    /// a sleep short: sleep on.
+    static void sleepWhole(qint64 us)
+    {
+        QElapsedTimer slept;
+        slept.start();
+        for (qint64 left = us; left > 0; left = us - slept.nsecsElapsed() / 1000) {
+            ::usleep(static_cast<useconds_t>(left));
+        }
+    }
+
+    /// Opens the vehicle again as a new process does: nothing cached, the
+    /// interrupted save finished, leftovers swept. True when it finished one.
+    bool reopenVehicle() const
+    {
+        IniCache::clear();
+        const SaveJournal::Recovery recovery = SaveJournal::Finish(vehicleFolder());
+        EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Failed);
+        EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Damaged);
+        AtomicFile::removeLeftovers(vehicleFolder());
+        return recovery.state == SaveJournal::Recovery::State::Finished;
+    }
+
+    void report(const Figures& f, qint64 saveUs) const
+    {
         std::printf("one save %lld us\n", static_cast<long long>(saveUs));
         EXPECT_TRUE(testsupport::leftoverTemps(vehicleFolder()).isEmpty());
         std::printf("kills %d, generations %d, repaired openings %d, disagreements %d, losses %d\n", f.kills,
@@ -218,7 +245,6 @@ protected:
         RecordProperty("generations", f.generations);
         RecordProperty("disagreements", f.disagreements);
         RecordProperty("losses", f.losses);
-        return f;
     }
 
     /// Used of each purchase in the file.

@@ -89,6 +89,47 @@ protected:
         return nullptr;
     }
     void clickRow(int row) { dialog->lvwMileItem_ItemClick(row); }
+    /// Changes the controls of the general, skin, ticker and window pages.
+    void changeControlsOfThePages()
+    {
+        dialog->chkTopMost->setChecked(false);
+        dialog->chkSelectTab->setChecked(false);
+        dialog->cmbTlbSize->setCurrentIndex(1);
+        dialog->cmbSkinSet->setCurrentIndex(dialog->cmbSkinSet->findText(u"Blue"_s));
+        dialog->cmbTickerBehavior->setCurrentIndex(0);
+        dialog->cmbTickerCapDelay->setCurrentIndex(8);
+        dialog->cmbTickerFade->setCurrentIndex(10);
+        dialog->numTickerScrollDelay->setValue(250);
+        dialog->numTickerScrollAmount->setValue(3);
+        dialog->chkOpacity->click();
+        dialog->sldOpacity->setValue(45);
+        dialog->optOpacity[2]->setChecked(true);
+    }
+    /// Changes the list-view page, its back colour through the colour dialog.
+    void changeTheListViewPage()
+    {
+        dialog->tvwOption_NodeClick(u"ListView"_s);
+        dialog->cmbFontName->setCurrentIndex(dialog->cmbFontName->findText(u"Noto Sans CJK JP"_s));
+        Q_EMIT dialog->cmbFontName->activated(dialog->cmbFontName->currentIndex());
+        dialog->cmbFontSize->setCurrentIndex(dialog->cmbFontSize->findText(u"14"_s));
+        Q_EMIT dialog->cmbFontSize->activated(dialog->cmbFontSize->currentIndex());
+        dialog->chkFontBold->click();
+        dialog->chkListGrid->click();
+        ui->answerNextColor(0x123456);
+        dialog->picColor[1]->click();
+    }
+    /// Picks the data folder, the ticker font and its colour in their dialogs.
+    void changeThroughTheDialogs()
+    {
+        ui->answerNextFolder(path(u"Elsewhere"_s));
+        dialog->cmdFolderChange->click();
+        EXPECT_EQ(ui->folderRequests, QStringList{u"フォルダの選択|"_s + path(u"Data"_s)});
+
+        ui->answerNextFont(platform::FontChoice{u"Noto Sans CJK JP"_s, 12, false, true});
+        dialog->cmdTickerFont->click();
+        ui->answerNextColor(0xABCDEF);
+        dialog->picTickerColor[0]->click();
+    }
     /// The main window on the vehicle `car` (fake books, a fuel log with
     /// column lists), with the real options dialog.
     std::unique_ptr<fMain> mainWindow()
@@ -240,37 +281,9 @@ TEST_F(OptionDialog, OkStoresWhatTheControlsSay)
 {
     makeSkin(u"Blue"_s);
     open();
-    dialog->chkTopMost->setChecked(false);
-    dialog->chkSelectTab->setChecked(false);
-    dialog->cmbTlbSize->setCurrentIndex(1);
-    dialog->cmbSkinSet->setCurrentIndex(dialog->cmbSkinSet->findText(u"Blue"_s));
-    dialog->cmbTickerBehavior->setCurrentIndex(0);
-    dialog->cmbTickerCapDelay->setCurrentIndex(8);
-    dialog->cmbTickerFade->setCurrentIndex(10);
-    dialog->numTickerScrollDelay->setValue(250);
-    dialog->numTickerScrollAmount->setValue(3);
-    dialog->chkOpacity->click();
-    dialog->sldOpacity->setValue(45);
-    dialog->optOpacity[2]->setChecked(true);
-
-    dialog->tvwOption_NodeClick(u"ListView"_s);
-    dialog->cmbFontName->setCurrentIndex(dialog->cmbFontName->findText(u"Noto Sans CJK JP"_s));
-    Q_EMIT dialog->cmbFontName->activated(dialog->cmbFontName->currentIndex());
-    dialog->cmbFontSize->setCurrentIndex(dialog->cmbFontSize->findText(u"14"_s));
-    Q_EMIT dialog->cmbFontSize->activated(dialog->cmbFontSize->currentIndex());
-    dialog->chkFontBold->click();
-    dialog->chkListGrid->click();
-    ui->answerNextColor(0x123456);
-    dialog->picColor[1]->click();
-
-    ui->answerNextFolder(path(u"Elsewhere"_s));
-    dialog->cmdFolderChange->click();
-    EXPECT_EQ(ui->folderRequests, QStringList{u"フォルダの選択|"_s + path(u"Data"_s)});
-
-    ui->answerNextFont(platform::FontChoice{u"Noto Sans CJK JP"_s, 12, false, true});
-    dialog->cmdTickerFont->click();
-    ui->answerNextColor(0xABCDEF);
-    dialog->picTickerColor[0]->click();
+    changeControlsOfThePages();
+    changeTheListViewPage();
+    changeThroughTheDialogs();
 
     dialog->cmdOK->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

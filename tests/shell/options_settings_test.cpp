@@ -85,16 +85,14 @@ TEST_F(OptionSettingsTest, ATickerColourThatIsNoNumberKeepsTheRecordsColour)
     EXPECT_EQ(v.TickerBackColor, 42);
 }
 
-TEST_F(OptionSettingsTest, OkStoresEveryValueOfTheWorkingCopy)
+/// Every value of the working copy changed from its default.
+void ChangeEveryValue(shell::OptionValues& v, const QString& dataFolder)
 {
-    makeSkin(u"Blue"_s);
-    shell::OptionSettings s = shell::OptionSettings::Load(nullptr);
-    shell::OptionValues& v = s.values;
     v.MainTopMost = false;
     v.MainStartTab = false;
     v.SkinSize = 16;
     v.SkinName = u"Blue"_s;
-    v.DataFolder = path(u"Other"_s);
+    v.DataFolder = dataFolder;
     v.ListViewFontName = u"DejaVu Sans"_s;
     v.ListViewFontSize = 14;
     v.ListViewFontBold = true;
@@ -116,6 +114,13 @@ TEST_F(OptionSettingsTest, OkStoresEveryValueOfTheWorkingCopy)
     v.OpacityWindowTransparency = true;
     v.OpacityWindowOpacity = 55;
     v.OpacityWindowTarget = 2;
+}
+
+TEST_F(OptionSettingsTest, OkStoresEveryValueOfTheWorkingCopy)
+{
+    makeSkin(u"Blue"_s);
+    shell::OptionSettings s = shell::OptionSettings::Load(nullptr);
+    ChangeEveryValue(s.values, path(u"Other"_s));
     ASSERT_FALSE(s.Check(mr::InstalledFonts).has_value());
     s.Store();
 
