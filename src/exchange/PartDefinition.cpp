@@ -76,6 +76,96 @@ struct Reader {
     }
 };
 
+/// The definition's own values, read in file order up to the first one
+/// missing or unreadable (r.error then says which). `extendCount` is the
+/// ExtendItemCount as stored.
+std::optional<PartDefinition> readOwnValues(Reader& r, const QString& path, int32_t& extendCount)
+{
+    const auto title = r.text(QStringLiteral("Title"));
+    const auto category = title ? r.text(QStringLiteral("Category")) : std::nullopt;
+    const auto sub = category ? r.text(QStringLiteral("SubCategory")) : std::nullopt;
+    const auto rootTag = sub ? r.text(QStringLiteral("RootTag")) : std::nullopt;
+    const auto logFile = rootTag ? r.text(QStringLiteral("LogFile")) : std::nullopt;
+    const auto month = logFile ? r.number(QStringLiteral("CycleMonth")) : std::nullopt;
+    const auto km = month ? r.number(QStringLiteral("CycleKilometer")) : std::nullopt;
+    const auto headerCount = km ? r.number(QStringLiteral("HeaderCount")) : std::nullopt;
+    const auto isDefault = headerCount ? r.boolean(QStringLiteral("Default")) : std::nullopt;
+    const auto isExtend = isDefault ? r.boolean(QStringLiteral("ExtendItem")) : std::nullopt;
+    const auto count = isExtend ? r.number(QStringLiteral("ExtendItemCount")) : std::nullopt;
+    if (!count) {
+        return std::nullopt;
+    }
+    PartDefinition d;
+    d.fileName = path;
+    d.title = *title;
+    d.category = *category;
+    d.subCategory = *sub;
+    d.rootTag = rootTag->trimmed();
+    d.logFile = logFile->trimmed();
+    d.cycleMonth = *month;
+    d.cycleKm = *km;
+    d.headerCount = *headerCount;
+    d.isDefault = *isDefault;
+    d.isExtend = *isExtend;
+    extendCount = *count;
+    return d;
+}
+
+/// Why the log file or the root tag cannot name the part's log; empty when
+/// both can.
+QString logNameProblem(const PartDefinition& d)
+{
+    if (!isPlainFileName(d.logFile)) {
+        return QStringLiteral("LogFile はファイル名だけにしてください: ") + d.logFile;
+    }
+    if (!isXmlName(d.rootTag) || kLogElements.contains(d.rootTag)) {
+        return QStringLiteral("RootTag が要素名になりません: ") + d.rootTag;
+    }
+    return {};
+}
+
+/// A tag clashing with the log's own elements would shift every entry's
+/// values when read back. No tag at all is allowed.
+bool tagUsable(const QString& tag, const QString& rootTag, const QSet<QString>& seenTags)
+{
+    return tag.isEmpty() ||
+           (isXmlName(tag) && !kLogElements.contains(tag) && tag != rootTag && !seenTags.contains(tag));
+}
+
+/// The first three of the `count` extend headers into d.extend; why they do
+/// not read, or empty.
+QString readExtends(const Reader& r, int32_t count, PartDefinition& d)
+{
+    const int n = std::min(count, 3);
+    if (n <= 0) {
+        return {};
+    }
+    const auto keys = r.extendList(QStringLiteral("Key")), tags = r.extendList(QStringLiteral("Tag")),
+               cats = r.extendList(QStringLiteral("Category")),
+               subs = r.extendList(QStringLiteral("SubCategory")),
+               texts = r.extendList(QStringLiteral("Text")), widths = r.extendList(QStringLiteral("Width"));
+    for (const auto* list : {&keys, &tags, &cats, &subs, &texts, &widths}) {
+        if (int(list->size()) < count) {
+            return QStringLiteral("ExtendHeader が ExtendItemCount に足りません");
+        }
+    }
+    QSet<QString> seenTags;
+    for (int i = 0; i < n; ++i) {
+        ExtendHeader h{keys[i], tags[i].trimmed(), cats[i], subs[i], texts[i], 0};
+        bool ok = false;
+        h.width = widths[i].trimmed().toInt(&ok);
+        if (!ok) {
+            return QStringLiteral("Width が数値ではありません");
+        }
+        if (!tagUsable(h.tag, d.rootTag, seenTags)) {
+            return QStringLiteral("Tag が使えない名前です: ") + h.tag;
+        }
+        seenTags.insert(h.tag);
+        d.extend.push_back(h);
+    }
+    return {};
+}
+
 } // namespace
 
 const std::vector<ExtendHeader>& PartDefinition::loggedExtends() const
@@ -113,74 +203,19 @@ DefinitionResult readPartDefinition(const QString& path)
         return result;
     }
     Reader r{*doc.root, {}};
-    PartDefinition d;
-    d.fileName = path;
-    const auto title = r.text(QStringLiteral("Title"));
-    const auto category = title ? r.text(QStringLiteral("Category")) : std::nullopt;
-    const auto sub = category ? r.text(QStringLiteral("SubCategory")) : std::nullopt;
-    const auto rootTag = sub ? r.text(QStringLiteral("RootTag")) : std::nullopt;
-    const auto logFile = rootTag ? r.text(QStringLiteral("LogFile")) : std::nullopt;
-    const auto month = logFile ? r.number(QStringLiteral("CycleMonth")) : std::nullopt;
-    const auto km = month ? r.number(QStringLiteral("CycleKilometer")) : std::nullopt;
-    const auto headerCount = km ? r.number(QStringLiteral("HeaderCount")) : std::nullopt;
-    const auto isDefault = headerCount ? r.boolean(QStringLiteral("Default")) : std::nullopt;
-    const auto isExtend = isDefault ? r.boolean(QStringLiteral("ExtendItem")) : std::nullopt;
-    const auto count = isExtend ? r.number(QStringLiteral("ExtendItemCount")) : std::nullopt;
-    if (!count) {
+    int32_t extendCount = 0;
+    std::optional<PartDefinition> d = readOwnValues(r, path, extendCount);
+    if (!d) {
         result.error = r.error;
         return result;
     }
-    d.title = *title;
-    d.category = *category;
-    d.subCategory = *sub;
-    d.rootTag = rootTag->trimmed();
-    d.logFile = logFile->trimmed();
-    d.cycleMonth = *month;
-    d.cycleKm = *km;
-    d.headerCount = *headerCount;
-    d.isDefault = *isDefault;
-    d.isExtend = *isExtend;
-    if (!isPlainFileName(d.logFile)) {
-        result.error = QStringLiteral("LogFile はファイル名だけにしてください: ") + d.logFile;
-        return result;
+    result.error = logNameProblem(*d);
+    if (result.error.isEmpty()) {
+        result.error = readExtends(r, extendCount, *d);
     }
-    if (!isXmlName(d.rootTag) || kLogElements.contains(d.rootTag)) {
-        result.error = QStringLiteral("RootTag が要素名になりません: ") + d.rootTag;
-        return result;
+    if (result.error.isEmpty()) {
+        result.definition = std::move(d);
     }
-    const int n = std::min(*count, 3);
-    if (n > 0) {
-        const auto keys = r.extendList(QStringLiteral("Key")), tags = r.extendList(QStringLiteral("Tag")),
-                   cats = r.extendList(QStringLiteral("Category")),
-                   subs = r.extendList(QStringLiteral("SubCategory")),
-                   texts = r.extendList(QStringLiteral("Text")),
-                   widths = r.extendList(QStringLiteral("Width"));
-        for (const auto* list : {&keys, &tags, &cats, &subs, &texts, &widths})
-            if (int(list->size()) < *count) {
-                result.error = QStringLiteral("ExtendHeader が ExtendItemCount に足りません");
-                return result;
-            }
-        QSet<QString> seenTags;
-        for (int i = 0; i < n; ++i) {
-            ExtendHeader h{keys[i], tags[i].trimmed(), cats[i], subs[i], texts[i], 0};
-            bool ok = false;
-            h.width = widths[i].trimmed().toInt(&ok);
-            if (!ok) {
-                result.error = QStringLiteral("Width が数値ではありません");
-                return result;
-            }
-            // A tag clashing with the log's own elements would shift every
-            // entry's values when read back.
-            if (!h.tag.isEmpty() && (!isXmlName(h.tag) || kLogElements.contains(h.tag) ||
-                                     h.tag == d.rootTag || seenTags.contains(h.tag))) {
-                result.error = QStringLiteral("Tag が使えない名前です: ") + h.tag;
-                return result;
-            }
-            seenTags.insert(h.tag);
-            d.extend.push_back(h);
-        }
-    }
-    result.definition = std::move(d);
     return result;
 }
 

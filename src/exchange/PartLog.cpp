@@ -85,6 +85,50 @@ QString saveMessage(const QString& title)
     return QStringLiteral("交換パーツ　") + title + QStringLiteral("ログ保存エラー");
 }
 
+QString unreadableNumbersWarning(const QString& title)
+{
+    return QStringLiteral("交換パーツ　") + title +
+           QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
+}
+
+/// Gives Major and Minor the value 1; true when either had another.
+bool bringVersionUpToDate(XmlTree::Element& root)
+{
+    bool changed = false;
+    for (const QString& name : {QStringLiteral("Major"), QStringLiteral("Minor")}) {
+        const auto found = root.descendants(name);
+        if (!found.empty() && found.front()->text() != QStringLiteral("1")) {
+            found.front()->setText(QStringLiteral("1"));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+/// A Cycle holding one of Month and KM keeps it, and takes the other from
+/// the definition; without either, a Cycle with both is added. True when
+/// anything was added.
+bool completeCycle(XmlTree::Element& root, const PartDefinition& definition)
+{
+    const auto months = root.descendants(kMonth);
+    const auto kms = root.descendants(kKm);
+    if (!months.empty() && !kms.empty()) {
+        return false;
+    }
+    XmlTree::Element* present = months.empty() ? (kms.empty() ? nullptr : kms.front()) : months.front();
+    XmlTree::Element* parent = present == nullptr ? nullptr : present->parent();
+    if (parent == nullptr || parent->name() != kCycle) {
+        parent = &XmlTree::Layout::appendBlock(root, kCycle);
+    }
+    if (months.empty() || parent != months.front()->parent()) {
+        XmlTree::Layout::appendValue(*parent, kMonth, QString::number(definition.cycleMonth));
+    }
+    if (kms.empty() || parent != kms.front()->parent()) {
+        XmlTree::Layout::appendValue(*parent, kKm, QString::number(definition.cycleKm));
+    }
+    return true;
+}
+
 } // namespace
 
 PartLog::PartLog() = default;
@@ -130,16 +174,7 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     // and saved under its own name, never beside a new empty one.
     log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
     if (!FileExists(log.m_path)) {
-        log.m_cycleMonth = definition.cycleMonth;
-        log.m_cycleKm = definition.cycleKm;
-        log.m_prolog = XmlTree::Layout::logDeclaration();
-        log.m_epilog = XmlTree::Layout::logEnd();
-        log.m_root = XmlTree::Layout::newLog(definition.rootTag, QStringLiteral("1"));
-        XmlTree::Element& cycle = XmlTree::Layout::appendBlock(*log.m_root, kCycle);
-        XmlTree::Layout::appendValue(cycle, kMonth, QString::number(log.m_cycleMonth));
-        XmlTree::Layout::appendValue(cycle, kKm, QString::number(log.m_cycleKm));
-        log.m_usable = true;
-        log.save();
+        log.startNewLog();
         return log;
     }
     XmlTree::ReadResult doc = XmlTree::readFile(log.m_path);
@@ -154,38 +189,26 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
 
     // An older log (the converter's has Minor 0 and no Cycle) is brought up
     // to date and written at once; any other is left as it is on disk.
-    bool upgraded = false;
-    for (const QString& name : {QStringLiteral("Major"), QStringLiteral("Minor")}) {
-        const auto found = log.m_root->descendants(name);
-        if (!found.empty() && found.front()->text() != QStringLiteral("1")) {
-            found.front()->setText(QStringLiteral("1"));
-            upgraded = true;
-        }
-    }
-    const auto months = log.m_root->descendants(kMonth);
-    const auto kms = log.m_root->descendants(kKm);
-    if (months.empty() || kms.empty()) {
-        // A Cycle holding one of the two keeps it, and takes the other from
-        // the definition; without either, a Cycle with both is added.
-        XmlTree::Element* present = months.empty() ? (kms.empty() ? nullptr : kms.front()) : months.front();
-        XmlTree::Element* parent = present == nullptr ? nullptr : present->parent();
-        if (parent == nullptr || parent->name() != kCycle) {
-            parent = &XmlTree::Layout::appendBlock(*log.m_root, kCycle);
-        }
-        if (months.empty() || parent != months.front()->parent()) {
-            XmlTree::Layout::appendValue(*parent, kMonth, QString::number(definition.cycleMonth));
-        }
-        if (kms.empty() || parent != kms.front()->parent()) {
-            XmlTree::Layout::appendValue(*parent, kKm, QString::number(definition.cycleKm));
-        }
-        upgraded = true;
-    }
+    const bool versionChanged = bringVersionUpToDate(*log.m_root);
+    const bool upgraded = completeCycle(*log.m_root, definition) || versionChanged;
     log.takeCycle();
     log.readEntries();
     if (upgraded && !log.save()) {
         log.m_dirty = true;
     }
     return log;
+}
+
+void PartLog::startNewLog()
+{
+    m_cycleMonth = m_def.cycleMonth;
+    m_cycleKm = m_def.cycleKm;
+    m_prolog = XmlTree::Layout::logDeclaration();
+    m_epilog = XmlTree::Layout::logEnd();
+    m_root = XmlTree::Layout::newLog(m_def.rootTag, QStringLiteral("1"));
+    completeCycle(*m_root, m_def);
+    m_usable = true;
+    save();
 }
 
 void PartLog::takeCycle()
@@ -201,8 +224,7 @@ void PartLog::takeCycle()
     m_cycleMonth = number(kMonth, *m_root);
     m_cycleKm = number(kKm, *m_root);
     if (bad) {
-        m_warning = QStringLiteral("交換パーツ　") + m_def.title +
-                    QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
+        m_warning = unreadableNumbersWarning(m_def.title);
     }
 }
 
@@ -250,8 +272,7 @@ void PartLog::readEntries()
         m_entries.push_back(std::move(d));
     }
     if (badNumber) {
-        m_warning = QStringLiteral("交換パーツ　") + m_def.title +
-                    QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
+        m_warning = unreadableNumbersWarning(m_def.title);
     }
 }
 

@@ -106,6 +106,8 @@ private:
     /// extend values of `extendTags` (tag, value) in order.
     static XmlTree::Element& appendEntry(XmlTree::Element& root, const ExLogData& entry,
                                          const std::vector<std::pair<QString, QString>>& extendTags);
+    /// A log for a file not there yet: the definition's cycles, written at once.
+    void startNewLog();
     QByteArray serialise() const;
     /// The entries and the cycle in force, from the document.
     void readEntries();

@@ -103,22 +103,30 @@ double PreviousOdometer(const Input& input, const LogState& log)
     return log.deliveryMile();
 }
 
-SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
+namespace
 {
-    SavePlan plan;
-    plan.section = section;
 
-    // Everything that can fail is converted first: nothing is written for a
-    // box that does not hold a number. The derived values are worked out by
-    // the recalculation's own arithmetic, from the numbers as every reader
-    // takes them back, so a recalculation changes nothing of a saved record.
-    const float typed = mFormat::TextToSingle(in.od);
-    const float amount = mFormat::TextToSingle(in.amount);
+/// The numbers the derived keys are worked out from.
+struct Numbers {
+    float typed = 0; ///< the odometer or trip as typed
+    float amount = 0;
+    double previous = 0; ///< the odometer before the record; 0 without a distance mode
+};
+
+/// Everything that can fail is converted first: nothing is written for a
+/// box that does not hold a number. The derived values are worked out by
+/// the recalculation's own arithmetic, from the numbers as every reader
+/// takes them back, so a recalculation changes nothing of a saved record.
+Numbers convertBoxes(const Input& in, const LogState& log)
+{
+    Numbers n;
+    n.typed = mFormat::TextToSingle(in.od);
+    n.amount = mFormat::TextToSingle(in.amount);
     const bool hasDistance = in.distanceMode == 0 || in.distanceMode == 1;
-    if (hasDistance && amount == 0) {
+    if (hasDistance && n.amount == 0) {
         Raise(MileageCalc::kDivisionByZero, u"0 で除算しました。"_s);
     }
-    const double previous = hasDistance ? PreviousOdometer(in, log) : 0.0;
+    n.previous = hasDistance ? PreviousOdometer(in, log) : 0.0;
     // The worked-out price is stored as the box shows it, fraction and all
     // (its readers take the whole yen), as the Windows program stored it; it
     // must be a number.
@@ -128,27 +136,36 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
             mFormat::TextToDouble(in.price1);
         }
     }
+    return n;
+}
 
+/// Od, Trip, Distance and Mileage: the typed one as typed, the other derived.
+void addDistanceKeys(SavePlan& plan, const Input& in, const Numbers& n)
+{
     QList<mIniFile::IniEdit>& e = plan.edits;
-    e << set(section, u"Date"_s, mFormat::ShortDate(in.date));
-    e << set(section, u"Amount"_s, in.amount);
-
+    const QString& section = plan.section;
     if (in.distanceMode == static_cast<int32_t>(DistanceMode::Od)) {
         plan.lastDistance = 0;
-        const float trip = MileageCalc::TripFromOd(typed, previous);
+        const float trip = MileageCalc::TripFromOd(n.typed, n.previous);
         e << set(section, u"Od"_s, in.od);
         e << set(section, u"Trip"_s, mFormat::SingleToText(trip));
         e << set(section, u"Distance"_s, toString(DistanceMode::Od));
-        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(trip, amount));
+        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(trip, n.amount));
     } else if (in.distanceMode == static_cast<int32_t>(DistanceMode::Trip)) {
         plan.lastDistance = 1;
-        const float odometer = MileageCalc::OdFromTrip(typed, previous);
+        const float odometer = MileageCalc::OdFromTrip(n.typed, n.previous);
         e << set(section, u"Od"_s, mFormat::SingleToText(odometer));
         e << set(section, u"Trip"_s, in.od);
         e << set(section, u"Distance"_s, toString(DistanceMode::Trip));
-        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(typed, amount));
+        e << set(section, u"Mileage"_s, MileageCalc::EconomyText(n.typed, n.amount));
     }
+}
 
+/// UnitPrice, Price and InputPrice: the typed box and the worked-out one.
+void addPriceKeys(SavePlan& plan, const Input& in)
+{
+    QList<mIniFile::IniEdit>& e = plan.edits;
+    const QString& section = plan.section;
     if (in.priceMode == static_cast<int32_t>(PriceMode::Unit)) {
         plan.lastPrice = 0;
         e << set(section, u"UnitPrice"_s, in.price0);
@@ -160,26 +177,45 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
         e << set(section, u"UnitPrice"_s, in.price1);
         e << set(section, u"InputPrice"_s, toString(PriceMode::Total));
     }
+}
 
+/// FuelAdd1..5 removed, then the picked additives from FuelAdd1 on; nothing
+/// when the picker gave no candidates.
+void addAdditiveKeys(SavePlan& plan, const QList<UsedItemRecord>& additives)
+{
+    if (additives.isEmpty()) {
+        return;
+    }
+    for (int n = 1; n <= kMaxFuelAdd; ++n) {
+        plan.edits << mIniFile::IniEdit{plan.section, u"FuelAdd"_s + QString::number(n), std::nullopt};
+    }
+    // Written after the booking, which leaves every ticked one booked.
+    int j = 0;
+    for (const QString& entry : UsedItems::EntriesOf(additives)) {
+        plan.edits << set(plan.section, u"FuelAdd"_s + QString::number(++j), entry);
+    }
+}
+
+} // namespace
+
+SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
+{
+    SavePlan plan;
+    plan.section = section;
+    const Numbers numbers = convertBoxes(in, log);
+
+    plan.edits << set(section, u"Date"_s, mFormat::ShortDate(in.date));
+    plan.edits << set(section, u"Amount"_s, in.amount);
+    addDistanceKeys(plan, in, numbers);
+    addPriceKeys(plan, in);
     if (in.calcMode >= 0 && in.calcMode <= 2) {
         plan.lastCalc = in.calcMode;
-        e << set(section, u"Decimal"_s, toString(static_cast<CalcMode>(in.calcMode)));
+        plan.edits << set(section, u"Decimal"_s, toString(static_cast<CalcMode>(in.calcMode)));
     }
-
-    e << set(section, u"Gas"_s, in.gas);
-    e << set(section, u"GS"_s, in.gs);
-    e << mIniFile::IniEdit{section, u"Memo"_s, MemoToStored(FitMemo(in.memo))};
-
-    if (!in.additives.isEmpty()) {
-        for (int n = 1; n <= kMaxFuelAdd; ++n) {
-            e << mIniFile::IniEdit{section, u"FuelAdd"_s + QString::number(n), std::nullopt};
-        }
-        // Written after the booking, which leaves every ticked one booked.
-        int j = 0;
-        for (const QString& entry : UsedItems::EntriesOf(in.additives)) {
-            e << set(section, u"FuelAdd"_s + QString::number(++j), entry);
-        }
-    }
+    plan.edits << set(section, u"Gas"_s, in.gas);
+    plan.edits << set(section, u"GS"_s, in.gs);
+    plan.edits << mIniFile::IniEdit{section, u"Memo"_s, MemoToStored(FitMemo(in.memo))};
+    addAdditiveKeys(plan, in.additives);
     return plan;
 }
 

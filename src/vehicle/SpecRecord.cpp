@@ -71,16 +71,112 @@ bool storedAs(const QString& written, const QString& readBack)
 
 /// Writes one key and reads it back: the INI writer reports its own failure
 /// but does not hand it to its caller.
-bool writeKey(const QString& section, const QString& key, const QString& value, const QString& file)
+bool writeValue(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     Ini_SetString(section, key, value, file);
     return storedAs(value, Ini_GetString(section, key, kUnset, file));
 }
 
-bool writeLng(const QString& section, const QString& key, int32_t value, const QString& file)
+/// A number as a decimal integer.
+bool writeValue(const QString& section, const QString& key, int32_t value, const QString& file)
 {
     Ini_SetLng(section, key, value, file);
     return Ini_GetString(section, key, kUnset, file).trimmed() == QString::number(value);
+}
+
+/// The keys of a tyre or wheel group's section, in the order they are written.
+struct TireKey {
+    const char16_t* key;
+    QString TireSet::*field;
+};
+constexpr TireKey kTireKeys[] = {
+    {u"Maker", &TireSet::Maker},
+    {u"Type", &TireSet::Type},
+    {u"FrontSize", &TireSet::FrontSize},
+    {u"RearSize", &TireSet::RearSize},
+};
+
+/// The file a save replaces (an edit through a link replaces the link's
+/// target) and the copy beside it that takes the keys first.
+struct Staging {
+    QString target;
+    QString copy;
+};
+
+/// Makes the working copy; a failure (nothing written) when the save cannot start.
+WriteResult prepareStaging(const QString& file, bool mustBeNew, Staging& staging)
+{
+    if (mustBeNew && FileExists(file)) {
+        return {WriteResult::Failure::Exists, {}, {}};
+    }
+    staging.target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
+    if (staging.target.isEmpty() || (!mustBeNew && AtomicFile::refusal(staging.target) != 0)) {
+        return {WriteResult::Failure::Prepare, {}, {}};
+    }
+    staging.copy = AtomicFile::newTempPath(staging.target);
+    if (!mustBeNew && FileExists(staging.target) && FileCopy(staging.target, staging.copy, false) != 0) {
+        return {WriteResult::Failure::Prepare, {}, {}};
+    }
+    return {};
+}
+
+/// Writes keys into one file until the first that does not read back: the
+/// result then names it, and every later write is skipped.
+class KeyWriter
+{
+public:
+    explicit KeyWriter(const QString& file) : m_file(file) {}
+
+    /// A text, or a number (a decimal integer).
+    template <class Value> void write(const QString& section, const QString& key, const Value& value)
+    {
+        if (m_result.ok() && !writeValue(section, key, value, m_file)) {
+            m_result = {WriteResult::Failure::Key, section, key};
+        }
+    }
+    const WriteResult& result() const { return m_result; }
+
+private:
+    QString m_file;
+    WriteResult m_result;
+};
+
+void writeSpecKeys(KeyWriter& w, const SpecRecord& r)
+{
+    w.write(kSpec, u"Brand"_s, r.Brand);
+    w.write(kSpec, u"Model"_s, r.Model);
+    w.write(kSpec, u"Series"_s, r.Series);
+    w.write(kSpec, u"ProductionYear"_s, r.ProductionYear);
+    w.write(kSpec, u"EngineCapacity"_s, r.EngineCapacity);
+    w.write(kSpec, u"Gear"_s, r.Gear);
+    w.write(kSpec, u"Turbo"_s, r.Turbo);
+    w.write(kSpec, u"Gasoline"_s, r.Gasoline);
+    w.write(kSpec, u"Delivery"_s, r.DeliveryMile);
+    w.write(kSpec, u"DeliveryIndex"_s, r.DeliveryIndex);
+    w.write(kSpec, u"PurchaseDate"_s, r.PurchaseDate);
+    w.write(kSpec, u"Prefecture"_s, r.Prefecture);
+    w.write(kSpec, u"Memo"_s, r.Memo);
+}
+
+void writePhotoKeys(KeyWriter& w, const SpecRecord& r)
+{
+    for (int n = 1; n <= kPhotoCount; ++n) {
+        const auto i = static_cast<size_t>(n - 1);
+        w.write(kPhoto, u"File"_s + QString::number(n), r.PhotoFile[i]);
+        w.write(kPhoto, u"Title"_s + QString::number(n), r.PhotoTitle[i]);
+    }
+}
+
+void writeTireKeys(KeyWriter& w, const SpecRecord& r)
+{
+    for (int g = 0; g < kTireGroupCount; ++g) {
+        const auto group = static_cast<TireGroup>(g);
+        const QString section = TireSectionName(group);
+        const TireSet& t = r.tires(group);
+        for (const TireKey& k : kTireKeys) {
+            w.write(section, QString::fromUtf16(k.key), t.*k.field);
+        }
+    }
 }
 
 } // namespace
@@ -116,76 +212,30 @@ SpecRecord GetSpecData(const QString& file)
          {TireGroup::SummerTire, TireGroup::WinterTire, TireGroup::SummerWheel, TireGroup::WinterWheel}) {
         const QString section = TireSectionName(g);
         TireSet& t = r.tires(g);
-        t.Maker = Ini_GetString(section, u"Maker"_s, QString(), file);
-        t.Type = Ini_GetString(section, u"Type"_s, QString(), file);
-        t.FrontSize = Ini_GetString(section, u"FrontSize"_s, QString(), file);
-        t.RearSize = Ini_GetString(section, u"RearSize"_s, QString(), file);
+        for (const TireKey& k : kTireKeys) {
+            t.*k.field = Ini_GetString(section, QString::fromUtf16(k.key), QString(), file);
+        }
     }
     return r;
 }
 
 WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeNew)
 {
-    if (mustBeNew && FileExists(file)) {
-        return {WriteResult::Failure::Exists, {}, {}};
+    Staging staging;
+    if (const WriteResult prepared = prepareStaging(file, mustBeNew, staging); !prepared.ok()) {
+        return prepared;
     }
-    // An edit through a link replaces the link's target.
-    const QString target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
-    if (target.isEmpty() || (!mustBeNew && AtomicFile::refusal(target) != 0)) {
-        return {WriteResult::Failure::Prepare, {}, {}};
-    }
-    const QString staging = AtomicFile::newTempPath(target);
-    if (!mustBeNew && FileExists(target) && FileCopy(target, staging, false) != 0) {
-        return {WriteResult::Failure::Prepare, {}, {}};
-    }
-
-    WriteResult failed;
-    auto text = [&](const QString& section, const QString& key, const QString& value) {
-        if (failed.ok() && !writeKey(section, key, value, staging)) {
-            failed = {WriteResult::Failure::Key, section, key};
-        }
-    };
-    auto number = [&](const QString& section, const QString& key, int32_t value) {
-        if (failed.ok() && !writeLng(section, key, value, staging)) {
-            failed = {WriteResult::Failure::Key, section, key};
-        }
-    };
-
-    text(kSpec, u"Brand"_s, r.Brand);
-    text(kSpec, u"Model"_s, r.Model);
-    text(kSpec, u"Series"_s, r.Series);
-    text(kSpec, u"ProductionYear"_s, r.ProductionYear);
-    text(kSpec, u"EngineCapacity"_s, r.EngineCapacity);
-    text(kSpec, u"Gear"_s, r.Gear);
-    text(kSpec, u"Turbo"_s, r.Turbo);
-    text(kSpec, u"Gasoline"_s, r.Gasoline);
-    number(kSpec, u"Delivery"_s, r.DeliveryMile);
-    number(kSpec, u"DeliveryIndex"_s, r.DeliveryIndex);
-    text(kSpec, u"PurchaseDate"_s, r.PurchaseDate);
-    text(kSpec, u"Prefecture"_s, r.Prefecture);
-    text(kSpec, u"Memo"_s, r.Memo);
-    for (int n = 1; n <= kPhotoCount; ++n) {
-        const auto i = static_cast<size_t>(n - 1);
-        text(kPhoto, u"File"_s + QString::number(n), r.PhotoFile[i]);
-        text(kPhoto, u"Title"_s + QString::number(n), r.PhotoTitle[i]);
-    }
-    for (int g = 0; g < kTireGroupCount; ++g) {
-        const auto group = static_cast<TireGroup>(g);
-        const QString section = TireSectionName(group);
-        const TireSet& t = r.tires(group);
-        text(section, u"Maker"_s, t.Maker);
-        text(section, u"Type"_s, t.Type);
-        text(section, u"FrontSize"_s, t.FrontSize);
-        text(section, u"RearSize"_s, t.RearSize);
-    }
-
-    if (!failed.ok()) {
-        StoredFile::remove(staging);
-        return failed;
+    KeyWriter writer(staging.copy);
+    writeSpecKeys(writer, r);
+    writePhotoKeys(writer, r);
+    writeTireKeys(writer, r);
+    if (!writer.result().ok()) {
+        StoredFile::remove(staging.copy);
+        return writer.result();
     }
     // A new vehicle never replaces a file that appeared meanwhile. An edit
     // replaces its file in one step.
-    if (!AtomicFile::commit(staging, target, mustBeNew)) {
+    if (!AtomicFile::commit(staging.copy, staging.target, mustBeNew)) {
         return {WriteResult::Failure::Replace, {}, {}};
     }
     return {};

@@ -1,5 +1,7 @@
 #include "fItemAdd.h"
 
+#include "DialogLayout.h"
+
 #include "catalog/CatalogNames.h"
 #include "catalog/mItemEditor.h"
 #include "common/Platform.h"
@@ -22,7 +24,6 @@
 #include <QRegularExpressionValidator>
 
 #include <limits>
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace editorsupport;
@@ -46,6 +47,25 @@ float quantityOf(const QString& text)
         Raise(vberr::TypeMismatch);
     }
     return text.toFloat();
+}
+
+/// The number of a new item's key "Item<n>" in the section the last
+/// GetItemList read: one no item holds, even when the numbering has a gap.
+int32_t freeItemNumber()
+{
+    const int32_t count = mItemEditor::ItemListCount;
+    int32_t next = count + 1;
+    for (int32_t i = 0; i < count && i < mItemEditor::ItemList.size(); ++i) {
+        const QString key = mItemEditor::ItemList[i].Key;
+        if (key.startsWith(u"Item"_s, Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int32_t n = key.mid(4).toInt(&ok);
+            if (ok && n >= next) {
+                next = n + 1;
+            }
+        }
+    }
+    return next;
 }
 
 QRect twips(int32_t left, int32_t top, int32_t width, int32_t height)
@@ -77,133 +97,63 @@ fItemAdd::fItemAdd(ItemDialogSetup setup, QWidget* parent) : QDialog(parent), m_
 
 void fItemAdd::CreateFields()
 {
-    QFont boxFont(u"ＭＳ Ｐゴシック"_s);
-    boxFont.setPointSizeF(9.75);
     // "メーカー(&M)：" and "標準価格(&P)：" are wider in the Noto CJK stand-in than in the
     // Windows font, so the labels start further left and run up to the boxes.
-    struct Field {
-        QLabel** label;
-        const char16_t* labelName;
-        const char16_t* caption;
-        TwipsRect labelRect;
-        QLineEdit** box;
-        const char16_t* boxName;
-        TwipsRect boxRect;
-        bool alignRight;
+    const ControlRow fields[] = {
+        {&lblMaker, u"lblMaker", {30, 150, 1200, 255}, u"メーカー(&M)："},
+        {&txtMaker, u"txtMaker", {1230, 120, 4065, 300}},
+        {&lblName, u"lblName", {30, 600, 1200, 255}, u"名前(&N)："},
+        {&txtName, u"txtName", {1230, 570, 4065, 300}},
+        {&lblQuantity, u"lblQuantity", {30, 1050, 1200, 255}, u"内容量(&Q)："},
+        {&txtQuantity, u"txtQuantity", {1230, 1020, 1425, 300}},
+        {&lblUnit, u"lblUnit", {2820, 1050, 1000, 255}, u"単位(&U)："},
+        {&cmbUnit, u"cmbUnit", {3870, 1020, 1455, 300}},
+        {&lblPrice, u"lblPrice", {30, 1500, 1200, 255}, u"標準価格(&P)："},
+        {&txtPrice, u"txtPrice", {1230, 1470, 1425, 300}},
+        {&lblURI, u"lblURI", {30, 1950, 1200, 255}, u"関連URI(&I)："},
+        {&txtURI, u"txtURI", {1230, 1920, 4035, 300}},
     };
-    const Field fields[] = {
-        {&lblMaker,
-         u"lblMaker",
-         u"メーカー(&M)：",
-         {30, 150, 1200, 255},
-         &txtMaker,
-         u"txtMaker",
-         {1230, 120, 4065, 300},
-         false},
-        {&lblName,
-         u"lblName",
-         u"名前(&N)：",
-         {30, 600, 1200, 255},
-         &txtName,
-         u"txtName",
-         {1230, 570, 4065, 300},
-         false},
-        {&lblQuantity,
-         u"lblQuantity",
-         u"内容量(&Q)：",
-         {30, 1050, 1200, 255},
-         &txtQuantity,
-         u"txtQuantity",
-         {1230, 1020, 1425, 300},
-         true},
-        {&lblUnit, u"lblUnit", u"単位(&U)：", {2820, 1050, 1000, 255}, nullptr, nullptr, {}, false},
-        {&lblPrice,
-         u"lblPrice",
-         u"標準価格(&P)：",
-         {30, 1500, 1200, 255},
-         &txtPrice,
-         u"txtPrice",
-         {1230, 1470, 1425, 300},
-         true},
-        {&lblURI,
-         u"lblURI",
-         u"関連URI(&I)：",
-         {30, 1950, 1200, 255},
-         &txtURI,
-         u"txtURI",
-         {1230, 1920, 4035, 300},
-         false},
-    };
-    for (const Field& f : fields) {
-        auto* label = new QLabel(QString::fromUtf16(f.caption), this);
-        label->setObjectName(QString::fromUtf16(f.labelName));
-        label->setGeometry(TwipsRectToPixels(f.labelRect));
-        *f.label = label;
-        if (f.box == nullptr) {
-            // The unit's combo box comes in between, in this place of the tab order.
-            cmbUnit = new QComboBox(this);
-            cmbUnit->setObjectName(u"cmbUnit"_s);
-            cmbUnit->setEditable(true);
-            cmbUnit->setInsertPolicy(QComboBox::NoInsert);
-            cmbUnit->setGeometry(twips(3870, 1020, 1455, 300));
-            label->setBuddy(cmbUnit);
-            continue;
-        }
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromUtf16(f.boxName));
-        box->setGeometry(TwipsRectToPixels(f.boxRect));
+    MakeControls(this, fields);
+    QFont boxFont(u"ＭＳ Ｐゴシック"_s);
+    boxFont.setPointSizeF(9.75);
+    for (QLineEdit* box : {txtMaker, txtName, txtQuantity, txtPrice, txtURI}) {
         box->setFont(boxFont);
-        if (f.alignRight) {
-            box->setAlignment(Qt::AlignRight);
-        }
         EntryFocus::SelectAllOnFocus(box);
-        label->setBuddy(box);
-        *f.box = box;
     }
+    txtQuantity->setAlignment(Qt::AlignRight);
+    txtPrice->setAlignment(Qt::AlignRight);
     txtQuantity->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), txtQuantity));
 }
 
 void fItemAdd::CreateUseFrame()
 {
-    fraUse = new QGroupBox(u"使用頻度"_s, this);
-    fraUse->setObjectName(u"fraUse"_s);
-    fraUse->setGeometry(twips(120, 2370, 5175, 735));
-    lblUse0 = new QLabel(u"使用回数："_s, fraUse);
-    lblUse0->setObjectName(u"lblUse0"_s);
-    lblUse0->setGeometry(twips(600, 300, 1300, 255));
-    lblCount = new QLabel(u"0"_s, fraUse);
-    lblCount->setObjectName(u"lblCount"_s);
-    lblCount->setGeometry(twips(1950, 240, 885, 315));
+    const ControlRow frame[] = {{&fraUse, u"fraUse", {120, 2370, 5175, 735}, u"使用頻度"}};
+    MakeControls(this, frame);
+    const ControlRow counter[] = {
+        {&lblUse0, u"lblUse0", {600, 300, 1300, 255}, u"使用回数："},
+        {&lblCount, u"lblCount", {1950, 240, 885, 315}, u"0"},
+        {&lblUse1, u"lblUse1", {2900, 300, 300, 255}, u"回"},
+        {&cmdCountReset, u"cmdCountReset", {3810, 240, 1155, 375}, u"リセット(&R)"},
+    };
+    MakeControls(fraUse, counter);
     lblCount->setFrameShape(QFrame::Panel);
     lblCount->setFrameShadow(QFrame::Sunken);
     lblCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont countFont = lblCount->font();
     countFont.setPointSizeF(11.25);
     lblCount->setFont(countFont);
-    lblUse1 = new QLabel(u"回"_s, fraUse);
-    lblUse1->setObjectName(u"lblUse1"_s);
-    lblUse1->setGeometry(twips(2900, 300, 300, 255));
-    cmdCountReset = new QPushButton(u"リセット(&R)"_s, fraUse);
-    cmdCountReset->setObjectName(u"cmdCountReset"_s);
-    cmdCountReset->setGeometry(twips(3810, 240, 1155, 375));
     connect(cmdCountReset, &QPushButton::clicked, this, [this] { cmdCountReset_Click(); });
 }
 
 void fItemAdd::CreateButtons()
 {
-    chkContinue = new QCheckBox(u"続けて入力(&C)"_s, this);
-    chkContinue->setObjectName(u"chkContinue"_s);
-    chkContinue->setGeometry(twips(150, 3315, 1545, 345));
-    const std::tuple<QPushButton**, const char16_t*, const char16_t*, int32_t> buttons[] = {
-        {&cmdItemAdd, u"cmdItemAdd", u"追　加", 1920},
-        {&cmdItemEdit, u"cmdItemEdit", u"編　集", 3150},
-        {&cmdCancel, u"cmdCancel", u"キャンセル", 4320},
+    const ControlRow buttons[] = {
+        {&chkContinue, u"chkContinue", {150, 3315, 1545, 345}, u"続けて入力(&C)"},
+        {&cmdItemAdd, u"cmdItemAdd", {1920, 3285, 1005, 390}, u"追　加"},
+        {&cmdItemEdit, u"cmdItemEdit", {3150, 3285, 1005, 390}, u"編　集"},
+        {&cmdCancel, u"cmdCancel", {4320, 3285, 1005, 390}, u"キャンセル"},
     };
-    for (const auto& [member, name, caption, left] : buttons) {
-        *member = new QPushButton(QString::fromUtf16(caption), this);
-        (*member)->setObjectName(QString::fromUtf16(name));
-        (*member)->setGeometry(twips(left, 3285, 1005, 390));
-    }
+    MakeControls(this, buttons);
     connect(cmdItemAdd, &QPushButton::clicked, this, [this] { cmdItemAdd_Click(); });
     connect(cmdItemEdit, &QPushButton::clicked, this, [this] { cmdItemEdit_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -392,20 +342,7 @@ void fItemAdd::cmdItemAdd_Click()
         const QString section = m_setup.subCategory;
         const QString file = mItemEditor::ItemFilePath;
         mItemEditor::GetItemList(section, file);
-        const int32_t count = mItemEditor::ItemListCount;
-        // A new item goes under a key no item holds, even when the section's
-        // numbering has a gap.
-        int32_t next = count + 1;
-        for (int32_t i = 0; i < count && i < mItemEditor::ItemList.size(); ++i) {
-            const QString key = mItemEditor::ItemList[i].Key;
-            if (key.startsWith(u"Item"_s, Qt::CaseInsensitive)) {
-                bool ok = false;
-                const int32_t n = key.mid(4).toInt(&ok);
-                if (ok && n >= next) {
-                    next = n + 1;
-                }
-            }
-        }
+        const int32_t next = freeItemNumber();
         if (mItemEditor::ItemSearch(section, txtMaker->text(), txtName->text(), quantity, unit) >= 0) {
             MsgBox(u"アイテムが重複しています"_s);
             return;

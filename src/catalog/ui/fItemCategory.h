@@ -45,6 +45,9 @@ public:
     void cmdCtgEdit_Click();
 
 private:
+    void CreateControls();
+    /// The caption, the button and the boxes of adding or of renaming.
+    void ApplyMode();
     /// The six boxes as "1"/"0" joined with "<>".
     QString flagsText() const;
     /// The checks both buttons make on the typed name before the catalogue's own.

@@ -116,6 +116,20 @@ fItemEditor::fItemEditor(QWidget* parent) : QMainWindow(parent)
     auto* central = new QWidget(this);
     central->setObjectName(u"centralWidget"_s);
     setCentralWidget(central);
+    createLines(central);
+    createSectionTree(central);
+    createItemList(central);
+
+    buildMenus();
+    buildToolbar();
+    connectSectionTree();
+    connectItemList();
+
+    Form_Load();
+}
+
+void fItemEditor::createLines(QWidget* central)
+{
     Line1 = new QFrame(central);
     Line1->setObjectName(u"Line1"_s);
     Line1->setFrameShape(QFrame::HLine);
@@ -124,13 +138,19 @@ fItemEditor::fItemEditor(QWidget* parent) : QMainWindow(parent)
     Line2->setObjectName(u"Line2"_s);
     Line2->setFrameShape(QFrame::HLine);
     Line2->setFrameShadow(QFrame::Raised);
+}
 
+void fItemEditor::createSectionTree(QWidget* central)
+{
     tvwSection = new QTreeWidget(central);
     tvwSection->setObjectName(u"tvwSection"_s);
     tvwSection->setHeaderHidden(true);
     tvwSection->setContextMenuPolicy(Qt::CustomContextMenu);
     tvwSection->installEventFilter(this);
+}
 
+void fItemEditor::createItemList(QWidget* central)
+{
     lvwList = new QTreeWidget(central);
     lvwList->setObjectName(u"lvwList"_s);
     lvwList->setRootIsDecorated(false);
@@ -145,10 +165,10 @@ fItemEditor::fItemEditor(QWidget* parent) : QMainWindow(parent)
     QFont listFont(u"ＭＳ Ｐゴシック"_s);
     listFont.setPointSizeF(9);
     lvwList->setFont(listFont);
+}
 
-    buildMenus();
-    buildToolbar();
-
+void fItemEditor::connectSectionTree()
+{
     connect(tvwSection, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (!m_updating && item != nullptr) {
             tvwSection_NodeClick(item);
@@ -161,6 +181,10 @@ fItemEditor::fItemEditor(QWidget* parent) : QMainWindow(parent)
     });
     connect(tvwSection, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuCategory->popup(tvwSection->viewport()->mapToGlobal(p)); });
+}
+
+void fItemEditor::connectItemList()
+{
     connect(lvwList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (!m_updating && item != nullptr) {
             lvwList_ItemClick(item);
@@ -171,8 +195,6 @@ fItemEditor::fItemEditor(QWidget* parent) : QMainWindow(parent)
     connect(lvwList->header(), &QHeaderView::sectionClicked, this, [this](int c) { lvwList_ColumnClick(c); });
     connect(lvwList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuItem->popup(lvwList->viewport()->mapToGlobal(p)); });
-
-    Form_Load();
 }
 
 fItemEditor::~fItemEditor()
@@ -262,38 +284,7 @@ void fItemEditor::Form_Load()
         m_transparency = MakeTransparency(this, env, false);
         InstallMinimumSize(this);
 
-        // Only the three skin sizes have icons; any other size leaves the
-        // buttons without images rather than the window without a tree.
-        const bool iconSize = env.skinSize == 16 || env.skinSize == 24 || env.skinSize == 32;
-        if (iconSize) {
-            tlbItem->setIconSize(QSize(env.skinSize, env.skinSize));
-        } else {
-            tlbItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-        tlbItem->clear();
-        m_buttons.clear();
-        for (const ButtonDef& b : kButtons) {
-            const QString key = QString::fromUtf16(b.key);
-            if (key.isEmpty()) {
-                tlbItem->addSeparator();
-                continue;
-            }
-            auto* a = tlbItem->addAction(QString::fromUtf16(b.tip));
-            a->setObjectName(key);
-            a->setData(key);
-            a->setToolTip(QString::fromUtf16(b.tip));
-            if (iconSize) {
-                const QIcon icon = StoredPicture::icon(env.skinImagesFolder + QString::fromUtf16(b.icon));
-                if (!icon.isNull()) {
-                    a->setIcon(icon);
-                } else {
-                    // A skin without the editor's icons still shows usable buttons.
-                    tlbItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
-                }
-            }
-            connect(a, &QAction::triggered, this, [this, key] { tlbItem_ButtonClick(key); });
-            m_buttons.insert(key, a);
-        }
+        fillToolbar(env);
         m_buttons.value(u"TopMost"_s)->setCheckable(true);
         mnuTopMost->setCheckable(true);
         applyTopMost();
@@ -306,6 +297,42 @@ void fItemEditor::Form_Load()
         FileOpen();
     });
     m_loaded = true;
+}
+
+void fItemEditor::fillToolbar(const ItemEditorEnvironment& env)
+{
+    // Only the three skin sizes have icons; any other size leaves the
+    // buttons without images rather than the window without a tree.
+    const bool iconSize = env.skinSize == 16 || env.skinSize == 24 || env.skinSize == 32;
+    if (iconSize) {
+        tlbItem->setIconSize(QSize(env.skinSize, env.skinSize));
+    } else {
+        tlbItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    tlbItem->clear();
+    m_buttons.clear();
+    for (const ButtonDef& b : kButtons) {
+        const QString key = QString::fromUtf16(b.key);
+        if (key.isEmpty()) {
+            tlbItem->addSeparator();
+            continue;
+        }
+        auto* a = tlbItem->addAction(QString::fromUtf16(b.tip));
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(QString::fromUtf16(b.tip));
+        if (iconSize) {
+            const QIcon icon = StoredPicture::icon(env.skinImagesFolder + QString::fromUtf16(b.icon));
+            if (!icon.isNull()) {
+                a->setIcon(icon);
+            } else {
+                // A skin without the editor's icons still shows usable buttons.
+                tlbItem->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            }
+        }
+        connect(a, &QAction::triggered, this, [this, key] { tlbItem_ButtonClick(key); });
+        m_buttons.insert(key, a);
+    }
 }
 
 void fItemEditor::buildList()
@@ -1039,62 +1066,67 @@ void fItemEditor::mnuCtgRemove_Click()
             MsgBox(u"このカテゴリーは削除できません。"_s, platform::MsgIcon::Exclamation);
             return;
         }
-        const QString file = mItemEditor::ItemFilePath;
         OwnWrites own(m_ownWrites);
         if (QTreeWidgetItem* parent = m_currentNode->parent()) {
-            const QString question = u"サブカテゴリー ["_s + name + u"] を削除します。"_s + u"\r\n"_s +
-                                     u"削除すると ["_s + name +
-                                     u"] のアイテムも削除されます。よろしいですか？"_s;
-            if (MsgBox(question, platform::MsgIcon::Question, platform::MsgButtons::YesNo) !=
-                platform::MsgResult::Yes) {
-                return;
-            }
-            if (Ini_DelSection(name, file) == 0) {
-                MsgBox(u"サブカテゴリー ["_s + name + u"] の削除に失敗しました。"_s,
-                       platform::MsgIcon::Critical);
-                return;
-            }
-            const QString category = parent->text(0);
-            removeNode(m_currentNode);
-            m_listModified = false;
-            m_currentNode = nullptr;
-            m_updating = true;
-            lvwList->clear();
-            lvwList->hide();
-            m_updating = false;
-            setItemButtons(false);
-            QStringList subs = SubCategories(category, file);
-            subs.removeAll(name);
-            Ini_SetString(u"Category"_s, category, JoinList(subs), file);
-            return;
+            removeSubCategory(parent->text(0), name);
+        } else {
+            removeCategory(name);
         }
-        const QString question =
-            u"カテゴリー ["_s + name + u"] を削除します。"_s + u"\r\n"_s + u"削除すると ["_s + name +
-            u"] カテゴリー下のサブカテゴリー及びアイテムも削除されます。"_s + u"よろしいですか？"_s;
-        if (MsgBox(question, platform::MsgIcon::Question, platform::MsgButtons::YesNo) !=
-            platform::MsgResult::Yes) {
-            return;
-        }
-        const QStringList subs = SubCategories(name, file);
-        if (Ini_DelKey(u"Column"_s, name, file) == 0) {
-            MsgBox(file + u"の[Column]セクション["_s + name + u"]の削除に失敗しました。"_s,
-                   platform::MsgIcon::Exclamation);
-            return;
-        }
-        if (Ini_DelKey(u"Category"_s, name, file) == 0) {
-            MsgBox(file + u"の[Category]セクション["_s + name + u"]の削除に失敗しました。"_s,
-                   platform::MsgIcon::Exclamation);
-            return;
-        }
-        for (const QString& sub : subs) {
-            Ini_DelSection(sub, file);
-        }
-        QStringList cats = Categories(file);
-        cats.removeAll(name);
-        Ini_SetString(u"Main"_s, u"Category"_s, JoinList(cats), file);
-        removeNode(m_currentNode);
-        m_currentNode = nullptr;
     });
+}
+
+void fItemEditor::removeSubCategory(const QString& category, const QString& name)
+{
+    const QString file = mItemEditor::ItemFilePath;
+    const QString question = u"サブカテゴリー ["_s + name + u"] を削除します。"_s + u"\r\n"_s +
+                             u"削除すると ["_s + name + u"] のアイテムも削除されます。よろしいですか？"_s;
+    if (MsgBox(question, platform::MsgIcon::Question, platform::MsgButtons::YesNo) !=
+        platform::MsgResult::Yes) {
+        return;
+    }
+    if (Ini_DelSection(name, file) == 0) {
+        MsgBox(u"サブカテゴリー ["_s + name + u"] の削除に失敗しました。"_s, platform::MsgIcon::Critical);
+        return;
+    }
+    removeNode(m_currentNode);
+    m_listModified = false;
+    m_currentNode = nullptr;
+    m_updating = true;
+    lvwList->clear();
+    lvwList->hide();
+    m_updating = false;
+    setItemButtons(false);
+    QStringList subs = SubCategories(category, file);
+    subs.removeAll(name);
+    Ini_SetString(u"Category"_s, category, JoinList(subs), file);
+}
+
+void fItemEditor::removeCategory(const QString& name)
+{
+    const QString file = mItemEditor::ItemFilePath;
+    const QString question =
+        u"カテゴリー ["_s + name + u"] を削除します。"_s + u"\r\n"_s + u"削除すると ["_s + name +
+        u"] カテゴリー下のサブカテゴリー及びアイテムも削除されます。"_s + u"よろしいですか？"_s;
+    if (MsgBox(question, platform::MsgIcon::Question, platform::MsgButtons::YesNo) !=
+        platform::MsgResult::Yes) {
+        return;
+    }
+    const QStringList subs = SubCategories(name, file);
+    for (const QString& key : {u"Column"_s, u"Category"_s}) {
+        if (Ini_DelKey(key, name, file) == 0) {
+            MsgBox(file + u"の["_s + key + u"]セクション["_s + name + u"]の削除に失敗しました。"_s,
+                   platform::MsgIcon::Exclamation);
+            return;
+        }
+    }
+    for (const QString& sub : subs) {
+        Ini_DelSection(sub, file);
+    }
+    QStringList cats = Categories(file);
+    cats.removeAll(name);
+    Ini_SetString(u"Main"_s, u"Category"_s, JoinList(cats), file);
+    removeNode(m_currentNode);
+    m_currentNode = nullptr;
 }
 
 // ---- Item commands ------------------------------------------------------------

@@ -91,8 +91,15 @@ private:
     void Form_Unload();
     void FileSave();
 
+    void createLines(QWidget* central);
+    void createSectionTree(QWidget* central);
+    void createItemList(QWidget* central);
+    void connectSectionTree();
+    void connectItemList();
     void buildMenus();
     void buildToolbar();
+    /// The toolbar's buttons with the skin's icons, or as text where it has none.
+    void fillToolbar(const ItemEditorEnvironment& env);
     void buildList();
     void setCaptionFor(const QString& path);
     void setItemButtons(bool enabled);
@@ -122,6 +129,10 @@ private:
     QString categoryOf(QTreeWidgetItem* node) const;
     bool isProtected(const QString& name) const;
     void renameSubCategory(const QString& oldName);
+    /// The removals of the current node once the user agrees: a
+    /// sub-category of `category` with its items, or a whole category.
+    void removeSubCategory(const QString& category, const QString& name);
+    void removeCategory(const QString& name);
     void openItemDialog(bool edit);
 
     QToolBar* tlbItem = nullptr;

@@ -104,7 +104,15 @@ fExchange::~fExchange() = default;
 void fExchange::CreateControls()
 {
     setFixedSize(TwipsToPixels(8160), TwipsToPixels(4620));
+    CreateEntryFields();
+    CreatePlaceFields();
+    CreateExtendFrame();
+    CreateMemoAndButtons();
+    WireControls();
+}
 
+void fExchange::CreateEntryFields()
+{
     label(this, u"交換日(&D)："_s, 195, 225)->setBuddy(dtpDate = new QDateEdit(this));
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setCalendarPopup(true);
@@ -122,7 +130,10 @@ void fExchange::CreateControls()
 
     label(this, u"アイテム(&I)："_s, 195, 1755)->setBuddy(cmbItem = itemCombo(this, u"cmbItem"_s));
     place(cmbItem, kBoxLeft, 1710, kBoxRight - kBoxLeft);
+}
 
+void fExchange::CreatePlaceFields()
+{
     cmbPlaceCategory = StoredText::TypingCombo(this, u"cmbPlaceCategory"_s);
     label(this, u"交換場所(&S)："_s, 195, 2265)->setBuddy(cmbPlaceCategory);
     place(cmbPlaceCategory, kBoxLeft, 2220, kBoxRight - kBoxLeft);
@@ -132,7 +143,10 @@ void fExchange::CreateControls()
     label(this, u"工賃(&P)："_s, 195, 3285)->setBuddy(txtPrice = digitsBox(this, u"txtPrice"_s));
     place(txtPrice, kBoxLeft, 3240, kNumberRight - kBoxLeft);
     label(this, u"（半角数字）"_s, kNumberRight + 60, 3285);
+}
 
+void fExchange::CreateExtendFrame()
+{
     fraExtendItem = new QGroupBox(u"拡張アイテム"_s, this);
     fraExtendItem->setObjectName(u"fraExtendItem"_s);
     place(fraExtendItem, 4710, 60, 3255, 2250);
@@ -145,7 +159,10 @@ void fExchange::CreateControls()
         lblExtendItem[i]->setBuddy(cmbExtendItem[i]);
         place(cmbExtendItem[i], 150, 585 + row, 2955);
     }
+}
 
+void fExchange::CreateMemoAndButtons()
+{
     label(this, u"メモ(&M)："_s, 4740, 2370)->setBuddy(txtMemo = new QPlainTextEdit(this));
     txtMemo->setObjectName(u"txtMemo"_s);
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -159,6 +176,10 @@ void fExchange::CreateControls()
     InputButtons::SetTabOrder({dtpDate, txtOd, cmbParts, cmbItem, cmbPlaceCategory, cmbPlace, txtPrice,
                                cmbExtendItem[0], cmbExtendItem[1], cmbExtendItem[2], txtMemo, cmdInput,
                                cmdCancel});
+}
+
+void fExchange::WireControls()
+{
     EntryFocus::SelectAllOnFocus(txtOd);
     EntryFocus::SelectAllOnFocus(txtPrice);
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);

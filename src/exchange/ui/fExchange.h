@@ -116,6 +116,13 @@ private:
     };
 
     void CreateControls();
+    /// The date, the odometer, the part and its item.
+    void CreateEntryFields();
+    /// The place's kind and name, and the labour price.
+    void CreatePlaceFields();
+    void CreateExtendFrame();
+    void CreateMemoAndButtons();
+    void WireControls();
     void Form_Load();
     void PresetSlots();
     void ExtractItem(Slot& slot);

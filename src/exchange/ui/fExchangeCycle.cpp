@@ -21,6 +21,8 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using shell::panel::Place;
 
@@ -65,7 +67,27 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     // A fixed dialog border without a close box: Escape and the buttons end it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
+    CreateCycleFields();
+    CreateButtons();
 
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(s.center() - rect().center());
+    }
+    m_look = MakeWindowTransparency(this);
+
+    ListParts(parts);
+    WireControls();
+    if (m_work.empty()) {
+        ShowNoParts();
+        return;
+    }
+    lstParts->setCurrentRow(0);
+}
+
+void fExchangeCycle::CreateCycleFields()
+{
     lstParts = new QListWidget(this);
     lstParts->setObjectName(u"lstParts"_s);
     Place(lstParts, 120, 120, 2160, 2340);
@@ -84,30 +106,30 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
         2400, 1620, 3300, 840);
     lblCycle[4]->setWordWrap(true);
     lblCycle[4]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
+void fExchangeCycle::CreateButtons()
+{
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     Place(line, 60, 2505, kWidth - 120, 30);
 
-    cmdDefault = new QPushButton(u"デフォルト"_s, this);
-    cmdDefault->setObjectName(u"cmdDefault"_s);
-    Place(cmdDefault, 120, 2580, 1335, 375);
-    cmdOK = new QPushButton(u"O   K"_s, this);
-    cmdOK->setObjectName(u"cmdOK"_s);
-    Place(cmdOK, 2985, 2580, 1335, 375);
-    cmdCancel = new QPushButton(u"キャンセル"_s, this);
-    cmdCancel->setObjectName(u"cmdCancel"_s);
-    Place(cmdCancel, 4380, 2580, 1335, 375);
-    cmdOK->setDefault(true);
-
-    // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.center() - rect().center());
+    const std::tuple<QPushButton**, const char16_t*, const char16_t*, int32_t> buttons[] = {
+        {&cmdDefault, u"cmdDefault", u"デフォルト", 120},
+        {&cmdOK, u"cmdOK", u"O   K", 2985},
+        {&cmdCancel, u"cmdCancel", u"キャンセル", 4380},
+    };
+    for (const auto& [member, name, caption, left] : buttons) {
+        *member = new QPushButton(QString::fromUtf16(caption), this);
+        (*member)->setObjectName(QString::fromUtf16(name));
+        Place(*member, left, 2580, 1335, 375);
     }
-    m_look = MakeWindowTransparency(this);
+    cmdOK->setDefault(true);
+}
 
+void fExchangeCycle::ListParts(const std::vector<exchange::ExPart*>& parts)
+{
     for (exchange::ExPart* part : parts) {
         // A part that did not load has no cycle to set.
         if (part == nullptr || !part->usable()) {
@@ -116,7 +138,10 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
         m_work.push_back({part, part->cycleKm(), part->cycleMonth()});
         lstParts->addItem(part->title());
     }
+}
 
+void fExchangeCycle::WireControls()
+{
     connect(lstParts, &QListWidget::currentRowChanged, this, [this] { lstParts_Click(); });
     connect(txtKM, &QLineEdit::textChanged, this, [this] { BoxChanged(txtKM, &Cycle::km); });
     connect(txtMonth, &QLineEdit::textChanged, this, [this] { BoxChanged(txtMonth, &Cycle::month); });
@@ -127,17 +152,16 @@ fExchangeCycle::fExchangeCycle(const std::vector<exchange::ExPart*>& parts, shel
     // A box selects its whole text when it gets the focus, by click or by Tab.
     EntryFocus::SelectAllOnFocus(txtKM);
     EntryFocus::SelectAllOnFocus(txtMonth);
+}
 
-    if (m_work.empty()) {
-        lblCycle[0]->setText(u"交換サイクルを設定できるパーツがありません。"_s);
-        for (QWidget* w : {static_cast<QWidget*>(txtKM), static_cast<QWidget*>(txtMonth),
-                           static_cast<QWidget*>(cmdDefault), static_cast<QWidget*>(cmdOK)}) {
-            w->setEnabled(false);
-        }
-        cmdCancel->setDefault(true);
-        return;
+void fExchangeCycle::ShowNoParts()
+{
+    lblCycle[0]->setText(u"交換サイクルを設定できるパーツがありません。"_s);
+    for (QWidget* w : {static_cast<QWidget*>(txtKM), static_cast<QWidget*>(txtMonth),
+                       static_cast<QWidget*>(cmdDefault), static_cast<QWidget*>(cmdOK)}) {
+        w->setEnabled(false);
     }
-    lstParts->setCurrentRow(0);
+    cmdCancel->setDefault(true);
 }
 
 fExchangeCycle::~fExchangeCycle() = default;

@@ -61,6 +61,15 @@ private:
         int32_t month = 0;
     };
 
+    /// The parts' list, and the boxes with their captions and the note.
+    void CreateCycleFields();
+    /// The line above the buttons, and the buttons.
+    void CreateButtons();
+    /// A working copy of each part that loaded, in the list.
+    void ListParts(const std::vector<exchange::ExPart*>& parts);
+    void WireControls();
+    /// With no part to set, only "キャンセル" can be pressed.
+    void ShowNoParts();
     void lstParts_Click();
     void cmdDefault_Click();
     void BoxChanged(QLineEdit* box, int32_t Cycle::*field);

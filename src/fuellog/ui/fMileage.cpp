@@ -495,18 +495,22 @@ void fMileage::cmdFuelAdd_Click()
     });
 }
 
-bool fMileage::Save()
+bool fMileage::RequiredBoxesFilled()
 {
     const QString missing = FillUp::MissingField(txtOd->text(), txtAmount->text(), txtPrice[0]->text());
-    if (!missing.isEmpty()) {
-        MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
-        QLineEdit* box = txtOd->text().trimmed().isEmpty()       ? txtOd
-                         : txtAmount->text().trimmed().isEmpty() ? txtAmount
-                                                                 : txtPrice[0];
-        box->setFocus();
-        return false;
+    if (missing.isEmpty()) {
+        return true;
     }
+    MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+    QLineEdit* box = txtOd->text().trimmed().isEmpty()       ? txtOd
+                     : txtAmount->text().trimmed().isEmpty() ? txtAmount
+                                                             : txtPrice[0];
+    box->setFocus();
+    return false;
+}
 
+FillUp::Input fMileage::TakeInput() const
+{
     FillUp::Input in;
     in.edit = m_edit;
     in.editSection = m_editSection;
@@ -525,11 +529,11 @@ bool fMileage::Save()
     if (m_additives.HasPick()) {
         in.additives = m_additives.Candidates();
     }
+    return in;
+}
 
-    const QString logFile = m_host.LogFile();
-    const QString section =
-        RecordLog::SectionToWrite(m_edit ? m_editSection : m_savedSection, logFile, Clock::now());
-
+FillUp::LogState fMileage::HostLogState() const
+{
     FillUp::LogState log;
     log.count = m_host.Count();
     log.od = [this](int32_t i) { return m_host.Od(i); };
@@ -539,12 +543,11 @@ bool fMileage::Save()
         }
         return mRovana::gobjSpec->DeliveryMile();
     };
-    const FillUp::SavePlan plan = FillUp::BuildSave(in, section, log);
+    return log;
+}
 
-    // The record and its bookings together: the record's entries never
-    // claim a booking that did not hold.
-    FillUp::Write(plan, logFile, m_additives, shell::PurchaseList());
-    m_savedSection = section;
+void fMileage::RememberModes(const FillUp::SavePlan& plan)
+{
     if (plan.lastDistance) {
         m_host.setLastDistance(*plan.lastDistance);
     }
@@ -554,20 +557,41 @@ bool fMileage::Save()
     if (plan.lastCalc) {
         m_host.setLastCalc(*plan.lastCalc);
     }
+}
 
-    if (!m_registered) {
-        // A blank name is no item: the catalogue would refuse it with a message.
-        if (!in.gs.trimmed().isEmpty()) {
-            mItemEditor::ItemAdd(u"ショップ"_s, u"ガソリンスタンド"_s, QString(), in.gs, 0, QString(), 0,
-                                 QString(), true);
-        }
-        if (!in.gas.trimmed().isEmpty()) {
-            mItemEditor::ItemAdd(u"Other"_s, u"ガソリン"_s, QString(), in.gas, 0, QString(), 0, QString(),
-                                 true);
-        }
-        m_registered = true;
+void fMileage::RegisterNames(const FillUp::Input& in)
+{
+    if (m_registered) {
+        return;
     }
+    // A blank name is no item: the catalogue would refuse it with a message.
+    if (!in.gs.trimmed().isEmpty()) {
+        mItemEditor::ItemAdd(u"ショップ"_s, u"ガソリンスタンド"_s, QString(), in.gs, 0, QString(), 0,
+                             QString(), true);
+    }
+    if (!in.gas.trimmed().isEmpty()) {
+        mItemEditor::ItemAdd(u"Other"_s, u"ガソリン"_s, QString(), in.gas, 0, QString(), 0, QString(), true);
+    }
+    m_registered = true;
+}
 
+bool fMileage::Save()
+{
+    if (!RequiredBoxesFilled()) {
+        return false;
+    }
+    const FillUp::Input in = TakeInput();
+    const QString logFile = m_host.LogFile();
+    const QString section =
+        RecordLog::SectionToWrite(m_edit ? m_editSection : m_savedSection, logFile, Clock::now());
+    const FillUp::SavePlan plan = FillUp::BuildSave(in, section, HostLogState());
+
+    // The record and its bookings together: the record's entries never
+    // claim a booking that did not hold.
+    FillUp::Write(plan, logFile, m_additives, shell::PurchaseList());
+    m_savedSection = section;
+    RememberModes(plan);
+    RegisterNames(in);
     if (!m_edit && !m_rowAdded) {
         m_host.LogAdd(section, false, 0);
         m_rowAdded = true;

@@ -31,6 +31,12 @@ namespace fuellog
 {
 class MileageFormHost;
 struct MileageRecord;
+namespace FillUp
+{
+struct Input;
+struct LogState;
+struct SavePlan;
+} // namespace FillUp
 } // namespace fuellog
 
 /// The fill-up form: one fill-up entered (new mode, as constructed: caption
@@ -114,6 +120,14 @@ private:
     void CreateMemoAndButtons();
     void WireControls();
     void Form_Load();
+    /// Shows the first blank required box's message and focuses the box.
+    bool RequiredBoxesFilled();
+    fuellog::FillUp::Input TakeInput() const;
+    /// The host's records as the save reads them.
+    fuellog::FillUp::LogState HostLogState() const;
+    void RememberModes(const fuellog::FillUp::SavePlan& plan);
+    /// The station and the fuel kind into the catalogue, once per form.
+    void RegisterNames(const fuellog::FillUp::Input& in);
     bool Save();
     QString EditString() const;
 

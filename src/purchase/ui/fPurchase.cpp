@@ -126,6 +126,15 @@ fPurchase::~fPurchase() = default;
 
 void fPurchase::BuildControls()
 {
+    CreateItemColumn();
+    CreateAmountColumn();
+    CreatePhoto();
+    CreateFoot();
+    WireControls();
+}
+
+void fPurchase::CreateItemColumn()
+{
     int32_t top = kTop;
     dtpDate = new QDateEdit(this);
     dtpDate->setObjectName(u"dtpDate"_s);
@@ -150,26 +159,31 @@ void fPurchase::BuildControls()
     txtMemo->setObjectName(u"txtMemo"_s);
     place(txtMemo, kLeftBox, top, kLeftWidth, 4620 - 500 - top - 120);
     caption(this, u"メモ(&O)："_s, 120, top, txtMemo);
+}
 
-    top = kTop;
-    txtQuantity = box(this, u"txtQuantity"_s, u"[0-9.]*"_s, true);
-    place(txtQuantity, kRightBox, top, 1140, kHeight);
-    caption(this, u"内容量(&Q)："_s, kRightCaption, top, txtQuantity);
+void fPurchase::CreateAmountColumn()
+{
+    int32_t top = kTop;
+    const auto rightBox = [&](const QString& name, const QString& pattern, const QString& text) {
+        QLineEdit* b = box(this, name, pattern, true);
+        place(b, kRightBox, top, 1140, kHeight);
+        caption(this, text, kRightCaption, top, b);
+        return b;
+    };
+    txtQuantity = rightBox(u"txtQuantity"_s, u"[0-9.]*"_s, u"内容量(&Q)："_s);
     cmbUnit = StoredText::TypingCombo(this, u"cmbUnit"_s);
     place(cmbUnit, kRightBox + 1200, top, 1200, kHeight);
     top += kRow;
-    txtNumber = box(this, u"txtNumber"_s, u"[0-9]*"_s, true);
-    place(txtNumber, kRightBox, top, 1140, kHeight);
-    caption(this, u"個数(&N)："_s, kRightCaption, top, txtNumber);
+    txtNumber = rightBox(u"txtNumber"_s, u"[0-9]*"_s, u"個数(&N)："_s);
     top += kRow;
-    txtUsed = box(this, u"txtUsed"_s, {}, true);
-    place(txtUsed, kRightBox, top, 1140, kHeight);
-    caption(this, u"使用量(&U)："_s, kRightCaption, top, txtUsed);
+    txtUsed = rightBox(u"txtUsed"_s, {}, u"使用量(&U)："_s);
     top += kRow;
-    txtPrice = box(this, u"txtPrice"_s, u"[0-9]*"_s, true);
-    place(txtPrice, kRightBox, top, 1140, kHeight);
-    caption(this, u"金額(&P)："_s, kRightCaption, top, txtPrice);
-    top += kRow;
+    txtPrice = rightBox(u"txtPrice"_s, u"[0-9]*"_s, u"金額(&P)："_s);
+}
+
+void fPurchase::CreatePhoto()
+{
+    const int32_t top = kTop + 4 * kRow;
     imgPhoto = new QLabel(this);
     imgPhoto->setObjectName(u"imgPhoto"_s);
     imgPhoto->setScaledContents(true);
@@ -183,7 +197,10 @@ void fPurchase::BuildControls()
     cmdPhotoClear->setObjectName(u"cmdPhotoClear"_s);
     place(cmdPhotoClear, kRightBox + 1500, top + 1080 - 345, 900, 345);
     cmdPhotoClear->hide();
+}
 
+void fPurchase::CreateFoot()
+{
     lblDateKept = KeptDate::NewLabel(this);
     place(lblDateKept, 120, 4620 - 500, 4920, 450);
 
@@ -194,6 +211,10 @@ void fPurchase::BuildControls()
     cmdCancel = new QPushButton(u"キャンセル"_s, this);
     cmdCancel->setObjectName(u"cmdCancel"_s);
     place(cmdCancel, 6615, 4620 - 500, 1335, 375);
+}
+
+void fPurchase::WireControls()
+{
     EntryFocus::MemoTakesEnter(txtMemo, cmdInput);
     InputButtons::FocusedButtonTakesEnter(this);
 

@@ -84,6 +84,14 @@ protected:
 
 private:
     void BuildControls();
+    /// The date, the item's combos from category to shop, and the memo.
+    void CreateItemColumn();
+    /// The quantity with its unit, the number, the amount used and the price.
+    void CreateAmountColumn();
+    void CreatePhoto();
+    /// The kept-date note and the two buttons.
+    void CreateFoot();
+    void WireControls();
     void Form_Load();
     void cmbCategory_Click();
     void cmbSubCategory_Click();

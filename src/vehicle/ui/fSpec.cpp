@@ -393,50 +393,35 @@ QString fSpec::MissingField() const
     return {};
 }
 
-bool fSpec::SaveRecord()
+bool fSpec::PrepareNewVehicleFolder(const SpecRecord& r, QString& target, QString& createdFolder)
 {
-    if (const QString missing = MissingField(); !missing.isEmpty()) {
-        MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+    if (mRovana::DataFolder.isEmpty()) {
+        Raise(vberr::PathNotFound);
+    }
+    const mVehicleName::NameCheck check = mVehicleName::CheckNewVehicle(mRovana::DataFolder, r.Model);
+    if (check != mVehicleName::NameCheck::Ok) {
+        MsgBox(mVehicleName::NameCheckMessage(check, r.Model), platform::MsgIcon::Exclamation,
+               platform::MsgButtons::OK, {}, 0, this);
+        txtModel->setFocus();
         return false;
     }
-    const SpecRecord r = CurrentRecord();
-    QString target = m_editFile;
-    QString createdFolder;
-    if (!isEditMode()) {
-        if (mRovana::DataFolder.isEmpty()) {
-            Raise(vberr::PathNotFound);
-        }
-        const mVehicleName::NameCheck check = mVehicleName::CheckNewVehicle(mRovana::DataFolder, r.Model);
-        if (check != mVehicleName::NameCheck::Ok) {
-            MsgBox(mVehicleName::NameCheckMessage(check, r.Model), platform::MsgIcon::Exclamation,
-                   platform::MsgButtons::OK, {}, 0, this);
-            txtModel->setFocus();
-            return false;
-        }
-        const QString folder = mVehicleName::NewVehicleFolder(mRovana::DataFolder, r.Model);
-        if (!FolderExists(folder)) {
-            createdFolder = folder;
-        }
-        QString made = folder;
-        if (!MakeFolder(made)) {
-            MsgBox(u"フォルダ　"_s + made +
-                       u"　が作成できなかったのでデータファイルが作成できませんでした。"_s,
-                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, this);
-            return false;
-        }
-        target = made + r.Model + u".rvd"_s;
+    const QString folder = mVehicleName::NewVehicleFolder(mRovana::DataFolder, r.Model);
+    if (!FolderExists(folder)) {
+        createdFolder = folder;
     }
+    QString made = folder;
+    if (!MakeFolder(made)) {
+        MsgBox(u"フォルダ　"_s + made + u"　が作成できなかったのでデータファイルが作成できませんでした。"_s,
+               platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, this);
+        return false;
+    }
+    target = made + r.Model + u".rvd"_s;
+    return true;
+}
 
-    const mSpecFile::WriteResult result = mSpecFile::WriteSpecData(r, target, !isEditMode());
-    if (result.ok()) {
-        m_savedFile = target;
-        return true;
-    }
-    // Nothing half-written stays behind: the file is as it was, and a folder
-    // made for this vehicle goes again while it is still empty.
-    if (!createdFolder.isEmpty()) {
-        QDir().rmdir(createdFolder);
-    }
+void fSpec::ReportWriteFailure(const mSpecFile::WriteResult& result, const SpecRecord& r,
+                               const QString& target)
+{
     switch (result.failure) {
     case mSpecFile::WriteResult::Failure::None:
     case mSpecFile::WriteResult::Failure::Key: // the INI layer has said so
@@ -451,6 +436,31 @@ bool fSpec::SaveRecord()
                platform::MsgButtons::OK, {}, 0, this);
         break;
     }
+}
+
+bool fSpec::SaveRecord()
+{
+    if (const QString missing = MissingField(); !missing.isEmpty()) {
+        MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+        return false;
+    }
+    const SpecRecord r = CurrentRecord();
+    QString target = m_editFile;
+    QString createdFolder;
+    if (!isEditMode() && !PrepareNewVehicleFolder(r, target, createdFolder)) {
+        return false;
+    }
+    const mSpecFile::WriteResult result = mSpecFile::WriteSpecData(r, target, !isEditMode());
+    if (result.ok()) {
+        m_savedFile = target;
+        return true;
+    }
+    // Nothing half-written stays behind: the file is as it was, and a folder
+    // made for this vehicle goes again while it is still empty.
+    if (!createdFolder.isEmpty()) {
+        QDir().rmdir(createdFolder);
+    }
+    ReportWriteFailure(result, r, target);
     return false;
 }
 

@@ -106,6 +106,11 @@ private:
     void Form_Load();
     /// The first required field left empty, as its message; empty when none.
     QString MissingField() const;
+    /// A new vehicle's folder, made if need be, and its data file's path in
+    /// `target`; `createdFolder` names the folder when this made it. False
+    /// (the user told why) when the name is taken or the folder cannot be made.
+    bool PrepareNewVehicleFolder(const SpecRecord& r, QString& target, QString& createdFolder);
+    void ReportWriteFailure(const mSpecFile::WriteResult& result, const SpecRecord& r, const QString& target);
     bool SaveRecord();
     void setBusy(bool busy);
 
