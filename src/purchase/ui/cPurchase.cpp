@@ -29,11 +29,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-} // namespace
-
 PurchaseBar::PurchaseBar(QWidget* sideBar)
 {
     using namespace shell::panel;
