@@ -2,6 +2,7 @@
 
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
 #include "common/mIniFile.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 /// The layout the fuel log, the purchase list and the maintenance notes share
 /// for their record files (Mileage.log, Purchase.log, Note.log): an INI file
@@ -216,5 +219,74 @@ private:
     QString m_problem;
     QString m_previousProblem;
 };
+
+/// The keys the dated record logs (the purchase list's, the maintenance
+/// notes') write for every record beside their own.
+namespace Key
+{
+inline const QString Date = QStringLiteral("Date");
+inline const QString Place = QStringLiteral("Place");
+inline const QString Price = QStringLiteral("Price");
+inline const QString Memo = QStringLiteral("Memo");
+} // namespace Key
+
+/// What a dated record holds beside its own fields: its section, its Date
+/// text and the keys whose stored text is no number (they read as 0).
+struct DatedRecord {
+    QString Section;
+    QString Date;
+    QStringList Unreadable;
+};
+
+/// A LoadedLog of dated records (the purchase list's, the maintenance
+/// notes'): bound to the log file `LogFileOf` names in the vehicle's folder,
+/// each record read by `Read(logFile, section, today)`.
+template <class RecordT, QString (*LogFileOf)(const QString& vehicleFolder),
+          RecordT (*Read)(const QString& logFile, const QString& section, const QDate& today)>
+class DatedLog : public LoadedLog<RecordT>
+{
+public:
+    /// Binds to a vehicle data file: FileName, FilePath (its folder) and
+    /// LogFile (`LogFileOf` the folder). LogCount stays as it is until the
+    /// next load.
+    void Bind(const QString& vehicleFile) { this->bind(vehicleFile, LogFileOf); }
+
+    /// Loads every record of LogFile in date order (`today` for a missing
+    /// Date). Returns false when a stored number could not be read;
+    /// everything readable is loaded either way, and Problem() says what was
+    /// not.
+    bool LogGetData(const QDate& today)
+    {
+        this->load(
+            [&today](const QString& file, const QString& section) { return Read(file, section, today); });
+        for (const RecordT& r : this->Records()) {
+            if (!r.Unreadable.isEmpty()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString Section(int32_t i) const { return this->Record(i).Section; }
+    QString Dates(int32_t i) const { return this->Record(i).Date; }
+    int32_t Price(int32_t i) const { return this->Record(i).Price; }
+    QString Place(int32_t i) const { return this->Record(i).Place; }
+};
+
+/// How a dated record's reading starts: its section, its Date (`today` as a
+/// short date when missing) and then the plain-text keys that follow it,
+/// each into its field (empty when missing), in the order given.
+template <class RecordT>
+RecordT ReadDated(const QString& file, const QString& section, const QDate& today,
+                  std::initializer_list<std::pair<QString, QString RecordT::*>> texts)
+{
+    RecordT r;
+    r.Section = section;
+    r.Date = mIniFile::Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
+    for (const auto& [key, field] : texts) {
+        r.*field = mIniFile::Ini_GetString(section, key, QString(), file);
+    }
+    return r;
+}
 
 } // namespace RecordLog

@@ -1,6 +1,5 @@
 #include "NoteLog.h"
 
-#include "common/mFormat.h"
 #include "common/mIniFile.h"
 
 #include <algorithm>
@@ -33,12 +32,10 @@ QString PhotoEntry(const NotePhoto& photo)
 
 NoteRecord ReadRecord(const QString& file, const QString& section, const QDate& today)
 {
-    NoteRecord r;
-    r.Section = section;
-    r.Date = Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
-    r.Assortment = Ini_GetString(section, Key::Assortment, QString(), file);
-    r.Content = Ini_GetString(section, Key::Content, QString(), file);
-    r.Place = Ini_GetString(section, Key::Place, QString(), file);
+    NoteRecord r = RecordLog::ReadDated<NoteRecord>(file, section, today,
+                                                    {{Key::Assortment, &NoteRecord::Assortment},
+                                                     {Key::Content, &NoteRecord::Content},
+                                                     {Key::Place, &NoteRecord::Place}});
     const auto number = [&](const QString& key) {
         if (!RecordLog::IsIntegerText(Ini_GetString(section, key, QString(), file))) {
             r.Unreadable << key;
@@ -88,11 +85,6 @@ QString ColumnText(const NoteRecord& r, const QString& key)
         return QString(r.Memo).remove(u"<>"_s);
     }
     return {};
-}
-
-void NoteLog::LogGetData(const QDate& today)
-{
-    load([&today](const QString& file, const QString& section) { return ReadRecord(file, section, today); });
 }
 
 QStringList NoteLog::Listed(const QString& filter) const

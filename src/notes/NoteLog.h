@@ -16,18 +16,16 @@
 namespace notes
 {
 
-/// The keys of one note, in the order the input form writes them; the
-/// photos' keys are Photo1 .. PhotoN between PhotoNum and Memo.
+/// The keys of one note, as the input form writes them: Date, Assortment,
+/// Content, Place, Price, OD, PhotoNum, the photos' Photo1 .. PhotoN and
+/// Memo (Date, Place, Price and Memo those of every dated record).
 namespace Key
 {
-inline const QString Date = QStringLiteral("Date");
+using namespace RecordLog::Key;
 inline const QString Assortment = QStringLiteral("Assortment");
 inline const QString Content = QStringLiteral("Content");
-inline const QString Place = QStringLiteral("Place");
-inline const QString Price = QStringLiteral("Price");
 inline const QString OD = QStringLiteral("OD");
 inline const QString PhotoNum = QStringLiteral("PhotoNum");
-inline const QString Memo = QStringLiteral("Memo");
 /// "Photo" and the photo's 1-based number.
 QString Photo(int32_t number);
 } // namespace Key
@@ -50,10 +48,10 @@ NotePhoto ParsePhoto(const QString& entry);
 QString PhotoEntry(const NotePhoto& photo);
 
 /// One note as read, with the readers' defaults: Date today, numbers 0,
-/// texts empty. Numbers read as the integer at the start of their text.
-struct NoteRecord {
-    QString Section;
-    QString Date;
+/// texts empty. Numbers read as the integer at the start of their text;
+/// Unreadable names those of Price, OD and PhotoNum that do not start with
+/// one.
+struct NoteRecord : RecordLog::DatedRecord {
     QString Assortment;
     QString Content;
     QString Place;
@@ -64,9 +62,6 @@ struct NoteRecord {
     QString Memo;
     /// Photo1 .. PhotoNum; a missing key reads as an empty photo.
     QList<NotePhoto> Photos;
-    /// Keys (Price, OD, PhotoNum) whose stored text does not start with a
-    /// number; they read as 0.
-    QStringList Unreadable;
 };
 
 /// Reads the note `section` of `logFile` key by key; `today` stands in for a
@@ -84,23 +79,15 @@ inline const QString kAllKinds = QStringLiteral("すべて");
 /// The loaded note log (cNote's records): the notes of one vehicle in date
 /// order. Index arguments are 0-based positions from 0 to LogCount() - 1;
 /// an index outside raises a VbError (9).
-class NoteLog final : public RecordLog::LoadedLog<NoteRecord>
+///
+/// Bind takes LogFile as FilePath + "/Note.log"; LogGetData loads every note
+/// in date order, `today` for a missing Date.
+class NoteLog final : public RecordLog::DatedLog<NoteRecord, &LogFileOf, &ReadRecord>
 {
 public:
-    /// Binds to a vehicle data file: FileName, FilePath (its folder) and
-    /// LogFile (FilePath + "/Note.log").
-    void Bind(const QString& vehicleFile) { bind(vehicleFile, &LogFileOf); }
-
-    /// Loads every note of LogFile in date order; `today` for a missing Date.
-    void LogGetData(const QDate& today);
-
-    QString Section(int32_t i) const { return Record(i).Section; }
-    QString Dates(int32_t i) const { return Record(i).Date; }
     QString Assortment(int32_t i) const { return Record(i).Assortment; }
     QString Content(int32_t i) const { return Record(i).Content; }
-    int32_t Price(int32_t i) const { return Record(i).Price; }
     int32_t Od(int32_t i) const { return Record(i).Od; }
-    QString Place(int32_t i) const { return Record(i).Place; }
     int32_t PhotoNum(int32_t i) const { return Record(i).PhotoNum; }
 
     /// The kinds of work of the loaded notes in order of first appearance

@@ -44,13 +44,11 @@ QString LogFileOf(const QString& vehicleFolder)
 
 PurchaseRecord ReadRecord(const QString& file, const QString& section, const QDate& today)
 {
-    PurchaseRecord r;
-    r.Section = section;
-    r.Date = Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
-    r.Category = Ini_GetString(section, Key::Category, QString(), file);
-    r.SubCategory = Ini_GetString(section, Key::SubCategory, QString(), file);
-    r.Maker = Ini_GetString(section, Key::Maker, QString(), file);
-    r.Goods = Ini_GetString(section, Key::Goods, QString(), file);
+    PurchaseRecord r = RecordLog::ReadDated<PurchaseRecord>(file, section, today,
+                                                            {{Key::Category, &PurchaseRecord::Category},
+                                                             {Key::SubCategory, &PurchaseRecord::SubCategory},
+                                                             {Key::Maker, &PurchaseRecord::Maker},
+                                                             {Key::Goods, &PurchaseRecord::Goods}});
     if (const auto quantity = readSingle(section, Key::Quantity, u"1"_s, file)) {
         r.Quantity = *quantity;
     } else {
@@ -70,13 +68,6 @@ PurchaseRecord ReadRecord(const QString& file, const QString& section, const QDa
     r.Photo = Ini_GetString(section, Key::Photo, QString(), file);
     r.Memo = Ini_GetString(section, Key::Memo, QString(), file);
     return r;
-}
-
-bool PurchaseLog::LogGetData(const QDate& today)
-{
-    load([&today](const QString& file, const QString& section) { return ReadRecord(file, section, today); });
-    return std::all_of(Records().cbegin(), Records().cend(),
-                       [](const PurchaseRecord& r) { return r.Unreadable.isEmpty(); });
 }
 
 void PurchaseLog::ExtractionUsed(const QString& section, float use)

@@ -16,22 +16,22 @@
 namespace purchase
 {
 
-/// The keys of one purchase, in the order the input form writes them.
+/// The keys of one purchase, as the input form writes them: Date,
+/// Category, SubCategory, Maker, Goods, Quantity, Unit, Place, Price,
+/// Number, Used, Photo and Memo (Date, Place, Price and Memo those of every
+/// dated record).
 namespace Key
 {
-inline const QString Date = QStringLiteral("Date");
+using namespace RecordLog::Key;
 inline const QString Category = QStringLiteral("Category");
 inline const QString SubCategory = QStringLiteral("SubCategory");
 inline const QString Maker = QStringLiteral("Maker");
 inline const QString Goods = QStringLiteral("Goods");
 inline const QString Quantity = QStringLiteral("Quantity");
 inline const QString Unit = QStringLiteral("Unit");
-inline const QString Place = QStringLiteral("Place");
-inline const QString Price = QStringLiteral("Price");
 inline const QString Number = QStringLiteral("Number");
 inline const QString Used = QStringLiteral("Used");
 inline const QString Photo = QStringLiteral("Photo");
-inline const QString Memo = QStringLiteral("Memo");
 } // namespace Key
 
 /// "Purchase.log" in the folder of the vehicle data file.
@@ -40,9 +40,9 @@ QString LogFileOf(const QString& vehicleFolder);
 /// One purchase as read from the file, with the readers' defaults: Date
 /// today, Quantity 1, Unit "L", Price 0, Number 1, Used 0, texts empty.
 /// Price and Number read as the integer at the start of their text.
-struct PurchaseRecord {
-    QString Section;
-    QString Date;
+/// Unreadable names Quantity and Used when their stored text is no number:
+/// they read as 0, so such a purchase is never offered for booking.
+struct PurchaseRecord : RecordLog::DatedRecord {
     QString Category;
     QString SubCategory;
     QString Maker;
@@ -57,9 +57,6 @@ struct PurchaseRecord {
     QString Photo;
     /// Lines joined with "<>", as stored.
     QString Memo;
-    /// Keys (Quantity, Used) whose stored text is no number; they read as 0,
-    /// so such a purchase is never offered for booking.
-    QStringList Unreadable;
 
     /// Quantity × Number, unrounded.
     double Content() const { return UsedItems::Content(Quantity, Number); }
@@ -82,29 +79,20 @@ PurchaseRecord ReadRecord(const QString& logFile, const QString& section, const 
 /// Opening a damaged log changes nothing in it: numbers that cannot be read
 /// are taken as 0 for that purchase (see PurchaseRecord::Unreadable) and the
 /// load goes on.
-class PurchaseLog final : public RecordLog::LoadedLog<PurchaseRecord>, public UsedItemBooking
+///
+/// Bind takes LogFile as FilePath + "/Purchase.log"; LogGetData loads every
+/// purchase in date order (a failed number the book reports as
+/// "購入リスト　ログ取得エラー" once).
+class PurchaseLog final : public RecordLog::DatedLog<PurchaseRecord, &LogFileOf, &ReadRecord>,
+                          public UsedItemBooking
 {
 public:
-    /// Binds to a vehicle data file: FileName, FilePath (its folder), LogFile
-    /// (FilePath + "/Purchase.log"). LogCount stays as it is until the next load.
-    void Bind(const QString& vehicleFile) { bind(vehicleFile, &LogFileOf); }
-
-    /// Loads every purchase of LogFile in date order (`today` for a missing
-    /// Date). Returns false when a stored number could not be read;
-    /// everything readable is loaded either way, and Problem() says what was
-    /// not (the book reports "購入リスト　ログ取得エラー" once).
-    bool LogGetData(const QDate& today);
-
-    QString Section(int32_t i) const { return Record(i).Section; }
-    QString Dates(int32_t i) const { return Record(i).Date; }
     QString Category(int32_t i) const { return Record(i).Category; }
     QString SubCategory(int32_t i) const { return Record(i).SubCategory; }
     QString Maker(int32_t i) const { return Record(i).Maker; }
     QString Goods(int32_t i) const { return Record(i).Goods; }
     float Quantity(int32_t i) const { return Record(i).Quantity; }
     QString Unit(int32_t i) const { return Record(i).Unit; }
-    int32_t Price(int32_t i) const { return Record(i).Price; }
-    QString Place(int32_t i) const { return Record(i).Place; }
     int32_t Number(int32_t i) const { return Record(i).Number; }
     float Used(int32_t i) const { return Record(i).Used; }
     QString Memo(int32_t i) const { return Record(i).Memo; }

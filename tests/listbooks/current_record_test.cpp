@@ -378,36 +378,58 @@ protected:
         window->tlbMain_ButtonClick(2);
     }
 
-    QString photo;
-};
+    // ---- The steps of the walk through one book ------------------------------------
 
-TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
-{
-    load(QString::fromUtf16(GetParam().tab));
-    if (kind() == Kind::Exchange) {
-        choose(exchanges()->bar()->cmbExParts, u"エンジンオイル"_s);
-    }
-    ASSERT_GE(rows()->topLevelItemCount(), 3);
-    clickRow(0);
-    const QString clicked = expectOneRecord("click");
-
-    // A header sort moves the row; the marked record stays the current one.
-    clickHeader(1);
-    clickHeader(0);
-    EXPECT_EQ(expectOneRecord("sort"), clicked);
-
-    if (QComboBox* view = viewCombo()) {
-        choose(view, u"個別表示"_s);
-        choose(view, u"一覧表示"_s);
-        EXPECT_EQ(expectOneRecord("view"), clicked);
-    }
-    if (QComboBox* filter = filterCombo()) {
-        choose(filter, filterValue());
-        expectOneRecord("filter");
+    /// The book's tab over the vehicle (for the exchanges, the engine oil's
+    /// entries), its first row clicked; returns the clicked record.
+    QString openAndClickFirstRow()
+    {
+        load(QString::fromUtf16(GetParam().tab));
+        if (kind() == Kind::Exchange) {
+            choose(exchanges()->bar()->cmbExParts, u"エンジンオイル"_s);
+        }
+        EXPECT_GE(rows()->topLevelItemCount(), 3);
+        if (rows()->topLevelItemCount() < 3) {
+            return {};
+        }
+        clickRow(0);
+        return expectOneRecord("click");
     }
 
-    const QStringList before = sections();
-    if (kind() != Kind::Exchange) {
+    /// A header sort moves the row; the marked record stays the current one.
+    void expectSortKeeps(const QString& clicked)
+    {
+        clickHeader(1);
+        clickHeader(0);
+        EXPECT_EQ(expectOneRecord("sort"), clicked);
+    }
+
+    /// To the record page and back to the list.
+    void expectViewSwitchKeeps(const QString& clicked)
+    {
+        if (QComboBox* view = viewCombo()) {
+            choose(view, u"個別表示"_s);
+            choose(view, u"一覧表示"_s);
+            EXPECT_EQ(expectOneRecord("view"), clicked);
+        }
+    }
+
+    void expectFilterMarksOne()
+    {
+        if (QComboBox* filter = filterCombo()) {
+            choose(filter, filterValue());
+            expectOneRecord("filter");
+        }
+    }
+
+    /// A new record through the toolbar's input: one more stored, and the
+    /// new one is marked (the exchanges add none here).
+    void expectNewRecordMarked()
+    {
+        if (kind() == Kind::Exchange) {
+            return;
+        }
+        const QStringList before = sections();
         addRecord();
         EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
         ASSERT_EQ(sections().size(), before.size() + 1);
@@ -419,42 +441,71 @@ TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
         }
     }
 
-    const QString edited = expectOneRecord("before edit");
-    editRecord();
-    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
-    EXPECT_EQ(expectOneRecord("edit"), edited);
-    if (kind() == Kind::Notes) {
-        EXPECT_TRUE(thumbnail()->pixmap().isNull()) << "the photos went with the edit";
+    /// An edit keeps the edited record the marked one; returns it.
+    QString expectEditKeeps()
+    {
+        const QString edited = expectOneRecord("before edit");
+        editRecord();
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(expectOneRecord("edit"), edited);
+        if (kind() == Kind::Notes) {
+            EXPECT_TRUE(thumbnail()->pixmap().isNull()) << "the photos went with the edit";
+        }
+        return edited;
     }
 
-    // Delete removes the marked record and nothing else.
-    const QStringList stored = sections();
-    QString question = expectedFor(edited);
-    if (kind() == Kind::Exchange) {
+    /// The question Delete asks of `section`.
+    QString deleteQuestionFor(const QString& section) const
+    {
+        if (kind() != Kind::Exchange) {
+            return expectedFor(section);
+        }
         for (int r = 0; r < rows()->topLevelItemCount(); ++r) {
-            if (shell::ListBook::RowKey(rows()->topLevelItem(r)) == edited) {
-                question =
-                    u"[エンジンオイル] "_s + rows()->topLevelItem(r)->text(0) + u"のログを削除しますか？"_s;
+            if (shell::ListBook::RowKey(rows()->topLevelItem(r)) == section) {
+                return u"[エンジンオイル] "_s + rows()->topLevelItem(r)->text(0) +
+                       u"のログを削除しますか？"_s;
             }
         }
+        return {};
     }
-    ui->answerNextMessage(platform::MsgResult::Yes);
-    QTest::keyClick(rows(), Qt::Key_Delete);
-    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
-    EXPECT_EQ(ui->messages[0].text, question);
-    ui->clear();
-    QStringList left = stored;
-    left.removeOne(edited);
-    QStringList now = sections();
-    std::sort(now.begin(), now.end());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(now, left);
-    if (kind() == Kind::Exchange) {
-        // The removal forgets the entry: nothing looks marked.
-        EXPECT_TRUE(rows()->selectedItems().isEmpty());
-    } else {
-        expectOneRecord("delete");
+
+    /// Delete removes the marked record and nothing else.
+    void expectDeleteRemovesOnly(const QString& marked)
+    {
+        const QStringList stored = sections();
+        const QString question = deleteQuestionFor(marked);
+        ui->answerNextMessage(platform::MsgResult::Yes);
+        QTest::keyClick(rows(), Qt::Key_Delete);
+        ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(ui->messages[0].text, question);
+        ui->clear();
+        QStringList left = stored;
+        left.removeOne(marked);
+        QStringList now = sections();
+        std::sort(now.begin(), now.end());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(now, left);
+        if (kind() == Kind::Exchange) {
+            // The removal forgets the entry: nothing looks marked.
+            EXPECT_TRUE(rows()->selectedItems().isEmpty());
+        } else {
+            expectOneRecord("delete");
+        }
     }
+
+    QString photo;
+};
+
+TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
+{
+    const QString clicked = openAndClickFirstRow();
+    ASSERT_FALSE(clicked.isEmpty());
+    expectSortKeeps(clicked);
+    expectViewSwitchKeeps(clicked);
+    expectFilterMarksOne();
+    ASSERT_NO_FATAL_FAILURE(expectNewRecordMarked());
+    const QString edited = expectEditKeeps();
+    expectDeleteRemovesOnly(edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CurrentRecord,

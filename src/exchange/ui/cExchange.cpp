@@ -32,11 +32,7 @@ namespace
 {
 
 const QString kTab = u"交換ログ"_s;
-const QString kViewList = u"一覧表示"_s;
 const QString kAllParts = u"すべて"_s;
-const QString kKeyInput = u"ExInput"_s;
-const QString kKeyEdit = u"ExEdit"_s;
-const QString kKeyRemove = u"ExRemove"_s;
 
 void ReportText(const QString& place, const QString& message, const QString& description, QWidget* owner)
 {
@@ -91,12 +87,9 @@ void cExParts::CycleCheck()
 ExchangeBar::ExchangeBar(QWidget* sideBar)
 {
     using namespace shell::panel;
-    frame = SideFrame(sideBar, u"fraExchangeBar"_s);
-    cmbExchange = DropDownList(frame, u"cmbExchange"_s, 60);
-    Caption(frame, u"合計金額："_s, 120, 480);
-    lblExLogTP = TotalLabel(frame, u"lblExLogTP"_s, 750);
-    Caption(frame, u"交換パーツ："_s, 120, 1200);
-    cmbExParts = DropDownList(frame, u"cmbExParts"_s, 1470);
+    std::tie(frame, cmbExchange, lblExLogTP) =
+        ListFrame(sideBar, u"fraExchangeBar"_s, u"cmbExchange"_s, u"lblExLogTP"_s);
+    cmbExParts = CaptionedList(frame, u"交換パーツ："_s, u"cmbExParts"_s, 1200);
     cmdExchangeCycle = new QPushButton(u"交換サイクル設定"_s, frame);
     cmdExchangeCycle->setObjectName(u"cmdExchangeCycle"_s);
     Place(cmdExchangeCycle, 120, 1950, 1635, 375);
@@ -106,18 +99,33 @@ ExchangeBar::ExchangeBar(QWidget* sideBar)
 
 // ---- Creation and release ------------------------------------------------------------
 
-cExchange::cExchange(shell::MainWindowHost& host) : shell::IExchange(host)
+cExchange::cExchange(shell::MainWindowHost& host) : ListBookOf(host)
 {
+    // Input, edit and removal are a single part's; the all-parts view only lists.
+    const auto single = [this] { return SelectedPart() != 0; };
+    Define({.book = u"cExchange"_s,
+            .listName = u"lvwExchange"_s,
+            .browserName = u"brwExchange"_s,
+            .tabs = {{.caption = kTab,
+                      .buttons = {{u"ExInput"_s, u"交換ログ入力"_s,
+                                   [this] { RunOperation(Operation::Input, false); }, single},
+                                  {u"ExEdit"_s, u"交換ログ編集"_s,
+                                   [this] { RunOperation(Operation::Edit, true); }, single},
+                                  {u"ExRemove"_s, u"交換ログ削除"_s,
+                                   [this] { RunOperation(Operation::Remove, true); }, single}}}},
+            .tabClickMessage = u"タブクリックエラー"_s,
+            .toolClickMessage = u"ツールボタンクリックエラー"_s,
+            .resizeMessage = u"Rovana リサイズエラー"_s,
+            .list = {.itemClickMessage = u"交換ログ　アイテムクリックエラー"_s,
+                     .columnClickMessage = u"交換ログ　カラムクリックエラー"_s,
+                     .edit = [this] { mctllvwLog_DblClick(); },
+                     .remove = [this] { RunOperation(Operation::Remove, true); }},
+            .showView = [this] { mctlcmbLogType_Click(); }});
     Trap(u"cExchange.Class_Initialize"_s, u"交換ログ　クラス生成エラー"_s, [this] {
-        m_owner = this->host().form();
         CreatePanel();
-        this->host().addTab(kTab);
+        AddTabs();
         m_settings.Read(exchange::ExchangeIniFileIn(ProgramFolder()));
-        if (m_bar) {
-            const QSignalBlocker block(m_bar->cmbExchange);
-            m_bar->cmbExchange->addItem(kViewList);
-            m_bar->cmbExchange->setCurrentIndex(-1);
-        }
+        SetViews({shell::kViewList});
         List_Initialize();
         mctlfrmMain_Resize();
     });
@@ -136,29 +144,22 @@ cExchange::~cExchange()
         if (log != nullptr && log->usable() && !log->release()) {
             ReportText(u"cExParts.Class_Terminate"_s,
                        exchange::NamingLogFile(u"交換パーツ　クラス解放エラー"_s, *log), log->error(),
-                       m_owner);
+                       Owner());
         }
     }
-    DeletePanel();
-}
-
-bool cExchange::HasPanel() const
-{
-    return m_bar && m_panel.Exists();
-}
-
-QTreeWidget* cExchange::lvwExchange() const
-{
-    return m_panel.Tree();
+    m_panel.Delete();
+    m_bar.reset();
 }
 
 void cExchange::CreatePanel()
 {
-    if (!m_panel.Create(host(), u"lvwExchange"_s, u"brwExchange"_s)) {
+    const bool built = BuildPanel([this](QWidget* sideBar) {
+        m_bar = std::make_unique<ExchangeBar>(sideBar);
+        return shell::SideFrameParts{m_bar->frame, m_bar->cmbExchange, nullptr};
+    });
+    if (!built) {
         return;
     }
-    m_bar = std::make_unique<ExchangeBar>(host().sideBar());
-    m_panel.SetFrame(m_bar->frame);
     // The list is the main window's: its sort stays when another vehicle is
     // opened or the options dialog closes.
     m_panel.List()->KeepSortWithWindow();
@@ -167,26 +168,6 @@ void cExchange::CreatePanel()
     QObject::connect(m_bar->cmbExchange, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
     QObject::connect(m_bar->cmdExchangeCycle, &QPushButton::clicked, ctx, [this] { mctlcmdCycle_Click(); });
-
-    shell::ListBookEvents events;
-    events.book = u"cExchange"_s;
-    events.itemClickMessage = u"交換ログ　アイテムクリックエラー"_s;
-    events.columnClickMessage = u"交換ログ　カラムクリックエラー"_s;
-    events.listening = [this] { return HasPanel(); };
-    events.edit = [this] { mctllvwLog_DblClick(); };
-    events.remove = [this] { RunOperation(Operation::Remove, true); };
-    m_panel.List()->Connect(std::move(events));
-}
-
-void cExchange::DeletePanel()
-{
-    m_panel.Delete();
-    m_bar.reset();
-}
-
-void cExchange::HideOwnControls()
-{
-    m_panel.Hide();
 }
 
 cExParts& cExchange::PartsItem(int32_t index)
@@ -227,7 +208,7 @@ void cExchange::setFileName(const QString& path)
         if (!FolderExists(folder)) {
             MsgBox(folder + u"\n"_s + u"が存在しないのでパーツファイルを取得できません。"_s + u"\n"_s +
                        u"その為、交換ログを読み込めませんでした。"_s,
-                   platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_owner);
+                   platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, Owner());
             showList();
             return;
         }
@@ -257,7 +238,7 @@ void cExchange::setFileName(const QString& path)
 void cExchange::ReportLoadMessages(const exchange::ExPart& part)
 {
     for (qsizetype i = 0; i < part.loadMessages().size(); ++i) {
-        ReportText(u"cExParts.Filename"_s, part.loadMessages().at(i), part.loadReasons().value(i), m_owner);
+        ReportText(u"cExParts.Filename"_s, part.loadMessages().at(i), part.loadReasons().value(i), Owner());
     }
 }
 
@@ -271,12 +252,7 @@ void cExchange::List_Initialize()
         }
         m_panel.List()->ClearCurrent();
         m_bar->lblExLogTP->clear();
-        {
-            const QSignalBlocker block(m_bar->cmbExParts);
-            m_bar->cmbExParts->clear();
-            m_bar->cmbExParts->addItem(kAllParts);
-            m_bar->cmbExParts->setCurrentIndex(-1);
-        }
+        shell::panel::ResetChoices(m_bar->cmbExParts, kAllParts, -1);
         m_panel.List()->ApplyLook();
         m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
     });
@@ -327,7 +303,7 @@ void cExchange::mctlcmbParts_Click()
         }
         m_panel.List()->ClearCurrent();
         FillRows();
-        SetButtons();
+        RekeyToolButtons();
     });
 }
 
@@ -355,39 +331,24 @@ void cExchange::FillRows()
     if (!HasPanel()) {
         return;
     }
-    QTreeWidget* list = lvwExchange();
     const int32_t selected = SelectedPart();
     int64_t total = 0;
-    m_panel.List()->ClearRows();
-    list->setUpdatesEnabled(false);
-    for (int32_t i = 1; i <= PartsCount(); ++i) {
-        if (selected != 0 && i != selected) {
-            continue;
+    RefillRows([&] {
+        for (int32_t i = 1; i <= PartsCount(); ++i) {
+            if (selected != 0 && i != selected) {
+                continue;
+            }
+            const cExParts& part = PartsItem(i);
+            AppendRows(part);
+            if (const exchange::PartLog* log = part.part().log()) {
+                total += log->totalPrice();
+            }
         }
-        const cExParts& part = PartsItem(i);
-        AppendRows(part);
-        if (const exchange::PartLog* log = part.part().log()) {
-            total += log->totalPrice();
-        }
-    }
-    m_panel.List()->SortAgain();
-    list->setUpdatesEnabled(true);
+        m_panel.List()->SortAgain();
+    });
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
     // An entry no longer listed is forgotten: the list marks none.
     m_panel.List()->FollowCurrent(false, false);
-}
-
-void cExchange::SetButtons()
-{
-    if (host().selectedTabCaption() != kTab) {
-        return;
-    }
-    // Input, edit and removal are a single part's; the all-parts view only lists.
-    const bool single = SelectedPart() != 0;
-    host().setToolButton(1, kKeyInput, u"交換ログ入力"_s, single);
-    host().setToolButton(2, kKeyEdit, u"交換ログ編集"_s, single);
-    host().setToolButton(3, kKeyRemove, u"交換ログ削除"_s, single);
-    host().disableToolButton(4);
 }
 
 // ---- Part operations ------------------------------------------------------------------
@@ -409,13 +370,13 @@ void cExchange::RunOperation(Operation op, bool forget)
     bool changed = false;
     switch (op) {
     case Operation::Input:
-        changed = exchange::ui::LogInputForm(m_owner, part.part());
+        changed = exchange::ui::LogInputForm(Owner(), part.part());
         break;
     case Operation::Edit:
-        changed = exchange::ui::LogEditForm(m_owner, part.part(), key);
+        changed = exchange::ui::LogEditForm(Owner(), part.part(), key);
         break;
     case Operation::Remove:
-        changed = exchange::ui::LogRemove(m_owner, part.part(), key);
+        changed = exchange::ui::LogRemove(Owner(), part.part(), key);
         break;
     }
     if (!changed) {
@@ -423,15 +384,6 @@ void cExchange::RunOperation(Operation op, bool forget)
     }
     FillRows();
     part.CycleCheck();
-}
-
-void cExchange::mctltlbMain_ButtonClick(const shell::ToolButton& button)
-{
-    shell::RunToolAction(button.Key,
-                         {{kKeyInput, [this] { RunOperation(Operation::Input, false); }},
-                          {kKeyEdit, [this] { RunOperation(Operation::Edit, true); }},
-                          {kKeyRemove, [this] { RunOperation(Operation::Remove, true); }}},
-                         u"cExchange.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s);
 }
 
 void cExchange::mctllvwLog_DblClick()
@@ -452,7 +404,7 @@ void cExchange::mctlcmdCycle_Click()
             for (const auto& p : m_parts) {
                 parts.push_back(&p->part());
             }
-            fExchangeCycle dialog(parts, &host(), m_owner);
+            fExchangeCycle dialog(parts, &host(), Owner());
             confirmed = dialog.exec() == QDialog::Accepted && host().tag() != shell::TagCancel;
         }
         if (host().tag() == shell::TagCancel) {
@@ -465,28 +417,7 @@ void cExchange::mctlcmdCycle_Click()
     });
 }
 
-// ---- Tab, resize and view ------------------------------------------------------------------
-
-void cExchange::mctltabMain_Click()
-{
-    Trap(u"cExchange.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
-        StoreTabIndex();
-        if (host().selectedTabCaption() != kTab) {
-            HideOwnControls();
-            return;
-        }
-        if (HasPanel()) {
-            m_panel.ShowFrame(host());
-            mctlcmbLogType_Click();
-        }
-        SetButtons();
-    });
-}
-
-void cExchange::mctlfrmMain_Resize()
-{
-    Trap(u"cExchange.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] { m_panel.Place(host()); });
-}
+// ---- The view ------------------------------------------------------------------
 
 void cExchange::mctlcmbLogType_Click()
 {
@@ -506,9 +437,4 @@ void cExchange::mctlcmbLogType_Click()
         m_bar->udExchangeLog->hide();
         m_panel.Browser()->hide();
     });
-}
-
-shell::BrowserControl* cExchange::brwExchange() const
-{
-    return m_panel.Browser();
 }

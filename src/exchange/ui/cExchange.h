@@ -5,7 +5,6 @@
 #include "shell/BookRegistry.h"
 #include "shell/ui/ListBook.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -13,19 +12,8 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
-class QFrame;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
-namespace shell
-{
-class BrowserControl;
-class UpDown;
-} // namespace shell
 
 /// One exchangeable part as the shell sees it: its due check reads the
 /// vehicle from gobjSpec and gobjMileage and talks to gobjTicker, and
@@ -76,7 +64,7 @@ struct ExchangeBar {
 ///
 /// The remembered row is the entry's key: edit and remove act on the entry
 /// the driver clicked, however the list has been sorted since.
-class cExchange final : public shell::IExchange, public shell::ListBookBase
+class cExchange final : public shell::ListBookOf<shell::IExchange>
 {
 public:
     explicit cExchange(shell::MainWindowHost& host);
@@ -93,9 +81,6 @@ public:
     /// Resets the parts combo, the total and the list columns.
     void List_Initialize();
 
-    void mctltabMain_Click() override;
-    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
-    void mctlfrmMain_Resize() override;
     void mctlcmbLogType_Click();
     /// The parts combo: entry 0 "すべて", entry i part i.
     void mctlcmbParts_Click();
@@ -107,14 +92,11 @@ public:
 
     // The panel; nullptr without a window.
     const ExchangeBar* bar() const { return m_bar.get(); }
-    QTreeWidget* lvwExchange() const;
-    shell::BrowserControl* brwExchange() const;
+    QTreeWidget* lvwExchange() const { return m_panel.Tree(); }
+    shell::BrowserControl* brwExchange() const { return m_panel.Browser(); }
 
 private:
     void CreatePanel();
-    void DeletePanel();
-    bool HasPanel() const;
-    void HideOwnControls();
     void ReportLoadMessages(const exchange::ExPart& part);
     /// The live widths of the dragged columns into the Width list.
     void Save_ColumnWidth();
@@ -122,7 +104,6 @@ private:
     /// total; the remembered row stays marked when it is still listed.
     void FillRows();
     void AppendRows(const cExParts& part);
-    void SetButtons();
     /// Runs one of the part operations on the remembered entry.
     enum class Operation { Input, Edit, Remove };
     void RunOperation(Operation op, bool forget);
@@ -131,6 +112,5 @@ private:
     QString m_fileName;
     QString m_filePath;
     std::vector<std::unique_ptr<cExParts>> m_parts;
-    QPointer<QWidget> m_owner;
     std::unique_ptr<ExchangeBar> m_bar;
 };

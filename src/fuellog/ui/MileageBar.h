@@ -1,17 +1,8 @@
 #pragma once
 
+#include "shell/ui/BookPanel.h"
+
 #include <QPointer>
-#include <QString>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QWidget;
-
-namespace shell
-{
-class UpDown;
-}
 
 namespace fuellog
 {

@@ -30,42 +30,37 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-const QString kTabLog = u"燃費ログ"_s;
-const QString kTabGraph = u"燃費グラフ"_s;
-const QString kViewList = u"一覧表示"_s;
-const QString kViewRecord = u"個別表示"_s;
-const QString kKeyInput = u"MileInput"_s;
-const QString kKeyEdit = u"MileEdit"_s;
-const QString kKeyRemove = u"MileRemove"_s;
-const QString kKeyCalculate = u"MileCalculate"_s;
-
-// The error of a control refusing a value set from code.
-constexpr int32_t kInvalidPropertyValue = 380;
-
-} // namespace
-
 // ---- Creation and release ------------------------------------------------------------
 
-cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
+cMileage::cMileage(shell::MainWindowHost& host) : ListBookOf(host)
 {
+    Define({.book = u"cMileage"_s,
+            .listName = u"lvwMileage"_s,
+            .browserName = u"brwMileage"_s,
+            .tabs = {{.caption = u"燃費ログ"_s,
+                      .buttons = {{u"MileInput"_s, u"燃費ログ入力"_s, [this] { LogInput(); }},
+                                  {u"MileEdit"_s, u"燃費ログ編集"_s, [this] { LogEdit(); }},
+                                  {u"MileRemove"_s, u"燃費ログ削除"_s, [this] { LogDelete(); }},
+                                  {u"MileCalculate"_s, u"燃費再計算"_s, [this] { LogCalculate(); }}},
+                      .show = [this] { ShowLogTab(); }},
+                     {.caption = u"燃費グラフ"_s, .show = [this] { ShowGraphTab(); }}},
+            .tabClickMessage = u"タブクリックエラー"_s,
+            .toolClickMessage = u"ツールボタンクリックエラー"_s,
+            .resizeMessage = u"Rovana リサイズエラー"_s,
+            .list = {.columnClickMessage = u"燃費ログ　カラムクリックエラー"_s,
+                     .itemClick = [this](QTreeWidgetItem* item) { GetItem(shell::ListBook::RowKey(item)); },
+                     .edit = [this] { LogEdit(); },
+                     .remove = [this] { LogDelete(); }},
+            .showView = [this] { mctlcmbLogType_Click(); },
+            .showRecord = [this] { LogShow(); },
+            .place = [this] { PlaceChart(); },
+            .templateIn = &fuellog::MileageTemplatePath,
+            .pageIn = &fuellog::MileagePagePath});
     m_log.setDeliveryMileSource([] { return mRovana::gobjSpec ? mRovana::gobjSpec->DeliveryMile() : 0; });
     Trap(u"cMileage.Class_Initialize"_s, u"燃費ログ　クラス生成エラー"_s, [this] {
-        m_owner = this->host().form();
         CreatePanel();
-        this->host().addTab(kTabLog);
-        this->host().addTab(kTabGraph);
-        if (m_bar) {
-            QComboBox* view = m_bar->cmbMileage;
-            const QSignalBlocker block(view);
-            view->addItem(kViewList);
-            view->addItem(kViewRecord);
-            // Qt selects the first entry of an empty combo by itself; the
-            // view is chosen only when the book is bound.
-            view->setCurrentIndex(-1);
-        }
+        AddTabs();
+        SetViews({shell::kViewList, shell::kViewRecord});
         m_settings.Read(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
         mctlfrmMain_Resize();
     });
@@ -73,13 +68,8 @@ cMileage::cMileage(shell::MainWindowHost& host) : shell::IMileage(host)
 
 cMileage::~cMileage()
 {
-    Trap(u"cMileage.Class_Terminate"_s, u"燃費ログ　クラス解放エラー"_s, [this] {
-        if (HasPanel()) {
-            // Live widths, taken before anything touches the list.
-            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
-        }
-        m_settings.Write(fuellog::MileageSettings::DefaultPath(ProgramFolder()));
-    });
+    WriteSettings(u"cMileage.Class_Terminate"_s, u"燃費ログ　クラス解放エラー"_s, m_settings,
+                  fuellog::MileageSettings::DefaultPath(ProgramFolder()));
     DeletePanel();
 }
 
@@ -89,36 +79,19 @@ bool cMileage::HasPanel() const
     return m_bar && m_panel.Exists() && m_chart;
 }
 
-QTreeWidget* cMileage::lvwMileage() const
-{
-    return m_panel.Tree();
-}
-
 void cMileage::CreatePanel()
 {
-    if (!m_panel.Create(host(), u"lvwMileage"_s, u"brwMileage"_s)) {
+    const bool built = BuildPanel([this](QWidget* sideBar) {
+        m_bar = std::make_unique<fuellog::MileageBar>(sideBar);
+        return shell::SideFrameParts{m_bar->frame, m_bar->cmbMileage, m_bar->udMileageLog};
+    });
+    if (!built) {
         return;
     }
-    QWidget* sideBar = host().sideBar();
-    m_bar = std::make_unique<fuellog::MileageBar>(sideBar);
-    m_panel.SetFrame(m_bar->frame);
-    m_chart = std::make_unique<fuellog::MileageChart>(sideBar, host().contentHost(), m_log, m_settings);
-
-    QObject* ctx = m_panel.Events();
-    QObject::connect(m_bar->cmbMileage, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
-
-    shell::ListBookEvents events;
-    events.book = u"cMileage"_s;
-    events.columnClickMessage = u"燃費ログ　カラムクリックエラー"_s;
-    events.listening = [this] { return HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) { GetItem(shell::ListBook::RowKey(item)); };
-    events.edit = [this] { LogEdit(); };
-    events.remove = [this] { LogDelete(); };
-    m_panel.List()->Connect(std::move(events));
-
-    shell::ConnectStepper(
-        m_bar->udMileageLog, ctx, u"cMileage"_s, [this] { mctludLog_UpClick(); },
-        [this] { mctludLog_DownClick(); });
+    m_chart =
+        std::make_unique<fuellog::MileageChart>(host().sideBar(), host().contentHost(), m_log, m_settings);
+    QObject::connect(m_bar->cmbMileage, &QComboBox::activated, m_panel.Events(),
+                     [this] { mctlcmbLogType_Click(); });
 }
 
 void cMileage::DeletePanel()
@@ -138,6 +111,31 @@ void cMileage::HideOwnControls()
     m_panel.Hide();
     m_chart->fraMileGraph->hide();
     m_chart->chMileageChart->hide();
+}
+
+void cMileage::ShowLogTab()
+{
+    host().sideBar()->show();
+    m_bar->frame->show();
+    m_chart->fraMileGraph->hide();
+    m_chart->chMileageChart->hide();
+    mctlcmbLogType_Click();
+}
+
+void cMileage::ShowGraphTab()
+{
+    host().sideBar()->show();
+    m_bar->frame->hide();
+    m_chart->fraMileGraph->show();
+    lvwMileage()->hide();
+    m_chart->chMileageChart->show();
+    m_panel.Browser()->hide();
+}
+
+void cMileage::PlaceChart()
+{
+    m_chart->fraMileGraph->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
+    m_chart->chMileageChart->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
 }
 
 // ---- Column lists ------------------------------------------------------------------------
@@ -171,29 +169,12 @@ QString cMileage::DefColumnAlign() const
 
 void cMileage::setFileName(const QString& path)
 {
-    Trap(u"cMileage.FileName_Let"_s, u"燃費ログ　データファイル設定エラー"_s, [&] {
-        if (!shell::VehicleFileExists(path)) {
-            return;
-        }
+    const auto load = [&] {
         List_Initialize();
         m_log.Bind(path);
-        m_templatePath = fuellog::MileageTemplatePath(mRovana::SkinTemplateFolder);
-        m_pagePath = fuellog::MileagePagePath(mRovana::DataFolder);
         LogRead();
-        if (!HasPanel()) {
-            return;
-        }
-        QComboBox* view = m_bar->cmbMileage;
-        const int32_t logType = m_settings.LogType();
-        if (logType < -1 || logType >= view->count()) {
-            Raise(kInvalidPropertyValue);
-        }
-        {
-            const QSignalBlocker block(view);
-            view->setCurrentIndex(logType);
-        }
-        mctlcmbLogType_Click();
-    });
+    };
+    OpenVehicle(path, u"燃費ログ　データファイル設定エラー"_s, load, [this] { return m_settings.LogType(); });
 }
 
 void cMileage::LogRead()
@@ -265,17 +246,15 @@ void cMileage::MakeLogList()
         if (!HasPanel()) {
             return;
         }
-        QTreeWidget* list = lvwMileage();
-        m_panel.List()->ClearRows();
-        if (m_log.LogCount() >= 1) {
-            // One rebuild of the view at the end, not one per row.
-            list->setUpdatesEnabled(false);
+        RefillRows([this] {
+            if (m_log.LogCount() < 1) {
+                return;
+            }
             const QStringList sections = m_log.SectionList();
             for (const QString& section : sections) {
                 LogAdd(section, false, 0);
             }
-            list->setUpdatesEnabled(true);
-        }
+        });
         // A recalculation puts the rows in date order: the marked fill-up is
         // still the one the commands act on.
         m_panel.List()->FollowCurrent(false);
@@ -338,11 +317,10 @@ void cMileage::LogInput()
     }
     const int32_t noted = CurrentRow();
     {
-        fMileage form(*this, m_owner);
+        fMileage form(*this, Owner());
         form.exec();
     }
-    if (m_formCancel) {
-        m_formCancel = false;
+    if (shell::TakeFormCancel(m_formCancel)) {
         return;
     }
     LogGetData();
@@ -356,19 +334,15 @@ void cMileage::LogInput()
 
 void cMileage::LogEdit()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cMileage.LogEdit"_s, u"燃費ログ 編集エラー"_s, [this] {
+    OnCurrentRecord(u"LogEdit"_s, u"燃費ログ 編集エラー"_s, [this] {
         const fuellog::MileageRecord record = ReadCurrentRow();
         {
             // Destroyed before the trap's message when preparing it fails.
-            fMileage form(*this, m_owner);
+            fMileage form(*this, Owner());
             form.PrepareEdit(record);
             form.exec();
         }
-        if (m_formCancel) {
-            m_formCancel = false;
+        if (shell::TakeFormCancel(m_formCancel)) {
             return;
         }
         LogAdd(record.Section, true, CurrentRow());
@@ -379,28 +353,18 @@ void cMileage::LogEdit()
 
 void cMileage::LogDelete()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cMileage.LogDelete"_s, u"燃費ログ削除エラー"_s, [this] {
+    const auto read = [this] {
         const fuellog::MileageRecord record = ReadCurrentRow();
-        if (MsgBox(record.Date + u"のログを削除しますか？"_s, platform::MsgIcon::Exclamation,
-                   platform::MsgButtons::YesNo, u"燃費ログ削除"_s, 0, m_owner) != platform::MsgResult::Yes) {
-            return;
-        }
-        const int32_t result = Ini_DelSection(record.Section, LogFile());
-        if (result == 0) {
-            MsgBox(record.Date + u"の燃費ログを削除できません。エラーコード："_s + QString::number(result),
-                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
-            return;
-        }
-        shell::ListBook* list = m_panel.List();
-        const int32_t above = list->CurrentRow() - 1;
-        list->RemoveRow(RowItem(list->CurrentRow()));
+        return shell::RecordDeletion{LogFile(),
+                                     record.Section,
+                                     RowItem(CurrentRow()),
+                                     u"燃費ログ削除"_s,
+                                     record.Date + u"のログを削除しますか？"_s,
+                                     record.Date + u"の燃費ログを削除できません。エラーコード：0"_s};
+    };
+    DeleteCurrentRecord(u"燃費ログ削除エラー"_s, read, [this] {
         LogGetData();
         RedrawChart();
-        list->SetCurrentRow(above);
-        LogShow();
     });
 }
 
@@ -418,112 +382,27 @@ void cMileage::LogShow()
     // A rebuild may have left fewer rows than the position held.
     m_panel.List()->ShowCurrent();
     int32_t index = m_current.Index + 1;
-    fuellog::HtmlConv(index, m_log.SectionList(), m_log.LogFile(), m_templatePath, m_pagePath);
-    browser->Navigate(m_pagePath);
+    fuellog::HtmlConv(index, m_log.SectionList(), m_log.LogFile(), TemplatePath(), PagePath());
+    browser->Navigate(PagePath());
 }
 
-// ---- Tab, toolbar and resize ------------------------------------------------------------
-
-void cMileage::mctltabMain_Click()
-{
-    Trap(u"cMileage.mctltabMain_Click"_s, u"タブクリックエラー"_s, [this] {
-        StoreTabIndex();
-        const QString caption = host().selectedTabCaption();
-        if (caption == kTabLog) {
-            if (HasPanel()) {
-                host().sideBar()->show();
-                m_bar->frame->show();
-                m_chart->fraMileGraph->hide();
-                m_chart->chMileageChart->hide();
-                mctlcmbLogType_Click();
-            }
-            SetToolButtons({kKeyInput, u"燃費ログ入力"_s}, {kKeyEdit, u"燃費ログ編集"_s},
-                           {kKeyRemove, u"燃費ログ削除"_s}, {kKeyCalculate, u"燃費再計算"_s});
-        } else if (caption == kTabGraph) {
-            if (HasPanel()) {
-                host().sideBar()->show();
-                m_bar->frame->hide();
-                m_chart->fraMileGraph->show();
-                lvwMileage()->hide();
-                m_chart->chMileageChart->show();
-                m_panel.Browser()->hide();
-            }
-            SetToolButtons(ButtonSpec::Disabled(), ButtonSpec::Disabled(), ButtonSpec::Disabled(),
-                           ButtonSpec::Disabled());
-        } else {
-            HideOwnControls();
-        }
-    });
-}
-
-void cMileage::mctltlbMain_ButtonClick(const shell::ToolButton& button)
-{
-    shell::RunToolAction(button.Key,
-                         {{kKeyInput, [this] { LogInput(); }},
-                          {kKeyEdit, [this] { LogEdit(); }},
-                          {kKeyRemove, [this] { LogDelete(); }},
-                          {kKeyCalculate, [this] { LogCalculate(); }}},
-                         u"cMileage.mctltlbMain_ButtonClick"_s, u"ツールボタンクリックエラー"_s);
-}
-
-void cMileage::mctlfrmMain_Resize()
-{
-    Trap(u"cMileage.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.Place(host());
-        m_chart->fraMileGraph->setGeometry(QRect(QPoint(0, 0), host().sideBar()->size()));
-        m_chart->chMileageChart->setGeometry(TwipsRectToPixels(mRovana::ContentArea));
-    });
-}
-
-// ---- View switch and stepping ---------------------------------------------------------------
+// ---- View switch ---------------------------------------------------------------
 
 void cMileage::mctlcmbLogType_Click()
 {
-    Trap(u"cMileage.mctlcmbLogType_Click"_s, u"燃費ログ　コンボボックスクリックエラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        const int index = m_bar->cmbMileage->currentIndex();
-        // With no entry selected (a tab click before any vehicle was bound)
-        // the stored view stays: -1 written to Mileage.ini would hide the
-        // list at every later opening.
-        if (index >= 0) {
-            m_settings.setLogType(index);
-        }
-        const QString text = m_bar->cmbMileage->currentText();
-        if (text == kViewList) {
-            lvwMileage()->show();
-            m_bar->udMileageLog->hide();
-            m_panel.Browser()->hide();
-        } else if (text == kViewRecord) {
-            lvwMileage()->hide();
-            m_panel.Browser()->show();
-            m_bar->udMileageLog->show();
-            LogShow();
-        }
-    });
-}
-
-void cMileage::mctludLog_DownClick()
-{
-    if (HasPanel() && m_panel.List()->Step(-1)) {
-        LogShow();
-    }
-}
-
-void cMileage::mctludLog_UpClick()
-{
-    if (HasPanel() && m_panel.List()->Step(1)) {
-        LogShow();
-    }
-}
-
-// ---- List events ------------------------------------------------------------------------------
-
-shell::BrowserControl* cMileage::brwMileage() const
-{
-    return m_panel.Browser();
+    SwitchView(
+        u"燃費ログ　コンボボックスクリックエラー"_s, [this](int32_t index) { m_settings.setLogType(index); },
+        [this] {
+            const QString text = m_bar->cmbMileage->currentText();
+            if (text == shell::kViewList) {
+                lvwMileage()->show();
+                m_bar->udMileageLog->hide();
+                m_panel.Browser()->hide();
+            } else if (text == shell::kViewRecord) {
+                lvwMileage()->hide();
+                m_panel.Browser()->show();
+                m_bar->udMileageLog->show();
+                LogShow();
+            }
+        });
 }

@@ -6,27 +6,16 @@
 #include "shell/BookRegistry.h"
 #include "shell/ui/ListBook.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
 
 namespace fuellog
 {
 class MileageChart;
 struct MileageBar;
 } // namespace fuellog
-
-namespace shell
-{
-class BrowserControl;
-} // namespace shell
 
 /// The fuel log book: tabs "燃費ログ" (the list of fill-ups, or one fill-up
 /// as a page) and "燃費グラフ" (the chart).
@@ -45,7 +34,7 @@ class BrowserControl;
 ///
 /// Without a main window (the host gives no containers) it keeps the data
 /// side only; the list, page and chart operations then do nothing.
-class cMileage final : public shell::IMileage, public fuellog::MileageFormHost, public shell::ListBookBase
+class cMileage final : public shell::ListBookOf<shell::IMileage>, public fuellog::MileageFormHost
 {
 public:
     explicit cMileage(shell::MainWindowHost& host);
@@ -119,13 +108,8 @@ public:
     void List_Initialize();
 
     // ---- Handlers ----------------------------------------------------------------------
-    void mctltabMain_Click() override;
-    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
-    void mctlfrmMain_Resize() override;
     /// The view switch ("一覧表示" / "個別表示").
     void mctlcmbLogType_Click();
-    void mctludLog_DownClick();
-    void mctludLog_UpClick();
 
     /// The record last read (GetItem).
     const fuellog::MileageRecord& CurrentRecord() const { return m_current; }
@@ -133,8 +117,8 @@ public:
 
     // The panel; nullptr without a window.
     const fuellog::MileageBar* bar() const { return m_bar.get(); }
-    QTreeWidget* lvwMileage() const;
-    shell::BrowserControl* brwMileage() const;
+    QTreeWidget* lvwMileage() const { return m_panel.Tree(); }
+    shell::BrowserControl* brwMileage() const { return m_panel.Browser(); }
 
 private:
     void GetItem(const QString& section);
@@ -144,9 +128,14 @@ private:
     void SetLabels(const fuellog::LabelTexts& texts);
     void CreatePanel();
     void DeletePanel();
-    /// The panel was built and its window has not gone.
-    bool HasPanel() const;
-    void HideOwnControls();
+    /// The panel, the chart with it, was built and its window has not gone.
+    bool HasPanel() const override;
+    void HideOwnControls() override;
+    /// The tabs: the list's side frame, or the chart's.
+    void ShowLogTab();
+    void ShowGraphTab();
+    /// The chart's frame over the side bar and the chart on ContentArea.
+    void PlaceChart();
     /// The section name of the 1-based row; a row that is not there raises 9.
     QString RowKey(int32_t row) const;
     QTreeWidgetItem* RowItem(int32_t row) const;
@@ -156,14 +145,9 @@ private:
 
     fuellog::MileageLog m_log;
     fuellog::MileageSettings m_settings;
-    /// The owner of the book's dialogs.
-    QPointer<QWidget> m_owner;
     /// Receiver of the panel's signals: deleting it unbinds them all.
     std::unique_ptr<fuellog::MileageBar> m_bar;
     std::unique_ptr<fuellog::MileageChart> m_chart;
-    /// The page: set when the book is bound.
-    QString m_templatePath;
-    QString m_pagePath;
     fuellog::MileageRecord m_current;
     bool m_formCancel = false;
 };

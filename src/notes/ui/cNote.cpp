@@ -35,19 +35,10 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString kTab = u"整備ノート"_s;
-const QString kViewList = u"一覧表示"_s;
-const QString kViewRecord = u"個別表示"_s;
-const QString kKeyInput = u"NoteInput"_s;
-const QString kKeyEdit = u"NoteEdit"_s;
-const QString kKeyRemove = u"NoteRemove"_s;
-
-// The error of a control refusing a value set from code.
-constexpr int32_t kInvalidPropertyValue = 380;
-
-/// The picture file of a stored photo path, or empty when there is none here.
 /// The error a picture file that holds no picture raises.
 constexpr int32_t kInvalidPicture = 481;
+
+/// The picture file of a stored photo path, or empty when there is none here.
 
 QString photoFile(const QString& stored)
 {
@@ -67,117 +58,89 @@ QString photoFile(const QString& stored)
 
 // ---- Creation and release ------------------------------------------------------------
 
-cNote::cNote(shell::MainWindowHost& host) : shell::INote(host)
+cNote::cNote(shell::MainWindowHost& host) : ListBookOf(host)
 {
+    Define({.book = u"cNote"_s,
+            .listName = u"lvwNote"_s,
+            .browserName = u"brwNote"_s,
+            .tabs = {{.caption = u"整備ノート"_s,
+                      .buttons = {{u"NoteInput"_s, u"整備ログ入力"_s, [this] { LogInput(); }},
+                                  {u"NoteEdit"_s, u"整備ログ編集"_s, [this] { LogEdit(); }},
+                                  {u"NoteRemove"_s, u"整備ログ削除"_s, [this] { LogDelete(); }}}}},
+            .tabClickMessage = u"整備ノート　タブクリックエラー"_s,
+            .toolClickMessage = u"整備ノート　ツールボタンクリックエラー"_s,
+            .resizeMessage = u"Rovana リサイズエラー(整備ノート)"_s,
+            .list = {.columnClickMessage = u"整備リスト　カラムクリックエラー"_s,
+                     .itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); },
+                     .edit = [this] { mctllvwLog_DblClick(); },
+                     .remove = [this] { LogDelete(); }},
+            .showView = [this] { mctlcmbLogType_Click(); },
+            .showRecord = [this] { LogShow(); },
+            .place = [this] { PlacePhoto(); },
+            .templateIn = &notes::TemplatePathIn,
+            .pageIn = &notes::PagePathIn});
     Trap(u"cNote.Class_Initialize"_s, u"整備ノート　クラス生成エラー"_s, [this] {
         m_settings.Read(notes::NoteIniFileIn(ProgramFolder()));
-        m_owner = this->host().form();
         CreatePanel();
-        this->host().addTab(kTab);
-        if (HasPanel()) {
-            const QSignalBlocker block(m_cmbNote);
-            m_cmbNote->addItem(kViewList);
-            m_cmbNote->addItem(kViewRecord);
-            m_cmbNote->setCurrentIndex(-1);
-        }
+        AddTabs();
+        SetViews({shell::kViewList, shell::kViewRecord});
         mctlfrmMain_Resize();
     });
 }
 
 cNote::~cNote()
 {
-    Trap(u"cNote.Class_Terminate"_s, u"整備ノート　クラス解放エラー"_s, [this] {
-        if (HasPanel()) {
-            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
-        }
-        m_settings.Write(notes::NoteIniFileIn(ProgramFolder()));
-    });
-    DeletePanel();
-}
-
-bool cNote::HasPanel() const
-{
-    return m_panel.Exists();
-}
-
-QFrame* cNote::fraNoteBar() const
-{
-    return m_panel.Frame();
-}
-
-QTreeWidget* cNote::lvwNote() const
-{
-    return m_panel.Tree();
+    WriteSettings(u"cNote.Class_Terminate"_s, u"整備ノート　クラス解放エラー"_s, m_settings,
+                  notes::NoteIniFileIn(ProgramFolder()));
+    m_panel.Delete();
 }
 
 void cNote::CreatePanel()
 {
-    using namespace shell::panel;
-    if (!m_panel.Create(host(), u"lvwNote"_s, u"brwNote"_s)) {
+    const bool built = BuildPanel([this](QWidget* sideBar) {
+        using namespace shell::panel;
+        QFrame* frame = nullptr;
+        std::tie(frame, m_cmbNote, m_lblTotal) =
+            ListFrame(sideBar, u"fraNoteBar"_s, u"cmbNote"_s, u"lblNoteTP"_s);
+        m_cmbExtract = CaptionedList(frame, u"抽出条件："_s, u"cmbNoteExtract"_s, 1200);
+        m_udLog = Stepper(frame, u"udNoteLog"_s, 2100);
+        m_udPhoto = Stepper(frame, u"udNotePhoto"_s, 2700);
+        m_udPhoto->setMin(0);
+        m_udPhoto->setMax(0);
+        m_imgPhoto = Thumbnail(frame, u"imgNotePhoto"_s);
+        return shell::SideFrameParts{frame, m_cmbNote, m_udLog};
+    });
+    if (!built) {
         return;
     }
-    QFrame* frame = SideFrame(host().sideBar(), u"fraNoteBar"_s);
-    m_panel.SetFrame(frame);
-    m_cmbNote = DropDownList(frame, u"cmbNote"_s, 60);
-    Caption(frame, u"合計金額："_s, 120, 480);
-    m_lblTotal = TotalLabel(frame, u"lblNoteTP"_s, 750);
-    Caption(frame, u"抽出条件："_s, 120, 1200);
-    m_cmbExtract = DropDownList(frame, u"cmbNoteExtract"_s, 1470);
-    m_udLog = Stepper(frame, u"udNoteLog"_s, 2100);
-    m_udPhoto = Stepper(frame, u"udNotePhoto"_s, 2700);
-    m_udPhoto->setMin(0);
-    m_udPhoto->setMax(0);
-    m_imgPhoto = Thumbnail(frame, u"imgNotePhoto"_s);
-
     QObject* ctx = m_panel.Events();
     QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
-    shell::ListBookEvents events;
-    events.book = u"cNote"_s;
-    events.columnClickMessage = u"整備リスト　カラムクリックエラー"_s;
-    events.listening = [this] { return HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); };
-    events.edit = [this] { mctllvwLog_DblClick(); };
-    events.remove = [this] { LogDelete(); };
-    m_panel.List()->Connect(std::move(events));
-    shell::ConnectStepper(
-        m_udLog, ctx, u"cNote"_s, [this] { mctludLog_UpClick(); }, [this] { mctludLog_DownClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::DownClick, ctx, [this] { mctludPhoto_DownClick(); });
 }
 
-void cNote::DeletePanel()
+void cNote::PlacePhoto()
 {
-    m_panel.Delete();
+    const QFrame* frame = m_panel.Frame();
+    const TwipsRect thumb =
+        shell::panel::ThumbnailArea(PixelsToTwips(frame->width()), PixelsToTwips(frame->height()));
+    shell::panel::Place(m_imgPhoto, thumb);
+    shell::panel::Place(m_udPhoto, thumb.Left, thumb.Top - 300, thumb.Width, 255);
 }
 
 // ---- Binding and loading -------------------------------------------------------------------
 
 void cNote::setFileName(const QString& path)
 {
-    Trap(u"cNote.FileName_Let"_s, u"整備ノート　データファイル設定エラー"_s, [&] {
-        if (!shell::VehicleFileExists(path)) {
-            return;
-        }
+    const auto load = [&] {
         List_Initialize();
         m_log.Bind(path);
         m_current = {};
-        m_templatePath = notes::TemplatePathIn(mRovana::SkinTemplateFolder);
-        m_pagePath = notes::PagePathIn(mRovana::DataFolder);
         LogGetData();
-        if (!HasPanel()) {
-            return;
-        }
-        const int32_t logType = m_settings.Columns.LogType;
-        if (logType < -1 || logType >= m_cmbNote->count()) {
-            Raise(kInvalidPropertyValue);
-        }
-        {
-            const QSignalBlocker block(m_cmbNote);
-            m_cmbNote->setCurrentIndex(logType);
-        }
-        mctlcmbLogType_Click();
-    });
+    };
+    OpenVehicle(path, u"整備ノート　データファイル設定エラー"_s, load,
+                [this] { return m_settings.Columns.LogType; });
 }
 
 void cNote::List_Initialize()
@@ -189,12 +152,7 @@ void cNote::List_Initialize()
         }
         m_panel.List()->ClearCurrent();
         m_lblTotal->clear();
-        {
-            const QSignalBlocker block(m_cmbExtract);
-            m_cmbExtract->clear();
-            m_cmbExtract->addItem(notes::kAllKinds);
-            m_cmbExtract->setCurrentIndex(0);
-        }
+        shell::panel::ResetChoices(m_cmbExtract, notes::kAllKinds, 0);
         m_udPhoto->setMin(0);
         m_udPhoto->setMax(0);
         m_imgPhoto->clear();
@@ -210,7 +168,7 @@ void cNote::LogGetData()
         if (m_log.ProblemIsNew()) {
             // What could be read is listed; the driver learns once what could not.
             RecordLog::ReportLoadProblem(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s,
-                                         m_log.LogFile(), m_log.Problem(), m_owner);
+                                         m_log.LogFile(), m_log.Problem(), Owner());
         }
         if (!HasPanel()) {
             return;
@@ -246,13 +204,11 @@ void cNote::mctlcmbExtract_Click()
         if (m_cmbExtract->currentIndex() >= 0) {
             m_filter = m_cmbExtract->currentText();
         }
-        QTreeWidget* list = lvwNote();
-        m_panel.List()->ClearRows();
-        list->setUpdatesEnabled(false);
-        for (const QString& section : m_log.Listed(m_filter)) {
-            LogAdd(section);
-        }
-        list->setUpdatesEnabled(true);
+        RefillRows([this] {
+            for (const QString& section : m_log.Listed(m_filter)) {
+                LogAdd(section);
+            }
+        });
         // Read anew: an edit may have changed the note and its photos.
         m_panel.List()->FollowCurrent(true);
     });
@@ -316,7 +272,7 @@ void cNote::ShowPhoto(int32_t number, bool report)
     }
     if (report) {
         MsgBox(u"写真　"_s + stored + u"  が存在しないのでサムネイル表示できませんでした。"_s,
-               platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
+               platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
     }
 }
 
@@ -340,18 +296,10 @@ void cNote::mctludPhoto_DownClick()
 
 void cNote::LogShow()
 {
-    if (!HasPanel()) {
-        return;
-    }
-    if (m_panel.List()->ShowCurrent() == nullptr) {
-        m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
-        return;
-    }
-    const QStringList listed = m_panel.List()->RowKeys();
-    int32_t index = m_panel.List()->CurrentRow();
-    notes::HtmlConv(index, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
-                    QDate::currentDate());
-    m_panel.Browser()->Navigate(m_pagePath);
+    ShowRecordPage([this](int32_t& row, const QStringList& listed) {
+        notes::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), TemplatePath(), PagePath(),
+                        QDate::currentDate());
+    });
 }
 
 void cNote::LogInput()
@@ -359,7 +307,7 @@ void cNote::LogInput()
     if (FileName().trimmed().isEmpty()) {
         return;
     }
-    fNote form(m_owner, m_log.LogFile());
+    fNote form(Owner(), m_log.LogFile());
     if (form.exec() != QDialog::Accepted) {
         return;
     }
@@ -376,13 +324,10 @@ void cNote::LogInput()
 
 void cNote::LogEdit()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cNote.LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
+    OnCurrentRecord(u"LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
         const notes::NoteRecord record =
             notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
-        fNote form(m_owner, m_log.LogFile(), record);
+        fNote form(Owner(), m_log.LogFile(), record);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
@@ -395,97 +340,40 @@ void cNote::LogEdit()
 
 void cNote::LogDelete()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cNote.LogDelete"_s, u"整備ノート　ログ削除エラー"_s, [this] {
-        // The marked note, read again: the question names what is removed.
+    const auto read = [this] {
         const notes::NoteRecord record =
             notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
-        if (MsgBox(record.Assortment + u" "_s + record.Content + u"のログを削除しますか？"_s,
-                   platform::MsgIcon::Exclamation, platform::MsgButtons::YesNo, u"整備ノート削除"_s, 0,
-                   m_owner) != platform::MsgResult::Yes) {
-            return;
-        }
-        if (Ini_DelSection(record.Section, m_log.LogFile()) == 0) {
-            MsgBox(record.Assortment + u" "_s + record.Content + u" を削除できません。エラーコード：0"_s,
-                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
-            return;
-        }
-        shell::ListBook* list = m_panel.List();
-        const int32_t above = list->CurrentRow() - 1;
-        list->RemoveRow(list->CurrentItem());
+        const QString named = record.Assortment + u" "_s + record.Content;
+        return shell::RecordDeletion{m_log.LogFile(),
+                                     record.Section,
+                                     m_panel.List()->CurrentItem(),
+                                     u"整備ノート削除"_s,
+                                     named + u"のログを削除しますか？"_s,
+                                     named + u" を削除できません。エラーコード：0"_s};
+    };
+    DeleteCurrentRecord(u"整備ノート　ログ削除エラー"_s, read, [this] {
         // Nothing is taken by the reload: the row above is, once.
-        list->ClearCurrent();
+        m_panel.List()->ClearCurrent();
         m_current = {};
         LogGetData();
-        list->SetCurrentRow(above);
-        LogShow();
     });
 }
 
-// ---- Tab, toolbar, resize and views -------------------------------------------------------
-
-void cNote::mctltabMain_Click()
-{
-    Trap(u"cNote.mctltabMain_Click"_s, u"整備ノート　タブクリックエラー"_s, [this] {
-        StoreTabIndex();
-        if (host().selectedTabCaption() != kTab) {
-            m_panel.Hide();
-            return;
-        }
-        if (HasPanel()) {
-            m_panel.ShowFrame(host());
-            mctlcmbLogType_Click();
-        }
-        SetToolButtons({kKeyInput, u"整備ログ入力"_s}, {kKeyEdit, u"整備ログ編集"_s},
-                       {kKeyRemove, u"整備ログ削除"_s}, ButtonSpec::Disabled());
-    });
-}
-
-void cNote::mctltlbMain_ButtonClick(const shell::ToolButton& button)
-{
-    shell::RunToolAction(button.Key,
-                         {{kKeyInput, [this] { LogInput(); }},
-                          {kKeyEdit, [this] { LogEdit(); }},
-                          {kKeyRemove, [this] { LogDelete(); }}},
-                         u"cNote.mctltlbMain_ButtonClick"_s, u"整備ノート　ツールボタンクリックエラー"_s);
-}
-
-void cNote::mctlfrmMain_Resize()
-{
-    Trap(u"cNote.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー(整備ノート)"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.Place(host());
-        const QFrame* frame = m_panel.Frame();
-        const TwipsRect thumb =
-            shell::panel::ThumbnailArea(PixelsToTwips(frame->width()), PixelsToTwips(frame->height()));
-        shell::panel::Place(m_imgPhoto, thumb);
-        shell::panel::Place(m_udPhoto, thumb.Left, thumb.Top - 300, thumb.Width, 255);
-    });
-}
+// ---- Views ------------------------------------------------------------------------------------
 
 void cNote::mctlcmbLogType_Click()
 {
-    Trap(u"cNote.mctlcmbLogType_Click"_s, u"整備ノート　コンボボックスクリックエラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        const int index = m_cmbNote->currentIndex();
-        if (index >= 0) {
-            m_settings.Columns.LogType = index;
-        }
+    const auto keep = [this](int32_t index) { m_settings.Columns.LogType = index; };
+    SwitchView(u"整備ノート　コンボボックスクリックエラー"_s, keep, [this] {
         const QString text = m_cmbNote->currentText();
-        if (text == kViewList) {
+        if (text == shell::kViewList) {
             lvwNote()->show();
             m_imgPhoto->show();
             m_udPhoto->show();
             m_panel.Browser()->hide();
             m_udLog->hide();
             m_cmbExtract->setEnabled(true);
-        } else if (text == kViewRecord) {
+        } else if (text == shell::kViewRecord) {
             m_panel.Browser()->show();
             m_udLog->show();
             lvwNote()->hide();
@@ -497,28 +385,9 @@ void cNote::mctlcmbLogType_Click()
     });
 }
 
-void cNote::mctludLog_UpClick()
-{
-    if (HasPanel() && m_panel.List()->Step(1)) {
-        LogShow();
-    }
-}
-
-void cNote::mctludLog_DownClick()
-{
-    if (HasPanel() && m_panel.List()->Step(-1)) {
-        LogShow();
-    }
-}
-
 void cNote::mctllvwLog_DblClick()
 {
     if (CurrentRow() != 0) {
         LogEdit();
     }
-}
-
-shell::BrowserControl* cNote::brwNote() const
-{
-    return m_panel.Browser();
 }

@@ -5,25 +5,11 @@
 #include "shell/BookRegistry.h"
 #include "shell/ui/ListBook.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 
-class QComboBox;
-class QFrame;
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
-namespace shell
-{
-class BrowserControl;
-class UpDown;
-} // namespace shell
 
 /// The maintenance notes book, tab "整備ノート": the list of notes (with the
 /// filter by kind of work, the total cost and a photo thumbnail with its own
@@ -37,7 +23,7 @@ class UpDown;
 /// The current note is held by its section: a filter change, a sort or a
 /// reload keeps it where it is listed, so the page, the marked row and the
 /// note that edit and delete act on are always the same note.
-class cNote final : public shell::INote, public shell::ListBookBase
+class cNote final : public shell::ListBookOf<shell::INote>
 {
 public:
     explicit cNote(shell::MainWindowHost& host);
@@ -64,34 +50,29 @@ public:
     /// The filter text the list shows ("すべて" for every note).
     QString FilterText() const { return m_filter; }
 
-    void mctltabMain_Click() override;
-    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
-    void mctlfrmMain_Resize() override;
     void mctlcmbLogType_Click();
     void mctlcmbExtract_Click();
     void mctllvwLog_DblClick();
-    void mctludLog_UpClick();
-    void mctludLog_DownClick();
     void mctludPhoto_UpClick();
     void mctludPhoto_DownClick();
 
     const notes::NoteRecord& CurrentRecord() const { return m_current; }
 
     // The panel; nullptr without a window.
-    QFrame* fraNoteBar() const;
+    QFrame* fraNoteBar() const { return m_panel.Frame(); }
     QComboBox* cmbNote() const { return m_cmbNote; }
     QComboBox* cmbNoteExtract() const { return m_cmbExtract; }
     QLabel* lblNoteTP() const { return m_lblTotal; }
     shell::UpDown* udNoteLog() const { return m_udLog; }
     shell::UpDown* udNotePhoto() const { return m_udPhoto; }
     QLabel* imgNotePhoto() const { return m_imgPhoto; }
-    QTreeWidget* lvwNote() const;
-    shell::BrowserControl* brwNote() const;
+    QTreeWidget* lvwNote() const { return m_panel.Tree(); }
+    shell::BrowserControl* brwNote() const { return m_panel.Browser(); }
 
 private:
     void CreatePanel();
-    void DeletePanel();
-    bool HasPanel() const;
+    /// The thumbnail and its stepper at the foot of the side frame.
+    void PlacePhoto();
     void LogAdd(const QString& section);
     void ExtractCheck(const QString& kind);
     void LogShow();
@@ -102,15 +83,12 @@ private:
 
     notes::NoteLog m_log;
     notes::NoteSettings m_settings;
-    QPointer<QWidget> m_owner;
     QComboBox* m_cmbNote = nullptr;
     QComboBox* m_cmbExtract = nullptr;
     QLabel* m_lblTotal = nullptr;
     shell::UpDown* m_udLog = nullptr;
     shell::UpDown* m_udPhoto = nullptr;
     QLabel* m_imgPhoto = nullptr;
-    QString m_templatePath;
-    QString m_pagePath;
     QString m_filter = notes::kAllKinds;
     notes::NoteRecord m_current;
 };

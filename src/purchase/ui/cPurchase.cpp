@@ -29,139 +29,90 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-const QString kTab = u"購入リスト"_s;
-const QString kKeyInput = u"PurchaseInput"_s;
-const QString kKeyEdit = u"PurchaseEdit"_s;
-const QString kKeyRemove = u"PurchaseRemove"_s;
-
-// The error of a control refusing a value set from code.
-constexpr int32_t kInvalidPropertyValue = 380;
-
-} // namespace
-
 PurchaseBar::PurchaseBar(QWidget* sideBar)
 {
     using namespace shell::panel;
-    frame = SideFrame(sideBar, u"fraPurchaseBar"_s);
-    cmbPurchase = DropDownList(frame, u"cmbPurchase"_s, 60);
-    Caption(frame, u"合計金額："_s, 120, 480);
-    lblPurchaseTP = TotalLabel(frame, u"lblPurchaseTP"_s, 750);
-    Caption(frame, u"抽出条件："_s, 120, 1200);
-    cmbPurchaseExtract = DropDownList(frame, u"cmbPurchaseExtract"_s, 1470);
+    std::tie(frame, cmbPurchase, lblPurchaseTP) =
+        ListFrame(sideBar, u"fraPurchaseBar"_s, u"cmbPurchase"_s, u"lblPurchaseTP"_s);
+    cmbPurchaseExtract = CaptionedList(frame, u"抽出条件："_s, u"cmbPurchaseExtract"_s, 1200);
     udPurchaseLog = Stepper(frame, u"udPurchaseLog"_s, 1950);
     imgPurchasePhoto = Thumbnail(frame, u"imgPurchasePhoto"_s);
 }
 
 // ---- Creation and release ------------------------------------------------------------
 
-cPurchase::cPurchase(shell::MainWindowHost& host) : shell::IPurchase(host)
+cPurchase::cPurchase(shell::MainWindowHost& host) : ListBookOf(host)
 {
+    Define({.book = u"cPurchase"_s,
+            .listName = u"lvwPurchase"_s,
+            .browserName = u"brwPurchase"_s,
+            .tabs = {{.caption = u"購入リスト"_s,
+                      .buttons = {{u"PurchaseInput"_s, u"入力"_s, [this] { LogInput(); }},
+                                  {u"PurchaseEdit"_s, u"編集"_s, [this] { LogEdit(); }},
+                                  {u"PurchaseRemove"_s, u"削除"_s, [this] { LogDelete(); }}}}},
+            .tabClickMessage = u"購入リスト　タブクリックエラー"_s,
+            .toolClickMessage = u"購入リスト　ツールボタンクリックエラー"_s,
+            .resizeMessage = u"Rovana リサイズエラー(購入リスト)"_s,
+            .list = {.itemClickMessage = u"購入リスト　アイテムクリックエラー"_s,
+                     .columnClickMessage = u"購入リスト　カラムクリックエラー"_s,
+                     .itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); },
+                     .edit = [this] { LogEdit(); },
+                     .remove = [this] { LogDelete(); }},
+            .showView = [this] { mctlcmbLogType_Click(); },
+            .showRecord = [this] { LogShow(); },
+            .place = [this] { PlaceThumbnail(); },
+            .templateIn = &purchase::TemplatePathIn,
+            .pageIn = &purchase::PagePathIn});
     Trap(u"cPurchase.Class_Initialize"_s, u"購入リスト　クラス生成エラー"_s, [this] {
-        m_owner = this->host().form();
         m_settings.Read(purchase::PurchaseSettings::PathIn(ProgramFolder()));
         CreatePanel();
-        this->host().addTab(kTab);
-        if (m_bar) {
-            QComboBox* view = m_bar->cmbPurchase;
-            const QSignalBlocker block(view);
-            view->addItems(purchase::kViews);
-            // The view is chosen when the book is bound.
-            view->setCurrentIndex(-1);
-        }
+        AddTabs();
+        SetViews(purchase::kViews);
         mctlfrmMain_Resize();
     });
 }
 
 cPurchase::~cPurchase()
 {
-    Trap(u"cPurchase.Terminate"_s, u"購入リスト　クラス解放エラー"_s, [this] {
-        if (HasPanel()) {
-            m_settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
-        }
-        m_settings.Write(purchase::PurchaseSettings::PathIn(ProgramFolder()));
-    });
-    DeletePanel();
-}
-
-bool cPurchase::HasPanel() const
-{
-    return m_bar && m_panel.Exists();
-}
-
-QTreeWidget* cPurchase::lvwPurchase() const
-{
-    return m_panel.Tree();
-}
-
-void cPurchase::CreatePanel()
-{
-    if (!m_panel.Create(host(), u"lvwPurchase"_s, u"brwPurchase"_s)) {
-        return;
-    }
-    m_bar = std::make_unique<PurchaseBar>(host().sideBar());
-    m_panel.SetFrame(m_bar->frame);
-
-    QObject* ctx = m_panel.Events();
-    QObject::connect(m_bar->cmbPurchase, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
-    QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
-                     [this] { mctlcmbExtract_Click(); });
-
-    shell::ListBookEvents events;
-    events.book = u"cPurchase"_s;
-    events.itemClickMessage = u"購入リスト　アイテムクリックエラー"_s;
-    events.columnClickMessage = u"購入リスト　カラムクリックエラー"_s;
-    events.listening = [this] { return HasPanel(); };
-    events.itemClick = [this](QTreeWidgetItem* item) { ReadRow(item); };
-    events.edit = [this] { LogEdit(); };
-    events.remove = [this] { LogDelete(); };
-    m_panel.List()->Connect(std::move(events));
-
-    shell::ConnectStepper(
-        m_bar->udPurchaseLog, ctx, u"cPurchase"_s, [this] { mctludLog_UpClick(); },
-        [this] { mctludLog_DownClick(); });
-}
-
-void cPurchase::DeletePanel()
-{
+    WriteSettings(u"cPurchase.Terminate"_s, u"購入リスト　クラス解放エラー"_s, m_settings,
+                  purchase::PurchaseSettings::PathIn(ProgramFolder()));
     m_panel.Delete();
     m_bar.reset();
 }
 
-void cPurchase::HideOwnControls()
+void cPurchase::CreatePanel()
 {
-    m_panel.Hide();
+    const bool built = BuildPanel([this](QWidget* sideBar) {
+        m_bar = std::make_unique<PurchaseBar>(sideBar);
+        return shell::SideFrameParts{m_bar->frame, m_bar->cmbPurchase, m_bar->udPurchaseLog};
+    });
+    if (!built) {
+        return;
+    }
+    QObject* ctx = m_panel.Events();
+    QObject::connect(m_bar->cmbPurchase, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
+    QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
+                     [this] { mctlcmbExtract_Click(); });
+}
+
+void cPurchase::PlaceThumbnail()
+{
+    const QSize side = host().sideBar()->size();
+    shell::panel::Place(m_bar->imgPurchasePhoto, shell::panel::ThumbnailArea(PixelsToTwips(side.width()),
+                                                                             PixelsToTwips(side.height())));
 }
 
 // ---- Binding and loading -------------------------------------------------------------------
 
 void cPurchase::setFileName(const QString& path)
 {
-    Trap(u"cPurchase.FileName_Let"_s, u"購入リスト　データファイル設定エラー"_s, [&] {
-        if (!shell::VehicleFileExists(path)) {
-            return;
-        }
+    const auto load = [&] {
         List_Initialize();
         m_log.Bind(path);
-        m_templatePath = purchase::TemplatePathIn(mRovana::SkinTemplateFolder);
-        m_pagePath = purchase::PagePathIn(mRovana::DataFolder);
         LogGetData();
-        if (!HasPanel()) {
-            return;
-        }
-        QComboBox* view = m_bar->cmbPurchase;
-        const int32_t logType = m_settings.Columns.LogType;
-        if (logType < -1 || logType >= view->count()) {
-            Raise(kInvalidPropertyValue);
-        }
-        {
-            const QSignalBlocker block(view);
-            view->setCurrentIndex(logType);
-        }
-        mctlcmbLogType_Click();
-    });
+    };
+    OpenVehicle(path, u"購入リスト　データファイル設定エラー"_s, load,
+                [this] { return m_settings.Columns.LogType; });
 }
 
 void cPurchase::LogGetData()
@@ -170,7 +121,7 @@ void cPurchase::LogGetData()
     if (m_log.ProblemIsNew()) {
         // What could be read is listed; the driver learns once what could not.
         RecordLog::ReportLoadProblem(u"cPurchase.LogGetData"_s, u"購入リスト　ログ取得エラー"_s,
-                                     m_log.LogFile(), m_log.Problem(), m_owner);
+                                     m_log.LogFile(), m_log.Problem(), Owner());
     }
     if (HasPanel()) {
         m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
@@ -197,13 +148,7 @@ void cPurchase::List_Initialize()
         }
         m_panel.List()->ClearCurrent();
         m_bar->lblPurchaseTP->clear();
-        {
-            QComboBox* filter = m_bar->cmbPurchaseExtract;
-            const QSignalBlocker block(filter);
-            filter->clear();
-            filter->addItem(purchase::kAllCategories);
-            filter->setCurrentIndex(0);
-        }
+        shell::panel::ResetChoices(m_bar->cmbPurchaseExtract, purchase::kAllCategories, 0);
         m_bar->imgPurchasePhoto->clear();
         m_panel.List()->ApplyLook();
         const fuellog::ShownColumns shown = m_settings.Columns.Shown();
@@ -240,13 +185,11 @@ void cPurchase::mctlcmbExtract_Click()
         if (!HasPanel()) {
             return;
         }
-        QTreeWidget* list = lvwPurchase();
-        m_panel.List()->ClearRows();
-        list->setUpdatesEnabled(false);
-        for (const int32_t i : purchase::Listed(m_log, FilterText())) {
-            LogAdd(m_log.Section(i));
-        }
-        list->setUpdatesEnabled(true);
+        RefillRows([this] {
+            for (const int32_t i : purchase::Listed(m_log, FilterText())) {
+                LogAdd(m_log.Section(i));
+            }
+        });
         // The marked purchase is the one edit and delete act on, read anew
         // (a booking may have changed it); one no longer listed leaves its
         // position within the rows.
@@ -298,24 +241,16 @@ void cPurchase::ShowThumbnail()
     }
     image->clear();
     if (view.state == purchase::PhotoView::State::Missing && lvwPurchase()->isVisible()) {
-        MsgBox(view.message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, m_owner);
+        MsgBox(view.message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
     }
 }
 
 void cPurchase::LogShow()
 {
-    if (!HasPanel()) {
-        return;
-    }
-    if (m_panel.List()->ShowCurrent() == nullptr) {
-        m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
-        return;
-    }
-    const QStringList listed = m_panel.List()->RowKeys();
-    int32_t row = CurrentRow();
-    purchase::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), m_templatePath, m_pagePath,
-                       Clock::today());
-    m_panel.Browser()->Navigate(m_pagePath);
+    ShowRecordPage([this](int32_t& row, const QStringList& listed) {
+        purchase::HtmlConv(row, listed, m_log.LogCount(), m_log.LogFile(), TemplatePath(), PagePath(),
+                           Clock::today());
+    });
 }
 
 // ---- Record commands --------------------------------------------------------------------
@@ -328,14 +263,13 @@ void cPurchase::LogInput(const QString& category, const QString& subCategory)
     const int32_t noted = CurrentRow();
     const QString notedKey = HasPanel() ? m_panel.List()->CurrentKey() : QString();
     {
-        fPurchase form(*this, m_owner);
+        fPurchase form(*this, Owner());
         if (!category.trimmed().isEmpty()) {
             form.LockCategory(category, subCategory);
         }
         form.exec();
     }
-    if (m_formCancel) {
-        m_formCancel = false;
+    if (shell::TakeFormCancel(m_formCancel)) {
         return;
     }
     if (!HasPanel()) {
@@ -356,21 +290,17 @@ void cPurchase::LogInput(const QString& category, const QString& subCategory)
 
 void cPurchase::LogEdit()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cPurchase.LogEdit"_s, u"購入リスト　ログ編集エラー"_s, [this] {
+    OnCurrentRecord(u"LogEdit"_s, u"購入リスト　ログ編集エラー"_s, [this] {
         QTreeWidgetItem* item = RowItem(CurrentRow());
         const QString section = shell::ListBook::RowKey(item);
         GetItem(section);
         const purchase::PurchaseRecord record = m_current;
         {
-            fPurchase form(*this, m_owner);
+            fPurchase form(*this, Owner());
             form.PrepareEdit(record);
             form.exec();
         }
-        if (m_formCancel) {
-            m_formCancel = false;
+        if (shell::TakeFormCancel(m_formCancel)) {
             return;
         }
         GetItem(section);
@@ -384,73 +314,20 @@ void cPurchase::LogEdit()
 
 void cPurchase::LogDelete()
 {
-    if (CurrentRow() == 0) {
-        return;
-    }
-    Trap(u"cPurchase.LogDelete"_s, u"購入リスト　ログ削除エラー"_s, [this] {
+    const auto read = [this] {
         QTreeWidgetItem* item = RowItem(CurrentRow());
         GetItem(shell::ListBook::RowKey(item));
-        const purchase::PurchaseRecord record = m_current;
-        if (MsgBox(purchase::DeleteQuestion(record), platform::MsgIcon::Exclamation,
-                   platform::MsgButtons::YesNo, u"購入リスト削除"_s, 0,
-                   m_owner) != platform::MsgResult::Yes) {
-            return;
-        }
-        if (mIniFile::Ini_DelSection(record.Section, LogFile()) == 0) {
-            MsgBox(purchase::DeleteFailedMessage(record), platform::MsgIcon::Critical,
-                   platform::MsgButtons::OK, {}, 0, m_owner);
-            return;
-        }
-        shell::ListBook* list = m_panel.List();
-        const int32_t above = list->CurrentRow() - 1;
-        list->RemoveRow(item);
+        return shell::RecordDeletion{LogFile(),
+                                     m_current.Section,
+                                     item,
+                                     u"購入リスト削除"_s,
+                                     purchase::DeleteQuestion(m_current),
+                                     purchase::DeleteFailedMessage(m_current)};
+    };
+    DeleteCurrentRecord(u"購入リスト　ログ削除エラー"_s, read, [this] {
         // Nothing is taken by the reload: the row above is, once.
-        list->ClearCurrent();
+        m_panel.List()->ClearCurrent();
         LogGetData();
-        list->SetCurrentRow(above);
-        LogShow();
-    });
-}
-
-// ---- Tab, toolbar and resize ------------------------------------------------------------
-
-void cPurchase::mctltabMain_Click()
-{
-    Trap(u"cPurchase.mctltabMain_Click"_s, u"購入リスト　タブクリックエラー"_s, [this] {
-        StoreTabIndex();
-        if (host().selectedTabCaption() != kTab) {
-            HideOwnControls();
-            return;
-        }
-        if (HasPanel()) {
-            m_panel.ShowFrame(host());
-            mctlcmbLogType_Click();
-        }
-        SetToolButtons({kKeyInput, u"入力"_s}, {kKeyEdit, u"編集"_s}, {kKeyRemove, u"削除"_s},
-                       ButtonSpec::Disabled());
-    });
-}
-
-void cPurchase::mctltlbMain_ButtonClick(const shell::ToolButton& button)
-{
-    shell::RunToolAction(button.Key,
-                         {{kKeyInput, [this] { LogInput(); }},
-                          {kKeyEdit, [this] { LogEdit(); }},
-                          {kKeyRemove, [this] { LogDelete(); }}},
-                         u"cPurchase.mctltlbMain_ButtonClick"_s, u"購入リスト　ツールボタンクリックエラー"_s);
-}
-
-void cPurchase::mctlfrmMain_Resize()
-{
-    Trap(u"cPurchase.mctlfrmMain_Resize"_s, u"Rovana リサイズエラー(購入リスト)"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.Place(host());
-        const QSize side = host().sideBar()->size();
-        shell::panel::Place(
-            m_bar->imgPurchasePhoto,
-            shell::panel::ThumbnailArea(PixelsToTwips(side.width()), PixelsToTwips(side.height())));
     });
 }
 
@@ -458,14 +335,9 @@ void cPurchase::mctlfrmMain_Resize()
 
 void cPurchase::mctlcmbLogType_Click()
 {
-    Trap(u"cPurchase.mctlcmbLogType_Click"_s, u"購入リスト　コンボボックスクリックエラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
+    const auto keep = [this](int32_t index) { m_settings.Columns.LogType = index; };
+    SwitchView(u"購入リスト　コンボボックスクリックエラー"_s, keep, [this] {
         const int index = m_bar->cmbPurchase->currentIndex();
-        if (index >= 0) {
-            m_settings.Columns.LogType = index;
-        }
         if (index == 0) {
             lvwPurchase()->show();
             m_panel.Browser()->hide();
@@ -483,20 +355,6 @@ void cPurchase::mctlcmbLogType_Click()
     });
 }
 
-void cPurchase::mctludLog_DownClick()
-{
-    if (HasPanel() && m_panel.List()->Step(-1)) {
-        LogShow();
-    }
-}
-
-void cPurchase::mctludLog_UpClick()
-{
-    if (HasPanel() && m_panel.List()->Step(1)) {
-        LogShow();
-    }
-}
-
 // ---- List events ------------------------------------------------------------------------------
 
 void cPurchase::ReadRow(QTreeWidgetItem* item)
@@ -506,16 +364,4 @@ void cPurchase::ReadRow(QTreeWidgetItem* item)
     }
     GetItem(shell::ListBook::RowKey(item));
     ShowThumbnail();
-}
-
-void cPurchase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
-{
-    if (HasPanel()) {
-        m_panel.List()->KeyDown(keyCode, shift);
-    }
-}
-
-shell::BrowserControl* cPurchase::brwPurchase() const
-{
-    return m_panel.Browser();
 }

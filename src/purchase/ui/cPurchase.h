@@ -5,24 +5,13 @@
 #include "shell/BookRegistry.h"
 #include "shell/ui/ListBook.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
+
 #include <cstdint>
 #include <memory>
 
-class QComboBox;
-class QFrame;
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
-
-namespace shell
-{
-class BrowserControl;
-class UpDown;
-} // namespace shell
 
 /// The side frame of the "購入リスト" tab, fraPurchaseBar: the view combo, the
 /// total, the category filter, the record stepper and the photo thumbnail.
@@ -49,7 +38,7 @@ struct PurchaseBar {
 ///
 /// Rows carry their purchase's section name and are found by it: the list
 /// can be sorted by any column.
-class cPurchase final : public shell::IPurchase, public shell::ListBookBase
+class cPurchase final : public shell::ListBookOf<shell::IPurchase>
 {
 public:
     explicit cPurchase(shell::MainWindowHost& host);
@@ -88,26 +77,18 @@ public:
     void List_Initialize();
 
     // ---- Handlers -------------------------------------------------------------
-    void mctltabMain_Click() override;
-    void mctltlbMain_ButtonClick(const shell::ToolButton& button) override;
-    void mctlfrmMain_Resize() override;
     void mctlcmbExtract_Click();
     void mctlcmbLogType_Click();
-    /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
-    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
-    void mctludLog_DownClick();
-    void mctludLog_UpClick();
 
     const purchase::PurchaseRecord& CurrentRecord() const { return m_current; }
     const PurchaseBar* bar() const { return m_bar.get(); }
-    QTreeWidget* lvwPurchase() const;
-    shell::BrowserControl* brwPurchase() const;
+    QTreeWidget* lvwPurchase() const { return m_panel.Tree(); }
+    shell::BrowserControl* brwPurchase() const { return m_panel.Browser(); }
 
 private:
     void CreatePanel();
-    void DeletePanel();
-    bool HasPanel() const;
-    void HideOwnControls();
+    /// The thumbnail at the foot of the side frame.
+    void PlaceThumbnail();
     /// Loads the log and refreshes the total, the filter entries and the rows.
     void LogGetData();
     void ExtractChek(const QString& category);
@@ -121,10 +102,7 @@ private:
 
     purchase::PurchaseLog m_log;
     purchase::PurchaseSettings m_settings;
-    QPointer<QWidget> m_owner;
     std::unique_ptr<PurchaseBar> m_bar;
-    QString m_templatePath;
-    QString m_pagePath;
     /// The shown columns, in list order, as the last set-up made them.
     QList<fuellog::ListColumn> m_columns;
     purchase::PurchaseRecord m_current;

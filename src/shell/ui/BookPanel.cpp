@@ -7,9 +7,16 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QSignalBlocker>
 
 namespace shell::panel
 {
+
+namespace
+{
+// What a caption takes above the control it names (twips).
+constexpr int32_t kCaptionHeight = 270;
+} // namespace
 
 void Place(QWidget* w, const TwipsRect& twips)
 {
@@ -66,6 +73,34 @@ QComboBox* DropDownList(QWidget* frame, const QString& name, int32_t top)
     combo->setEditable(false);
     Place(combo, 120, top, 1635, 315);
     return combo;
+}
+
+std::tuple<QFrame*, QComboBox*, QLabel*> ListFrame(QWidget* sideBar, const QString& frameName,
+                                                   const QString& viewName, const QString& totalName)
+{
+    QFrame* frame = SideFrame(sideBar, frameName);
+    QComboBox* view = DropDownList(frame, viewName, 60);
+    return {frame, view, CaptionedTotal(frame, QStringLiteral("合計金額："), totalName, 480)};
+}
+
+QComboBox* CaptionedList(QWidget* frame, const QString& caption, const QString& name, int32_t top)
+{
+    Caption(frame, caption, 120, top);
+    return DropDownList(frame, name, top + kCaptionHeight);
+}
+
+QLabel* CaptionedTotal(QWidget* frame, const QString& caption, const QString& name, int32_t top)
+{
+    Caption(frame, caption, 120, top);
+    return TotalLabel(frame, name, top + kCaptionHeight);
+}
+
+void ResetChoices(QComboBox* combo, const QString& first, int current)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItem(first);
+    combo->setCurrentIndex(current);
 }
 
 UpDown* Stepper(QWidget* frame, const QString& name, int32_t top)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <tuple>
 
 class QComboBox;
 class QFrame;
@@ -37,6 +38,18 @@ QLabel* Caption(QWidget* frame, const QString& text, int32_t left, int32_t top);
 QLabel* TotalLabel(QWidget* frame, const QString& name, int32_t top);
 /// A drop-down list without typing, at left 120, 1635 x 315.
 QComboBox* DropDownList(QWidget* frame, const QString& name, int32_t top);
+/// What every list book's side frame starts with, built hidden in the side
+/// bar: the frame, its view combo at the top and its total under the caption
+/// "合計金額：".
+std::tuple<QFrame*, QComboBox*, QLabel*> ListFrame(QWidget* sideBar, const QString& frameName,
+                                                   const QString& viewName, const QString& totalName);
+/// A caption at `top` and the drop-down list below it.
+QComboBox* CaptionedList(QWidget* frame, const QString& caption, const QString& name, int32_t top);
+/// A caption at `top` and the total below it.
+QLabel* CaptionedTotal(QWidget* frame, const QString& caption, const QString& name, int32_t top);
+/// Empties a drop-down list for its first entry `first` and chooses
+/// `current`, without a click.
+void ResetChoices(QComboBox* combo, const QString& first, int current);
 /// A record stepper, at left 120, 1665 x 315.
 UpDown* Stepper(QWidget* frame, const QString& name, int32_t top);
 /// A photo thumbnail of a side frame: a bordered picture scaled to its box.

@@ -3,18 +3,22 @@
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
+#include "common/mIniFile.h"
 #include "common/ui/mWndFunction.h"
 #include "shell/TabController.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/UpDown.h"
+#include "shell/ui/fMain.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -35,6 +39,8 @@ constexpr int kRoleTwips = Qt::UserRole + 1;
 constexpr int kRoleAlign = Qt::UserRole + 2;
 // Where a row keeps its record's key.
 constexpr int kRoleRowKey = Qt::UserRole;
+// The error of a control refusing a value set from code.
+constexpr int32_t kInvalidPropertyValue = 380;
 
 /// Hands F2 and Delete typed in a list to its book.
 class KeyFilter final : public QObject
@@ -589,6 +595,8 @@ void HandleListKey(int16_t keyCode, int16_t shift, const std::function<void()>& 
     }
 }
 
+ListBookBase::~ListBookBase() = default;
+
 int32_t ListBookBase::CurrentRow() const
 {
     return m_panel.Exists() ? m_panel.List()->CurrentRow() : 0;
@@ -612,6 +620,273 @@ void ListBookBase::mctllvwLog_ColumnClick(int32_t column)
     if (m_panel.Exists()) {
         m_panel.List()->ColumnClick(column);
     }
+}
+
+void ListBookBase::mctllvwLog_KeyDown(int16_t keyCode, int16_t shift)
+{
+    if (HasPanel()) {
+        m_panel.List()->KeyDown(keyCode, shift);
+    }
+}
+
+void ListBookBase::mctludLog_UpClick()
+{
+    Step(1);
+}
+
+void ListBookBase::mctludLog_DownClick()
+{
+    Step(-1);
+}
+
+void ListBookBase::Step(int32_t delta)
+{
+    if (m_spec.showRecord && HasPanel() && m_panel.List()->Step(delta)) {
+        m_spec.showRecord();
+    }
+}
+
+void ListBookBase::Define(ListBookSpec spec)
+{
+    m_spec = std::move(spec);
+    m_owner = PanelHost().form();
+}
+
+QWidget* ListBookBase::Owner() const
+{
+    return m_owner;
+}
+
+bool ListBookBase::HasPanel() const
+{
+    return m_panel.Exists();
+}
+
+void ListBookBase::HideOwnControls()
+{
+    m_panel.Hide();
+}
+
+bool ListBookBase::BuildPanel(const std::function<SideFrameParts(QWidget* sideBar)>& build)
+{
+    if (!m_panel.Create(PanelHost(), m_spec.listName, m_spec.browserName)) {
+        return false;
+    }
+    const SideFrameParts parts = build(PanelHost().sideBar());
+    m_panel.SetFrame(parts.frame);
+    m_view = parts.view;
+
+    ListBookEvents events = m_spec.list;
+    events.book = m_spec.book;
+    events.listening = [this] { return HasPanel(); };
+    m_panel.List()->Connect(std::move(events));
+    if (parts.stepper != nullptr) {
+        ConnectStepper(
+            parts.stepper, m_panel.Events(), m_spec.book, [this] { mctludLog_UpClick(); },
+            [this] { mctludLog_DownClick(); });
+    }
+    return true;
+}
+
+void ListBookBase::AddTabs()
+{
+    for (const ListBookTab& tab : m_spec.tabs) {
+        PanelHost().addTab(tab.caption);
+    }
+}
+
+void ListBookBase::SetViews(const QStringList& views)
+{
+    if (!m_view) {
+        return;
+    }
+    const QSignalBlocker block(m_view);
+    m_view->addItems(views);
+    // Qt selects the first entry of an empty combo by itself.
+    m_view->setCurrentIndex(-1);
+}
+
+void ListBookBase::ShowStoredView(int32_t logType)
+{
+    if (!HasPanel() || !m_view) {
+        return;
+    }
+    if (logType < -1 || logType >= m_view->count()) {
+        Raise(kInvalidPropertyValue);
+    }
+    {
+        const QSignalBlocker block(m_view);
+        m_view->setCurrentIndex(logType);
+    }
+    m_spec.showView();
+}
+
+const ListBookTab* ListBookBase::SelectedTab() const
+{
+    const QString caption = PanelHost().selectedTabCaption();
+    for (const ListBookTab& tab : m_spec.tabs) {
+        if (tab.caption == caption) {
+            return &tab;
+        }
+    }
+    return nullptr;
+}
+
+void ListBookBase::SetButtons(const ListBookTab& tab)
+{
+    for (int32_t index = 1; index <= 4; ++index) {
+        if (index > tab.buttons.size()) {
+            PanelHost().disableToolButton(index);
+            continue;
+        }
+        const ToolAction& button = tab.buttons.at(index - 1);
+        PanelHost().setToolButton(index, button.key, button.toolTip, !button.enabled || button.enabled());
+    }
+}
+
+void ListBookBase::RekeyToolButtons()
+{
+    if (const ListBookTab* tab = SelectedTab()) {
+        SetButtons(*tab);
+    }
+}
+
+void ListBookBase::TabClick()
+{
+    Trap(m_spec.book + u".mctltabMain_Click"_s, m_spec.tabClickMessage, [this] {
+        StoreSelectedTab();
+        const ListBookTab* tab = SelectedTab();
+        if (tab == nullptr) {
+            HideOwnControls();
+            return;
+        }
+        if (HasPanel() && tab->show) {
+            tab->show();
+        } else if (HasPanel()) {
+            m_panel.ShowFrame(PanelHost());
+            m_spec.showView();
+        }
+        SetButtons(*tab);
+    });
+}
+
+void ListBookBase::ToolClick(const ToolButton& button)
+{
+    QList<ToolAction> actions;
+    for (const ListBookTab& tab : m_spec.tabs) {
+        actions += tab.buttons;
+    }
+    RunToolAction(button.Key, actions, m_spec.book + u".mctltlbMain_ButtonClick"_s, m_spec.toolClickMessage);
+}
+
+void ListBookBase::Resize()
+{
+    Trap(m_spec.book + u".mctlfrmMain_Resize"_s, m_spec.resizeMessage, [this] {
+        if (!HasPanel()) {
+            return;
+        }
+        m_panel.Place(PanelHost());
+        if (m_spec.place) {
+            m_spec.place();
+        }
+    });
+}
+
+void ListBookBase::OpenVehicle(const QString& path, const QString& message, const std::function<void()>& load,
+                               const std::function<int32_t()>& logType)
+{
+    Trap(m_spec.book + u".FileName_Let"_s, message, [&] {
+        if (!VehicleFileExists(path)) {
+            return;
+        }
+        if (m_spec.templateIn != nullptr && m_spec.pageIn != nullptr) {
+            m_templatePath = m_spec.templateIn(mRovana::SkinTemplateFolder);
+            m_pagePath = m_spec.pageIn(mRovana::DataFolder);
+        }
+        load();
+        ShowStoredView(logType());
+    });
+}
+
+void ListBookBase::SwitchView(const QString& message, const std::function<void(int32_t)>& keep,
+                              const std::function<void()>& show)
+{
+    Trap(m_spec.book + u".mctlcmbLogType_Click"_s, message, [&] {
+        if (!HasPanel()) {
+            return;
+        }
+        const int index = m_view->currentIndex();
+        if (index >= 0) {
+            keep(index);
+        }
+        show();
+    });
+}
+
+void ListBookBase::RefillRows(const std::function<void()>& add)
+{
+    QTreeWidget* list = m_panel.Tree();
+    m_panel.List()->ClearRows();
+    // One rebuild of the view at the end, not one per row.
+    list->setUpdatesEnabled(false);
+    add();
+    list->setUpdatesEnabled(true);
+}
+
+void ListBookBase::OnCurrentRecord(const QString& command, const QString& message,
+                                   const std::function<void()>& body)
+{
+    if (CurrentRow() == 0) {
+        return;
+    }
+    Trap(m_spec.book + u'.' + command, message, body);
+}
+
+void ListBookBase::DeleteCurrentRecord(const QString& message, const std::function<RecordDeletion()>& read,
+                                       const std::function<void()>& reload)
+{
+    OnCurrentRecord(u"LogDelete"_s, message, [&] {
+        // The marked record, read again: the question names what is removed.
+        const RecordDeletion record = read();
+        if (MsgBox(record.question, platform::MsgIcon::Exclamation, platform::MsgButtons::YesNo, record.title,
+                   0, Owner()) != platform::MsgResult::Yes) {
+            return;
+        }
+        if (mIniFile::Ini_DelSection(record.section, record.file) == 0) {
+            MsgBox(record.refused, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
+            return;
+        }
+        ListBook* list = m_panel.List();
+        const int32_t above = list->CurrentRow() - 1;
+        list->RemoveRow(record.row);
+        reload();
+        list->SetCurrentRow(above);
+        m_spec.showRecord();
+    });
+}
+
+void ListBookBase::ShowRecordPage(const std::function<void(int32_t&, const QStringList&)>& write)
+{
+    if (!HasPanel()) {
+        return;
+    }
+    if (m_panel.List()->ShowCurrent() == nullptr) {
+        m_panel.Browser()->Navigate(mRovana::SkinTemplateFolder + u"nothing.html"_s);
+        return;
+    }
+    const QStringList listed = m_panel.List()->RowKeys();
+    int32_t row = m_panel.List()->CurrentRow();
+    write(row, listed);
+    m_panel.Browser()->Navigate(m_pagePath);
+}
+
+bool TakeFormCancel(bool& cancel)
+{
+    if (!cancel) {
+        return false;
+    }
+    cancel = false;
+    return true;
 }
 
 void RunToolAction(const QString& key, const QList<ToolAction>& actions, const QString& place,

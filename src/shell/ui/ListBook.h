@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/Trap.h"
 #include "common/VbError.h"
+#include "shell/TabController.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -14,8 +17,8 @@
 #include <memory>
 
 class QAbstractItemDelegate;
+class QComboBox;
 class QFrame;
-class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -34,20 +37,20 @@ class UpDown;
 struct ListBookEvents {
     /// The book's name in its traps' places ("cNote" for
     /// "cNote.mctllvwLog_ItemClick").
-    QString book;
+    QString book{};
     /// What a failed row click shows; empty: it is only logged.
-    QString itemClickMessage;
+    QString itemClickMessage{};
     /// What a failed header click shows.
-    QString columnClickMessage;
-    std::function<bool()> listening;
+    QString columnClickMessage{};
+    std::function<bool()> listening{};
     /// A row became the current one (clicked, reached with the arrow keys,
     /// or taken by the book's own code): the list holds it as current, the
     /// book reads its record.
-    std::function<void(QTreeWidgetItem*)> itemClick;
+    std::function<void(QTreeWidgetItem*)> itemClick{};
     /// A double click and F2 (without Shift).
-    std::function<void()> edit;
+    std::function<void()> edit{};
     /// Delete (without Shift).
-    std::function<void()> remove;
+    std::function<void()> remove{};
 };
 
 /// One column of a list book's list, as the book's column settings give it.
@@ -207,10 +210,15 @@ private:
     QString m_currentKey;
 };
 
-/// One of a book's toolbar keys and the command it runs.
+/// One of a book's toolbar buttons: its key, its tooltip and the command it
+/// runs.
 struct ToolAction {
-    QString key;
-    std::function<void()> run;
+    QString key{};
+    QString toolTip{};
+    std::function<void()> run{};
+    /// Whether the button is enabled while the book's tab is selected; empty:
+    /// it always is.
+    std::function<bool()> enabled{};
 };
 
 /// A book's record stepper: its up and down clicks, each failure logged
@@ -287,9 +295,70 @@ private:
     QPointer<QFrame> m_frame;
 };
 
+/// One tab of a list book: its caption, what the tab shows and toolbar
+/// buttons 1 on while it is selected (the buttons after them disabled).
+struct ListBookTab {
+    QString caption{};
+    QList<ToolAction> buttons{};
+    /// What the tab shows of the book's panel; empty: the side frame on top
+    /// of the side bar and the view shown again (ListBookSpec::showView).
+    std::function<void()> show{};
+};
+
+/// What a list book's side frame gives its base: the frame, its view combo
+/// and the record stepper (nullptr: the book steps no record).
+struct SideFrameParts {
+    QFrame* frame = nullptr;
+    QComboBox* view = nullptr;
+    UpDown* stepper = nullptr;
+};
+
+/// What is a list book's own, for the logic every list book shares: its
+/// names, its traps' messages, its tabs with their toolbar buttons and the
+/// commands of its record.
+struct ListBookSpec {
+    /// The class name that starts its traps' places ("cNote" for
+    /// "cNote.mctltabMain_Click").
+    QString book{};
+    /// The object names of the list and the browser.
+    QString listName{};
+    QString browserName{};
+    QList<ListBookTab> tabs{};
+    /// The traps' messages of the tab click, the toolbar click and the resize.
+    QString tabClickMessage{};
+    QString toolClickMessage{};
+    QString resizeMessage{};
+    /// The list's messages and commands (book and listening are the base's).
+    ListBookEvents list{};
+    /// The view combo's handler, run again when a tab shows the side frame.
+    std::function<void()> showView{};
+    /// The current record's page, after a step of the stepper or a delete.
+    std::function<void()> showRecord{};
+    /// The book's own controls, placed after the panel at every resize.
+    std::function<void()> place{};
+    /// The record page's template in the skin's template folder and the page
+    /// in the data folder, taken when a vehicle is given.
+    QString (*templateIn)(const QString& skinTemplateFolder) = nullptr;
+    QString (*pageIn)(const QString& dataFolder) = nullptr;
+};
+
+/// What a book's delete names of the current record: where it is stored,
+/// the question that asks (under `title`) and the message when the log
+/// keeps it.
+struct RecordDeletion {
+    QString file{};
+    QString section{};
+    QTreeWidgetItem* row = nullptr;
+    QString title{};
+    QString question{};
+    QString refused{};
+};
+
 /// What the four list books share beside the pieces of their side frames:
-/// the panel, the record the driver marked and the list's events as every
-/// book answers them.
+/// the panel, the record the driver marked, the list's events as every book
+/// answers them, and the tab click, the toolbar click, the resize, the
+/// stepper and the flows of a record's edit and delete, each as the book's
+/// table (ListBookSpec) words it.
 class ListBookBase
 {
 public:
@@ -303,14 +372,136 @@ public:
     /// A header click (1-based column): sorted once, the marked record
     /// still the current one wherever the sort puts it.
     void mctllvwLog_ColumnClick(int32_t column);
+    /// Key codes of the original list: F2 113, Delete 46; Shift bit 1.
+    void mctllvwLog_KeyDown(int16_t keyCode, int16_t shift);
+    /// The record stepper: the next (up) or the previous (down) listed
+    /// record, shown; nothing past either end.
+    void mctludLog_UpClick();
+    void mctludLog_DownClick();
 
 protected:
     ListBookBase() = default;
-    ~ListBookBase() = default;
+    virtual ~ListBookBase();
     ListBookBase(const ListBookBase&) = delete;
     ListBookBase& operator=(const ListBookBase&) = delete;
 
+    /// The book's table, given once in its constructor before anything else.
+    void Define(ListBookSpec spec);
+    /// The owner of the book's dialogs and messages (the main window).
+    QWidget* Owner() const;
+
+    /// The panel is there: built, and its window has not gone.
+    virtual bool HasPanel() const;
+    /// The book's tab is not the selected one.
+    virtual void HideOwnControls();
+
+    /// Builds the list and the browser in the content host, then the side
+    /// frame `build` makes in the side bar, and connects the list and the
+    /// stepper to the table's commands; false, and nothing built, without a
+    /// window.
+    bool BuildPanel(const std::function<SideFrameParts(QWidget* sideBar)>& build);
+    /// Appends the book's tabs to the main window's, in the table's order.
+    void AddTabs();
+    /// The view combo's entries, none chosen: the view is chosen when the
+    /// book is bound.
+    void SetViews(const QStringList& views);
+    /// The stored view chosen and shown; a LogType outside -1 and the
+    /// entries raises 380 (a control refusing the value).
+    void ShowStoredView(int32_t logType);
+    /// Re-keys toolbar buttons 1 to 4 as the selected tab's row says, when
+    /// the tab is one of the book's.
+    void RekeyToolButtons();
+
+    /// A vehicle given (FileName let), trapped at "<book>.FileName_Let" with
+    /// `message`: nothing for a path that is no vehicle file; else the record
+    /// page's paths taken, `load` (the list set up, the log bound and loaded)
+    /// and the view `logType` gives chosen and shown (ShowStoredView).
+    void OpenVehicle(const QString& path, const QString& message, const std::function<void()>& load,
+                     const std::function<int32_t()>& logType);
+    /// The view combo's click, trapped at "<book>.mctlcmbLogType_Click" with
+    /// `message`: the chosen entry's index to `keep`, then `show` of the
+    /// view. With no entry chosen (a tab click before any vehicle was bound)
+    /// the stored view stays: -1 stored would hide the list at every later
+    /// opening.
+    void SwitchView(const QString& message, const std::function<void(int32_t)>& keep,
+                    const std::function<void()>& show);
+    /// The release's settings, trapped at `place` with `message`: the live
+    /// widths of the columns the driver dragged into the column settings
+    /// while the panel is there, then the settings written to `file`.
+    template <class Settings>
+    void WriteSettings(const QString& place, const QString& message, Settings& settings, const QString& file)
+    {
+        Trap(place, message, [&] {
+            if (HasPanel()) {
+                // Taken before anything touches the list.
+                settings.Columns.RefreshWidths(m_panel.List()->DraggedWidths());
+            }
+            settings.Write(file);
+        });
+    }
+    /// Empties the rows and runs `add` with the list's painting held back.
+    void RefillRows(const std::function<void()>& add);
+    /// A command on the current record, trapped at the book's `command`
+    /// ("cNote.LogEdit") with `message`; nothing without a current record.
+    void OnCurrentRecord(const QString& command, const QString& message, const std::function<void()>& body);
+    /// The delete of the current record (trapped as "<book>.LogDelete"):
+    /// asks `read`'s question, removes the section from its file and the
+    /// row from the list, runs `reload` and shows the record that was above
+    /// it (the first one when it was the first).
+    void DeleteCurrentRecord(const QString& message, const std::function<RecordDeletion()>& read,
+                             const std::function<void()>& reload);
+    /// The record page's template and the page, as the vehicle was given.
+    const QString& TemplatePath() const { return m_templatePath; }
+    const QString& PagePath() const { return m_pagePath; }
+    /// The current record's page (PagePath, which `write` makes of the
+    /// 1-based row among the listed keys), the row taken and marked;
+    /// "nothing.html" of the skin without rows.
+    void ShowRecordPage(const std::function<void(int32_t&, const QStringList&)>& write);
+
+    /// The three handlers the main window calls, as ListBookOf hands them on.
+    void TabClick();
+    void ToolClick(const ToolButton& button);
+    void Resize();
+
     ListPanel m_panel;
+
+private:
+    virtual MainWindowHost& PanelHost() const = 0;
+    virtual void StoreSelectedTab() = 0;
+    const ListBookTab* SelectedTab() const;
+    void SetButtons(const ListBookTab& tab);
+    void Step(int32_t delta);
+
+    ListBookSpec m_spec;
+    QPointer<QWidget> m_owner;
+    QPointer<QComboBox> m_view;
+    QString m_templatePath;
+    QString m_pagePath;
 };
+
+/// A list book of the shell's interface `Book` (INote, IPurchase, ...): the
+/// main window's tab, toolbar and resize events handed to ListBookBase.
+template <class Book> class ListBookOf : public Book, public ListBookBase
+{
+public:
+    void mctltabMain_Click() final { TabClick(); }
+    void mctltlbMain_ButtonClick(const ToolButton& button) final { ToolClick(button); }
+    void mctlfrmMain_Resize() final { Resize(); }
+
+protected:
+    explicit ListBookOf(MainWindowHost& host) : Book(host) {}
+
+private:
+    MainWindowHost& PanelHost() const final { return this->host(); }
+    void StoreSelectedTab() final { this->StoreTabIndex(); }
+};
+
+/// The shared view entries of the fuel log, the notes and the exchange log.
+inline const QString kViewList = QStringLiteral("一覧表示");
+inline const QString kViewRecord = QStringLiteral("個別表示");
+
+/// A form's cancel reported through the book: true once, and the flag is
+/// cleared for the next form.
+bool TakeFormCancel(bool& cancel);
 
 } // namespace shell
