@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Compiles every C++ source with clang, warnings as errors, into build-clang/:
-# a compile-only pass (nothing is linked or run), so a construct GCC accepts
-# and clang refuses is found without a second full build.
+# Checks every C++ source with clang, warnings as errors, in build-clang/: a
+# compile-only pass (sources are parsed and checked but no code is generated,
+# nothing is linked or run), so a construct GCC accepts and clang refuses is
+# found without a second full build.
 # Extra arguments go to CMake's configure step. ROVANA_JOBS sets the number of
 # parallel jobs (default: the processor count).
 set -euo pipefail
@@ -10,10 +11,12 @@ if ! command -v clang++ >/dev/null 2>&1; then
   scripts/install-deps.sh clang
 fi
 if [ ! -f build-clang/CMakeCache.txt ]; then
-  # No optimisation and no debug information: clang's warnings come from its
-  # front end, and the pass takes a fraction of a full build.
+  # clang's warnings come from its front end: the launcher stops each source
+  # there (scripts/clang-check-only), and the precompiled headers parse the
+  # Qt headers once a target.
   cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O0 -DCMAKE_CXX_COMPILER=clang++ \
-    -DROVANA_WERROR=ON "$@"
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=$(pwd)/scripts/clang-check-only" \
+    "-DCMAKE_CXX_LINKER_LAUNCHER=$(pwd)/scripts/clang-check-only" -DROVANA_PCH=ON -DROVANA_WERROR=ON "$@"
 elif [ $# -gt 0 ]; then
   cmake -S . -B build-clang "$@"
 fi
@@ -27,4 +30,4 @@ if [ ${#objects[@]} -eq 0 ]; then
 fi
 # -k 0: every source that fails is named, not only the first.
 ninja -C build-clang -k 0 -j "${ROVANA_JOBS:-$(nproc)}" "${objects[@]}"
-echo "clang: ${#objects[@]} sources compiled"
+echo "clang: ${#objects[@]} sources checked"
