@@ -92,12 +92,21 @@ set(ROVANA_TEST_ENVIRONMENT
     XDG_DATA_HOME=${ROVANA_TEST_HOME}/data
     XDG_STATE_HOME=${ROVANA_TEST_HOME}/state)
 
+# rovana_test_code(<target>): test code only drives the libraries, which
+# keep the build's optimisation; compiled without its own, a test source
+# builds in half the time (the tests' tables and matchers are what the
+# optimiser spends it on).
+function(rovana_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # rovana_test(<folder> LIBS <libs>): tests/<folder>/*.cpp as test_<folder>,
 # registered with CTest test by test.
 function(rovana_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
+  rovana_test_code(test_${name})
   rovana_precompile(test_${name} TEST)
   target_link_libraries(test_${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
