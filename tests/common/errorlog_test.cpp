@@ -91,7 +91,9 @@ TEST_P(UnwritableLog, IsDroppedSilentlyAndTheNextEntryAfterItIsWritten)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableLog,
     ::testing::Values(UnwritableCase{"programFolderIsAFile",
-                                     [](const QString& root) {
+                                     // A QString, not the string builder "+" makes: that would
+                                     // refer to the literal after the return.
+                                     [](const QString& root) -> QString {
                                          testsupport::writeBytes(root + u"/App"_s, "not a folder");
                                          return root + u"/App"_s;
                                      },

@@ -39,7 +39,6 @@ namespace
 constexpr int32_t kInvalidPicture = 481;
 
 /// The picture file of a stored photo path, or empty when there is none here.
-
 QString photoFile(const QString& stored)
 {
     if (stored.trimmed().isEmpty()) {

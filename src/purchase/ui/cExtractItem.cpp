@@ -141,7 +141,10 @@ cExtractItem::cExtractItem(QWidget* owner, purchase::PurchaseLog* log)
                              }
                          });
         QObject::connect(w->lvwExtract, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* row) {
-            if (row && !m_filling) {
+            if (row == nullptr) {
+                // No row is chosen any more: an amount typed now is no row's.
+                m_current = -1;
+            } else if (!m_filling) {
                 mctllvwExtract_ItemClick(row);
             }
         });
