@@ -81,7 +81,7 @@ endfunction()
 # as root), and the build folder in place of the user's own registry file,
 # settings, caches and data (Qt's file dialogs keep QtProject.conf, the web
 # engine its profile), so a test run leaves the user's home as it was.
-set(ROVANA_TEST_ENVIRONMENT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestEnvironment.cmake)
+set(ROVANA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 set(ROVANA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 set(ROVANA_TEST_ENVIRONMENT
     QT_QPA_PLATFORM=offscreen
@@ -101,28 +101,40 @@ function(rovana_test_code target)
 endfunction()
 
 # rovana_test(<folder> LIBS <libs>): tests/<folder>/*.cpp as test_<folder>,
-# registered with CTest test by test.
+# registered with CTest suite by suite (cmake/TestSuites.cmake).
 function(rovana_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_executable(test_${name} ${sources})
-  rovana_test_code(test_${name})
-  rovana_precompile(test_${name} TEST)
-  target_link_libraries(test_${name} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(test_${name} PRIVATE
+  set(target test_${name})
+  add_executable(${target} ${sources})
+  rovana_test_code(${target})
+  rovana_precompile(${target} TEST)
+  target_link_libraries(${target} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
     ROVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ROVANA_PROGRAM_FOLDER="${ROVANA_PROGRAM_FOLDER}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
-  # The environment is set by a file of our own that CTest reads after the
-  # discovered tests: gtest_discover_tests passes PROPERTIES on through a
-  # command line, where every list entry of ENVIRONMENT but the first is lost.
-  get_property(discovery TARGET test_${name} PROPERTY CTEST_DISCOVERED_TEST_COUNTER)
-  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
-  file(WRITE ${environment_file}
-       "set(ROVANA_TESTS_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}[${discovery}]_tests.cmake]==])\n"
-       "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n"
-       "include([==[${ROVANA_TEST_ENVIRONMENT_SCRIPT}]==])\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
-  rovana_check_includes(test_${name})
+  # The suites are listed after every link; CTest reads the list, or learns
+  # that the executable was never built.
+  set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_settings.cmake)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(WRITE ${settings}
+       "set(ROVANA_SUITES_PREFIX [==[${name}]==])\n"
+       "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DROVANA_SUITES_EXE=$<TARGET_FILE:${target}> -DROVANA_SUITES_OUT=${suites}
+            -DROVANA_SUITES_SETTINGS=${settings} -P ${ROVANA_TEST_SUITES_SCRIPT}
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # A change of the script lists the suites again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ROVANA_TEST_SUITES_SCRIPT})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${suites}]==])\n"
+       "  include([==[${suites}]==])\n"
+       "else()\n"
+       "  add_test([==[${name}/NOT_BUILT]==] ${target}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  rovana_check_includes(${target})
 endfunction()
 
 # rovana_header_api(<subsystem> HEADERS <headers>): the subsystem's
