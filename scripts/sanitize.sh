@@ -3,7 +3,8 @@
 # and runs every test there. A report ends the process that made it, so the
 # test fails and its output shows the report. Reports inside libraries that
 # are not ours are suppressed by the files in scripts/sanitizers/, each entry
-# with its reason. Extra arguments go to ctest (-R NAME runs some tests).
+# with its reason; a check that has no suppression by stack is switched off
+# only in the programs named below. Extra arguments go to ctest (-R NAME runs some tests).
 # ROVANA_JOBS sets the number of parallel build jobs and tests (default: the
 # processor count).
 set -euo pipefail
@@ -29,7 +30,19 @@ export ASAN_OPTIONS="detect_leaks=0"
 cmake --build build-asan --parallel "$jobs"
 
 here="$(pwd)/scripts/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1"
+# Options for single programs, read by the programs of that name (%b) only.
+# Chromium inside Qt WebEngine frees an object of 88 bytes with the sized
+# delete of a 24-byte type when a page is discarded
+# (WebContentsAdapter::discard), and AddressSanitizer has no suppression by
+# stack for that check: it is off only in the two programs of the run that
+# start the real web engine, the program itself (the staged-program tests)
+# and test_ticker (the tool's HTML window); every other test keeps it.
+options="$(pwd)/build-asan/sanitizer-options"
+mkdir -p "$options"
+for program in Rovana test_ticker; do
+  echo "new_delete_type_mismatch=0" >"$options/$program"
+done
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:include_if_exists=$options/%b"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 cd build-asan
