@@ -4,7 +4,8 @@
 # test fails and its output shows the report. Reports inside libraries that
 # are not ours are suppressed by the files in scripts/sanitizers/, each entry
 # with its reason; a check that has no suppression by stack is switched off
-# only in the programs named below. Extra arguments go to ctest (-R NAME runs some tests).
+# only in the programs named below. Extra arguments go to ctest (-R NAME runs
+# some tests).
 # ROVANA_JOBS sets the number of parallel build jobs and tests (default: the
 # processor count).
 set -euo pipefail
@@ -36,7 +37,7 @@ here="$(pwd)/scripts/sanitizers"
 # (WebContentsAdapter::discard), and AddressSanitizer has no suppression by
 # stack for that check: it is off only in the two programs of the run that
 # start the real web engine, the program itself (the staged-program tests)
-# and test_ticker (the tool's HTML window); every other test keeps it.
+# and test_ticker (the tool's HTML window); every other program keeps it.
 options="$(pwd)/build-asan/sanitizer-options"
 mkdir -p "$options"
 for program in Rovana test_ticker; do
