@@ -12,7 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="${ROVANA_JOBS:-$(nproc)}"
-sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# GCC's "undefined" leaves out the conversion of a floating-point value that
+# no integer type holds; parsed numbers are converted so.
+sanitize="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer"
 # -O1 and line tables: the build takes half as long, and reports still name
 # the file and line.
 optimize="-O1 -g1 -DNDEBUG"
@@ -20,11 +22,11 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-if [ ! -f build-asan/CMakeCache.txt ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANA_BUILD_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
-    "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize" "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "${launcher[@]}"
-fi
+# Configured every time, so that a change of the flags above reaches a
+# build folder made before it.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANA_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize" "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "${launcher[@]}" >/dev/null
 # The test discovery at the end of each link runs the executable: it must not
 # stop on a leak report of a library's start-up.
 export ASAN_OPTIONS="detect_leaks=0"
