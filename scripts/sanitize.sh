@@ -3,14 +3,18 @@
 # and runs every test there. A report ends the process that made it, so the
 # test fails and its output shows the report. Reports inside libraries that
 # are not ours are suppressed by the files in scripts/sanitizers/, each entry
-# with its reason. Extra arguments go to ctest (-R NAME runs some tests).
+# with its reason; a check that has no suppression by stack is switched off
+# only in the programs named below. Extra arguments go to ctest (-R NAME runs
+# some tests).
 # ROVANA_JOBS sets the number of parallel build jobs and tests (default: the
 # processor count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs="${ROVANA_JOBS:-$(nproc)}"
-sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# GCC's "undefined" leaves out the conversion of a floating-point value that
+# no integer type holds; parsed numbers are converted so.
+sanitize="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer"
 # -O1 and line tables: the build takes half as long, and reports still name
 # the file and line.
 optimize="-O1 -g1 -DNDEBUG"
@@ -18,18 +22,30 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-if [ ! -f build-asan/CMakeCache.txt ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANA_BUILD_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
-    "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize" "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "${launcher[@]}"
-fi
+# Configured every time, so that a change of the flags above reaches a
+# build folder made before it.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANA_BUILD_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=$sanitize" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimize" "-DCMAKE_EXE_LINKER_FLAGS=$sanitize" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=$sanitize" "-DCMAKE_MODULE_LINKER_FLAGS=$sanitize" "${launcher[@]}" >/dev/null
 # The test discovery at the end of each link runs the executable: it must not
 # stop on a leak report of a library's start-up.
 export ASAN_OPTIONS="detect_leaks=0"
 cmake --build build-asan --parallel "$jobs"
 
 here="$(pwd)/scripts/sanitizers"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1"
+# Options for single programs, read by the programs of that name (%b) only.
+# Chromium inside Qt WebEngine frees an object of 88 bytes with the sized
+# delete of a 24-byte type when a page is discarded
+# (WebContentsAdapter::discard), and AddressSanitizer has no suppression by
+# stack for that check: it is off only in the two programs of the run that
+# start the real web engine, the program itself (the staged-program tests)
+# and test_ticker (the tool's HTML window); every other program keeps it.
+options="$(pwd)/build-asan/sanitizer-options"
+mkdir -p "$options"
+for program in Rovana test_ticker; do
+  echo "new_delete_type_mismatch=0" >"$options/$program"
+done
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:include_if_exists=$options/%b"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 cd build-asan

@@ -95,12 +95,19 @@ Contents read(const QString& path, qint64 maxBytes)
         result.status = Contents::Status::Unreadable;
         return result;
     }
-    if (file.size() > maxBytes) {
+    const qint64 size = file.size();
+    if (size > maxBytes) {
         result.status = Contents::Status::TooLarge;
         return result;
     }
-    // At most one byte past the bound: a file that grew meanwhile is refused unread.
-    result.bytes = file.read(maxBytes + 1);
+    // QIODevice::read allocates all it is asked for, and a bound is far larger
+    // than most files: the file's size and one byte more are asked first. A
+    // file that grew meanwhile is read on to one byte past the bound, so a
+    // larger one is refused unread.
+    result.bytes = file.read(size + 1);
+    if (result.bytes.size() > size && file.error() == QFileDevice::NoError) {
+        result.bytes += file.read(maxBytes + 1 - result.bytes.size());
+    }
     if (file.error() != QFileDevice::NoError) {
         result.bytes.clear();
         result.status = Contents::Status::Unreadable;

@@ -108,6 +108,23 @@ TEST_F(StoredFileTest, ReadFindsTheFileInAnyCase)
     EXPECT_TRUE(StoredFile::isFile(path(u"data/MYCAR/photo1.jpg"_s)));
 }
 
+// A picture's bound is hundreds of megabytes; the contents of a small file
+// must not hold a buffer of that size (every icon of the tool bar is read so).
+TEST_F(StoredFileTest, ReadTakesWhatTheFileHoldsUpToItsBound)
+{
+    const QString file = path(u"DATA/MyCar/Photo1.JPG"_s);
+    writeBytes(file, "bytes");
+    const StoredFile::Contents small = StoredFile::read(file, 256LL * 1024 * 1024);
+    EXPECT_TRUE(small.ok());
+    EXPECT_EQ(small.bytes, "bytes");
+    EXPECT_LT(small.bytes.capacity(), 4096) << "the buffer follows the file, not the bound";
+
+    EXPECT_EQ(StoredFile::read(file, 5).bytes, "bytes") << "a file of exactly its bound is read";
+    const StoredFile::Contents large = StoredFile::read(file, 4);
+    EXPECT_EQ(large.status, StoredFile::Contents::Status::TooLarge);
+    EXPECT_TRUE(large.bytes.isEmpty());
+}
+
 // ---------------------------------------------------------------- read-only
 
 // Root may write any file: the mode bits decide, as the read-only attribute
