@@ -85,9 +85,8 @@ QStringList OrderByDate(const QStringList& sections, const QString& file, QStrin
 {
     QStringList texts;
     texts.reserve(sections.size());
-    const QString dateKey = QString::fromUtf16(kDateKey);
     for (const QString& section : sections) {
-        texts.append(Ini_GetString(section, dateKey, QString(), file));
+        texts.append(Ini_GetString(section, Key::Date, QString(), file));
     }
     QStringList ordered = SortSectionsByText(sections, texts);
     if (dates) {

@@ -32,8 +32,16 @@
 namespace RecordLog
 {
 
-/// The key every record has.
-inline constexpr char16_t kDateKey[] = u"Date";
+/// The keys every dated record log writes: Date (the one every record has
+/// and the only ordering key), and the purchase list's and the maintenance
+/// notes' Place, Price and Memo beside their own.
+namespace Key
+{
+inline const QString Date = QStringLiteral("Date");
+inline const QString Place = QStringLiteral("Place");
+inline const QString Price = QStringLiteral("Price");
+inline const QString Memo = QStringLiteral("Memo");
+} // namespace Key
 
 /// A record log's sections in date order.
 struct Ordered {
@@ -161,6 +169,13 @@ public:
     /// The problem was not there at the load before: a damaged log says so
     /// once, not at every reload.
     bool ProblemIsNew() const { return !m_problem.isEmpty() && m_problem != m_previousProblem; }
+    /// ReportLoadProblem of the last load's problem when it is new.
+    void ReportNewProblem(const QString& place, const QString& message, QObject* owner) const
+    {
+        if (ProblemIsNew()) {
+            ReportLoadProblem(place, message, m_logFile, m_problem, owner);
+        }
+    }
 
 protected:
     /// Binds to a vehicle data file: FileName, FilePath (its folder) and
@@ -219,16 +234,6 @@ private:
     QString m_problem;
     QString m_previousProblem;
 };
-
-/// The keys the dated record logs (the purchase list's, the maintenance
-/// notes') write for every record beside their own.
-namespace Key
-{
-inline const QString Date = QStringLiteral("Date");
-inline const QString Place = QStringLiteral("Place");
-inline const QString Price = QStringLiteral("Price");
-inline const QString Memo = QStringLiteral("Memo");
-} // namespace Key
 
 /// What a dated record holds beside its own fields: its section, its Date
 /// text and the keys whose stored text is no number (they read as 0).

@@ -76,11 +76,6 @@ QByteArray readAt(QFile& f, qint64 offset, qint64 size)
     return f.read(size);
 }
 
-} // namespace
-
-namespace
-{
-
 /// What the ELF header says of the section table.
 struct ElfHeader {
     bool is64 = false;

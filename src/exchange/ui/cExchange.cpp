@@ -165,7 +165,6 @@ void cExchange::CreatePanel()
     m_panel.List()->KeepSortWithWindow();
 
     QObject* ctx = m_panel.Events();
-    QObject::connect(m_bar->cmbExchange, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
     QObject::connect(m_bar->cmdExchangeCycle, &QPushButton::clicked, ctx, [this] { mctlcmdCycle_Click(); });
 }

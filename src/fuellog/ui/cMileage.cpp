@@ -90,8 +90,6 @@ void cMileage::CreatePanel()
     }
     m_chart =
         std::make_unique<fuellog::MileageChart>(host().sideBar(), host().contentHost(), m_log, m_settings);
-    QObject::connect(m_bar->cmbMileage, &QComboBox::activated, m_panel.Events(),
-                     [this] { mctlcmbLogType_Click(); });
 }
 
 void cMileage::DeletePanel()

@@ -113,7 +113,6 @@ void cNote::CreatePanel()
         return;
     }
     QObject* ctx = m_panel.Events();
-    QObject::connect(m_cmbNote, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_cmbExtract, &QComboBox::activated, ctx, [this] { mctlcmbExtract_Click(); });
     QObject::connect(m_udPhoto, &shell::UpDown::UpClick, ctx, [this] { mctludPhoto_UpClick(); });
     QObject::connect(m_udPhoto, &shell::UpDown::DownClick, ctx, [this] { mctludPhoto_DownClick(); });
@@ -164,11 +163,8 @@ void cNote::LogGetData()
 {
     Trap(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s, [this] {
         m_log.LogGetData(QDate::currentDate());
-        if (m_log.ProblemIsNew()) {
-            // What could be read is listed; the driver learns once what could not.
-            RecordLog::ReportLoadProblem(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s,
-                                         m_log.LogFile(), m_log.Problem(), Owner());
-        }
+        // What could be read is listed; the driver learns once what could not.
+        m_log.ReportNewProblem(u"cNote.LogGetData"_s, u"整備ノート　ログ取得エラー"_s, Owner());
         if (!HasPanel()) {
             return;
         }

@@ -90,7 +90,6 @@ void cPurchase::CreatePanel()
         return;
     }
     QObject* ctx = m_panel.Events();
-    QObject::connect(m_bar->cmbPurchase, &QComboBox::activated, ctx, [this] { mctlcmbLogType_Click(); });
     QObject::connect(m_bar->cmbPurchaseExtract, &QComboBox::activated, ctx,
                      [this] { mctlcmbExtract_Click(); });
 }
@@ -118,11 +117,8 @@ void cPurchase::setFileName(const QString& path)
 void cPurchase::LogGetData()
 {
     m_log.LogGetData(Clock::today());
-    if (m_log.ProblemIsNew()) {
-        // What could be read is listed; the driver learns once what could not.
-        RecordLog::ReportLoadProblem(u"cPurchase.LogGetData"_s, u"購入リスト　ログ取得エラー"_s,
-                                     m_log.LogFile(), m_log.Problem(), Owner());
-    }
+    // What could be read is listed; the driver learns once what could not.
+    m_log.ReportNewProblem(u"cPurchase.LogGetData"_s, u"購入リスト　ログ取得エラー"_s, Owner());
     if (HasPanel()) {
         m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
     }

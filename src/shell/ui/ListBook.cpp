@@ -680,6 +680,9 @@ bool ListBookBase::BuildPanel(const std::function<SideFrameParts(QWidget* sideBa
     events.book = m_spec.book;
     events.listening = [this] { return HasPanel(); };
     m_panel.List()->Connect(std::move(events));
+    if (m_view) {
+        QObject::connect(m_view, &QComboBox::activated, m_panel.Events(), [this] { m_spec.showView(); });
+    }
     if (parts.stepper != nullptr) {
         ConnectStepper(
             parts.stepper, m_panel.Events(), m_spec.book, [this] { mctludLog_UpClick(); },

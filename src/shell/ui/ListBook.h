@@ -330,7 +330,8 @@ struct ListBookSpec {
     QString resizeMessage{};
     /// The list's messages and commands (book and listening are the base's).
     ListBookEvents list{};
-    /// The view combo's handler, run again when a tab shows the side frame.
+    /// The view combo's handler: its click, and again when a tab shows the
+    /// side frame.
     std::function<void()> showView{};
     /// The current record's page, after a step of the stepper or a delete.
     std::function<void()> showRecord{};
@@ -396,9 +397,9 @@ protected:
     virtual void HideOwnControls();
 
     /// Builds the list and the browser in the content host, then the side
-    /// frame `build` makes in the side bar, and connects the list and the
-    /// stepper to the table's commands; false, and nothing built, without a
-    /// window.
+    /// frame `build` makes in the side bar, and connects the list, the view
+    /// combo and the stepper to the table's commands; false, and nothing
+    /// built, without a window.
     bool BuildPanel(const std::function<SideFrameParts(QWidget* sideBar)>& build);
     /// Appends the book's tabs to the main window's, in the table's order.
     void AddTabs();
