@@ -416,6 +416,34 @@ TEST_F(MainWindow, OpenAsksForAVehicleFileAndPutsItFirst)
     EXPECT_EQ(mr::HistoryFiles.at(0), other) << "cancel changes nothing";
 }
 
+// A mistyped name used to close the open vehicle and take history entry 1.
+// The dialog takes only an existing file (the dialog's own refusal is
+// tested with the window layer); a name that is gone by the time it is
+// opened, or a history entry whose file is gone, leaves the vehicle open.
+TEST_F(MainWindow, AVehicleFileThatIsNotThereLeavesTheOpenVehicleAsItWas)
+{
+    withVehicle();
+    mr::HistoryFiles[1] = path(u"Data/Gone/Gone.rvd"_s);
+    load();
+    const QString caption = window->windowTitle();
+    const QString typed = path(u"Data/MyCra/MyCra.rvd"_s);
+    ui->clear();
+    ui->answerNextFile(typed);
+    window->mnuOpen_Click();
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].flags, 2623492 | 0x1000) << "the file must exist";
+
+    window->mnuHistory_Click(1);
+    EXPECT_EQ(ui->messageTexts(),
+              (QStringList{u"データファイルが見つかりません。\n"_s + typed,
+                           u"データファイルが見つかりません。\n"_s + mr::HistoryFiles.at(1)}));
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{car, path(u"Data/Gone/Gone.rvd"_s)}));
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\MyCar\\MyCar.rvd"_s);
+    EXPECT_TRUE(window->tabStripEnabled()) << "the vehicle stays open";
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 MyCar"_s);
+}
+
 TEST_F(MainWindow, UnloadWithoutVehicleWritesNoSettingsButDeletesThePages)
 {
     load();

@@ -114,6 +114,7 @@ public:
     void setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled) override;
     void disableToolButton(int32_t index) override;
     void setVehicleOpen(bool open) override;
+    void enableToolMenu() override;
     void setCaption(const QString& caption) override;
     QString tag() const override { return m_Tag; }
     void setTag(const QString& tag) override { m_Tag = tag; }
