@@ -499,6 +499,28 @@ TEST(QtUiDialogs, BoxWithoutOwnerOpensOverTheShownWindowAndStaysAboveIt)
     EXPECT_FALSE(plain.onTop);
 }
 
+// The second start's box: no window of its own, and another program's
+// always-on-top window up.
+TEST(QtUiDialogs, ABoxAskedToStayOnTopDoesSoWithoutAnyWindowOfItsOwn)
+{
+    QtUi qt;
+    platform::MessageRequest r;
+    r.text = u"すでに起動しています"_s;
+    r.title = u"Rovana"_s;
+    r.icon = MsgIcon::Information;
+    r.onTop = true;
+    bool onTop = false;
+    bool owned = true;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        owned = box.parentWidget() != nullptr;
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(qt.messageBox(r), MsgResult::OK);
+    EXPECT_TRUE(onTop);
+    EXPECT_FALSE(owned);
+}
+
 TEST(QtUiDialogs, BoxOpenedWhileAFormIsModalOpensOverTheForm)
 {
     QtUi qt;

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -309,6 +310,31 @@ TEST_F(MainWindow, TopMostButtonTogglesTheSetting)
     window->toolAction(8)->trigger();
     EXPECT_TRUE(mr::MainTopMost);
     EXPECT_TRUE(window->toolAction(8)->isChecked());
+}
+
+// A tool is a program of its own: its window would open beneath an
+// always-on-top main window, and the driver would see nothing happen.
+TEST_F(MainWindow, WhileAStartedToolRunsTheWindowGivesWayAndTakesItsPlaceAgainAfter)
+{
+    withVehicle();
+    load();
+    const auto onTop = [this] { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    ASSERT_TRUE(onTop());
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(u"/bin/sh"_s, {u"-c"_s, u"sleep 0.6"_s}, QString(), &pid));
+    window->ToolStarted(pid);
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(window->isVisible());
+
+    // The driver's choice stays the driver's: pressed twice, it is as it was.
+    window->toolAction(8)->trigger();
+    window->toolAction(8)->trigger();
+    EXPECT_TRUE(mr::MainTopMost);
+    EXPECT_FALSE(onTop()) << "the tool still runs";
+
+    EXPECT_TRUE(QTest::qWaitFor(onTop, 10000)) << "back on top once the tool has ended";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(MainWindow, ResizeComputesTheContentAreaBeforeTheBooksLayOut)
@@ -636,6 +662,7 @@ TEST_F(MainWindow, SecondInstanceIsToldAndEndsAtOnce)
     EXPECT_EQ(ui->messages[0].text, u"すでに起動しています"_s);
     EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Information);
+    EXPECT_TRUE(ui->messages[0].onTop) << "not beneath the first instance's always-on-top window";
     // Nothing was written into the program folder.
     EXPECT_FALSE(QFile::exists(path(u"Data"_s + u"/style.css"_s)));
     EXPECT_FALSE(QFile::exists(path(u"Error.log"_s)));

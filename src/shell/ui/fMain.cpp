@@ -6,6 +6,7 @@
 #include "TickerBand.h"
 #include "WindowTransparency.h"
 
+#include "common/ProcessWatch.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
@@ -317,6 +318,19 @@ bool fMain::Form_Load()
     }
     Form_Resize();
     return true;
+}
+
+void fMain::ToolStarted(qint64 pid)
+{
+    if (!m_tools) {
+        m_tools = new ProcessWatch(this);
+        connect(m_tools, &ProcessWatch::runningChanged, this, [this](int count) {
+            if (m_transparency) {
+                m_transparency->setGiveWay(count > 0);
+            }
+        });
+    }
+    m_tools->watch(pid);
 }
 
 void fMain::ApplyTransparency()
