@@ -8,6 +8,7 @@
 
 #include "catalog/mItemEditor.h"
 #include "catalog/ui/ItemEditorEntry.h"
+#include "converter/mVantorm.h"
 #include "exchange/ui/RegisterExchangeBook.h"
 #include "fuellog/ui/RegisterFuelLogBook.h"
 #include "notes/ui/RegisterNotesBook.h"
@@ -37,6 +38,8 @@ static void RegisterSubsystems()
     services.setItemFilePath = [](const QString& path) { mItemEditor::ItemFilePath = path; };
     services.showItemEditor = [](QWidget* owner) { ShowItemEditor(owner); };
     services.closeItemEditor = [] { CloseItemEditor(); };
+    // The converter knows the old layout; the main program only keeps out of it.
+    services.oldLayoutVehicle = [](const QString& file) { return mVantorm::IsOldLayoutVehicle(file); };
     RegisterVehicleBook();
     RegisterFuelLogBook();
     ticker::RegisterTicker();

@@ -36,6 +36,10 @@ int main(int argc, char* argv[])
         return QProcess::startDetached(program, args, QFileInfo(program).absolutePath());
     };
     fVantorm window(QCoreApplication::applicationDirPath(), QStringLiteral(VANTORM_VERSION_CAPTION), launch);
+    // Started from the main program's tool menu: as always on top as the
+    // window it was started from, or it would open beneath it. Its boxes
+    // follow the window they belong to.
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, programstart::StartedOnTop());
     window.show();
     programstart::ArmSmokeExit(window);
     const int code = app.exec();

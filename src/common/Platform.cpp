@@ -63,15 +63,34 @@ Ui& ui()
 
 } // namespace platform
 
-platform::MsgResult MsgBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
-                           const QString& title, int defaultButton, QObject* owner)
+namespace
+{
+
+platform::MessageRequest Request(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                                 const QString& title)
 {
     platform::MessageRequest r;
     r.text = text;
     r.icon = icon;
     r.buttons = buttons;
     r.title = title.isEmpty() ? AppTitle() : title;
+    return r;
+}
+
+} // namespace
+
+platform::MsgResult MsgBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                           const QString& title, int defaultButton, QObject* owner)
+{
+    platform::MessageRequest r = Request(text, icon, buttons, title);
     r.defaultButton = defaultButton;
     r.owner = owner;
+    return platform::ui().messageBox(r);
+}
+
+platform::MsgResult MsgBoxOnTop(const QString& text, platform::MsgIcon icon, const QString& title)
+{
+    platform::MessageRequest r = Request(text, icon, platform::MsgButtons::OK, title);
+    r.onTop = true;
     return platform::ui().messageBox(r);
 }

@@ -30,6 +30,9 @@ struct MessageRequest {
     /// 0-based index of the default button.
     int defaultButton = 0;
     QObject* owner = nullptr;
+    /// Above every window, other programs' always-on-top ones included: for a
+    /// box of a program that has no window to stand on.
+    bool onTop = false;
 };
 
 struct FileDialogRequest {
@@ -88,3 +91,8 @@ Ui& ui();
 platform::MsgResult MsgBox(const QString& text, platform::MsgIcon icon = platform::MsgIcon::None,
                            platform::MsgButtons buttons = platform::MsgButtons::OK, const QString& title = {},
                            int defaultButton = 0, QObject* owner = nullptr);
+
+/// A box shown before the program has a window, which must not open beneath
+/// the always-on-top window of another program (the second start's
+/// "すでに起動しています" beneath the first instance): it stays on top itself.
+platform::MsgResult MsgBoxOnTop(const QString& text, platform::MsgIcon icon, const QString& title = {});

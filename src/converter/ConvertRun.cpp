@@ -4,6 +4,7 @@
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/mFileOperation.h"
+#include "common/mIniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -344,6 +345,15 @@ RunResult FinishRun(const RunTally& tally, const StatusAdd& status)
 void SetBackupStep(std::function<void(const QString& file)> step)
 {
     BackupStep() = std::move(step);
+}
+
+QString DefaultDestination(const QString& ownFolder)
+{
+    const QString programFolder = QDir::cleanPath(ownFolder + u"/../.."_s);
+    const QString stored =
+        Ini_GetString(u"Data"_s, u"Path"_s, QString(), programFolder + u"/Rovana.ini"_s).trimmed();
+    const QString named = stored.isEmpty() ? QString() : StoredPath::toNative(stored, programFolder);
+    return named.isEmpty() ? programFolder + u"/Data"_s : named;
 }
 
 QString StatusLine(const QTime& time, const QString& text)

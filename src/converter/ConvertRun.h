@@ -21,6 +21,13 @@ struct Kinds {
     bool any() const { return spec || mileage || note || exchange; }
 };
 
+/// The destination a converter in `ownFolder` offers first: the data folder
+/// of the main program two folder levels up, as its settings name it
+/// ("Rovana.ini", [Data] Path, relative to that program folder and resolved
+/// as the program resolves it); its "Data" when the settings name none, or
+/// name a folder that cannot exist here (a Windows drive path).
+QString DefaultDestination(const QString& ownFolder);
+
 /// One line of the status box: "■", the time, four blanks, the text, CR LF.
 QString StatusLine(const QTime& time, const QString& text);
 

@@ -392,6 +392,36 @@ const QList<PartFile>& Parts()
     return parts;
 }
 
+bool IsOldLayoutVehicle(const QString& vehicleFile)
+{
+    // The keys that only one of the two vehicle forms writes; both write
+    // Model, Gear, Turbo, Delivery and DeliveryIndex.
+    static const QStringList oldOnly{u"Dealer"_s, u"Form"_s, u"Year"_s, u"Displacement"_s, u"Gas"_s};
+    static const QStringList newOnly{u"Brand"_s, u"Series"_s, u"ProductionYear"_s, u"EngineCapacity"_s,
+                                     u"Gasoline"_s};
+    const auto writes = [&vehicleFile](const QStringList& names) {
+        return std::any_of(names.cbegin(), names.cend(), [&vehicleFile](const QString& name) {
+            return !Ini_GetString(kSpec, name, QString(), vehicleFile).isEmpty();
+        });
+    };
+    if (writes(newOnly)) {
+        return false;
+    }
+    if (writes(oldOnly)) {
+        return true;
+    }
+    // A data file that tells neither way: the part logs do, as long as this
+    // program has written none of its own beside the old ones.
+    const QString folder = GetParentFolder(vehicleFile);
+    const auto holdsAny = [&folder](const auto& nameOf) {
+        const QList<PartFile>& parts = Parts();
+        return std::any_of(parts.cbegin(), parts.cend(),
+                           [&](const PartFile& part) { return FileExists(folder + u'/' + nameOf(part)); });
+    };
+    return holdsAny([](const PartFile& p) { return p.oldName; }) &&
+           !holdsAny([](const PartFile& p) { return p.newName; });
+}
+
 Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFile& part, KeyRegistry& keys,
                      const StatusAdd& status)
 {

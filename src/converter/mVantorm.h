@@ -58,6 +58,14 @@ struct PartFile {
 };
 const QList<PartFile>& Parts();
 
+/// Whether a vehicle data file is of the 0.7x layout, which the main program
+/// must neither read as its own nor write into: its SPEC keys tell (the old
+/// form writes "Dealer", "Form", "Year", "Displacement", "Gas"; the new one
+/// "Brand", "Series", "ProductionYear", "EngineCapacity", "Gasoline"), and a
+/// file that names neither is old when its folder holds an old part log and
+/// none of the new ones. Reads only; letter case may differ.
+bool IsOldLayoutVehicle(const QString& vehicleFile);
+
 /// One old part log into its XML exchange log.
 Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFile& part, KeyRegistry& keys,
                      const StatusAdd& status);

@@ -82,8 +82,9 @@ bool ClaimInstance()
     case shell::InstanceLockResult::Taken:
         return true;
     case shell::InstanceLockResult::Running:
-        MsgBox(u"すでに起動しています"_s, platform::MsgIcon::Information, platform::MsgButtons::OK,
-               u"Rovana"_s);
+        // The first instance's window may be always on top: the box must
+        // not open behind it, where nobody sees it and the start seems lost.
+        MsgBoxOnTop(u"すでに起動しています"_s, platform::MsgIcon::Information, u"Rovana"_s);
         return false;
     case shell::InstanceLockResult::FolderNotWritable:
         MsgBox(u"プログラムフォルダ\n"_s + ProgramFolder() + u"\nに書き込めません。設定は保存されません。"_s,

@@ -158,6 +158,11 @@ struct ShellServices {
     /// offer no additive pick.
     std::function<std::unique_ptr<IExtractItem>(QWidget* owner)> extractItem;
 
+    /// True for a vehicle data file in a folder of the 0.7x layout, which
+    /// only the converter may read and nothing may write into. Empty: every
+    /// vehicle is of this program's layout.
+    std::function<bool(const QString& vehicleFile)> oldLayoutVehicle;
+
     /// Modal dialogs of the main window not built yet; empty: the menu entry
     /// does nothing.
     std::function<void(QWidget* owner)> showOptions;    ///< "オプション(&O)"

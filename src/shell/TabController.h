@@ -76,6 +76,9 @@ public:
     /// separators mnuBar1, mnuBar2 shown. Closed: all of that disabled or hidden.
     /// (The welcome page and the start-up timers are the book's own to do.)
     virtual void setVehicleOpen(bool open) = 0;
+    /// While the vehicle named is of the 0.7x layout: closed as above, but the
+    /// menu "ツール(&T)" enabled, from which the converter is started.
+    virtual void enableToolMenu() {}
 
     /// The window's caption (the spec-sheet book sets the vehicle's).
     virtual void setCaption(const QString& caption) = 0;

@@ -242,7 +242,58 @@ void FinishInterruptedSave(const QString& vehicleFile)
                                    : platform::MsgIcon::Exclamation);
 }
 
+/// Whether the vehicle named is one only the converter may open.
+bool IsOldLayout(const QString& vehicleFile)
+{
+    const auto& test = shell::Services().oldLayoutVehicle;
+    return test && !vehicleFile.trimmed().isEmpty() && test(vehicleFile);
+}
+
+/// Creates the registered books in their fixed order; each whose tab is on is given `file`.
+void OpenBooks(shell::MainWindowHost& host, const QString& file)
+{
+    const shell::BookFactories& books = shell::Books();
+    const auto open = [&](bool shown, const auto& factory, auto& book) {
+        if (!shown || !factory) {
+            return;
+        }
+        book = factory(host);
+        if (book) {
+            book->setFileName(file);
+        }
+    };
+    open(true, books.spec, gobjSpec);
+    open(TabMileage, books.mileage, gobjMileage);
+    open(TabExchange, books.exchange, gobjExchange);
+    open(TabMaintenance, books.note, gobjNote);
+    open(TabPurchase, books.purchase, gobjPurchase);
+    if (TabHelp && books.help) {
+        gobjHelp = books.help(host);
+    }
+}
+
+void SelectStartTab(shell::MainWindowHost& host)
+{
+    // A stored TabIndex outside the tabs that exist (switched-off tabs, a
+    // hand-edited file) selects the first tab.
+    const int32_t count = host.tabCount();
+    if (count > 0) {
+        int32_t start = MainStartTab ? TabIndex : 1;
+        if (start < 1 || start > count) {
+            start = 1;
+        }
+        host.selectTab(start);
+    }
+}
+
 } // namespace
+
+QString OldLayoutMessage(const QString& vehicleFile)
+{
+    return u"Rovana 0.7系のデータのため、このままでは開けません。"_s + u"\n"_s + vehicleFile + u"\n\n"_s +
+           u"「ツール」メニューのVantormで1.0系のデータに変換してから、変換したデータを開いてください。"_s +
+           u"このデータには何も書き込みません。"_s;
+}
 
 void SetDataFile(QString path, int32_t position)
 {
@@ -269,37 +320,19 @@ void SetDataFile(QString path, int32_t position)
         }
         WriteHistory();
 
-        const shell::BookFactories& books = shell::Books();
         const QString file = HistoryFiles.at(0);
-        FinishInterruptedSave(file);
-        // A book whose tab is shown and that is built opens the new file.
-        const auto open = [&](bool shown, const auto& factory, auto& book) {
-            if (!shown || !factory) {
-                return;
-            }
-            book = factory(host);
-            if (book) {
-                book->setFileName(file);
-            }
-        };
-        open(true, books.spec, gobjSpec);
-        open(TabMileage, books.mileage, gobjMileage);
-        open(TabExchange, books.exchange, gobjExchange);
-        open(TabMaintenance, books.note, gobjNote);
-        open(TabPurchase, books.purchase, gobjPurchase);
-        if (TabHelp && books.help) {
-            gobjHelp = books.help(host);
+        // The 0.7x layout keeps other files under the same names: the books
+        // would read them wrongly and write their own beside them.
+        const bool oldLayout = IsOldLayout(file);
+        if (!oldLayout) {
+            FinishInterruptedSave(file);
         }
-
-        // A stored TabIndex outside the tabs that exist (switched-off tabs, a
-        // hand-edited file) selects the first tab.
-        const int32_t count = host.tabCount();
-        if (count > 0) {
-            int32_t start = MainStartTab ? TabIndex : 1;
-            if (start < 1 || start > count) {
-                start = 1;
-            }
-            host.selectTab(start);
+        OpenBooks(host, oldLayout ? QString() : file);
+        SelectStartTab(host);
+        if (oldLayout) {
+            host.setCaption(AppTitle());
+            host.enableToolMenu();
+            MsgBox(OldLayoutMessage(file), platform::MsgIcon::Exclamation);
         }
     });
 }

@@ -242,9 +242,16 @@ void WriteHistory();
 /// cSpec, cMileage, cExchange, cNote, cPurchase, cHelp (each given `path`
 /// after it is stored in its variable; the help book gets none) and selects
 /// the start tab: TabIndex when MainStartTab and that tab exists, otherwise the
-/// first tab. Traps its failures: "mRovana.SetDataFile",
+/// first tab. A vehicle folder of the 0.7x layout (Services().oldLayoutVehicle)
+/// takes its place in the history, but no book is given it, so nothing reads
+/// or writes its folder: the window stays closed but for the tool menu (the
+/// converter is started from there) and the driver is told to convert it
+/// first. Traps its failures: "mRovana.SetDataFile",
 /// "データファイル　切り替えエラー".
 void SetDataFile(QString path, int32_t position);
+
+/// What the driver is told about a vehicle data file of the 0.7x layout.
+QString OldLayoutMessage(const QString& vehicleFile);
 
 /// The history after SetDataFile's step 5 (no de-duplication, no existence test).
 void ShiftHistory(QStringList& history, const QString& path, int32_t position);

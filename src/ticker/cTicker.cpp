@@ -117,6 +117,7 @@ void cTicker::checkSlot(int32_t slot) const
 void cTicker::ItemClear()
 {
     m_items.clear();
+    m_notice.reset();
     m_generation = NextGeneration();
 }
 
@@ -124,8 +125,17 @@ int32_t cTicker::ItemAdd(const QString& message)
 {
     int32_t slot = 0;
     Trap(u"cTicker.ItemAdd"_s, u"ティッカー アイテム追加エラー"_s, [&] {
-        m_items.append(message);
-        const int32_t added = ItemCount() - 1;
+        int32_t added = ItemCount();
+        if (m_notice == added - 1 && !IsBlankSlot(message)) {
+            // The notice is the last slot and no caller holds its number:
+            // the message takes it, leaving no blank caption in its place.
+            added = *m_notice;
+            m_items[added] = message;
+            m_notice.reset();
+        } else {
+            dropNotice(added, message);
+            m_items.append(message);
+        }
         if (m_run) {
             pass(added);
         }
@@ -138,6 +148,7 @@ void cTicker::ItemEdit(int32_t slot, const QString& message)
 {
     Trap(u"cTicker.ItemEdit"_s, u"ティッカー アイテム編集エラー"_s, [&] {
         checkSlot(slot);
+        dropNotice(slot, message);
         m_items[slot] = message;
         if (m_run) {
             pass(slot);
@@ -149,6 +160,7 @@ void cTicker::ItemRemove(int32_t slot)
 {
     Trap(u"cTicker.ItemRemove"_s, u"ティッカー アイテム削除エラー"_s, [&] {
         checkSlot(slot);
+        dropNotice(slot, QString());
         m_items[slot].clear();
         // While running the control gets the list at once, so a message no
         // longer due stops at the next caption change instead of scrolling
@@ -173,16 +185,37 @@ int32_t cTicker::followingSlot()
     return 0;
 }
 
+void cTicker::dropNotice(int32_t slot, const QString& message)
+{
+    if (m_notice == slot) {
+        m_notice.reset(); // whatever is written there now is the caller's
+        return;
+    }
+    if (!m_notice || IsBlankSlot(message)) {
+        return;
+    }
+    // Another message is placed: the notice says what is no longer true. Its
+    // slot is blanked, not dropped, so every slot handed out keeps its number.
+    m_items[*m_notice].clear();
+    m_notice.reset();
+}
+
 void cTicker::ItemArrangement()
 {
     Trap(u"cTicker.ItemArrangement"_s, u"ティッカー アイテム整理エラー"_s, [&] {
         QStringList kept;
-        for (const QString& item : std::as_const(m_items)) {
-            if (!IsBlankSlot(item)) {
-                kept.append(item);
+        std::optional<int32_t> notice;
+        for (int32_t i = 0; i < ItemCount(); ++i) {
+            if (IsBlankSlot(m_items.at(i))) {
+                continue;
             }
+            if (m_notice == i) {
+                notice = static_cast<int32_t>(kept.size());
+            }
+            kept.append(m_items.at(i));
         }
         m_items = kept;
+        m_notice = notice;
         m_generation = NextGeneration();
         if (m_items.isEmpty()) {
             return; // a running control goes on with what it last got
@@ -234,7 +267,7 @@ void cTicker::mctltmrTicker(bool enabled)
 void cTicker::tmrTickerCheck_Timer()
 {
     if (m_items.isEmpty()) {
-        ItemAdd(u"お知らせはありません"_s);
+        m_notice = ItemAdd(u"お知らせはありません"_s);
     }
     setActivate(true);
     m_control->SetCheckTimer(false);

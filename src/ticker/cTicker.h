@@ -83,7 +83,9 @@ public:
     void setActivate(bool run) override;
     void mctltmrTicker(bool enabled) override;
     /// The ticker check: "お知らせはありません" into an empty list, start,
-    /// and the timer goes off (once per arming).
+    /// and the timer goes off (once per arming). That notice stands only
+    /// while the list holds no other message: the first message placed after
+    /// it takes its place.
     void tmrTickerCheck_Timer();
 
     int32_t Behavior() const override { return m_Behavior; }
@@ -130,6 +132,8 @@ private:
     /// The slot that would come after the control's current caption,
     /// skipping blank ones.
     int32_t followingSlot();
+    /// A message placed at `slot` ends the check's notice, when it stands elsewhere.
+    void dropNotice(int32_t slot, const QString& message);
     void placeBand();
 
     /// One setting: where its failure is logged and the message shown, and
@@ -149,6 +153,8 @@ private:
 
     std::unique_ptr<ITickerControl> m_control;
     QStringList m_items;
+    /// The slot of the check's "お知らせはありません", while it stands.
+    std::optional<int32_t> m_notice;
     uint64_t m_generation = 0;
     bool m_run = false;
     int32_t m_index = 0;

@@ -404,6 +404,49 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     EXPECT_FALSE(qt.fileDialog(r).has_value());
 }
 
+// The vehicle open dialog asks for an existing file: a mistyped name is not
+// taken, a name that is there is.
+TEST(QtUiDialogs, OpenDialogThatDemandsAnExistingFileRefusesAMissingName)
+{
+    QTemporaryDir dir;
+    testsupport::writeCp932(dir.filePath(u"MyCar.rvd"_s), u"[SPEC]\r\n"_s);
+    QtUi qt;
+    platform::FileDialogRequest r;
+    r.title = u"データを開く"_s;
+    r.filter = u"Rovana Data File (*.rvd)|*.rvd"_s;
+    r.filterIndex = 1;
+    r.initDir = dir.path();
+    r.flags = 2623492 | 0x1000;
+    bool missingTaken = true;
+    bool stayedOpen = false;
+    whenModal<QFileDialog>([&](QFileDialog& d) {
+        auto* name = d.findChild<QLineEdit*>(u"fileNameEdit"_s);
+        auto* buttons = d.findChild<QDialogButtonBox*>();
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(open, nullptr);
+        name->setText(u"MyCra.rvd"_s);
+        missingTaken = open->isEnabled();
+        // Should the dialog say "not found" in a box of its own, that box is
+        // a refusal too: answer it.
+        QTimer::singleShot(300, &d, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->reject();
+            }
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        stayedOpen = d.isVisible();
+        name->setText(u"MyCar.rvd"_s);
+        open->click();
+    });
+    const auto chosen = qt.fileDialog(r);
+    EXPECT_FALSE(missingTaken) << "the open button stays off for a name that is not there";
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QDir(dir.path()).absoluteFilePath(u"MyCar.rvd"_s));
+}
+
 // Who a box opens over, and whether it stays above that window, for a box
 // asked for without an owner (every trapped failure), with an owner that is
 // shown, and with an owner that is not.
@@ -454,6 +497,28 @@ TEST(QtUiDialogs, BoxWithoutOwnerOpensOverTheShownWindowAndStaysAboveIt)
     const BoxOwner plain = showBox(qt, &main);
     EXPECT_EQ(plain.parent, &main);
     EXPECT_FALSE(plain.onTop);
+}
+
+// The second start's box: no window of its own, and another program's
+// always-on-top window up.
+TEST(QtUiDialogs, ABoxAskedToStayOnTopDoesSoWithoutAnyWindowOfItsOwn)
+{
+    QtUi qt;
+    platform::MessageRequest r;
+    r.text = u"すでに起動しています"_s;
+    r.title = u"Rovana"_s;
+    r.icon = MsgIcon::Information;
+    r.onTop = true;
+    bool onTop = false;
+    bool owned = true;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+        onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        owned = box.parentWidget() != nullptr;
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(qt.messageBox(r), MsgResult::OK);
+    EXPECT_TRUE(onTop);
+    EXPECT_FALSE(owned);
 }
 
 TEST(QtUiDialogs, BoxOpenedWhileAFormIsModalOpensOverTheForm)

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -311,6 +312,31 @@ TEST_F(MainWindow, TopMostButtonTogglesTheSetting)
     EXPECT_TRUE(window->toolAction(8)->isChecked());
 }
 
+// A tool is a program of its own: its window would open beneath an
+// always-on-top main window, and the driver would see nothing happen.
+TEST_F(MainWindow, WhileAStartedToolRunsTheWindowGivesWayAndTakesItsPlaceAgainAfter)
+{
+    withVehicle();
+    load();
+    const auto onTop = [this] { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    ASSERT_TRUE(onTop());
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(u"/bin/sh"_s, {u"-c"_s, u"sleep 0.6"_s}, QString(), &pid));
+    window->ToolStarted(pid);
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(window->isVisible());
+
+    // The driver's choice stays the driver's: pressed twice, it is as it was.
+    window->toolAction(8)->trigger();
+    window->toolAction(8)->trigger();
+    EXPECT_TRUE(mr::MainTopMost);
+    EXPECT_FALSE(onTop()) << "the tool still runs";
+
+    EXPECT_TRUE(QTest::qWaitFor(onTop, 10000)) << "back on top once the tool has ended";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
 TEST_F(MainWindow, ResizeComputesTheContentAreaBeforeTheBooksLayOut)
 {
     withVehicle();
@@ -414,6 +440,34 @@ TEST_F(MainWindow, OpenAsksForAVehicleFileAndPutsItFirst)
     ui->answerNextFile(std::nullopt);
     window->mnuOpen_Click();
     EXPECT_EQ(mr::HistoryFiles.at(0), other) << "cancel changes nothing";
+}
+
+// A mistyped name used to close the open vehicle and take history entry 1.
+// The dialog takes only an existing file (the dialog's own refusal is
+// tested with the window layer); a name that is gone by the time it is
+// opened, or a history entry whose file is gone, leaves the vehicle open.
+TEST_F(MainWindow, AVehicleFileThatIsNotThereLeavesTheOpenVehicleAsItWas)
+{
+    withVehicle();
+    mr::HistoryFiles[1] = path(u"Data/Gone/Gone.rvd"_s);
+    load();
+    const QString caption = window->windowTitle();
+    const QString typed = path(u"Data/MyCra/MyCra.rvd"_s);
+    ui->clear();
+    ui->answerNextFile(typed);
+    window->mnuOpen_Click();
+    ASSERT_EQ(ui->fileRequests.size(), 1u);
+    EXPECT_EQ(ui->fileRequests[0].flags, 2623492 | 0x1000) << "the file must exist";
+
+    window->mnuHistory_Click(1);
+    EXPECT_EQ(ui->messageTexts(),
+              (QStringList{u"データファイルが見つかりません。\n"_s + typed,
+                           u"データファイルが見つかりません。\n"_s + mr::HistoryFiles.at(1)}));
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{car, path(u"Data/Gone/Gone.rvd"_s)}));
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\MyCar\\MyCar.rvd"_s);
+    EXPECT_TRUE(window->tabStripEnabled()) << "the vehicle stays open";
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 MyCar"_s);
 }
 
 TEST_F(MainWindow, UnloadWithoutVehicleWritesNoSettingsButDeletesThePages)
@@ -608,6 +662,7 @@ TEST_F(MainWindow, SecondInstanceIsToldAndEndsAtOnce)
     EXPECT_EQ(ui->messages[0].text, u"すでに起動しています"_s);
     EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Information);
+    EXPECT_TRUE(ui->messages[0].onTop) << "not beneath the first instance's always-on-top window";
     // Nothing was written into the program folder.
     EXPECT_FALSE(QFile::exists(path(u"Data"_s + u"/style.css"_s)));
     EXPECT_FALSE(QFile::exists(path(u"Error.log"_s)));

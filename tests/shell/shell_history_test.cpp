@@ -307,6 +307,45 @@ TEST_F(DataFileSwitch, MissingFileStaysInTheHistoryAndClosesTheVehicle)
     EXPECT_FALSE(host.vehicleOpen);
 }
 
+// A driver on a fresh install opens the old data file to reach the tool
+// menu: no book may read the old logs as its own or write its own beside them.
+TEST_F(DataFileSwitch, AnOldLayoutVehicleIsNamedButGivenToNoBook)
+{
+    const QString old = cars[1];
+    // Killed in a save of this program's: a journal no old folder can hold,
+    // left here to show that nothing of the opening touches the folder.
+    const QString journal = path(u"Data/B/"_s) + SaveJournal::kFileName;
+    testsupport::writeBytes(journal, R"({"journal":1,"files":[]})");
+    shell::Services().oldLayoutVehicle = [&old](const QString& file) { return file == old; };
+    mr::SetDataFile(cars[0], 4);
+    host.caption = u"Rovana  -  A.rvd"_s; // as the spec sheet names the open vehicle
+    Log().clear();
+    ui->clear();
+
+    mr::SetDataFile(old, 4);
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{old, cars[0]}));
+    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\B\\B.rvd"_s);
+    for (const QString& line : Log()) {
+        EXPECT_FALSE(line.contains(old)) << line.toStdString();
+        EXPECT_FALSE(line.endsWith(u"timer on"_s)) << line.toStdString();
+    }
+    EXPECT_TRUE(Log().contains(u"exchange.FileName "_s)) << "every book opens nothing";
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    EXPECT_FALSE(host.vehicleOpen);
+    EXPECT_TRUE(host.toolMenuEnabled) << "the converter is started from the tool menu";
+    EXPECT_EQ(host.caption, u"Rovana"_s) << "the caption names no vehicle that is not shown";
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, mr::OldLayoutMessage(old));
+    EXPECT_TRUE(ui->messages[0].text.contains(u"Vantorm"_s));
+    EXPECT_TRUE(ui->messages[0].text.contains(old));
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+
+    ui->clear();
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_TRUE(host.vehicleOpen) << "a vehicle of this program's opens as ever";
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
 TEST_F(DataFileSwitch, FailureIsTrappedAndLaterBooksAreNotCreated)
 {
     shell::Books().exchange = [](shell::MainWindowHost&) -> std::unique_ptr<shell::IExchange> {

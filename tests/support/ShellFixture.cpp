@@ -91,6 +91,7 @@ void FakeShellHost::setVehicleOpen(bool open)
 {
     vehicleOpen = open;
     stripEnabled = open;
+    toolMenuEnabled = open;
     ++switches;
 }
 

@@ -56,6 +56,7 @@ public:
     void setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled) override;
     void disableToolButton(int32_t index) override;
     void setVehicleOpen(bool open) override;
+    void enableToolMenu() override { toolMenuEnabled = true; }
     void setCaption(const QString& c) override { caption = c; }
     QString tag() const override { return m_tag; }
     void setTag(const QString& t) override { m_tag = t; }
@@ -69,6 +70,8 @@ public:
     int32_t selected = 0;
     bool stripEnabled = false;
     bool vehicleOpen = false;
+    /// "ツール(&T)": switched with the vehicle, or alone by enableToolMenu.
+    bool toolMenuEnabled = false;
     /// Calls of setVehicleOpen.
     int switches = 0;
     QString caption = QStringLiteral("Rovana");

@@ -262,6 +262,58 @@ TEST_F(TickerTest, CheckStartsAListOfBlankSlotsWithoutAddingToIt)
     EXPECT_EQ(control->values(ControlMember::RunState), std::vector<QVariant>{0});
 }
 
+// The check can fire while the opening still shows a box (a log's warning)
+// and before the due check has placed anything: its notice must not stay
+// among the messages that come after it.
+TEST_F(TickerTest, TheNoticeGivesWayToTheFirstMessagePlacedAfterIt)
+{
+    control->fire();
+    ASSERT_EQ(items(), QStringList{kNoNews});
+    control->passed.clear();
+
+    EXPECT_EQ(ticker->ItemAdd(QString()), 1) << "a blank slot is no message";
+    EXPECT_EQ(items(), (QStringList{kNoNews, QString()}));
+
+    EXPECT_EQ(ticker->ItemAdd(u"オイル交換の時期です"_s), 2);
+    EXPECT_EQ(ticker->ItemAdd(u"車検の時期です"_s), 3);
+    EXPECT_EQ(items(), (QStringList{QString(), QString(), u"オイル交換の時期です"_s, u"車検の時期です"_s}))
+        << "the notice's slot is blanked; every slot handed out keeps its number";
+    ASSERT_FALSE(control->passed.empty());
+    EXPECT_FALSE(control->passed.back().list.contains(kNoNews));
+
+    ticker->ItemArrangement();
+    EXPECT_EQ(items(), (QStringList{u"オイル交換の時期です"_s, u"車検の時期です"_s}));
+}
+
+TEST_F(TickerTest, AMessageAfterTheLoneNoticeTakesItsSlot)
+{
+    control->fire();
+    ticker->ItemArrangement(); // compacting keeps the notice as the one message
+    control->passed.clear();
+
+    EXPECT_EQ(ticker->ItemAdd(u"オイル交換の時期です"_s), 0);
+    EXPECT_EQ(items(), QStringList{u"オイル交換の時期です"_s}) << "no blank caption is left in the cycle";
+    ASSERT_EQ(control->passed.size(), 1u);
+    EXPECT_EQ(control->passed[0].list, QStringList{u"オイル交換の時期です"_s});
+    EXPECT_EQ(control->passed[0].start, 0);
+
+    EXPECT_EQ(ticker->ItemAdd(u"車検の時期です"_s), 1) << "later messages are appended as ever";
+}
+
+TEST_F(TickerTest, AToolMessageWrittenIntoItsPlaceholderEndsTheNotice)
+{
+    control->fire();
+    // A start-up tool without a first message places a blank slot, then
+    // writes its answer into it.
+    const int32_t slot = ticker->ItemAdd(QString());
+    ticker->ItemEdit(slot, u"ガソリン価格：168円"_s);
+    EXPECT_EQ(items(), (QStringList{QString(), u"ガソリン価格：168円"_s}));
+
+    ticker->ItemClear();
+    control->fire();
+    EXPECT_EQ(items(), QStringList{kNoNews}) << "each opening has its own notice";
+}
+
 TEST_F(TickerTest, DirectionAndBehaviorOutsideZeroToOneAreRefused)
 {
     ticker->setBehavior(2);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -180,6 +181,24 @@ TEST_F(ToolEntries, MenuEntryStartsItsToolAndOneWithoutInterpreterSaysWhy)
     window->mnuTools_Click(2);
     window->mnuTools_Click(7); // an entry past the tools opens nothing
     EXPECT_EQ(ui->messageTexts(), QStringList{tools::kNoScriptHost});
+}
+
+// A tool of ours takes the main window's always-on-top state, or its window
+// would open beneath it.
+TEST_F(ToolEntries, AStartedToolIsToldWhetherTheMainWindowStaysOnTop)
+{
+    script(u"a"_s, u"ApplicationName=A\nCallMenu=True"_s, "echo \"$ROVANA_TOPMOST\" > told\n");
+    mRovana::gobjExtension = std::make_unique<cExtension>(*window);
+    for (const bool topMost : {true, false}) {
+        QFile::remove(path(u"tool/a/told"_s));
+        mRovana::MainTopMost = topMost;
+        window->mnuTools_Click(1);
+        ASSERT_TRUE(waitFor(path(u"tool/a/told"_s)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return testsupport::readBytes(path(u"tool/a/told"_s)).endsWith('\n'); }));
+        EXPECT_EQ(testsupport::readBytes(path(u"tool/a/told"_s)), topMost ? "1\n" : "0\n");
+    }
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)

@@ -85,6 +85,24 @@ TEST_F(HtaWindowTest, WithoutATitleTheWindowCarriesTheToolsName)
     delete view.data();
 }
 
+// Opened from an always-on-top main window, the application's window must
+// not open beneath it.
+TEST_F(HtaWindowTest, TakesTheAlwaysOnTopOfTheProgramsWindows)
+{
+    const QString file = application(QString(), u"<p id=\"t\">本文</p>"_s);
+    const bool setting = mRovana::MainTopMost;
+    for (const bool topMost : {true, false}) {
+        mRovana::MainTopMost = topMost;
+        QPointer<QWebEngineView> view = ShowHtaWindow(file, u"Memo"_s);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->windowFlags().testFlag(Qt::WindowStaysOnTopHint), topMost);
+        EXPECT_TRUE(view->isVisible());
+        delete view.data();
+    }
+    mRovana::MainTopMost = setting;
+    EXPECT_TRUE(ui->messages.empty());
+}
+
 struct RefusedCase {
     const char* name;
     const char* content; ///< nullptr: no file; "dir": a folder of that name

@@ -151,6 +151,11 @@ void ArmSmokeExit(QWidget& window)
     });
 }
 
+bool StartedOnTop()
+{
+    return qEnvironmentVariable(kOnTopVariable) == u"1"_s;
+}
+
 QString SandboxRefusal(bool asRoot, bool disableSandbox, const QString& chromiumFlags)
 {
     if (!asRoot || disableSandbox ||

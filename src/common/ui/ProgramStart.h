@@ -29,6 +29,15 @@ void InstallQtTranslations(QApplication& app);
 /// Without the variable nothing happens.
 void ArmSmokeExit(QWidget& window);
 
+/// The environment entry through which the main program tells a tool it
+/// starts whether its own windows stay on top ("1") or not ("0"), so that a
+/// tool of ours takes the same: opened from an always-on-top window, a
+/// window without it would open beneath it.
+inline constexpr char kOnTopVariable[] = "ROVANA_TOPMOST";
+
+/// Whether the program that started this one asked for its windows to stay on top.
+bool StartedOnTop();
+
 /// Why a program with web pages cannot start, or an empty text when it can.
 /// Run as root (`asRoot`), the web engine's sandbox does not start and the
 /// engine crashes with its first page, unless the user switched the sandbox

@@ -150,6 +150,9 @@ platform::MsgResult QtUi::messageBox(const platform::MessageRequest& request)
     QWidget* owner = ownerFor(request.owner);
     QMessageBox box(owner);
     keepAbove(box, owner);
+    if (request.onTop) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     box.setWindowTitle(request.title);
     // Messages carry file names and data; never let them be read as markup.
     box.setTextFormat(Qt::PlainText);

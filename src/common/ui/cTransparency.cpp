@@ -3,6 +3,7 @@
 #include "common/Platform.h"
 
 #include <QEvent>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -79,9 +80,15 @@ void cTransparency::SetAlpha(int32_t percent)
     m_Form->setWindowOpacity(alpha >= 255 ? 1.0 : (alpha + 0.25) / 255.0);
 }
 
+void cTransparency::setGiveWay(bool value)
+{
+    m_GiveWay = value;
+    setTopMost(m_TopMost);
+}
+
 void cTransparency::SetTopMostOn()
 {
-    applyTopMost(true);
+    applyTopMost(!m_GiveWay);
 }
 
 void cTransparency::SetTopMostOff()
@@ -98,19 +105,18 @@ void cTransparency::applyTopMost(bool on)
     if (has == on) {
         return;
     }
-    // Changing a window flag hides the window and may let the window manager
-    // place it anew: keep its geometry and state, and show it again.
-    const bool visible = m_Form->isVisible();
-    const QRect geometry = m_Form->geometry();
-    const Qt::WindowStates state = m_Form->windowState();
-    m_Form->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) {
-        if (state == Qt::WindowNoState) {
-            m_Form->setGeometry(geometry);
-        }
-        m_Form->setWindowState(state);
-        m_Form->show();
+    Qt::WindowFlags flags = m_Form->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* shown = m_Form->isVisible() ? m_Form->windowHandle() : nullptr) {
+        // Told to the shown window as it is: changing the widget's flags
+        // would take the window down and make it anew, which the window
+        // manager may place elsewhere and raise over the window that is to
+        // come in front.
+        m_Form->overrideWindowFlags(flags);
+        shown->setFlags(flags);
+        return;
     }
+    m_Form->setWindowFlags(flags);
 }
 
 void cTransparency::Form_Activate()

@@ -31,6 +31,10 @@ public:
     void setForm(QWidget* form);
     /// Always on top, without moving or resizing the window.
     void setTopMost(bool value);
+    /// While another program's windows must come in front of this one (a
+    /// tool started from it), the window leaves the always-on-top band; it
+    /// takes TopMost again when that ends.
+    void setGiveWay(bool value);
     /// 0, 1 or 2; anything else shows the range message and changes nothing.
     void setTarget(int32_t value);
 
@@ -52,5 +56,6 @@ private:
     int32_t m_Opacity = 100;
     int32_t m_Target = 0;
     bool m_TopMost = false;
+    bool m_GiveWay = false;
     QPointer<QWidget> m_Form;
 };

@@ -157,7 +157,7 @@ fVantorm::fVantorm(const QString& ownFolder, const QString& version, Launcher la
     CreateControls(*this);
     TakeControls();
     // The destination is the data folder of the Rovana this tool sits under.
-    m_folder[1]->setText(QDir::cleanPath(m_ownFolder + u"/../../Data"_s));
+    m_folder[1]->setText(mVantorm::DefaultDestination(m_ownFolder));
     m_status->setPlainText(Instructions());
     ConnectButtons();
     InputButtons::FocusedButtonTakesEnter(this);

@@ -1,10 +1,12 @@
 #include "fMain.h"
 
 #include "BookPanel.h"
+#include "ListBook.h"
 #include "MainToolbar.h"
 #include "TickerBand.h"
 #include "WindowTransparency.h"
 
+#include "common/ProcessWatch.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
 #include "common/Trap.h"
@@ -47,6 +49,22 @@ constexpr char kKey[] = "Key";
 constexpr char kToolTip[] = "ToolTipText";
 // A tool's button: its clicks belong to its tool alone.
 constexpr char kToolOwned[] = "ToolOwned";
+
+// The file dialogs' flags: hide read-only, path must exist, explorer style,
+// long names; and the bit that also demands the file itself.
+constexpr int32_t kOpenFlags = 2623492;
+constexpr int32_t kFileMustExist = 0x1000;
+
+/// A vehicle the File menu names: false, after saying so, when no vehicle
+/// data file is there, so the open vehicle stays as it was.
+bool VehicleFileFound(const QString& path)
+{
+    if (shell::VehicleFileExists(path)) {
+        return true;
+    }
+    MsgBox(u"データファイルが見つかりません。\n"_s + path, platform::MsgIcon::Exclamation);
+    return false;
+}
 
 QAction* separatorAction(QMenu* menu, const QString& name)
 {
@@ -300,6 +318,19 @@ bool fMain::Form_Load()
     }
     Form_Resize();
     return true;
+}
+
+void fMain::ToolStarted(qint64 pid)
+{
+    if (!m_tools) {
+        m_tools = new ProcessWatch(this);
+        connect(m_tools, &ProcessWatch::runningChanged, this, [this](int count) {
+            if (m_transparency) {
+                m_transparency->setGiveWay(count > 0);
+            }
+        });
+    }
+    m_tools->watch(pid);
 }
 
 void fMain::ApplyTransparency()
@@ -570,11 +601,12 @@ void fMain::mnuOpen_Click()
         dlg.setDialogTitle(u"データを開く"_s);
         dlg.setFilter(u"Rovana Data File (*.rvd)|*.rvd"_s);
         dlg.setFilterIndex(1);
-        dlg.setFlags(2623492);
+        // Only an existing file: a mistyped name would close the open vehicle.
+        dlg.setFlags(kOpenFlags | kFileMustExist);
         dlg.setInitDir(mRovana::DataFolder);
         dlg.setCancelError(true);
         dlg.ShowOpen();
-        if (dlg.CancelButton()) {
+        if (dlg.CancelButton() || !VehicleFileFound(dlg.FileName())) {
             return;
         }
         mRovana::SetDataFile(dlg.FileName(), 4);
@@ -583,8 +615,12 @@ void fMain::mnuOpen_Click()
 
 void fMain::mnuHistory_Click(int index)
 {
-    Trap(u"fMain.mnuHistory_Click"_s, u"データファイル　切り替えエラー"_s,
-         [index] { mRovana::SetDataFile(mRovana::HistoryFiles.value(index), index); });
+    Trap(u"fMain.mnuHistory_Click"_s, u"データファイル　切り替えエラー"_s, [index] {
+        const QString file = mRovana::HistoryFiles.value(index);
+        if (VehicleFileFound(file)) {
+            mRovana::SetDataFile(file, index);
+        }
+    });
 }
 
 void fMain::mnuQuit_Click()
@@ -682,7 +718,7 @@ void fMain::mnuItemChange_Click()
         dlg.setDialogTitle(u"ファイルを開く"_s);
         dlg.setFilter(u"アイテムファイル(*.dat)|*.dat"_s);
         dlg.setFilterIndex(1);
-        dlg.setFlags(2623492);
+        dlg.setFlags(kOpenFlags);
         dlg.setInitDir(GetParentFolder(services.itemFilePath()));
         dlg.setCancelError(true);
         dlg.ShowOpen();
@@ -816,6 +852,11 @@ void fMain::setVehicleOpen(bool open)
     mnuItemChange->setVisible(open);
     mnuBar1->setVisible(open);
     mnuBar2->setVisible(open);
+}
+
+void fMain::enableToolMenu()
+{
+    mnuExtensionTool->menuAction()->setEnabled(true);
 }
 
 void fMain::setCaption(const QString& caption)

@@ -18,6 +18,7 @@ class QTabBar;
 class QTimer;
 class QToolBar;
 class QTreeWidget;
+class ProcessWatch;
 class cTransparency;
 
 namespace shell
@@ -114,6 +115,7 @@ public:
     void setToolButton(int32_t index, const QString& key, const QString& toolTip, bool enabled) override;
     void disableToolButton(int32_t index) override;
     void setVehicleOpen(bool open) override;
+    void enableToolMenu() override;
     void setCaption(const QString& caption) override;
     QString tag() const override { return m_Tag; }
     void setTag(const QString& tag) override { m_Tag = tag; }
@@ -169,6 +171,11 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuVersion = nullptr;
 
+    /// A program started from the tool menu or a tool's button (process
+    /// `pid`): while it runs this window leaves the always-on-top band, so
+    /// the tool's windows open in front of it and both stay reachable.
+    void ToolStarted(qint64 pid);
+
     /// The window's own opacity and always-on-top, from load to unload.
     cTransparency* Transparency() const { return m_transparency.get(); }
     bool isUnloaded() const { return m_unloaded; }
@@ -210,6 +217,8 @@ private:
     /// switch from a book's handler waits, setDataFileLater).
     int m_delivering = 0;
     std::unique_ptr<cTransparency> m_transparency;
+    /// The tools started and still running (ToolStarted).
+    ProcessWatch* m_tools = nullptr;
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_hookInstalled = false;

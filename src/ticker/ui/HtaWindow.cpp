@@ -3,6 +3,8 @@
 #include "common/Platform.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
+#include "common/ui/cTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 #include "ticker/ToolInfo.h"
 
 #include <QDir>
@@ -61,6 +63,9 @@ QWebEngineView* ShowHtaWindow(const QString& file, const QString& title)
     QObject::connect(view->page(), &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
     view->resize(800, 600);
     view->setHtml(tools::decodeToolText(bytes), QUrl::fromLocalFile(info.absoluteFilePath()));
+    // A window of ours like every other: the shared opacity, and always on
+    // top when the main window is, or it would open beneath it.
+    MakeWindowTransparency(view).release()->setParent(view);
     view->show();
     return view;
 }

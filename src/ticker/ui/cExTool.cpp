@@ -8,7 +8,9 @@
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/VersionBlock.h"
+#include "common/ui/ProgramStart.h"
 #include "common/ui/StoredPicture.h"
+#include "shell/mRovana.h"
 #include "shell/ui/fMain.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ToolScan.h"
@@ -153,8 +155,21 @@ void cExTool::Open()
         ShowHtaWindow(m_FileName, m_info.Title);
         return;
     }
-    if (!QProcess::startDetached(plan.program, plan.arguments, plan.workingFolder)) {
+    QProcess process;
+    process.setProgram(plan.program);
+    process.setArguments(plan.arguments);
+    process.setWorkingDirectory(plan.workingFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(programstart::kOnTopVariable),
+                       mRovana::MainTopMost ? u"1"_s : u"0"_s);
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
         MsgBox(u"ツールを起動できませんでした。\n"_s + m_FileName, platform::MsgIcon::Exclamation);
+        return;
+    }
+    if (m_form) {
+        m_form->ToolStarted(pid);
     }
 }
 
