@@ -82,11 +82,15 @@ struct Journal {
     QString identity; // device and inode
     QList<JournalFile> files;
 
+    /// The files of the folder it names, for the driver: a name that could
+    /// never be one (a path, a NUL) names no file that may disagree.
     QStringList names() const
     {
         QStringList n;
         for (const JournalFile& f : files) {
-            n << f.name;
+            if (FolderHandle::isPlainName(f.name)) {
+                n << f.name;
+            }
         }
         return n;
     }
@@ -94,8 +98,9 @@ struct Journal {
 
 /// One file of a save being written.
 struct Target {
-    QString name; // plain name in the folder
-    QString path; // full path, for a link's target and the INI cache
+    QString name;  // plain name in the folder
+    QString path;  // full path as the disk names it, for a link's target
+    QString given; // the path the save was given, as the INI cache knows it
     std::optional<QByteArray> before;
     std::optional<QByteArray> after;
     bool throughLink = false; // the driver's own link to a regular file
@@ -353,6 +358,7 @@ struct Access {
     /// for a file that may not be saved.
     static bool Read(const FolderHandle& folder, const QString& file, Target& t, QString& error)
     {
+        t.given = file;
         t.path = ResolvePathForWrite(file);
         t.name = nameOf(t.path);
         const FolderHandle::Entry e = folder.read(t.name, StoredFile::kDefaultMaxBytes);
@@ -421,6 +427,7 @@ struct Access {
         } else {
             ok = t.throughLink ? AtomicFile::writeFile(t.path, *content) : folder.replace(t.name, *content);
         }
+        IniCache::forget(t.given);
         IniCache::forget(t.path);
         return ok;
     }
