@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include "FolderHandle.h"
 #include "StoredFile.h"
 #include "StoredPath.h"
 
@@ -41,6 +42,7 @@ constexpr qsizetype kMaxNameBytes = NAME_MAX;
 constexpr time_t kAbandonedAfterSeconds = 60;
 
 std::atomic<int> g_failures{0};
+std::atomic<int> g_passing{0};
 
 const QRegularExpression& tempPattern()
 {
@@ -58,8 +60,22 @@ QString folderOf(const QString& file)
     return slash == 0 ? u"/"_s : file.left(slash);
 }
 
+bool processGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
 bool takeInjectedFailure()
 {
+    if (g_failures.load() > 0) {
+        for (int pass = g_passing.load(); pass > 0;) {
+            if (g_passing.compare_exchange_weak(pass, pass - 1)) {
+                return false;
+            }
+        }
+    }
     int n = g_failures.load();
     while (n > 0) {
         if (g_failures.compare_exchange_weak(n, n - 1)) {
@@ -69,26 +85,11 @@ bool takeInjectedFailure()
     return false;
 }
 
-bool processGone(pid_t pid)
-{
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 bool syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    // A file system that cannot sync a folder (EINVAL) keeps no journal to lose.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int savedErrno = errno;
-    ::close(fd);
-    errno = savedErrno;
-    return synced;
+    const FolderHandle handle(folder);
+    return handle.isOpen() && handle.sync();
 }
-
-} // namespace
 
 // A read-only file is refused as Windows refuses it, even to root, whom
 // Linux lets rename over it.
@@ -113,7 +114,11 @@ QString saveTarget(const QString& path)
     for (int hop = 0; hop <= kMaxLinks; ++hop) {
         const QByteArray native = QFile::encodeName(current);
         struct stat st = {};
-        if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (::lstat(native.constData(), &st) != 0) {
+            // A missing path is created as it is; a link to nothing never is.
+            return hop == 0 ? current : QString();
+        }
+        if (!S_ISLNK(st.st_mode)) {
             return current;
         }
         char buffer[PATH_MAX];
@@ -130,10 +135,15 @@ QString saveTarget(const QString& path)
 
 QString newTempPath(const QString& target)
 {
+    return folderOf(target) + u'/' + newTempName(target.mid(target.lastIndexOf(u'/') + 1));
+}
+
+QString newTempName(const QString& fileName)
+{
     const QString suffix =
         kMarker + QString::number(::getpid()) + u'-' +
         QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0') + kEnd;
-    QString name = target.mid(target.lastIndexOf(u'/') + 1);
+    QString name = fileName;
     // The file system takes names of at most 255 bytes.
     while (!name.isEmpty() && QFile::encodeName(u'.' + name + suffix).size() > kMaxNameBytes) {
         name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
@@ -141,7 +151,7 @@ QString newTempPath(const QString& target)
     if (name.isEmpty()) {
         name = u"_"_s;
     }
-    return folderOf(target) + u"/."_s + name + suffix;
+    return u'.' + name + suffix;
 }
 
 bool isTempName(const QString& fileName)
@@ -229,6 +239,18 @@ bool writeFile(const QString& path, const QByteArray& data)
     return save(path, [&data](QIODevice& dev) { return dev.write(data) == data.size(); });
 }
 
+bool writeFileNoFollow(const QString& path, const QByteArray& data)
+{
+    const QString resolved = ResolvePathForWrite(path);
+    const QString name = resolved.mid(resolved.lastIndexOf(u'/') + 1);
+    const FolderHandle folder(folderOf(resolved));
+    if (!folder.isOpen() || !FolderHandle::isPlainName(name)) {
+        return false;
+    }
+    sweepFolderOf(resolved);
+    return folder.replace(name, data);
+}
+
 void removeLeftovers(const QString& folder)
 {
     const QDir dir(folder);
@@ -281,8 +303,9 @@ void sweepFolderOf(const QString& file)
     removeLeftovers(folder);
 }
 
-void failNextSaves(int count)
+void failNextSaves(int count, int after)
 {
+    g_passing.store(count > 0 ? after : 0);
     g_failures.store(count);
 }
 

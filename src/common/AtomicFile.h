@@ -20,12 +20,16 @@ namespace AtomicFile
 {
 
 /// The file a save of `path` replaces: the end of its chain of symbolic
-/// links, or the path itself when it is no link; empty for a loop.
+/// links, or the path itself when it is no link; empty for a loop and for a
+/// link whose end does not exist, so that nothing is ever created through a
+/// dangling link (a link of a restored archive that points outside).
 QString saveTarget(const QString& path);
 
 /// A temporary name beside `target` that no other save uses: hidden, with
 /// the form isTempName recognises. The file is not created.
 QString newTempPath(const QString& target);
+/// The same for a file name without folder: the name of the temporary.
+QString newTempName(const QString& fileName);
 
 /// True for a file name (without folder) of the form newTempPath gives.
 bool isTempName(const QString& fileName);
@@ -39,6 +43,17 @@ bool isTempName(const QString& fileName);
 bool save(const QString& path, const std::function<bool(QIODevice&)>& writer);
 
 bool writeFile(const QString& path, const QByteArray& data);
+
+/// Writes `data` as the regular file the path names, never through a link:
+/// the name is replaced or created in its own folder only, and a name that
+/// is a link (errno ELOOP), a folder or anything else is refused. For what
+/// the program writes of its own accord (a log made or brought up to date
+/// when a vehicle opens), where no driver asked for a save through a link.
+bool writeFileNoFollow(const QString& path, const QByteArray& data);
+
+/// Syncs a folder so that a rename or a removal in it survives a power cut;
+/// true also on a file system that cannot sync folders.
+bool syncFolder(const QString& folder);
 
 /// Why `target` may not be replaced, as an errno, or 0: EACCES for a
 /// read-only file, EISDIR for a folder, EINVAL for a FIFO or a device.
@@ -58,8 +73,11 @@ void removeLeftovers(const QString& folder);
 /// opens a file there; later calls for that folder cost a lookup.
 void sweepFolderOf(const QString& file);
 
-/// The next `count` saves fail as on a full disk, after creating their
-/// temporary file; for tests of what callers do when a save fails.
-void failNextSaves(int count);
+/// The next `count` saves, after the next `after` ones, fail as on a full
+/// disk, after creating their temporary file; for tests of what callers do
+/// when a save fails.
+void failNextSaves(int count, int after = 0);
+/// True, once per count left, for a save that is to fail (failNextSaves).
+bool takeInjectedFailure();
 
 } // namespace AtomicFile

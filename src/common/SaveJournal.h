@@ -3,6 +3,7 @@
 #include "common/mIniFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,38 +15,55 @@
 /// disagreeing.
 ///
 /// Before either file changes, a small journal beside them ("Booking.journal"
-/// in the vehicle folder) records what every file becomes: the INI keys set
-/// or removed (values, not amounts to add, so applying them twice changes
-/// nothing) or the whole new content of a file. It is written through the
-/// atomic save, so it is either whole or absent. Then the files are replaced
-/// one by one and the journal removed. A journal found when the folder is
-/// next opened is finished: every change is applied again, which is certain
-/// whichever of the files the crash had already replaced.
+/// in the vehicle folder) records which folder it belongs to and, for every
+/// file, a digest of what the file was before the save (or that there was
+/// none) and the whole content it becomes. It is written whole or not at all,
+/// and the save holds a lock on it until it is removed again, after the files
+/// were replaced one by one.
+///
+/// A journal found when the folder is next opened is finished only when it is
+/// this folder's own and every file it names is still a plain file of the
+/// folder in its before or its after state: the files still in their before
+/// state get their new content, the others are left alone. Any other journal
+/// (another vehicle's, copied in with a restore; one whose files were edited
+/// since; a damaged or hand-made one; one naming a link or anything but a
+/// regular file) is never applied: it is renamed aside, kept for the driver,
+/// and said once. Nothing here ever follows a link in the vehicle folder.
 namespace SaveJournal
 {
 
 /// The journal's name in its folder.
 inline const QString kFileName = QStringLiteral("Booking.journal");
 
+/// The name a journal that is not applied is kept under: never taken for a
+/// pending one, by an opening or by a backup.
+QString AsideName(const QDateTime& at);
+
 /// The changes of one save, applied in the order they were added.
 class Transaction
 {
 public:
-    /// `folder`: where the journal is written (the vehicle folder).
+    /// `folder`: the vehicle folder, which holds every file of the save and
+    /// the journal.
     explicit Transaction(QString folder);
 
-    /// Sets or removes keys of an INI file (one Ini_SetKeys).
+    /// Sets or removes keys of an INI file (as one Ini_SetKeys).
     void EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits);
     /// Replaces a file's whole content.
     void Replace(const QString& file, const QByteArray& content);
 
     bool IsEmpty() const { return m_changes.isEmpty(); }
 
-    /// Writes every change. A single change is written as it is, without a
-    /// journal. On a failure nothing of the save is left changed (the files
-    /// already replaced get their old content back) and false is returned;
-    /// error() says what failed. Only when that putting back fails too does
-    /// the journal stay, for the next opening to finish.
+    /// Writes every change. A save that changes one file is written as it is,
+    /// without a journal. On a failure nothing of the save is left changed
+    /// (the files already replaced get their old content back) and false is
+    /// returned; error() says what failed. Only when that putting back fails
+    /// too does the journal stay, for the next opening to finish.
+    ///
+    /// A journal left in the folder is dealt with first: this folder's own,
+    /// in its before or after state, is finished and this save refused (it
+    /// was worked out from the files before that; the driver saves again);
+    /// any other is set aside, said, and the save goes on.
     bool Commit();
     const QString& error() const { return m_error; }
 
@@ -66,20 +84,39 @@ private:
 struct Recovery {
     enum class State {
         None,     ///< no journal: nothing was interrupted
+        Busy,     ///< a save (of this or another program) is writing it: left alone
         Finished, ///< the save was completed; the journal is gone
         Failed,   ///< a file could not be written; the journal stays for the next opening
-        Damaged,  ///< the journal cannot be read; it is left as it is
+        SetAside, ///< not applied: renamed aside and kept (see reason)
+    };
+    /// Why a journal was set aside.
+    enum class Reason {
+        None,
+        NotAFile,    ///< the journal is a link, a folder or a FIFO
+        Unreadable,  ///< damaged, too large or of an older format
+        OtherFolder, ///< written in another vehicle folder
+        NotPlain,    ///< it names a link, a folder or anything but a plain file of the folder
+        Changed,     ///< a file it names was changed or removed since
+        NotFinished, ///< its own, but a file could not be written during a save
     };
     State state = State::None;
+    Reason reason = Reason::None;
     /// The names of the files the journal covers, as they stand in the folder.
     QStringList files;
+    /// Where a journal set aside is kept (native path); empty when it could
+    /// not be renamed.
+    QString kept;
+    /// The journal's own path (native), for the message when it could not be
+    /// renamed.
+    QString journal;
 
-    /// The message for the driver (Japanese); empty for None.
+    /// The message for the driver (Japanese); empty for None and Busy.
     QString Message() const;
 };
 
-/// Finishes the save a crash interrupted in `folder`, if any. Called when a
-/// vehicle opens, before any of its files is read.
+/// Finishes the save a crash interrupted in `folder`, if it may be finished,
+/// and sets aside a journal that may not. Called when a vehicle opens, before
+/// any of its files is read.
 Recovery Finish(const QString& folder);
 
 } // namespace SaveJournal

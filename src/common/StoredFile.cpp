@@ -84,12 +84,21 @@ Contents read(const QString& path, qint64 maxBytes)
     if (path.isEmpty()) {
         return result;
     }
-    result.path = ResolvePath(path);
-    const int fd = openRegular(result.path, result.status);
-    QFile file;
+    const QString resolved = ResolvePath(path);
+    const int fd = openRegular(resolved, result.status);
     if (fd < 0) {
+        result.path = resolved;
         return result;
     }
+    result = readOpened(fd, maxBytes);
+    result.path = resolved;
+    return result;
+}
+
+Contents readOpened(int fd, qint64 maxBytes)
+{
+    Contents result;
+    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         result.status = Contents::Status::Unreadable;

@@ -51,6 +51,10 @@ struct Contents {
 /// The whole file, when it is a regular file of at most `maxBytes`.
 Contents read(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
 
+/// `read` for a regular file already open for reading (the descriptor is
+/// taken over and closed); `path` is left empty.
+Contents readOpened(int fd, qint64 maxBytes = kDefaultMaxBytes);
+
 /// Opens `file` for reading on the regular file the path names, for readers
 /// that seek or map (program files). False, with `file` closed, for anything
 /// else. The open never blocks: a FIFO swapped in meanwhile is refused too.

@@ -1,6 +1,7 @@
 #include "mIniFile.h"
 
 #include "AtomicFile.h"
+#include "FolderHandle.h"
 #include "IniCache.h"
 #include "IniDocument.h"
 #include "StoredFile.h"
@@ -16,15 +17,9 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +142,6 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
 
 // How long a writer waits for another to finish its save of the same folder.
 constexpr std::chrono::milliseconds kLockWait{5000};
-constexpr std::chrono::milliseconds kLockPoll{2};
 
 /// The lock every writer of the INI layer holds from its read of the file to
 /// the rename of the new content, so that two writers (two windows, the
@@ -157,46 +151,24 @@ constexpr std::chrono::milliseconds kLockPoll{2};
 class WriteLock
 {
 public:
-    explicit WriteLock(const QString& file)
+    explicit WriteLock(const QString& file) : m_folder(folderOfSave(file))
     {
-        // The folder the save writes into, found as the save finds it.
-        const QString target = AtomicFile::saveTarget(ResolvePathForWrite(file));
-        const QString saved = target.isEmpty() ? file : target;
-        const QByteArray folder = QFile::encodeName(QFileInfo(saved).absolutePath());
-        m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) {
-            // A missing folder: the save fails by itself, and nobody else can
-            // be saving there.
-            return;
-        }
-        const auto until = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                // A file system without locks: the write goes on unguarded.
-                return;
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                m_timedOut = true;
-                return;
-            }
-            std::this_thread::sleep_for(kLockPoll);
-        }
+        m_held = m_folder.lock(kLockWait);
     }
-    ~WriteLock()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    WriteLock(const WriteLock&) = delete;
-    WriteLock& operator=(const WriteLock&) = delete;
 
     /// False when another writer held the folder too long.
-    bool held() const { return !m_timedOut; }
+    bool held() const { return m_held; }
 
 private:
-    int m_fd = -1;
-    bool m_timedOut = false;
+    /// The folder the save writes into, found as the save finds it.
+    static QString folderOfSave(const QString& file)
+    {
+        const QString target = AtomicFile::saveTarget(ResolvePathForWrite(file));
+        return QFileInfo(target.isEmpty() ? file : target).absolutePath();
+    }
+
+    FolderHandle m_folder;
+    bool m_held = true;
 };
 
 /// Applies one edit to the file as it is now and saves it atomically, under
@@ -422,6 +394,11 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
             Raise(vberr::SaveError);
         }
     });
+}
+
+std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits)
+{
+    return IniDocument::parse(content).withEdits(toBatch(edits));
 }
 
 bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,12 @@ struct IniEdit {
 /// key wins). Values are joined as Ini_SetString joins them. On failure the
 /// call is logged and the writers' message shown, and false is returned.
 bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
+
+/// The content a file holding `content` has after the edits, applied as
+/// Ini_SetKeys applies them; nothing when they change nothing. Nothing is
+/// read or written: for a writer that saves the file itself (the booking
+/// journal, which must know every file's new content before it writes one).
+std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits);
 
 /// Writes a new file made of these edits alone (values set, in order),
 /// replacing any file at the path in one atomic rename once the whole file

@@ -1,12 +1,16 @@
 #include "ConvertRun.h"
 
+#include "common/AtomicFile.h"
+#include "common/Clock.h"
 #include "common/Platform.h"
+#include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
@@ -59,9 +63,19 @@ const QString kIncomplete = u".incomplete-"_s;
 
 const auto kEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 
+/// A pending journal of an interrupted save, copied into a backup, under
+/// the name it got there.
+struct AsideJournal {
+    QString from;
+    QString to;
+};
+
 /// Copies one file; why it failed, or empty. What is no file (a link that
-/// leads nowhere, a device) holds nothing to keep and is passed over.
-QString CopyOneFile(const QFileInfo& file, const QString& target)
+/// leads nowhere, a device) holds nothing to keep and is passed over. A
+/// pending journal is copied under a name no opening applies: in a backup,
+/// or in a vehicle restored from one, it would be finished on files that
+/// are not the ones it was written for.
+QString CopyOneFile(const QFileInfo& file, QString target, QList<AsideJournal>& journals)
 {
     if (!file.isFile()) {
         return {};
@@ -69,8 +83,15 @@ QString CopyOneFile(const QFileInfo& file, const QString& target)
     if (BackupStep()) {
         BackupStep()(file.absoluteFilePath());
     }
+    const bool journal = file.fileName() == SaveJournal::kFileName;
+    if (journal) {
+        target = QFileInfo(target).absolutePath() + u'/' + SaveJournal::AsideName(Clock::now());
+    }
     if (FileCopy(file.absoluteFilePath(), target, true) != 0) {
         return file.absoluteFilePath() + u" をコピーできません"_s;
+    }
+    if (journal) {
+        journals.append({file.absoluteFilePath(), target});
     }
     return {};
 }
@@ -80,10 +101,11 @@ QString CopyOneFile(const QFileInfo& file, const QString& target)
 /// folders are followed, so a vehicle kept on another disk is backed up
 /// through its link; one that leads back into the backup being written, or
 /// round in a loop, cannot be.
-QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& backupBeingWritten)
+QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& backupBeingWritten,
+                  QList<AsideJournal>& journals)
 {
     if (!entry.isDir()) {
-        return CopyOneFile(entry, target);
+        return CopyOneFile(entry, target, journals);
     }
     struct Folder {
         QString from;
@@ -113,7 +135,7 @@ QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& 
             const QString to = folder.to + u'/' + child.fileName();
             if (child.isDir()) {
                 pending.push_back({child.absoluteFilePath(), to, above});
-            } else if (const QString why = CopyOneFile(child, to); !why.isEmpty()) {
+            } else if (const QString why = CopyOneFile(child, to, journals); !why.isEmpty()) {
                 return why;
             }
         }
@@ -127,10 +149,17 @@ struct NotCopied {
     QString why;
 };
 
+struct BackupResult {
+    bool made = false;
+    /// Top-level entries of the backed-up folder missing from the backup.
+    QList<NotCopied> missing;
+    QList<AsideJournal> journals;
+};
+
 /// Copies the content of `from` (not the folder itself) into `to`, which is
 /// made here. False when `to` cannot be made; entries that could not be
-/// copied whole are named in `missing`.
-bool CopyContent(const QString& from, const QString& to, QList<NotCopied>& missing)
+/// copied whole are named in the result's `missing`.
+bool CopyContent(const QString& from, const QString& to, BackupResult& result)
 {
     QString top = to;
     if (!MakeFolder(top)) {
@@ -138,12 +167,43 @@ bool CopyContent(const QString& from, const QString& to, QList<NotCopied>& missi
     }
     const QString guard = RealFolder(to);
     for (const QFileInfo& entry : QDir(from).entryInfoList(kEntries, QDir::Name)) {
-        const QString why = CopyEntry(entry, to + u'/' + entry.fileName(), guard);
+        const QString why = CopyEntry(entry, to + u'/' + entry.fileName(), guard, result.journals);
         if (!why.isEmpty()) {
-            missing.append({entry.fileName(), why});
+            result.missing.append({entry.fileName(), why});
         }
     }
     return true;
+}
+
+/// Syncs every folder of a finished copy, so that none of its entries is
+/// lost to a power cut once the copy is taken for whole.
+bool SyncTree(const QString& top)
+{
+    bool ok = AtomicFile::syncFolder(top);
+    QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        ok = AtomicFile::syncFolder(it.next()) && ok;
+    }
+    return ok;
+}
+
+/// Puts the finished copy `writing` in place as `folder` and syncs the
+/// folders above it, so that the backup is on disk before any destination
+/// file is replaced; why not, or empty.
+QString PutInPlace(const QString& writing, const QString& folder)
+{
+    if (!SyncTree(writing)) {
+        return writing + u" をディスクに書き込みきれませんでした。"_s;
+    }
+    if (!QDir().rename(writing, folder)) {
+        return writing + u" を "_s + folder + u" にできませんでした。"_s;
+    }
+    const QString backup = QFileInfo(folder).absolutePath();
+    if (!AtomicFile::syncFolder(backup) || !AtomicFile::syncFolder(QFileInfo(backup).absolutePath())) {
+        return backup + u" をディスクに書き込みきれませんでした。"_s;
+    }
+    return {};
 }
 
 /// A folder beside `base` to write its backup into: `base`, a marker and a
@@ -165,12 +225,6 @@ QString NewIncompleteFolder(const QString& base)
     return {};
 }
 
-struct BackupResult {
-    bool made = false;
-    /// Top-level entries of the backed-up folder missing from the backup.
-    QList<NotCopied> missing;
-};
-
 /// Backs up the content of `from` into a fresh folder named after `base`
 /// ("0.7x", "0.7x (2)", ...). The copy is written under a name of its own
 /// and renamed only when complete, so an interrupted backup never looks
@@ -179,7 +233,7 @@ BackupResult Backup(const QString& from, const QString& base, const QString& wha
 {
     BackupResult result;
     const QString writing = NewIncompleteFolder(base);
-    if (writing.isEmpty() || !CopyContent(from, writing, result.missing)) {
+    if (writing.isEmpty() || !CopyContent(from, writing, result)) {
         status(base + u" に"_s + what + u"のログをバックアップできませんでした。ログ変換を中止します。"_s);
         return result;
     }
@@ -187,9 +241,15 @@ BackupResult Backup(const QString& from, const QString& base, const QString& wha
         status(n.name + u" をバックアップできませんでした（"_s + n.why + u"）。"_s);
     }
     const QString folder = FreshBackupFolder(base);
-    if (!QDir().rename(writing, folder)) {
-        status(writing + u" を "_s + folder + u" にできませんでした。ログ変換を中止します。"_s);
+    if (const QString why = PutInPlace(writing, folder); !why.isEmpty()) {
+        status(why + u"ログ変換を中止します。"_s);
         return result;
+    }
+    for (const AsideJournal& j : result.journals) {
+        // The copy took its final place with the rename above.
+        const QString kept = folder + j.to.mid(writing.size());
+        status(j.from + u" は中断された保存の記録のため、適用されない名前で "_s + kept +
+               u" にバックアップしました。"_s);
     }
     status(folder + u" に"_s + what + u"のログをバックアップしました。"_s +
            (result.missing.isEmpty() ? QString() : u"（上の行のものを除く）"_s));

@@ -69,7 +69,8 @@ QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList
         return save.Commit();
     });
     if (!(key.isEmpty() ? log.add(entry) : log.edit(key, entry))) {
-        Raise(vberr::SaveError, log.error());
+        // The save's own reason (a file it may not write, "save again") follows.
+        Raise(vberr::SaveError, save.error().isEmpty() ? log.error() : log.error() + u'\n' + save.error());
     }
     bookings.Written();
     return key.isEmpty() ? entry.key : key;

@@ -13,6 +13,7 @@
 
 #include <QHash>
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 
@@ -193,7 +194,9 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     const bool upgraded = completeCycle(*log.m_root, definition) || versionChanged;
     log.takeCycle();
     log.readEntries();
-    if (upgraded && !log.save()) {
+    // A log reached through a link is brought up to date in memory and
+    // written with the driver's next change to it.
+    if (upgraded && !log.saveAtOpening() && errno != ELOOP) {
         log.m_dirty = true;
     }
     return log;
@@ -208,7 +211,23 @@ void PartLog::startNewLog()
     m_root = XmlTree::Layout::newLog(m_def.rootTag, QStringLiteral("1"));
     completeCycle(*m_root, m_def);
     m_usable = true;
-    save();
+    if (!saveAtOpening() && errno == ELOOP) {
+        // A dangling link (of a restored archive) would create a file elsewhere.
+        m_linkToNothing = true;
+        m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
+                  QStringLiteral("ログファイルがリンク先のないリンクのため、作成しませんでした。");
+    }
+}
+
+bool PartLog::saveAtOpening()
+{
+    if (AtomicFile::writeFileNoFollow(m_path, serialise())) {
+        return true;
+    }
+    if (errno != ELOOP) {
+        m_error = saveMessage(m_def.title);
+    }
+    return false;
 }
 
 void PartLog::takeCycle()
@@ -339,7 +358,7 @@ bool PartLog::save()
 
 bool PartLog::release()
 {
-    if (!m_usable || (!m_dirty && FileExists(m_path))) {
+    if (!m_usable || (!m_dirty && (m_linkToNothing || FileExists(m_path)))) {
         return true;
     }
     return save();

@@ -108,6 +108,10 @@ private:
                                          const std::vector<std::pair<QString, QString>>& extendTags);
     /// A log for a file not there yet: the definition's cycles, written at once.
     void startNewLog();
+    /// The write of the opening (a new log, one brought up to date), which no
+    /// driver asked for: never through a link. False with errno ELOOP for a
+    /// log that is a link; error() is then left alone.
+    bool saveAtOpening();
     QByteArray serialise() const;
     /// The entries and the cycle in force, from the document.
     void readEntries();
@@ -121,6 +125,8 @@ private:
     QString m_path;
     bool m_usable = false;
     bool m_dirty = false;
+    /// The log is a link to nothing: it was not created, nor is it at release.
+    bool m_linkToNothing = false;
     QString m_error;
     QString m_warning;
     int32_t m_cycleMonth = 0;

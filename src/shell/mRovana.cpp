@@ -234,7 +234,8 @@ void FinishInterruptedSave(const QString& vehicleFile)
         return;
     }
     const SaveJournal::Recovery recovery = SaveJournal::Finish(folder);
-    if (recovery.state == SaveJournal::Recovery::State::None) {
+    // Nothing to say of no journal, nor of one a save is writing right now.
+    if (recovery.Message().isEmpty()) {
         return;
     }
     MsgBox(recovery.Message(), recovery.state == SaveJournal::Recovery::State::Finished

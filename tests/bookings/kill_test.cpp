@@ -9,10 +9,18 @@
 // purchase's Used is what the records book of it and that no record
 // written before is missing. Then the next child goes on from there.
 //
+// After each kill, before the vehicle is opened again, its folder is also
+// copied to a second vehicle, edited there (a purchase's Used set by hand,
+// or a save of the second vehicle's own) and opened: the journal the kill
+// left is never finished on the second vehicle's files.
+//
 // The short form (CI) kills a few dozen times; ROVANA_KILL_TEST_KILLS sets
 // the number of kills of each test for a long run.
 
+#include "BookingSaves.h"
+
 #include "support/RecordText.h"
+#include "support/RecordingUi.h"
 #include "support/TestEnv.h"
 
 #include "common/AtomicFile.h"
@@ -21,17 +29,14 @@
 #include "common/UsedItem.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
-#include "exchange/ExchangeInput.h"
-#include "exchange/PartDefinition.h"
 #include "exchange/PartLog.h"
-#include "fuellog/FillUp.h"
 #include "fuellog/RecordLog.h"
-#include "purchase/ItemPicker.h"
-#include "purchase/PurchaseLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -43,6 +48,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace bookings;
 
 namespace
 {
@@ -59,8 +65,6 @@ int killCount()
 /// Whole saves made before the kills, to time one.
 constexpr int kCalibrationSaves = 4;
 
-const QDate kToday(2009, 6, 1);
-
 /// The figures of one run.
 struct Figures {
     int kills = 0;
@@ -68,55 +72,20 @@ struct Figures {
     int repaired = 0;    ///< openings that finished an interrupted save
     int disagreements = 0;
     int losses = 0;
+    int copiedJournals = 0; ///< copies to the second vehicle that held a journal
+    int copyFaults = 0;     ///< openings of the second vehicle that went wrong
 };
 
-/// A purchase of `subCategory` with content enough for every save of a run.
-QString Purchase(const QString& section, const QString& subCategory)
-{
-    return testsupport::Section(section, {{u"Date"_s, u"2009/01/0"_s + section.right(1)},
-                                          {u"Category"_s, u"ケミカル"_s},
-                                          {u"SubCategory"_s, subCategory},
-                                          {u"Maker"_s, u"ワコーズ"_s},
-                                          {u"Goods"_s, u"商品"_s + section},
-                                          {u"Quantity"_s, u"1000000"_s},
-                                          {u"Unit"_s, u"ml"_s},
-                                          {u"Place"_s, u"[カー用品] オートバックス"_s},
-                                          {u"Price"_s, u"1200"_s},
-                                          {u"Number"_s, u"1"_s},
-                                          {u"Used"_s, u"0"_s},
-                                          {u"Photo"_s, QString()},
-                                          {u"Memo"_s, u"メモ"_s}});
-}
+using Generation = std::function<void(const QString& carFile)>;
 
-/// The generation a record's memo names ("g12"); 0 for none.
-int generationOf(const QString& memo)
+/// The regular files of a folder (hidden ones too) with their bytes.
+QMap<QString, QByteArray> filesOf(const QString& folder)
 {
-    return memo.startsWith(u'g') ? memo.mid(1).toInt() : 0;
-}
-
-/// Ticks, in a freshly loaded picker, the candidates `uses` names with
-/// their amounts and unticks all others, then presses OK, as a user would.
-void pick(purchase::ItemPicker& picker, const QHash<QString, int>& uses)
-{
-    for (int32_t i = 0; i < picker.ItemCount(); ++i) {
-        if (!uses.contains(picker.Item(i).Section)) {
-            picker.Tick(i, false);
-        }
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        files.insert(name, testsupport::readBytes(folder + u'/' + name));
     }
-    for (int32_t i = 0; i < picker.ItemCount(); ++i) {
-        const QString section = picker.Item(i).Section;
-        if (uses.contains(section)) {
-            if (!picker.Item(i).Checked && picker.Tick(i, true)) {
-                ::_exit(3);
-            }
-            if (picker.SetUse(i, QString::number(uses.value(section)))) {
-                ::_exit(3);
-            }
-        }
-    }
-    if (picker.Accept()) {
-        ::_exit(3);
-    }
+    return files;
 }
 
 class KillTest : public testsupport::ProgramFolderTest
@@ -146,17 +115,21 @@ protected:
 
     /// Kills children running `generation` in a loop and checks `verify`
     /// after each restart; `verify` counts disagreements and losses and
-    /// returns the number of generations completed so far.
-    Figures run(const std::function<void()>& generation, const std::function<int(Figures&)>& verify)
+    /// returns the number of generations completed so far. `edited` is a
+    /// purchase the second vehicle's hand edit changes.
+    Figures run(const Generation& generation, const std::function<int(Figures&)>& verify,
+                const QString& edited)
     {
         Figures f;
         const QByteArray kept = purchaseWithoutUsed();
-        const qint64 saveUs = timeOneSave(generation);
+        const auto save = [&] { generation(carFile()); };
+        const qint64 saveUs = timeOneSave(save);
         f.generations = verify(f);
         const int kills = killCount();
         for (int k = 0; k < kills; ++k) {
-            killSavingChild(generation, saveUs);
+            killSavingChild(save, saveUs);
             ++f.kills;
+            openCopy(k, generation, edited, f);
             f.repaired += reopenVehicle() ? 1 : 0;
             if (purchaseWithoutUsed() != kept) {
                 ++f.losses;
@@ -165,6 +138,59 @@ protected:
         }
         report(f, saveUs);
         return f;
+    }
+
+    QString carFile() const { return path(u"Data/Car/Car.rvd"_s); }
+    QString secondFolder() const { return path(u"Data/Car2"_s); }
+
+    /// Copies the vehicle as the kill left it to a second vehicle, edits it
+    /// there and opens it. Right is: the first vehicle's journal is never
+    /// finished on the second's files, it is set aside and said once (by the
+    /// save that finds it, or else by the opening), the edit stays, and the
+    /// opening writes nothing else.
+    void openCopy(int k, const Generation& generation, const QString& edited, Figures& f)
+    {
+        const QString second = secondFolder();
+        QDir(second).removeRecursively();
+        QDir().mkpath(second);
+        for (const QString& name : filesOf(vehicleFolder()).keys()) {
+            QFile::copy(vehicleFolder() + u'/' + name, second + u'/' + name);
+        }
+        const QString journal = second + u'/' + SaveJournal::kFileName;
+        const bool hadJournal = QFileInfo::exists(journal);
+        const bool byHand = k % 2 == 0;
+        f.copiedJournals += hadJournal ? 1 : 0;
+        ui->clear();
+        IniCache::clear();
+        if (byHand) {
+            Ini_SetString(edited, u"Used"_s, u"12345"_s, second + u"/Purchase.log"_s);
+        } else {
+            generation(second + u"/Car.rvd"_s);
+        }
+        const size_t toldBySave = ui->messages.size();
+        QMap<QString, QByteArray> expected = filesOf(second);
+        const SaveJournal::Recovery opened = SaveJournal::Finish(second);
+        if (opened.state == SaveJournal::Recovery::State::SetAside) {
+            expected.insert(QFileInfo(opened.kept).fileName(), expected.take(SaveJournal::kFileName));
+        }
+        // The opening's box, as the shell shows it.
+        const size_t told = toldBySave + (opened.Message().isEmpty() ? 0 : 1);
+        const bool setAsideOnce =
+            told == (hadJournal ? 1U : 0U) && (!hadJournal || !byHand ||
+                                               (opened.state == SaveJournal::Recovery::State::SetAside &&
+                                                opened.reason == SaveJournal::Recovery::Reason::OtherFolder));
+        const bool right =
+            setAsideOnce && opened.state != SaveJournal::Recovery::State::Finished &&
+            !QFileInfo::exists(journal) && filesOf(second) == expected &&
+            (!byHand || Ini_GetString(edited, u"Used"_s, {}, second + u"/Purchase.log"_s) == u"12345"_s);
+        if (!right) {
+            ++f.copyFaults;
+            ADD_FAILURE() << "the copy after kill " << k << " opened wrong: journal " << hadJournal
+                          << ", state " << static_cast<int>(opened.state) << ", files kept "
+                          << (filesOf(second) == expected) << ", told " << told << ": "
+                          << ui->messageTexts().join(u'|').toStdString();
+        }
+        ui->clear();
     }
 
     /// In a child: `count` generations, or generations for ever when
@@ -230,7 +256,7 @@ protected:
         IniCache::clear();
         const SaveJournal::Recovery recovery = SaveJournal::Finish(vehicleFolder());
         EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Failed);
-        EXPECT_NE(recovery.state, SaveJournal::Recovery::State::Damaged);
+        EXPECT_NE(recovery.state, SaveJournal::Recovery::State::SetAside) << recovery.Message().toStdString();
         AtomicFile::removeLeftovers(vehicleFolder());
         return recovery.state == SaveJournal::Recovery::State::Finished;
     }
@@ -241,10 +267,14 @@ protected:
         EXPECT_TRUE(testsupport::leftoverTemps(vehicleFolder()).isEmpty());
         std::printf("kills %d, generations %d, repaired openings %d, disagreements %d, losses %d\n", f.kills,
                     f.generations, f.repaired, f.disagreements, f.losses);
+        std::printf("copies to a second vehicle %d, with a journal %d, opened wrong %d\n", f.kills,
+                    f.copiedJournals, f.copyFaults);
         RecordProperty("kills", f.kills);
         RecordProperty("generations", f.generations);
         RecordProperty("disagreements", f.disagreements);
         RecordProperty("losses", f.losses);
+        RecordProperty("copiedJournals", f.copiedJournals);
+        RecordProperty("copyFaults", f.copyFaults);
     }
 
     /// Used of each purchase in the file.
@@ -275,178 +305,51 @@ protected:
 
 // ---------------------------------------------------------------- fill-ups
 
-const QStringList kAdditives = {u"P1"_s, u"P2"_s, u"P3"_s};
-
-/// The additives generation `g` picks: a new record two, its edit drops
-/// one, changes the other's amount and adds the third.
-QHash<QString, int> additivesOf(int g)
-{
-    const int k = (g + 1) / 2;
-    const QString a = kAdditives.at(k % 3);
-    const QString b = kAdditives.at((k + 1) % 3);
-    const QString c = kAdditives.at((k + 2) % 3);
-    if (g % 2 == 1) {
-        return {{a, k % 7 + 1}, {b, 2}};
-    }
-    return {{b, k % 5 + 3}, {c, 1}};
-}
-
-/// One save of the fill-up form, as its save button makes it, from what
-/// the files hold now: a new record, or the edit of the newest one.
-void fillUpGeneration(const QString& carFile)
-{
-    purchase::PurchaseLog purchases;
-    purchases.Bind(carFile);
-    purchases.setToday(kToday);
-    purchases.LogGetData(kToday);
-    const QString logFile = mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s;
-    const RecordLog::Ordered records = RecordLog::Load(logFile);
-    const int n = static_cast<int>(records.sections.size());
-    const int last =
-        n == 0 ? 0 : generationOf(Ini_GetString(u"R"_s + QString::number(n), u"Memo"_s, {}, logFile));
-    const int g = last + 1;
-    const bool edit = g % 2 == 0;
-    const QString section = u"R"_s + QString::number(edit ? n : n + 1);
-
-    QStringList stored;
-    for (int i = 1; edit && i <= 5; ++i) {
-        const QString e = Ini_GetString(section, u"FuelAdd"_s + QString::number(i), {}, logFile);
-        if (!e.isEmpty()) {
-            stored << e;
-        }
-    }
-    UsedItems::Ledger additives;
-    additives.StartFrom(stored);
-    purchase::ItemPicker picker;
-    picker.Load(purchases, purchase::ItemPicker::kFuelAdditive);
-    picker.MarkStored(stored.join(u"$$"_s));
-    pick(picker, additivesOf(g));
-    additives.TakePick(picker.Candidates());
-
-    fuellog::FillUp::Input in;
-    in.edit = edit;
-    in.editSection = section;
-    in.date = kToday;
-    in.od = QString::number(10000 + g * 100);
-    in.amount = u"30"_s;
-    in.price0 = u"150"_s;
-    in.price1 = u"4500"_s;
-    in.gas = u"レギュラー"_s;
-    in.gs = u"S"_s;
-    in.memo = u"g"_s + QString::number(g);
-    in.additives = additives.Candidates();
-    fuellog::FillUp::LogState state;
-    state.count = 0;
-    state.od = [](int32_t) { return 0.0F; };
-    state.deliveryMile = [] { return 10000; };
-    const fuellog::FillUp::SavePlan plan = fuellog::FillUp::BuildSave(in, section, state);
-    fuellog::FillUp::Write(plan, logFile, additives, &purchases);
-}
-
 TEST_F(KillTest, FillUpAndItsAdditivesAgreeAfterEveryKill)
 {
     testsupport::writeCp932(purchaseFile(), Purchase(u"P1"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P2"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P3"_s, u"燃料添加剤"_s));
-    const QString carFile = path(u"Data/Car/Car.rvd"_s);
     const QString logFile = path(u"Data/Car/Mileage.log"_s);
-    const Figures f =
-        run([&] { fillUpGeneration(carFile); },
-            [&](Figures& fig) {
-                const RecordLog::Ordered records = RecordLog::Load(logFile);
-                const int n = static_cast<int>(records.sections.size());
-                QHash<QString, double> booked;
-                int generations = 0;
-                for (int k = 1; k <= n; ++k) {
-                    const QString s = u"R"_s + QString::number(k);
-                    const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
-                    // Every record there is, complete, the older ones edited.
-                    const bool whole =
-                        records.sections.contains(s) &&
-                        Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
-                        !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
-                        (g == 2 * k || (k == n && g == 2 * k - 1));
-                    if (!whole) {
-                        ++fig.losses;
-                        ADD_FAILURE() << "record " << k << " is missing or incomplete";
-                    }
-                    generations = std::max(generations, g);
-                    for (int i = 1; i <= 5; ++i) {
-                        const auto use =
-                            BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
-                        if (use) {
-                            booked[use->first] += use->second;
-                        }
+    const Figures f = run(
+        fillUpGeneration,
+        [&](Figures& fig) {
+            const RecordLog::Ordered records = RecordLog::Load(logFile);
+            const int n = static_cast<int>(records.sections.size());
+            QHash<QString, double> booked;
+            int generations = 0;
+            for (int k = 1; k <= n; ++k) {
+                const QString s = u"R"_s + QString::number(k);
+                const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
+                // Every record there is, complete, the older ones edited.
+                const bool whole =
+                    records.sections.contains(s) &&
+                    Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
+                    !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
+                    (g == 2 * k || (k == n && g == 2 * k - 1));
+                if (!whole) {
+                    ++fig.losses;
+                    ADD_FAILURE() << "record " << k << " is missing or incomplete";
+                }
+                generations = std::max(generations, g);
+                for (int i = 1; i <= 5; ++i) {
+                    const auto use =
+                        BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
+                    if (use) {
+                        booked[use->first] += use->second;
                     }
                 }
-                compare(storedUsed(kAdditives), booked, fig);
-                return generations;
-            });
+            }
+            compare(storedUsed(kAdditives), booked, fig);
+            return generations;
+        },
+        u"P1"_s);
     EXPECT_EQ(f.disagreements, 0);
     EXPECT_EQ(f.losses, 0);
     EXPECT_GT(f.generations, 0);
 }
 
 // ---------------------------------------------------------------- exchanges
-
-const QStringList kOils = {u"O1"_s, u"O2"_s, u"O3"_s};
-const QStringList kOilAdditives = {u"A1"_s, u"A2"_s};
-
-/// The engine oil as delivered: its oil and its additive (bought under
-/// ケミカル) are picked; its flushing oil is left empty.
-const exchange::DefinitionResult& deliveredOil()
-{
-    static const exchange::DefinitionResult delivered = exchange::readPartDefinition(
-        QStringLiteral(ROVANA_SOURCE_DIR "/resources/xml/ExchangeParts/01_EngineOil.xml"));
-    return delivered;
-}
-
-exchange::PartDefinition oilDefinition()
-{
-    return deliveredOil().definition.value_or(exchange::PartDefinition{});
-}
-
-/// A field's ledger and pick as the form's "一覧から選択" makes it.
-void pickField(UsedItems::Ledger& ledger, const purchase::PurchaseLog& purchases, const QString& subCategory,
-               const QString& stored, const QString& section, int use)
-{
-    ledger.StartFrom({stored});
-    purchase::ItemPicker picker;
-    picker.Load(purchases, subCategory);
-    picker.MarkStored(stored);
-    pick(picker, {{section, use}});
-    ledger.TakePick(picker.Candidates());
-}
-
-void exchangeGeneration(const QString& folder, const QString& carFile)
-{
-    purchase::PurchaseLog purchases;
-    purchases.Bind(carFile);
-    purchases.setToday(kToday);
-    purchases.LogGetData(kToday);
-    exchange::PartLog log = exchange::PartLog::open(oilDefinition(), folder);
-    const int n = static_cast<int>(log.entries().size());
-    const int g = (n == 0 ? 0 : generationOf(log.entries().back().memo)) + 1;
-    const bool edit = g % 2 == 0;
-    const int k = (g + 1) / 2;
-
-    exchange::ExLogData entry = edit ? log.entries().back() : exchange::ExLogData{};
-    UsedItems::Ledger item;
-    UsedItems::Ledger additive;
-    pickField(item, purchases, u"エンジンオイル"_s, entry.item, kOils.at((k + (edit ? 1 : 0)) % 3),
-              4 + g % 3);
-    pickField(additive, purchases, u"オイル添加剤"_s, entry.extend[0], kOilAdditives.at((k + g) % 2),
-              1 + g % 2);
-    entry.date = u"2009/06/01"_s;
-    entry.od = 10000 + g * 100;
-    entry.item = item.Entries().value(0);
-    entry.extend[0] = additive.Entries().value(0);
-    entry.price = 1500;
-    entry.placeCategory = u"ディーラー"_s;
-    entry.place = u"D1"_s;
-    entry.memo = u"g"_s + QString::number(g);
-    exchange::SaveEntry(log, entry, edit ? entry.key : QString(), {&item, &additive}, &purchases);
-}
 
 TEST_F(KillTest, ExchangeAndItsPicksAgreeAfterEveryKill)
 {
@@ -455,9 +358,8 @@ TEST_F(KillTest, ExchangeAndItsPicksAgreeAfterEveryKill)
                             Purchase(u"O1"_s, u"エンジンオイル"_s) + Purchase(u"O2"_s, u"エンジンオイル"_s) +
                                 Purchase(u"O3"_s, u"エンジンオイル"_s) +
                                 Purchase(u"A1"_s, u"オイル添加剤"_s) + Purchase(u"A2"_s, u"オイル添加剤"_s));
-    const QString carFile = path(u"Data/Car/Car.rvd"_s);
     const QString folder = vehicleFolder();
-    const Figures f = run([&] { exchangeGeneration(folder, carFile); },
+    const Figures f = run([](const QString& car) { exchangeGeneration(QFileInfo(car).absolutePath(), car); },
                           [&](Figures& fig) {
                               const exchange::PartLog log = exchange::PartLog::open(oilDefinition(), folder);
                               EXPECT_TRUE(log.usable());
@@ -482,7 +384,8 @@ TEST_F(KillTest, ExchangeAndItsPicksAgreeAfterEveryKill)
                               }
                               compare(storedUsed(kOils + kOilAdditives), booked, fig);
                               return generations;
-                          });
+                          },
+                          u"O1"_s);
     EXPECT_EQ(f.disagreements, 0);
     EXPECT_EQ(f.losses, 0);
     EXPECT_GT(f.generations, 0);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <sys/stat.h>
@@ -74,18 +75,41 @@ TEST_F(AtomicFileTest, SaveThroughALinkReplacesItsTargetAndKeepsTheLink)
     EXPECT_TRUE(leftoverTemps(path(u"elsewhere"_s)).isEmpty());
 }
 
-TEST_F(AtomicFileTest, LinkToNothingCreatesItsTargetAndALoopSavesNothing)
+// A folder restored from an archive keeps its links: one to nothing must
+// never become a way to create a file elsewhere.
+TEST_F(AtomicFileTest, LinkToNothingCreatesNothingAndALoopSavesNothing)
 {
     QDir().mkpath(path(u"elsewhere"_s));
     link(path(u"elsewhere/New.log"_s), path(u"New.log"_s));
-    ASSERT_TRUE(AtomicFile::writeFile(path(u"New.log"_s), "new"));
+    EXPECT_FALSE(AtomicFile::writeFile(path(u"New.log"_s), "new"));
     EXPECT_TRUE(QFileInfo(path(u"New.log"_s)).isSymLink());
-    EXPECT_EQ(readBytes(path(u"elsewhere/New.log"_s)), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(path(u"elsewhere/New.log"_s)));
+    EXPECT_FALSE(AtomicFile::writeFileNoFollow(path(u"New.log"_s), "new"));
+    EXPECT_FALSE(QFileInfo::exists(path(u"elsewhere/New.log"_s)));
 
     link(u"B.ini"_s, path(u"A.ini"_s));
     link(u"A.ini"_s, path(u"B.ini"_s));
     EXPECT_FALSE(AtomicFile::writeFile(path(u"A.ini"_s), "x"));
     EXPECT_TRUE(QFileInfo(path(u"A.ini"_s)).isSymLink());
+    EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+}
+
+TEST_F(AtomicFileTest, AWriteOfTheProgramsOwnReplacesAFileButNeverGoesThroughALink)
+{
+    writeBytes(path(u"Own.xml"_s), "old");
+    ASSERT_TRUE(QFile::setPermissions(path(u"Own.xml"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(AtomicFile::writeFileNoFollow(path(u"Own.xml"_s), "new"));
+    EXPECT_EQ(readBytes(path(u"Own.xml"_s)), QByteArray("new"));
+    EXPECT_EQ(QFileInfo(path(u"Own.xml"_s)).permissions() & QFileDevice::ReadGroup, 0);
+
+    QDir().mkpath(path(u"elsewhere"_s));
+    writeBytes(path(u"elsewhere/Real.xml"_s), "real");
+    link(path(u"elsewhere/Real.xml"_s), path(u"Linked.xml"_s));
+    errno = 0;
+    EXPECT_FALSE(AtomicFile::writeFileNoFollow(path(u"Linked.xml"_s), "new"));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(readBytes(path(u"elsewhere/Real.xml"_s)), QByteArray("real"));
+    EXPECT_TRUE(QFileInfo(path(u"Linked.xml"_s)).isSymLink());
     EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
 }
 

@@ -1,22 +1,40 @@
 // A save that changes two files at once: both change or neither, and the
-// journal a killed save leaves is finished at the next opening.
+// journal a killed save leaves is finished at the next opening only when it
+// is the folder's own and its files are still in their before or after state.
 
+#include "common/AtomicFile.h"
 #include "common/SaveJournal.h"
 #include "common/mIniFile.h"
 #include "support/TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::leftoverTemps;
 using testsupport::readBytes;
 using testsupport::writeBytes;
+using State = SaveJournal::Recovery::State;
 
 namespace
 {
+
+const QByteArray kPurchaseBefore = "[P1]\r\nGoods=A\r\nUsed=0\r\n";
+const QByteArray kPurchaseAfter = "[P1]\r\nGoods=A\r\nUsed=4\r\n";
+const QByteArray kLogBefore = "<Log/>";
+const QByteArray kLogAfter = "<Log><Item>P1</Item></Log>";
 
 class SaveJournalTest : public testsupport::ProgramFolderTest
 {
@@ -24,8 +42,8 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        writeBytes(purchase(), "[P1]\r\nGoods=A\r\nUsed=0\r\n");
-        writeBytes(log(), "<Log/>");
+        writeBytes(purchase(), kPurchaseBefore);
+        writeBytes(log(), kLogBefore);
     }
     QString purchase() const { return path(u"Purchase.log"_s); }
     QString log() const { return path(u"EngineOil_Log.xml"_s); }
@@ -36,8 +54,40 @@ protected:
     {
         SaveJournal::Transaction tx(folder());
         tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"4"_s}});
-        tx.Replace(log(), "<Log><Item>P1</Item></Log>");
+        tx.Replace(log(), kLogAfter);
         return tx;
+    }
+
+    /// The journal that save writes, made by hand: this folder's, Purchase.log
+    /// and the log each from their before to their after content.
+    QByteArray entryJournal(const QString& folderPath) const
+    {
+        const auto file = [](const QString& name, const QByteArray& before, const QByteArray& after) {
+            return QJsonObject{
+                {u"file"_s, name},
+                {u"before"_s,
+                 QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())},
+                {u"content"_s, QString::fromLatin1(after.toBase64())}};
+        };
+        const QJsonArray files{file(u"Purchase.log"_s, kPurchaseBefore, kPurchaseAfter),
+                               file(u"EngineOil_Log.xml"_s, kLogBefore, kLogAfter)};
+        return QJsonDocument(QJsonObject{{u"journal"_s, 2},
+                                         {u"folder"_s, folderPath},
+                                         {u"id"_s, folderPath == canonical() ? identity() : u"1:1"_s},
+                                         {u"files"_s, files}})
+            .toJson(QJsonDocument::Compact);
+    }
+    QString canonical() const { return QFileInfo(folder()).canonicalFilePath(); }
+    QString identity() const
+    {
+        struct stat st = {};
+        ::stat(QFile::encodeName(folder()).constData(), &st);
+        return QString::number(st.st_dev) + u':' + QString::number(st.st_ino);
+    }
+    /// The names of the journals set aside in the folder.
+    QStringList keptJournals() const
+    {
+        return QDir(folder()).entryList({SaveJournal::kFileName + u".*"_s}, QDir::AllEntries | QDir::System);
     }
 };
 
@@ -45,85 +95,163 @@ TEST_F(SaveJournalTest, CommitWritesBothFilesAndLeavesNoJournal)
 {
     SaveJournal::Transaction tx = entrySave();
     ASSERT_TRUE(tx.Commit());
-    EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=4\r\n"));
-    EXPECT_EQ(readBytes(log()), QByteArray("<Log><Item>P1</Item></Log>"));
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
-    EXPECT_EQ(SaveJournal::Finish(folder()).state, SaveJournal::Recovery::State::None);
+    EXPECT_EQ(SaveJournal::Finish(folder()).state, State::None);
 }
 
 TEST_F(SaveJournalTest, FailedSecondFilePutsTheFirstBack)
 {
-    // A folder stands where the log goes: its save fails after Purchase.log was replaced.
-    QFile::remove(log());
-    QDir().mkpath(log());
+    // The journal and Purchase.log are written; the log's save fails as on a full disk.
+    AtomicFile::failNextSaves(1, 2);
     SaveJournal::Transaction tx = entrySave();
     EXPECT_FALSE(tx.Commit());
-    EXPECT_FALSE(tx.error().isEmpty());
-    EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=0\r\n"));
+    EXPECT_TRUE(tx.error().contains(u"EngineOil_Log.xml"_s)) << tx.error().toStdString();
+    EXPECT_EQ(readBytes(purchase()), kPurchaseBefore);
+    EXPECT_EQ(readBytes(log()), kLogBefore);
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
     EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"0"_s);
 }
 
-TEST_F(SaveJournalTest, JournalOfAKilledSaveIsFinishedOnceAndTwiceChangesNothing)
+TEST_F(SaveJournalTest, AnOwnJournalIsFinishedFromWhereverTheKillLeftItAndOnlyOnce)
 {
-    // A save killed after its journal and Purchase.log were written.
-    const QByteArray text =
-        R"({"journal":1,"files":[)"
-        R"({"file":"Purchase.log","ini":[["P1","Used","4"],["P1","Memo",null]]},)"
-        R"({"file":"EngineOil_Log.xml","content":"PExvZz48SXRlbT5QMTwvSXRlbT48L0xvZz4="}]})";
-    writeBytes(purchase(), "[P1]\r\nGoods=A\r\nUsed=4\r\nMemo=x\r\n");
-    writeBytes(journal(), text);
+    // Killed after Purchase.log was replaced, before the log was.
+    writeBytes(purchase(), kPurchaseAfter);
+    writeBytes(journal(), entryJournal(canonical()));
 
     const SaveJournal::Recovery first = SaveJournal::Finish(folder());
-    EXPECT_EQ(first.state, SaveJournal::Recovery::State::Finished);
+    EXPECT_EQ(first.state, State::Finished);
     EXPECT_EQ(first.files, (QStringList{u"Purchase.log"_s, u"EngineOil_Log.xml"_s}));
     EXPECT_TRUE(first.Message().contains(u"Purchase.log"_s));
-    EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=4\r\n"));
-    EXPECT_EQ(readBytes(log()), QByteArray("<Log><Item>P1</Item></Log>"));
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
     EXPECT_FALSE(QFileInfo::exists(journal()));
-    EXPECT_EQ(SaveJournal::Finish(folder()).state, SaveJournal::Recovery::State::None);
+    EXPECT_EQ(SaveJournal::Finish(folder()).state, State::None);
 
-    // The same journal over files that already hold it: nothing changes.
-    writeBytes(journal(), text);
-    EXPECT_EQ(SaveJournal::Finish(folder()).state, SaveJournal::Recovery::State::Finished);
-    EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=4\r\n"));
+    // Killed after both were replaced, before the journal was removed: nothing to write.
+    writeBytes(journal(), entryJournal(canonical()));
+    EXPECT_EQ(SaveJournal::Finish(folder()).state, State::Finished);
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
+    EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
 }
 
-TEST_F(SaveJournalTest, ASaveOverAnUnfinishedJournalFinishesItAndIsRefused)
+TEST_F(SaveJournalTest, AJournalOfTheFolderMovedElsewhereIsStillItsOwn)
 {
-    writeBytes(journal(), R"({"journal":1,"files":[{"file":"Purchase.log","ini":[["P1","Used","7"]]},)"
-                          R"({"file":"EngineOil_Log.xml","content":""}]})");
-    SaveJournal::Transaction tx = entrySave();
+    // The data folder was renamed: the path differs, the folder is the same.
+    writeBytes(journal(), entryJournal(canonical()).replace(canonical().toUtf8(), "/moved/away"));
+    EXPECT_EQ(SaveJournal::Finish(folder()).state, State::Finished);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
+}
+
+TEST_F(SaveJournalTest, ASaveOverAnOwnJournalFinishesItAndIsRefusedOnce)
+{
+    writeBytes(journal(), entryJournal(canonical()));
+    SaveJournal::Transaction tx(folder());
+    tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"7"_s}});
+    tx.Replace(log(), "<Log/><!-- later -->");
     EXPECT_FALSE(tx.Commit());
-    EXPECT_FALSE(tx.error().isEmpty());
+    EXPECT_TRUE(tx.error().contains(u"もう一度保存してください"_s)) << tx.error().toStdString();
     // The older save is complete; this one, worked out before it, wrote nothing.
-    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"7"_s);
-    EXPECT_EQ(readBytes(log()), QByteArray());
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_TRUE(tx.Commit());
-    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"4"_s);
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"7"_s);
+    EXPECT_TRUE(ui->messages.empty());
 }
 
-TEST_F(SaveJournalTest, UnreadableJournalWritesNothingAndStays)
+TEST_F(SaveJournalTest, ASaveOverAnotherFoldersJournalSetsItAsideSaysSoOnceAndSaves)
 {
-    const QList<QByteArray> damaged = {
-        "{\"journal\":1,\"files\":[{\"file\":\"Purch", // cut short
-        R"({"journal":1,"files":[{"file":"../Outside.log","ini":[["S","K","V"]]}]})",
-        R"({"journal":1,"files":[{"file":"/tmp/Abs.log","ini":[["S","K","V"]]}]})",
-        R"({"journal":1,"files":[{"file":"Purchase.log","ini":[["S","K"]]}]})",
-        R"({"journal":2,"files":[]})",
-    };
-    for (const QByteArray& text : damaged) {
-        writeBytes(journal(), text);
-        const SaveJournal::Recovery r = SaveJournal::Finish(folder());
-        EXPECT_EQ(r.state, SaveJournal::Recovery::State::Damaged) << text.toStdString();
-        EXPECT_FALSE(r.Message().isEmpty());
-        EXPECT_EQ(readBytes(journal()), text);
-    }
-    EXPECT_EQ(readBytes(purchase()), QByteArray("[P1]\r\nGoods=A\r\nUsed=0\r\n"));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder()).dir().filePath(u"Outside.log"_s)));
+    const QByteArray foreign = entryJournal(u"/data/OtherCar"_s);
+    writeBytes(journal(), foreign);
+    SaveJournal::Transaction tx = entrySave();
+    ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+    ASSERT_EQ(keptJournals().size(), 1);
+    EXPECT_EQ(readBytes(path(keptJournals().first())), foreign);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(keptJournals().first())) << ui->messages[0].text.toStdString();
+    EXPECT_EQ(SaveJournal::Finish(folder()).state, State::None);
+}
+
+TEST_F(SaveJournalTest, AJournalASaveHoldsIsLeftAloneAndNoCrashIsSaid)
+{
+    const QByteArray text = entryJournal(canonical());
+    writeBytes(journal(), text);
+    // Another program's save is writing it: it holds the journal's lock.
+    const int fd = ::open(QFile::encodeName(journal()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const SaveJournal::Recovery r = SaveJournal::Finish(folder());
+    ::close(fd);
+    EXPECT_EQ(r.state, State::Busy);
+    EXPECT_TRUE(r.Message().isEmpty());
+    EXPECT_EQ(readBytes(journal()), text);
+    EXPECT_EQ(readBytes(purchase()), kPurchaseBefore);
+    EXPECT_EQ(readBytes(log()), kLogBefore);
+    EXPECT_TRUE(keptJournals().isEmpty());
+}
+
+TEST_F(SaveJournalTest, AnOpeningThatCannotWriteKeepsAnOwnJournalForTheNextAndASaveSetsItAside)
+{
+    writeBytes(journal(), entryJournal(canonical()));
+    AtomicFile::failNextSaves(1);
+    const SaveJournal::Recovery r = SaveJournal::Finish(folder());
+    EXPECT_EQ(r.state, State::Failed);
+    EXPECT_FALSE(r.Message().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(journal()));
+
+    // A save that cannot finish it either never waits for it: it goes on.
+    AtomicFile::failNextSaves(1);
+    SaveJournal::Transaction tx(folder());
+    tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"9"_s}});
+    tx.Replace(log(), "<Log><Item>9</Item></Log>");
+    ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();
+    EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"9"_s);
+    EXPECT_EQ(keptJournals().size(), 1);
+    EXPECT_EQ(ui->messages.size(), 1u);
+}
+
+TEST_F(SaveJournalTest, ASaveOfOneFileNeedsNoJournalAndAnUnchangedFileIsNotWritten)
+{
+    SaveJournal::Transaction tx(folder());
+    tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"0"_s}});
+    tx.Replace(log(), kLogAfter);
+    struct stat before = {};
+    ::stat(QFile::encodeName(purchase()).constData(), &before);
+    ASSERT_TRUE(tx.Commit());
+    struct stat after = {};
+    ::stat(QFile::encodeName(purchase()).constData(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(readBytes(log()), kLogAfter);
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+}
+
+TEST_F(SaveJournalTest, ASaveThroughTheDriversLinkWritesItsTargetAndOneToNothingIsRefused)
+{
+    // The driver keeps Purchase.log on another disk.
+    QDir().mkpath(path(u"disk"_s));
+    writeBytes(path(u"disk/Purchase.log"_s), kPurchaseBefore);
+    QFile::remove(purchase());
+    ASSERT_TRUE(QFile::link(path(u"disk/Purchase.log"_s), purchase()));
+    SaveJournal::Transaction tx = entrySave();
+    ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();
+    EXPECT_TRUE(QFileInfo(purchase()).isSymLink());
+    EXPECT_EQ(readBytes(path(u"disk/Purchase.log"_s)), kPurchaseAfter);
+
+    QFile::remove(path(u"disk/Purchase.log"_s));
+    writeBytes(log(), kLogBefore);
+    SaveJournal::Transaction dangling = entrySave();
+    EXPECT_FALSE(dangling.Commit());
+    EXPECT_TRUE(dangling.error().contains(u"Purchase.log"_s)) << dangling.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(u"disk/Purchase.log"_s)));
+    EXPECT_EQ(readBytes(log()), kLogBefore);
 }
 
 } // namespace

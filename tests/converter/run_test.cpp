@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <csignal>
@@ -135,6 +136,25 @@ TEST_F(ConverterTest, BackupsAreNeverOverwritten)
     EXPECT_TRUE(QFile::exists(path(u"work/Backup/1.00x (2)/Car1/Car1.rvd"_s)));
     EXPECT_TRUE(QFile::exists(path(u"work/Backup/0.7x/Car1/Mileage.log"_s)));
     EXPECT_TRUE(QFile::exists(path(u"work/Backup/0.7x (2)/Car1/Mileage.log"_s)));
+}
+
+TEST_F(ConverterTest, APendingJournalIsBackedUpUnderANameNoOpeningAppliesAndTheStatusSaysSo)
+{
+    // Rovana was killed in a save of Car1; its journal is still in the folder.
+    QDir().mkpath(newFile(u"Car1"_s));
+    const QByteArray journal = R"({"journal":2,"files":[]})";
+    testsupport::writeBytes(newFile(u"Car1/Booking.journal"_s), journal);
+    ASSERT_EQ(LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector()),
+              RunResult::Completed);
+    const QString backup = path(u"work/Backup/1.00x/Car1"_s);
+    EXPECT_FALSE(QFileInfo::exists(backup + u"/Booking.journal"_s));
+    const QStringList kept = QDir(backup).entryList({u"Booking.journal.*"_s}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(testsupport::readBytes(backup + u'/' + kept.first()), journal);
+    EXPECT_EQ(lines.filter(kept.first()).size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(u"適用されない名前"_s).size(), 1);
+    // The vehicle's own journal stays where it is, for its own next opening.
+    EXPECT_EQ(testsupport::readBytes(newFile(u"Car1/Booking.journal"_s)), journal);
 }
 
 TEST_F(ConverterTest, AFailedBackupStopsTheRunBeforeAnyConversion)

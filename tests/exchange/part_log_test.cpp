@@ -455,6 +455,48 @@ TEST_F(PartLogFile, AReadOnlyLogIsNeverReplaced)
     EXPECT_EQ(onDisk(), before);
 }
 
+// A vehicle folder restored from an archive keeps its links.
+TEST_F(PartLogFile, ALogThatIsALinkToNothingIsNeverCreatedThroughIt)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("planted.xml"));
+    ASSERT_TRUE(QFile::link(target, path()));
+    auto log = PartLog::open(def, dir.path());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(log.error().contains(QStringLiteral("リンク"))) << log.error().toStdString();
+    EXPECT_TRUE(log.release());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    // A save of the driver's own through it is refused too.
+    auto a = exchangeAt(30000);
+    EXPECT_FALSE(log.add(a));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(PartLogFile, ALinkedOlderLogIsBroughtUpToDateOnlyWithTheDriversNextChange)
+{
+    QTemporaryDir disk;
+    const QString target = QDir(disk.path()).filePath(def.logFile);
+    const QByteArray older = "<EngineOil><Version><Major>1</Major><Minor>0</Minor></Version></EngineOil>";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    ASSERT_TRUE(QFile::link(target, path()));
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_TRUE(log.usable());
+    EXPECT_TRUE(log.error().isEmpty()) << log.error().toStdString();
+    EXPECT_EQ(log.cycleKm(), 5000);
+    EXPECT_TRUE(log.release());
+    EXPECT_EQ(onDisk(), older);
+    auto a = exchangeAt(30000);
+    ASSERT_TRUE(log.add(a));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(onDisk().contains("<Minor>1</Minor>"));
+    EXPECT_TRUE(onDisk().contains("<KM>5000</KM>"));
+}
+
 TEST(PartLogKey, TheRandomPartIsSingleTextWithoutAnExponent)
 {
     const QDateTime at(QDate(2009, 3, 15), QTime(8, 5, 9));

@@ -5,8 +5,14 @@
 #include "common/mIniFile.h"
 #include "support/RowName.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -226,6 +232,33 @@ TEST_F(DataFileSwitch, BooksNotBuiltAreSkipped)
               (QStringList{u"スペック"_s, u"燃費ログ"_s, u"燃費グラフ"_s, u"購入リスト"_s, u"ヘルプ"_s}));
 }
 
+/// A journal a save of Purchase.log (Used of P1 from 0 to 100) and a new
+/// Mileage.log would have written in `folder`, said to belong to `owner`.
+QByteArray BookingJournal(const QString& folder, const QString& owner, const QByteArray& purchaseBefore)
+{
+    const auto sha = [](const QByteArray& b) {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    };
+    QByteArray purchaseAfter = purchaseBefore;
+    purchaseAfter.replace("Used=0", "Used=100");
+    const QByteArray log = "[R1]\r\nFuelAdd1=M<>N<>100<>ml<>P1<>True\r\n";
+    struct stat st = {};
+    ::stat(QFile::encodeName(folder).constData(), &st);
+    const QString id =
+        owner == folder ? QString::number(st.st_dev) + u':' + QString::number(st.st_ino) : u"1:1"_s;
+    const QJsonArray files{QJsonObject{{u"file"_s, u"Purchase.log"_s},
+                                       {u"before"_s, sha(purchaseBefore)},
+                                       {u"content"_s, QString::fromLatin1(purchaseAfter.toBase64())}},
+                           QJsonObject{{u"file"_s, u"Mileage.log"_s},
+                                       {u"before"_s, QJsonValue()},
+                                       {u"content"_s, QString::fromLatin1(log.toBase64())}}};
+    return QJsonDocument(QJsonObject{{u"journal"_s, 2},
+                                     {u"folder"_s, QFileInfo(owner).canonicalFilePath()},
+                                     {u"id"_s, id},
+                                     {u"files"_s, files}})
+        .toJson(QJsonDocument::Compact);
+}
+
 TEST_F(DataFileSwitch, AnInterruptedSaveIsFinishedBeforeTheBooksOpenAndToldOnce)
 {
     // Killed after its journal was written, before Purchase.log was replaced.
@@ -233,8 +266,7 @@ TEST_F(DataFileSwitch, AnInterruptedSaveIsFinishedBeforeTheBooksOpenAndToldOnce)
     testsupport::writeCp932(folder + u"/Purchase.log"_s, u"[P1]\nGoods=添加剤\nUsed=0\n"_s);
     testsupport::writeBytes(
         folder + u"/"_s + SaveJournal::kFileName,
-        R"({"journal":1,"files":[{"file":"Purchase.log","ini":[["P1","Used","100"]]},)"
-        R"({"file":"Mileage.log","ini":[["R1","FuelAdd1","M<>N<>100<>ml<>P1<>True"]]}]})");
+        BookingJournal(folder, folder, testsupport::readBytes(folder + u"/Purchase.log"_s)));
     ui->clear();
     mr::SetDataFile(cars[0], 4);
     EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, folder + u"/Purchase.log"_s), u"100"_s);
@@ -244,6 +276,30 @@ TEST_F(DataFileSwitch, AnInterruptedSaveIsFinishedBeforeTheBooksOpenAndToldOnce)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_TRUE(ui->messages[0].text.contains(u"Purchase.log"_s));
     EXPECT_TRUE(ui->messages[0].text.contains(u"Mileage.log"_s));
+
+    ui->clear();
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(DataFileSwitch, AnotherVehiclesJournalIsSetAsideToldOnceAndNeverApplied)
+{
+    // Copied in with a restore of another vehicle's folder.
+    const QString folder = path(u"Data/A"_s);
+    testsupport::writeCp932(folder + u"/Purchase.log"_s, u"[P1]\nGoods=添加剤\nUsed=0\n"_s);
+    const QByteArray purchase = testsupport::readBytes(folder + u"/Purchase.log"_s);
+    testsupport::writeBytes(folder + u"/"_s + SaveJournal::kFileName,
+                            BookingJournal(folder, path(u"Data"_s), purchase));
+    ui->clear();
+    mr::SetDataFile(cars[0], 4);
+    EXPECT_EQ(testsupport::readBytes(folder + u"/Purchase.log"_s), purchase);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/Mileage.log"_s));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + SaveJournal::kFileName));
+    const QStringList kept = QDir(folder).entryList({SaveJournal::kFileName + u".*"_s}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(kept.first())) << ui->messages[0].text.toStdString();
+    EXPECT_NE(mr::gobjSpec, nullptr);
 
     ui->clear();
     mr::SetDataFile(cars[0], 4);

@@ -1,0 +1,48 @@
+#pragma once
+
+// The saves of the bookings' tests, made through the functions the forms
+// call: a fill-up booking fuel additives, an exchange booking an oil and an
+// additive, each a new record or the edit of the newest one, worked out from
+// what the files hold now.
+
+#include "exchange/PartDefinition.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace bookings
+{
+
+inline const QDate kToday(2009, 6, 1);
+
+/// A purchase of `subCategory` with content enough for every save of a run.
+QString Purchase(const QString& section, const QString& subCategory);
+
+/// The generation a record's memo names ("g12"); 0 for none.
+int generationOf(const QString& memo);
+
+/// Fuel additives, each one purchase of "燃料添加剤".
+extern const QStringList kAdditives;
+/// The additives generation `g` picks: a new record two, its edit drops
+/// one, changes the other's amount and adds the third.
+QHash<QString, int> additivesOf(int g);
+
+/// The next fill-up save of the vehicle of `carFile` (its memo "g<n>"):
+/// generation n+1 of the newest record's n, a new record for an odd one and
+/// the edit of the newest for an even one. Throws when a step is refused.
+void fillUpGeneration(const QString& carFile);
+
+extern const QStringList kOils;
+extern const QStringList kOilAdditives;
+
+/// The engine oil as delivered: its oil and its additive (bought under
+/// ケミカル) are picked; its flushing oil is left empty.
+const exchange::DefinitionResult& deliveredOil();
+exchange::PartDefinition oilDefinition();
+
+/// The next exchange save of the engine oil in `folder`, as fillUpGeneration.
+void exchangeGeneration(const QString& folder, const QString& carFile);
+
+} // namespace bookings
