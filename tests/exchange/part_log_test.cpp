@@ -203,13 +203,13 @@ TEST_F(PartLogFile, AnEditChangesOnlyTheValuesOfThatEntry)
     expected.replace("<Memo>m3</Memo>", "<Memo>新しい &amp; メモ</Memo>");
     EXPECT_EQ(onDisk(), expected);
 
-    // The entry with the unreadable numbers: they are what the driver saved.
+    // The entry with the unreadable numbers: the odometer the driver typed
+    // is saved, the price left as it was read stays as it is written.
     ExLogData first = log.entries()[0];
     first.od = 12000;
     first.extend[0] = QStringLiteral("添加剤");
     ASSERT_TRUE(log.edit(first.key, first));
     expected.replace("<Od>12,000</Od>", "<Od>12000</Od>")
-        .replace("<Price>3,000円</Price>", "<Price>0</Price>")
         .replace("<OilAdditive/>", "<OilAdditive>添加剤</OilAdditive>");
     EXPECT_EQ(onDisk(), expected);
     EXPECT_EQ(PartLog::open(def, dir.path()).entries()[0].od, 12000);
@@ -323,6 +323,104 @@ INSTANTIATE_TEST_SUITE_P(
                     "<KM>0</KM></Cycle></r>",
                     0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A log and what the program does with it: opened (and released), or one
+// entry edited, unchanged or with a new memo.
+struct EdgeCase {
+    enum class Action { Open, EditUnchanged, EditMemo };
+    const char* name;
+    QByteArray before;
+    Action action;
+    int32_t km;
+    /// The file afterwards; empty: as it was.
+    QByteArray after;
+    friend void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PartLogEdge : public PartLogFile, public testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(PartLogEdge, ChangesTheFileOnlyWhereTheProgramChangedIt)
+{
+    const EdgeCase& c = GetParam();
+    writeLog(c.before);
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_TRUE(log.usable()) << log.error().toStdString();
+    EXPECT_EQ(log.cycleKm(), c.km);
+    if (c.action != EdgeCase::Action::Open) {
+        ASSERT_FALSE(log.entries().empty());
+        ExLogData e = log.entries().front();
+        if (c.action == EdgeCase::Action::EditMemo) {
+            e.memo = QStringLiteral("メモ");
+        }
+        ASSERT_TRUE(log.edit(e.key, e)) << log.error().toStdString();
+    }
+    ASSERT_TRUE(log.release());
+    EXPECT_EQ(onDisk(), c.after.isEmpty() ? c.before : c.after) << onDisk().toStdString();
+}
+
+#define CURRENT "<Version><Major>1</Major><Minor>1</Minor></Version>"
+#define CYCLE "<Cycle><Month>6</Month><KM>5000</KM></Cycle>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, PartLogEdge,
+    testing::Values(
+        // An element of an entry is the entry's own, not the cycle.
+        EdgeCase{"KmInAnEntryBeforeTheCycle",
+                 "<r>" CURRENT "<Log><Key>a</Key><KM>999</KM></Log>" CYCLE "</r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}},
+        EdgeCase{"MajorInAnEntryBeforeTheVersion",
+                 "<r><Log><Key>a</Key><Major>0</Major></Log>" CURRENT CYCLE "</r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}},
+        // A newer log is read as far as it is understood and keeps its version.
+        EdgeCase{"NewerVersionIsKept",
+                 "<r><Version><Major>2</Major><Minor>0</Minor></Version>" CYCLE
+                 "<Log><Key>a</Key><Next/></Log></r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}},
+        EdgeCase{"NewerVersionWithoutCycleIsNotWrittenAtOpening",
+                 "<r><Version><Major>1</Major><Minor>2</Minor></Version></r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}},
+        EdgeCase{"MinorWithLeadingZeroReadsAsCurrent",
+                 "<r><Version><Major>1</Major><Minor>01</Minor></Version>" CYCLE "</r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}},
+        // An unchanged field is not written: no Od or Price appears.
+        EdgeCase{"UnchangedEditOfAnEntryWithoutOdAndPrice",
+                 "<r>" CURRENT CYCLE "<Log><Key>a</Key><Date>2024/01/01</Date><Item>x</Item></Log></r>",
+                 EdgeCase::Action::EditUnchanged,
+                 5000,
+                 {}},
+        EdgeCase{"UnchangedEditKeepsANumberThatIsNoNumber",
+                 "<r>" CURRENT CYCLE "<Log><Key>a</Key><Date>2024/01/01</Date><Od>12km</Od></Log></r>",
+                 EdgeCase::Action::EditUnchanged,
+                 5000,
+                 {}},
+        // The declaration says what the bytes are once the log is written.
+        EdgeCase{"DeclaredEncodingThatIsNotUtf8",
+                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r>" CURRENT CYCLE
+                 "<Log><Key>a</Key><Memo>m</Memo></Log></r>\r\n",
+                 EdgeCase::Action::EditMemo, 5000,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>" CURRENT CYCLE
+                 "<Log><Key>a</Key><Memo>\xe3\x83\xa1\xe3\x83\xa2</Memo></Log></r>\r\n"},
+        EdgeCase{"DeclaredEncodingIsLeftAloneWithoutAChange",
+                 "<?xml version='1.0' encoding='windows-1252'?><r>" CURRENT CYCLE "</r>",
+                 EdgeCase::Action::Open,
+                 5000,
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef CURRENT
+#undef CYCLE
 
 TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
 {
