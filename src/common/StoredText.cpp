@@ -26,6 +26,14 @@ QString WithoutPhotoSeparator(const QString& comment)
     return out;
 }
 
+QString InStoredForm(const QString& text)
+{
+    QString out = text;
+    out.replace(QChar(0x00A5), QChar(0xFFE5));
+    out.replace(QChar(0x203E), QChar(0xFFE3));
+    return out;
+}
+
 QString MemoToStored(const QString& text)
 {
     return mIniFile::JoinLines(text);
@@ -39,13 +47,14 @@ QString StoredToMemo(const QString& stored)
 QString FitMemo(const QString& text, qsizetype maxBytes)
 {
     // Nothing CP932 cannot hold is kept, so nothing turns into "?".
+    const QString typed = InStoredForm(text);
     QString kept;
-    kept.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    kept.reserve(typed.size());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
         QString piece(c);
-        if (c.isHighSurrogate() && i + 1 < text.size()) {
-            piece += text.at(++i);
+        if (c.isHighSurrogate() && i + 1 < typed.size()) {
+            piece += typed.at(++i);
         }
         if (c == u'\n' || (!IsControl(c) && cp932::canEncode(piece))) {
             kept += piece;

@@ -2,6 +2,7 @@
 
 #include "StoredFile.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <QStringDecoder>
@@ -327,9 +328,30 @@ QString defaultProlog()
     return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s;
 }
 
+namespace
+{
+
+/// The prolog with its declaration naming UTF-8, the encoding write() gives
+/// the document in: one read with another name ("Shift_JIS" over ASCII
+/// text) would no longer tell the truth about the bytes.
+QString Utf8Declared(const QString& prolog)
+{
+    static const QRegularExpression encoding(
+        uR"(^\x{FEFF}?<\?xml\s[^?]*?\bencoding\s*=\s*(["'])([^"']*)\1)"_s);
+    const QRegularExpressionMatch m = encoding.match(prolog);
+    if (!m.hasMatch() || m.captured(2).compare(u"UTF-8"_s, Qt::CaseInsensitive) == 0) {
+        return prolog;
+    }
+    QString out = prolog;
+    out.replace(m.capturedStart(2), m.capturedLength(2), u"UTF-8"_s);
+    return out;
+}
+
+} // namespace
+
 QByteArray write(const Element& root, const QString& prolog, const QString& epilog)
 {
-    return Writer::document(root, prolog, epilog).toUtf8();
+    return Writer::document(root, Utf8Declared(prolog), epilog).toUtf8();
 }
 
 // ---- Reading ---------------------------------------------------------------------------

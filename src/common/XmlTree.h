@@ -118,7 +118,8 @@ ReadResult readFile(const QString& path, const Limits& limits = {});
 QString defaultProlog();
 
 /// The document as UTF-8: the prolog, the root, the epilog. Nodes read and
-/// not changed since are written as they were read.
+/// not changed since are written as they were read; a declaration naming
+/// another encoding is written naming UTF-8, so that it matches the bytes.
 QByteArray write(const Element& root, const QString& prolog = defaultProlog(), const QString& epilog = {});
 
 /// The layout of the exchange logs, which the program and the converter both

@@ -145,6 +145,15 @@ std::optional<Substitute> encodedSingleByte(const char* in, size_t inLeft)
     return std::nullopt;
 }
 
+/// The yen sign and the overline, which CP932 stores as the ASCII bytes
+/// 0x5C and 0x7E: they read back as a backslash and a tilde, another
+/// character altogether. (The input methods' 〜, − and the like are stored as
+/// their full-width twins, as Windows stores them, and read back so.)
+bool readsBackAsAscii(QChar c)
+{
+    return c == QChar(0x00A5) || c == QChar(0x203E);
+}
+
 } // namespace
 
 namespace cp932
@@ -193,7 +202,7 @@ bool canEncode(const QString& text)
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             ++i;
-        } else if (c.isSurrogate()) {
+        } else if (c.isSurrogate() || readsBackAsAscii(c)) {
             return false;
         }
     }

@@ -20,7 +20,9 @@ QByteArray encode(const QString& text);
 /// (U+0080, U+F8F0, U+F8F1 to U+F8F3), and encode() writes those back.
 QString decode(const QByteArray& bytes);
 
-/// True when every character of the text survives encode() unchanged in meaning.
+/// True when every character of the text survives encode() unchanged in
+/// meaning: not the yen sign U+00A5 nor the overline U+203E, which are
+/// stored as 0x5C and 0x7E and read back as "\\" and "~".
 bool canEncode(const QString& text);
 
 /// Length of the text in CP932 bytes.

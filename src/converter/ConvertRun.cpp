@@ -6,6 +6,7 @@
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
+#include "common/TextDamage.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
@@ -330,10 +331,35 @@ bool BackUpBoth(const QString& src, const QString& dst, const StatusAdd& status,
 /// What the conversions of a run came to.
 struct RunTally {
     bool failed = false;
+    bool damaged = false;
     bool fuelLogWritten = false;
 
-    void note(Outcome o) { failed = failed || HasFailure(o); }
+    void note(Outcome o)
+    {
+        failed = failed || HasFailure(o);
+        damaged = damaged || HasDamage(o);
+    }
 };
+
+/// Whether the vehicle's old data file exists and cannot be read as
+/// written: the vehicle is then left unconverted, and the status says why.
+bool VehicleFileDamaged(const Vehicle& v, const StatusAdd& status)
+{
+    const QString file = v.oldFolder + u'/' + v.name + u".rvd"_s;
+    if (StoredFile::kind(file) == StoredFile::Kind::Missing) {
+        return false;
+    }
+    const QString damage = TextDamage::Of(file);
+    if (damage.isEmpty()) {
+        return false;
+    }
+    status(DamageLine(u"愛車ファイル"_s, file, damage));
+    // Its spec would come out empty, and its logs would belong to no vehicle.
+    status(v.name + u"の愛車ファイルが読めないため、"_s + v.name +
+           u"のログは変換しません（変換先はそのままです）。"_s);
+    status(QString());
+    return true;
+}
 
 /// Whether the vehicle's destination folder may be written: it was backed
 /// up and it exists. Says why not.
@@ -366,7 +392,7 @@ void ConvertVehicle(const Vehicle& v, const Kinds& kinds, RunTally& tally, const
         const Outcome o =
             MileageChange(v.oldFolder + u"/Mileage.log"_s, v.newFolder + u"/Mileage.log"_s, status);
         tally.note(o);
-        tally.fuelLogWritten = tally.fuelLogWritten || o == Outcome::Converted || o == Outcome::Partial;
+        tally.fuelLogWritten = tally.fuelLogWritten || Written(o);
     }
     if (kinds.note) {
         tally.note(NoteChange(v.oldFolder + u"/Note.log"_s, v.newFolder + u"/Note.log"_s, status));
@@ -390,6 +416,14 @@ RunResult FinishRun(const RunTally& tally, const StatusAdd& status)
         // has run, every converted fill-up shows 0 km and 0 km/L.
         status(
             u"変換した燃費ログの区間走行距離と燃費は、Rovanaの燃費ログタブで「燃費再計算」を実行すると計算されます。"_s);
+    }
+    if (tally.damaged) {
+        status(
+            tally.failed
+                ? u"ログの変換が終わりましたが、壊れていたファイルと、変換できなかったログや記録があります。"
+                  u"上の行を確認してください。"_s
+                : u"ログの変換が終わりましたが、壊れていたファイルがあります。上の行を確認してください。"_s);
+        return RunResult::WithFailures;
     }
     if (tally.failed) {
         status(
@@ -479,6 +513,10 @@ RunResult LogChange(const QString& source, const QString& destination, const Kin
     }
     RunTally tally;
     for (const Vehicle& v : vehicles) {
+        if (VehicleFileDamaged(v, status)) {
+            tally.damaged = true;
+            continue;
+        }
         if (!VehicleFolderReady(v, notBackedUp, status)) {
             tally.failed = true;
             continue;

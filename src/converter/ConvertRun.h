@@ -45,7 +45,7 @@ QString FreshBackupFolder(const QString& base);
 
 enum class RunResult {
     Completed,    // every conversion done
-    WithFailures, // done, some conversions failed or skipped records
+    WithFailures, // done, some conversions failed or skipped records, or old files were damaged
     NotStarted,   // refused or nothing to convert: nothing written
     BackupFailed, // stopped before converting anything
 };

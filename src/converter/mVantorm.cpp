@@ -2,7 +2,9 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/StoredFile.h"
 #include "common/StoredText.h"
+#include "common/TextDamage.h"
 #include "common/Trap.h"
 #include "common/XmlTree.h"
 #include "common/mDebug.h"
@@ -76,28 +78,55 @@ int TakeRecords(const QStringList& sections, const LogTexts& texts, const Record
     return skipped;
 }
 
+/// Reads the sections of an old log in file order; says what keeps the log
+/// from being read as written, and how much of it was read. Empty when the
+/// walk ends here: the outcome is then in `ended`.
+std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& texts, bool& damaged,
+                                       Outcome& ended, const StatusAdd& status)
+{
+    if (!FileExists(oldLog)) {
+        status(texts.title + u"がありません"_s + texts.keptNote);
+        ended = Outcome::NoSource;
+        return std::nullopt;
+    }
+    status(texts.title + u"を変換中"_s);
+    const StoredFile::Contents contents = StoredFile::read(oldLog);
+    const QString damage = TextDamage::OfRead(contents, oldLog);
+    damaged = !damage.isEmpty();
+    QStringList sections;
+    const int32_t count = Ini_EnumSection(sections, oldLog);
+    if (damaged) {
+        status(DamageLine(texts.title, oldLog, damage, std::max(0, count)));
+    }
+    if (count > 0) {
+        return sections;
+    }
+    if (contents.ok() && contents.bytes.isEmpty()) {
+        status(texts.title + u" "_s + oldLog + u" は空のファイルです。記録がありません"_s + texts.keptNote);
+    } else {
+        status(texts.title + u"に記録がありません"_s + texts.keptNote);
+    }
+    status(texts.title + u"変換終了"_s);
+    ended = damaged ? Outcome::DamagedUnread : (count < 0 ? Outcome::Failed : Outcome::NoSource);
+    return std::nullopt;
+}
+
 /// The common walk of every old log: its sections in file order taken by
 /// `take`, then the new log written by `write` when any record was taken.
 Outcome ConvertOldLog(const QString& oldLog, const LogTexts& texts, const RecordStep& take,
                       const LogWrite& write, const StatusAdd& status)
 {
-    if (!FileExists(oldLog)) {
-        status(texts.title + u"がありません"_s + texts.keptNote);
-        return Outcome::NoSource;
+    bool damaged = false;
+    Outcome ended = Outcome::NoSource;
+    const std::optional<QStringList> sections = OldSections(oldLog, texts, damaged, ended, status);
+    if (!sections) {
+        return ended;
     }
-    status(texts.title + u"を変換中"_s);
-    QStringList sections;
-    const int32_t count = Ini_EnumSection(sections, oldLog);
-    if (count <= 0) {
-        status(texts.title + u"に記録がありません"_s + texts.keptNote);
-        status(texts.title + u"変換終了"_s);
-        return count < 0 ? Outcome::Failed : Outcome::NoSource;
-    }
-    const int skipped = TakeRecords(sections, texts, take, status);
-    if (skipped == static_cast<int>(sections.size())) {
+    const int skipped = TakeRecords(*sections, texts, take, status);
+    if (skipped == static_cast<int>(sections->size())) {
         MsgBox(texts.errorText, platform::MsgIcon::Critical);
         status(texts.title + u"を変換できませんでした"_s + texts.keptNote);
-        return Outcome::Failed;
+        return damaged ? Outcome::DamagedUnread : Outcome::Failed;
     }
     if (!write()) {
         status(texts.title + u"を書き込めませんでした"_s + texts.keptNote);
@@ -107,6 +136,9 @@ Outcome ConvertOldLog(const QString& oldLog, const LogTexts& texts, const Record
         MsgBox(texts.errorText, platform::MsgIcon::Critical);
     }
     status(texts.title + u"変換終了"_s);
+    if (damaged) {
+        return Outcome::DamagedConverted;
+    }
     return skipped > 0 ? Outcome::Partial : Outcome::Converted;
 }
 
@@ -299,6 +331,15 @@ bool WritePartLog(const XmlTree::Element& root, const QString& newLog, const Log
 }
 
 } // namespace
+
+QString DamageLine(const QString& what, const QString& file, const QString& damage, int32_t recordsRead)
+{
+    QString line = what + u" "_s + file + u" は壊れています："_s + damage;
+    if (recordsRead >= 0) {
+        line += u"読み込めた記録は "_s + QString::number(recordsRead) + u" 件です。"_s;
+    }
+    return line;
+}
 
 QString ShopKind(int32_t placeNum)
 {

@@ -22,13 +22,35 @@ enum class Outcome {
     Partial,   // the target was written, some records skipped
     NoSource,  // nothing to convert: the target left as it was
     Failed,    // nothing written: the target left as it was
+    /// The old file is damaged (the status names it, says what is wrong and
+    /// how many records were read): what was read was converted and written.
+    DamagedConverted,
+    /// The old file is damaged and nothing of it could be converted: the
+    /// target left as it was.
+    DamagedUnread,
 };
 
-/// True for the outcomes a final line must mention.
+/// True for the outcomes a final line must mention as failures.
 inline bool HasFailure(Outcome o)
 {
     return o == Outcome::Partial || o == Outcome::Failed;
 }
+
+/// True for the outcomes of a damaged old file.
+inline bool HasDamage(Outcome o)
+{
+    return o == Outcome::DamagedConverted || o == Outcome::DamagedUnread;
+}
+
+/// True when the target was written.
+inline bool Written(Outcome o)
+{
+    return o == Outcome::Converted || o == Outcome::Partial || o == Outcome::DamagedConverted;
+}
+
+/// The status line of a damaged old file: `what` ("燃費ログ"), the file, what
+/// is wrong (`damage`) and, for a log, how many records were read of it.
+QString DamageLine(const QString& what, const QString& file, const QString& damage, int32_t recordsRead = -1);
 
 /// The exchange keys already given to one vehicle's logs, so no two are equal.
 class KeyRegistry

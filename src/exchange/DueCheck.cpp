@@ -23,12 +23,8 @@ QDate parseLogDate(const QString& text)
 
 std::optional<LastExchange> lastExchange(const std::vector<ExLogData>& entries, const VehicleReading& vehicle)
 {
-    if (entries.empty()) {
-        const QDate d = parseLogDate(vehicle.purchaseDate);
-        if (!d.isValid())
-            return std::nullopt;
-        return LastExchange{vehicle.deliveryMile, d};
-    }
+    if (entries.empty())
+        return LastExchange{vehicle.deliveryMile, parseLogDate(vehicle.purchaseDate)};
     const ExLogData* best = &entries.front();
     for (const auto& e : entries)
         if (e.od > best->od)
@@ -45,7 +41,7 @@ std::optional<QString> dueMessage(const QString& title, int32_t cycleKm, int32_t
     if (cycleKm != 0 && current > last.od + cycleKm)
         return title + QStringLiteral("の交換時期です。(前回の交換から") +
                QString::number(current - last.od) + QStringLiteral("ｋｍ経過)");
-    if (cycleMonth != 0) {
+    if (cycleMonth != 0 && last.date.isValid()) {
         const int months = (today.year() - last.date.year()) * 12 + today.month() - last.date.month();
         if (months > cycleMonth || (months == cycleMonth && last.date.day() <= today.day()))
             return title + QStringLiteral("の交換時期です。(前回の交換日　") +
@@ -54,14 +50,14 @@ std::optional<QString> dueMessage(const QString& title, int32_t cycleKm, int32_t
     return std::nullopt;
 }
 
-bool DueSlot::check(shell::ITicker& ticker, const QString& title, int32_t cycleKm, int32_t cycleMonth,
-                    const std::vector<ExLogData>& entries, const VehicleReading& vehicle)
+CheckOutcome DueSlot::check(shell::ITicker& ticker, const QString& title, int32_t cycleKm, int32_t cycleMonth,
+                            const std::vector<ExLogData>& entries, const VehicleReading& vehicle)
 {
     if (cycleKm == 0 && cycleMonth == 0)
-        return true;
+        return CheckOutcome::Checked;
     const auto last = lastExchange(entries, vehicle);
     if (!last)
-        return false;
+        return CheckOutcome::LogDateUnreadable;
     const auto message =
         dueMessage(title, cycleKm, cycleMonth, vehicle.currentOdometer(), *last, vehicle.today);
     if (!message)
@@ -70,7 +66,9 @@ bool DueSlot::check(shell::ITicker& ticker, const QString& title, int32_t cycleK
         m_index = ticker.ItemAdd(*message);
     else
         ticker.ItemEdit(m_index, *message);
-    return true;
+    // Today never stands in for a purchase date that is no date.
+    return cycleMonth != 0 && !last->date.isValid() ? CheckOutcome::PurchaseDateUnreadable
+                                                    : CheckOutcome::Checked;
 }
 
 void DueSlot::remove(shell::ITicker& ticker)

@@ -19,6 +19,8 @@ namespace exchange
 /// The exchange a part's cycle is measured from.
 struct LastExchange {
     int64_t od = 0;
+    /// Invalid when it is the vehicle's purchase date and that is no date:
+    /// the months cannot be counted then.
     QDate date;
 };
 
@@ -39,15 +41,27 @@ struct VehicleReading {
 QDate parseLogDate(const QString& text);
 
 /// The entry with the greatest odometer (the first of equals), or the
-/// delivery when the log is empty. Empty when a date does not read.
+/// delivery when the log is empty (its date invalid when the purchase date
+/// is no date). Empty when that entry's date does not read.
 std::optional<LastExchange> lastExchange(const std::vector<ExLogData>& entries,
                                          const VehicleReading& vehicle);
 
 /// The ticker text when the part is due, the distance test first; the
 /// distance must be exceeded, and a month count equal to the cycle is due
-/// from the day of the month of the last exchange on.
+/// from the day of the month of the last exchange on. Without a date of
+/// the last exchange only the distance is tested.
 std::optional<QString> dueMessage(const QString& title, int32_t cycleKm, int32_t cycleMonth, int64_t current,
                                   const LastExchange& last, const QDate& today);
+
+/// How a due check ended.
+enum class CheckOutcome {
+    Checked,
+    /// The date of the log's last exchange is no date: the ticker is untouched.
+    LogDateUnreadable,
+    /// The part has a month cycle and no entry, and the vehicle's purchase
+    /// date is no date: it was tested by distance alone.
+    PurchaseDateUnreadable,
+};
 
 /// A part's place in the ticker: one slot while it is due, kept across
 /// checks so only its text changes.
@@ -55,10 +69,9 @@ class DueSlot
 {
 public:
     int32_t tickerIndex() const { return m_index; }
-    /// Places, rewrites or removes the message. Returns false (ticker
-    /// untouched) when the log's dates cannot be read.
-    bool check(shell::ITicker& ticker, const QString& title, int32_t cycleKm, int32_t cycleMonth,
-               const std::vector<ExLogData>& entries, const VehicleReading& vehicle);
+    /// Places, rewrites or removes the message.
+    CheckOutcome check(shell::ITicker& ticker, const QString& title, int32_t cycleKm, int32_t cycleMonth,
+                       const std::vector<ExLogData>& entries, const VehicleReading& vehicle);
     void remove(shell::ITicker& ticker);
 
 private:

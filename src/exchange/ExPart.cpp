@@ -40,12 +40,16 @@ QString ExPart::refusal() const
            QStringLiteral("は読み込めなかったため、入力・編集・削除はできません。");
 }
 
-QString ExPart::cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle)
+CheckOutcome ExPart::cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle)
 {
     if (!m_log)
-        return {};
-    if (m_slot.check(ticker, m_def.title, m_log->cycleKm(), m_log->cycleMonth(), m_log->entries(), vehicle))
-        return {};
+        return CheckOutcome::Checked;
+    return m_slot.check(ticker, m_def.title, m_log->cycleKm(), m_log->cycleMonth(), m_log->entries(),
+                        vehicle);
+}
+
+QString ExPart::cycleCheckError() const
+{
     return QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("交換サイクルチェックエラー");
 }
 

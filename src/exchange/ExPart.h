@@ -40,8 +40,10 @@ public:
     int32_t cycleKm() const { return m_log ? m_log->cycleKm() : 0; }
     int32_t tickerIndex() const { return m_slot.tickerIndex(); }
 
-    /// The due check; gives the error text when it could not run.
-    QString cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle);
+    /// The due check (Checked for a part without a log).
+    CheckOutcome cycleCheck(shell::ITicker& ticker, const VehicleReading& vehicle);
+    /// The message of a check that could not run (a date of the log that is no date).
+    QString cycleCheckError() const;
     void cycleCheckRemove(shell::ITicker& ticker) { m_slot.remove(ticker); }
 
 private:

@@ -92,42 +92,74 @@ QString unreadableNumbersWarning(const QString& title)
            QStringLiteral("ログに数値として読めない値があります。0として読み込みました。");
 }
 
-/// Gives Major and Minor the value 1; true when either had another.
-bool bringVersionUpToDate(XmlTree::Element& root)
+/// The format's own element `name` of the log: the first child of the root
+/// by that name, or else the first below it. An element of the same name
+/// inside an entry is the entry's own and is never taken for it.
+XmlTree::Element* formatElement(XmlTree::Element& root, const QString& name)
 {
-    bool changed = false;
-    for (const QString& name : {QStringLiteral("Major"), QStringLiteral("Minor")}) {
-        const auto found = root.descendants(name);
-        if (!found.empty() && found.front()->text() != QStringLiteral("1")) {
-            found.front()->setText(QStringLiteral("1"));
-            changed = true;
+    if (XmlTree::Element* e = firstChild(root, name)) {
+        return e;
+    }
+    const auto found = root.descendants(name);
+    return found.empty() ? nullptr : found.front();
+}
+
+/// The value `name` of the Cycle (Month, KM); null without it.
+XmlTree::Element* cycleValue(XmlTree::Element& root, const QString& name)
+{
+    XmlTree::Element* cycle = formatElement(root, kCycle);
+    return cycle == nullptr ? nullptr : firstChild(*cycle, name);
+}
+
+/// How a log's Version stands to the 1.1 this program writes.
+enum class VersionAge { Current, Older, Newer };
+
+/// Brings an older Version (the converter writes 1.0) to 1.1. A newer one is
+/// kept: the log is read as far as it is understood. A version that is no
+/// number, or none, is not known to be older and is left as it is.
+VersionAge bringVersionUpToDate(XmlTree::Element& root)
+{
+    XmlTree::Element* version = formatElement(root, QStringLiteral("Version"));
+    if (version == nullptr) {
+        return VersionAge::Current;
+    }
+    XmlTree::Element* major = firstChild(*version, QStringLiteral("Major"));
+    XmlTree::Element* minor = firstChild(*version, QStringLiteral("Minor"));
+    const std::optional<int32_t> majorValue = major == nullptr ? 0 : wholeNumber(major->text());
+    const std::optional<int32_t> minorValue = minor == nullptr ? 0 : wholeNumber(minor->text());
+    if (!majorValue || !minorValue || std::pair(*majorValue, *minorValue) == std::pair(1, 1)) {
+        return VersionAge::Current;
+    }
+    if (std::pair(*majorValue, *minorValue) > std::pair(1, 1)) {
+        return VersionAge::Newer;
+    }
+    for (XmlTree::Element* e : {major, minor}) {
+        if (e != nullptr) {
+            e->setText(QStringLiteral("1"));
         }
     }
-    return changed;
+    return VersionAge::Older;
 }
 
 /// A Cycle holding one of Month and KM keeps it, and takes the other from
-/// the definition; without either, a Cycle with both is added. True when
+/// the definition; without a Cycle, one with both is added. True when
 /// anything was added.
 bool completeCycle(XmlTree::Element& root, const PartDefinition& definition)
 {
-    const auto months = root.descendants(kMonth);
-    const auto kms = root.descendants(kKm);
-    if (!months.empty() && !kms.empty()) {
-        return false;
+    XmlTree::Element* cycle = formatElement(root, kCycle);
+    if (cycle == nullptr) {
+        cycle = &XmlTree::Layout::appendBlock(root, kCycle);
     }
-    XmlTree::Element* present = months.empty() ? (kms.empty() ? nullptr : kms.front()) : months.front();
-    XmlTree::Element* parent = present == nullptr ? nullptr : present->parent();
-    if (parent == nullptr || parent->name() != kCycle) {
-        parent = &XmlTree::Layout::appendBlock(root, kCycle);
+    bool added = false;
+    if (firstChild(*cycle, kMonth) == nullptr) {
+        XmlTree::Layout::appendValue(*cycle, kMonth, QString::number(definition.cycleMonth));
+        added = true;
     }
-    if (months.empty() || parent != months.front()->parent()) {
-        XmlTree::Layout::appendValue(*parent, kMonth, QString::number(definition.cycleMonth));
+    if (firstChild(*cycle, kKm) == nullptr) {
+        XmlTree::Layout::appendValue(*cycle, kKm, QString::number(definition.cycleKm));
+        added = true;
     }
-    if (kms.empty() || parent != kms.front()->parent()) {
-        XmlTree::Layout::appendValue(*parent, kKm, QString::number(definition.cycleKm));
-    }
-    return true;
+    return added;
 }
 
 } // namespace
@@ -189,11 +221,14 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     log.m_usable = true;
 
     // An older log (the converter's has Minor 0 and no Cycle) is brought up
-    // to date and written at once; any other is left as it is on disk.
-    const bool versionChanged = bringVersionUpToDate(*log.m_root);
-    const bool upgraded = completeCycle(*log.m_root, definition) || versionChanged;
+    // to date and written at once; any other is left as it is on disk. A
+    // newer one gets a missing Cycle in memory only, which reaches its file
+    // with the driver's first change.
+    const VersionAge age = bringVersionUpToDate(*log.m_root);
+    const bool cycleAdded = completeCycle(*log.m_root, definition);
     log.takeCycle();
     log.readEntries();
+    const bool upgraded = age == VersionAge::Older || (cycleAdded && age != VersionAge::Newer);
     // A log reached through a link is brought up to date in memory and
     // written with the driver's next change to it.
     if (upgraded && !log.saveAtOpening() && errno != ELOOP) {
@@ -234,9 +269,9 @@ void PartLog::takeCycle()
 {
     bool bad = false;
     const auto number = [&bad](const QString& name, XmlTree::Element& root) {
-        const auto found = root.descendants(name);
+        const XmlTree::Element* value = cycleValue(root, name);
         const std::optional<int32_t> v =
-            found.empty() ? std::optional<int32_t>(0) : wholeNumber(found.front()->text());
+            value == nullptr ? std::optional<int32_t>(0) : wholeNumber(value->text());
         bad = bad || !v;
         return v.value_or(0);
     };
@@ -423,18 +458,37 @@ bool PartLog::edit(const QString& key, const ExLogData& entry)
         XmlTree::Element& log = *m_logs[size_t(i)];
         ExLogData changed = entry;
         changed.key = m_entries[size_t(i)].key;
-        setChildValue(log, kDate, changed.date);
-        setChildValue(log, kOd, QString::number(changed.od), true);
-        setChildValue(log, kItem, changed.item);
-        setChildValue(log, kPrice, QString::number(changed.price), true);
-        setChildValue(log, kPlace, changed.place);
-        setChildValue(log, kPlaceCategory, changed.placeCategory);
-        setChildValue(log, kMemo, changed.memo);
-        for (const auto& [tag, value] : extendValues(changed)) {
-            setChildValue(log, tag, value);
-        }
+        writeChanges(log, m_entries[size_t(i)], changed);
         m_entries[size_t(i)] = changed;
     });
+}
+
+void PartLog::writeChanges(XmlTree::Element& log, const ExLogData& before, const ExLogData& after) const
+{
+    // Only what the driver changed is written: an entry without an Od gains
+    // none when its odometer stays as it was read.
+    const auto text = [&log](const QString& name, const QString& was, const QString& now) {
+        if (now != was) {
+            setChildValue(log, name, now);
+        }
+    };
+    const auto number = [&log](const QString& name, int32_t was, int32_t now) {
+        if (now != was) {
+            setChildValue(log, name, QString::number(now), true);
+        }
+    };
+    text(kDate, before.date, after.date);
+    number(kOd, before.od, after.od);
+    text(kItem, before.item, after.item);
+    number(kPrice, before.price, after.price);
+    text(kPlace, before.place, after.place);
+    text(kPlaceCategory, before.placeCategory, after.placeCategory);
+    text(kMemo, before.memo, after.memo);
+    const auto was = extendValues(before);
+    const auto now = extendValues(after);
+    for (size_t k = 0; k < now.size(); ++k) {
+        text(now[k].first, was[k].second, now[k].second);
+    }
 }
 
 bool PartLog::remove(const QString& key)
@@ -471,8 +525,8 @@ bool PartLog::setCycle(int32_t month, int32_t km)
     }
     return commit([&] {
         // The opening made sure both exist.
-        setValue(*m_root->descendants(kMonth).front(), QString::number(month), true);
-        setValue(*m_root->descendants(kKm).front(), QString::number(km), true);
+        setValue(*cycleValue(*m_root, kMonth), QString::number(month), true);
+        setValue(*cycleValue(*m_root, kKm), QString::number(km), true);
         m_cycleMonth = month;
         m_cycleKm = km;
     });

@@ -53,9 +53,11 @@ class PartLog
 public:
     /// Loads `folder`/definition.logFile, or creates it with the definition's
     /// cycles. Written at once only when new or brought up to date (a
-    /// `Version` other than 1.1, no complete `Cycle`); otherwise the file is
-    /// left as it is. A file that cannot be read gives a log that is not
-    /// usable() and never writes that file.
+    /// `Version` older than 1.1, no complete `Cycle`); otherwise the file is
+    /// left as it is. A newer version is read as far as it is understood and
+    /// keeps its number. The cycle is the `Cycle` element's own `Month` and
+    /// `KM`. A file that cannot be read gives a log that is not usable() and
+    /// never writes that file.
     static PartLog open(const PartDefinition& definition, const QString& folder);
 
     PartLog();
@@ -120,6 +122,8 @@ private:
     /// go back to what they were.
     bool commit(const std::function<void()>& change);
     std::vector<std::pair<QString, QString>> extendValues(const ExLogData& entry) const;
+    /// Writes into an entry's element the values that differ between `before` and `after`.
+    void writeChanges(XmlTree::Element& log, const ExLogData& before, const ExLogData& after) const;
 
     PartDefinition m_def;
     QString m_path;

@@ -117,6 +117,7 @@ int32_t MileageLog::deliveryMile() const
 void MileageLog::Bind(const QString& fileName)
 {
     m_logCount = 0;
+    m_damage.clear();
     m_fileName = fileName;
     m_filePath = GetParentFolder(fileName);
     m_logFile = m_filePath + u"/Mileage.log"_s;
@@ -276,8 +277,25 @@ bool MileageLog::LogGetData()
         }
         m_labels = workOutLabels();
     });
+    return reportLoad(err, numberFailure);
+}
+
+bool MileageLog::reportLoad(const std::optional<ErrObject>& err,
+                            const std::optional<ErrObject>& numberFailure)
+{
     const QString place = u"cMileage.LogGetData"_s;
     const QString message = u"燃費ログ取得エラー"_s;
+    // A damaged log is listed as far as it reads, and said once with its
+    // reason rather than at every reload (its numbers are part of it).
+    const QString damage = RecordLog::FileDamage(m_logFile);
+    const bool newDamage = !damage.isEmpty() && damage != m_damage;
+    m_damage = damage;
+    if (newDamage) {
+        RecordLog::ReportLoadProblem(place, message, m_logFile, damage, nullptr);
+    }
+    if (!damage.isEmpty()) {
+        return !err;
+    }
     if (err) {
         ReportFailure(place, message, *err);
         return false;

@@ -162,6 +162,11 @@ public:
     /// returned then.
     bool LogGetData();
 
+    /// What keeps LogFile from being read as written (RecordLog::FileDamage),
+    /// as the last load found it; empty when it read whole. A load says a
+    /// damage once, when it is new, with the file and the reason.
+    const QString& Damage() const { return m_damage; }
+
     /// The recalculation pass over the records in date order: derives the
     /// missing distance, the economy and the other price of each record and
     /// rewrites Distance, Od, Trip, Mileage, InputPrice, Decimal, Price and
@@ -226,6 +231,8 @@ private:
     /// Price and unit price of record i by its input mode and rounding.
     void recalculatePrice(int32_t i, QList<mIniFile::IniEdit>& edits);
     void readTexts(int32_t i);
+    /// Says what the load could not read; false when it failed.
+    bool reportLoad(const std::optional<ErrObject>& err, const std::optional<ErrObject>& numberFailure);
     /// Saves the pass and works out the labels; reports a failure of the pass.
     bool finishCalculation(const QList<mIniFile::IniEdit>& edits, const std::optional<ErrObject>& err);
 
@@ -242,6 +249,7 @@ private:
     QStringList m_sections;
     QList<Entry> m_entries;
     LabelTexts m_labels;
+    QString m_damage;
 };
 
 } // namespace fuellog

@@ -4,16 +4,12 @@
 
 #include "common/Platform.h"
 #include "common/SectionOrder.h"
-#include "common/StoredFile.h"
-#include "common/cp932.h"
+#include "common/TextDamage.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QStringDecoder>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -22,44 +18,7 @@ namespace RecordLog
 
 QString FileDamage(const QString& file)
 {
-    const StoredFile::Contents contents = StoredFile::read(file);
-    switch (contents.status) {
-    case StoredFile::Contents::Status::Ok:
-        break;
-    case StoredFile::Contents::Status::Missing:
-        return {};
-    case StoredFile::Contents::Status::NotAFile:
-        return StoredFile::kind(file) == StoredFile::Kind::Folder
-                   ? u"ファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s
-                   : u"普通のファイルではないため読み込めません。"_s;
-    case StoredFile::Contents::Status::TooLarge:
-        return u"ファイルが大きすぎるため読み込めません。"_s;
-    case StoredFile::Contents::Status::Unreadable:
-        return u"ファイルを読み取れません（読み取りの許可がありません）。"_s;
-    }
-    const QByteArray& bytes = contents.bytes;
-    if (bytes.contains('\0')) {
-        return u"テキストではないデータが含まれているため、一部しか読み込めません。"_s;
-    }
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii) {
-        // Shift-JIS text is almost never valid UTF-8; UTF-8 text written by
-        // another editor is, and would be read as garbled characters.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString asUtf8 = utf8.decode(bytes);
-        if (!asUtf8.isEmpty() && !utf8.hasError()) {
-            return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
-        }
-    }
-    // Every line the system writes ends in CR LF; a last line without one was
-    // cut, perhaps inside a character.
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) {
-        return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
-    }
-    if (!ascii && cp932::decode(bytes).contains(QChar::ReplacementCharacter)) {
-        return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
-    }
-    return {};
+    return TextDamage::Of(file);
 }
 
 bool IsIntegerText(const QString& stored)
@@ -71,9 +30,7 @@ bool IsIntegerText(const QString& stored)
 void ReportLoadProblem(const QString& place, const QString& message, const QString& file,
                        const QString& problem, QObject* owner)
 {
-    WriteErrorLog(place, ErrObject{0, problem + u" ("_s + file + u")"_s, u"Rovana"_s});
-    MsgBox(message + u"\n"_s + file + u"\n"_s + problem, platform::MsgIcon::Critical,
-           platform::MsgButtons::OK, {}, 0, owner);
+    TextDamage::Report(place, message, file, problem, owner);
 }
 
 int32_t EnumRecords(const QString& file, QStringList& sections)

@@ -97,9 +97,10 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
 
 /// Why the record log `file` cannot be read as it was written, in words for
 /// the driver; empty when it can (a missing log is an empty one). What is
-/// looked for: a folder in its place, no permission to read it, bytes no
-/// text file holds, text in another encoding than code page 932, and a last
-/// line cut short.
+/// looked for (TextDamage, which the vehicle data file and the converter's
+/// old logs share): a folder in its place, no permission to read it, bytes
+/// no text file holds, text in another encoding than code page 932 (UTF-16,
+/// UTF-8), and a last line cut short.
 QString FileDamage(const QString& file);
 
 /// A stored whole number the integer reader takes as written: empty (its

@@ -4,11 +4,15 @@
 #include "common/Clock.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
+#include "common/StoredText.h"
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -120,8 +124,37 @@ WriteResult prepareStaging(const QString& file, bool mustBeNew, Staging& staging
     return {};
 }
 
+bool keyPresent(const QString& section, const QString& key, const QString& file)
+{
+    QStringList keys;
+    Ini_EnumKey(section, keys, file);
+    return std::any_of(keys.cbegin(), keys.cend(), [&key](const QString& k) {
+        return k.trimmed().compare(key, Qt::CaseInsensitive) == 0;
+    });
+}
+
+/// True when the key is there and reads back as `value` already.
+bool alreadyStored(const QString& section, const QString& key, const QString& value, const QString& file)
+{
+    const QString expected = asReadBack(cp932::decode(cp932::encode(value)));
+    const QString stored = Ini_GetString(section, key, kUnset, file);
+    if (expected.isEmpty()) {
+        // An empty value reads as the default, as a missing key does.
+        return stored == kUnset && keyPresent(section, key, file);
+    }
+    return stored != kUnset && cp932::byteLength(value) <= StoredText::kMaxValueBytes &&
+           asReadBack(stored) == expected;
+}
+
+/// A number is stored already when the integer reader takes the stored text as it.
+bool alreadyStored(const QString& section, const QString& key, int32_t value, const QString& file)
+{
+    return Ini_GetString(section, key, kUnset, file) != kUnset && Ini_GetLng(section, key, 0, file) == value;
+}
+
 /// Writes keys into one file until the first that does not read back: the
-/// result then names it, and every later write is skipped.
+/// result then names it, and every later write is skipped. A key that holds
+/// its value already is left as it is.
 class KeyWriter
 {
 public:
@@ -130,15 +163,22 @@ public:
     /// A text, or a number (a decimal integer).
     template <class Value> void write(const QString& section, const QString& key, const Value& value)
     {
-        if (m_result.ok() && !writeValue(section, key, value, m_file)) {
+        if (!m_result.ok() || alreadyStored(section, key, value, m_file)) {
+            return;
+        }
+        m_written = true;
+        if (!writeValue(section, key, value, m_file)) {
             m_result = {WriteResult::Failure::Key, section, key};
         }
     }
     const WriteResult& result() const { return m_result; }
+    /// Whether any key was written.
+    bool written() const { return m_written; }
 
 private:
     QString m_file;
     WriteResult m_result;
+    bool m_written = false;
 };
 
 void writeSpecKeys(KeyWriter& w, const SpecRecord& r)
@@ -151,7 +191,7 @@ void writeSpecKeys(KeyWriter& w, const SpecRecord& r)
     w.write(kSpec, u"Gear"_s, r.Gear);
     w.write(kSpec, u"Turbo"_s, r.Turbo);
     w.write(kSpec, u"Gasoline"_s, r.Gasoline);
-    w.write(kSpec, u"Delivery"_s, r.DeliveryMile);
+    w.write(kSpec, u"Delivery"_s, DeliveryText(r));
     w.write(kSpec, u"DeliveryIndex"_s, r.DeliveryIndex);
     w.write(kSpec, u"PurchaseDate"_s, r.PurchaseDate);
     w.write(kSpec, u"Prefecture"_s, r.Prefecture);
@@ -193,16 +233,11 @@ SpecRecord GetSpecData(const QString& file)
     r.Turbo = Ini_GetString(kSpec, u"Turbo"_s, QString::fromUtf16(kDefaultTurbo), file);
     r.DeliveryIndex = Ini_GetLng(kSpec, u"DeliveryIndex"_s, 0, file);
     r.DeliveryMile = Ini_GetLng(kSpec, u"Delivery"_s, 0, file);
+    r.Delivery = Ini_GetString(kSpec, u"Delivery"_s, QString(), file);
     r.Gasoline = Ini_GetString(kSpec, u"Gasoline"_s, QString::fromUtf16(kDefaultGasoline), file);
     r.Memo = Ini_GetString(kSpec, u"Memo"_s, QString(), file);
     r.Prefecture = Ini_GetString(kSpec, u"Prefecture"_s, QString(), file);
-    const QString today = mFormat::ShortDate(Clock::today());
-    r.PurchaseDate = Ini_GetString(kSpec, u"PurchaseDate"_s, today, file);
-    // Every reader converts the text to a date (the page, the form, the
-    // parts' due check); a text that is none reads as the default.
-    if (!mFormat::ParseDate(r.PurchaseDate)) {
-        r.PurchaseDate = today;
-    }
+    r.PurchaseDate = Ini_GetString(kSpec, u"PurchaseDate"_s, mFormat::ShortDate(Clock::today()), file);
     for (int n = 1; n <= kPhotoCount; ++n) {
         const auto i = static_cast<size_t>(n - 1);
         r.PhotoFile[i] = Ini_GetString(kPhoto, u"File"_s + QString::number(n), QString(), file);
@@ -219,6 +254,17 @@ SpecRecord GetSpecData(const QString& file)
     return r;
 }
 
+QString DeliveryText(const SpecRecord& r)
+{
+    // The integer reader takes the leading digits of the text.
+    static const QRegularExpression digits(u"^\\s*-?[0-9]+"_s);
+    const QRegularExpressionMatch m = digits.match(r.Delivery);
+    if (m.hasMatch() && m.captured().trimmed().toLongLong() == r.DeliveryMile) {
+        return r.Delivery;
+    }
+    return QString::number(r.DeliveryMile);
+}
+
 WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeNew)
 {
     Staging staging;
@@ -229,7 +275,9 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     writeSpecKeys(writer, r);
     writePhotoKeys(writer, r);
     writeTireKeys(writer, r);
-    if (!writer.result().ok()) {
+    if (!writer.result().ok() || (!writer.written() && !mustBeNew)) {
+        // A failure, or nothing to change: the file stays as it is, not even
+        // replaced by an equal copy.
         StoredFile::remove(staging.copy);
         return writer.result();
     }

@@ -39,8 +39,12 @@ struct SpecRecord {
     /// Odometer in km: at delivery (DeliveryIndex 0) or when record keeping
     /// started (DeliveryIndex 1).
     int32_t DeliveryMile = 0;
+    /// The Delivery key's text as stored or typed ("007"), which a save
+    /// writes while it reads as DeliveryMile; empty: DeliveryMile in decimal.
+    QString Delivery;
     int32_t DeliveryIndex = 0;
-    /// Short date text "yyyy/MM/dd".
+    /// The purchase date as stored ("yyyy/MM/dd" as the form writes it); a
+    /// text the date conversion cannot read is kept as it is.
     QString PurchaseDate;
     QString Prefecture;
     /// Memo lines joined with "<>".
@@ -68,9 +72,15 @@ inline constexpr char16_t kDefaultGasoline[] = u"レギュラー";
 /// Reads every key of the file. A missing or empty value gives its default:
 /// Gear "AT", Turbo "ターボなし", Gasoline "レギュラー", the integers 0 (a
 /// value that is not a number reads as its leading digits, or 0), and
-/// PurchaseDate today's date as a short date, taken at this call (also for
-/// a stored text that is no date).
+/// PurchaseDate today's date as a short date, taken at this call. A stored
+/// PurchaseDate that is no date is kept as it is: every reader says so
+/// rather than take today for it.
 SpecRecord GetSpecData(const QString& file);
+
+/// The text the Delivery key is written with: the record's Delivery while
+/// it reads as DeliveryMile (the digits as typed, "007"), else DeliveryMile
+/// in decimal.
+QString DeliveryText(const SpecRecord& record);
 
 /// How a save ended.
 struct WriteResult {
@@ -94,8 +104,10 @@ struct WriteResult {
 };
 
 /// Writes every key of the record to `file`, in the order the vehicle form
-/// has always written them. Delivery and DeliveryIndex are written as decimal
-/// integers, everything else as text.
+/// has always written them. Delivery is written as DeliveryText gives it,
+/// DeliveryIndex as a decimal integer, everything else as text. A key that
+/// already reads back as its value keeps its line as it is, so a save that
+/// changes nothing leaves the file as it was.
 ///
 /// The keys go into a copy of the file beside it, which replaces the file
 /// only when every key was written; the first write that fails stops the

@@ -1,7 +1,6 @@
 #include "mSpecPage.h"
 
 #include "common/StoredPath.h"
-#include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
 #include "shell/PageFiller.h"
@@ -34,10 +33,8 @@ QString PhotoPath(const QString& stored)
 
 void SetSpecPlaceholders(PageFiller& filler, const SpecRecord& r)
 {
+    // A stored text that is no date is the driver's own: the page shows it.
     const QDate purchase = ParsePurchaseDate(r.PurchaseDate);
-    if (!purchase.isValid()) {
-        Raise(vberr::TypeMismatch);
-    }
     filler.setText(u"spec_prefecture"_s, r.Prefecture);
     filler.setText(u"spec_brand"_s, r.Brand);
     filler.setText(u"spec_model"_s, r.Model);
@@ -47,7 +44,7 @@ void SetSpecPlaceholders(PageFiller& filler, const SpecRecord& r)
     filler.setText(u"spec_gear"_s, r.Gear);
     filler.setText(u"spec_turbo"_s, r.Turbo);
     filler.setText(u"spec_gasoline"_s, r.Gasoline);
-    filler.setText(u"spec_purchasedate"_s, mFormat::LongDate(purchase));
+    filler.setText(u"spec_purchasedate"_s, purchase.isValid() ? mFormat::LongDate(purchase) : r.PurchaseDate);
     if (r.DeliveryIndex == 0) {
         filler.setText(u"spec_deliveryindex"_s, u"納車時の距離"_s);
     } else if (r.DeliveryIndex == 1) {

@@ -22,14 +22,12 @@ QDate ParsePurchaseDate(const QString& text);
 QString PhotoPath(const QString& stored);
 
 /// Sets every "{spec_...}" placeholder of the page from the record. A
-/// DeliveryIndex other than 0 or 1 leaves "{spec_deliveryindex}" in the page.
-/// Raises a VbError 13 (type mismatch) when PurchaseDate is not a date, before
-/// anything is set.
+/// DeliveryIndex other than 0 or 1 leaves "{spec_deliveryindex}" in the page;
+/// a PurchaseDate that is no date is shown as it is stored.
 void SetSpecPlaceholders(PageFiller& filler, const SpecRecord& record);
 
 /// Builds the page from the template (with the image viewer's placeholders)
-/// and returns its path. Raises a VbError on a failure; a PurchaseDate that is
-/// not a date fails before the page is touched.
+/// and returns its path. Raises a VbError on a failure.
 QString HtmlConv(const QString& templatePath, const QString& pagePath, const SpecRecord& record);
 
 } // namespace mSpecPage

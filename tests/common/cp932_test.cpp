@@ -85,6 +85,25 @@ TEST(Cp932, HalfASurrogatePairCannotBeEncoded)
     EXPECT_EQ(StoredText::FitMemo(u"メモ"_s + low + u"です"_s, 100), u"メモです"_s);
 }
 
+TEST(Cp932, WhatWouldReadBackAsAnotherCharacterIsTakenInItsStoredForm)
+{
+    // The yen sign and the overline are stored as 0x5C and 0x7E, which read
+    // back as a backslash and a tilde.
+    EXPECT_EQ(cp932::decode(cp932::encode(u"\u00A5\u203E"_s)), u"\\~"_s);
+    EXPECT_FALSE(cp932::canEncode(u"\u00A5"_s));
+    EXPECT_FALSE(cp932::canEncode(u"a\u203E"_s));
+    // What the input methods give and Windows stores as a full-width twin stays.
+    EXPECT_TRUE(cp932::canEncode(u"\u301C\u2212\u00A2\u00A3\u00AC\u2014\u2016"_s));
+
+    StoredText::Validator validator(nullptr);
+    QString typed = u"\u00A51,000\u203E"_s;
+    int pos = 3;
+    EXPECT_EQ(validator.validate(typed, pos), QValidator::Acceptable);
+    EXPECT_EQ(typed, u"\uFFE51,000\uFFE3"_s);
+    EXPECT_EQ(cp932::decode(cp932::encode(typed)), typed);
+    EXPECT_EQ(StoredText::FitMemo(u"\u00A5\n\u203E"_s), u"\uFFE5\n\uFFE3"_s);
+}
+
 TEST(Cp932, InvalidBytesDecodeToReplacementWithoutLosingTheRest)
 {
     const QString s = cp932::decode(QByteArray("a\x85\x40z"));

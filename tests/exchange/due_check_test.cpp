@@ -104,7 +104,7 @@ TEST(LastExchange, ReadsDatesAsEveryReaderOfTheProgramDoes)
     testsupport::SlotTicker ticker;
     DueSlot slot;
     const VehicleReading dashed{std::nullopt, 0, QStringLiteral("2020-04-01"), QDate(2024, 1, 1)};
-    ASSERT_TRUE(slot.check(ticker, QStringLiteral("P"), 0, 6, {}, dashed));
+    ASSERT_EQ(slot.check(ticker, QStringLiteral("P"), 0, 6, {}, dashed), CheckOutcome::Checked);
     EXPECT_EQ(ticker.slots, QStringList{QStringLiteral("Pの交換時期です。(前回の交換日　2020/04/01)")});
 }
 
@@ -125,26 +125,52 @@ TEST(DueSlot, KeepsItsSlotWhileDueAndEmptiesItWhenNoLongerDue)
     DueSlot slot;
     VehicleReading v{30000.0f, 0, QStringLiteral("2024/01/01"), QDate(2024, 2, 1)};
     const std::vector<ExLogData> log{entry("2024/01/01", 20000)};
-    ASSERT_TRUE(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v));
+    ASSERT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v), CheckOutcome::Checked);
     EXPECT_EQ(slot.tickerIndex(), 1);
     v.lastFuelOd = 31000.0f;
-    ASSERT_TRUE(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v));
+    ASSERT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v), CheckOutcome::Checked);
     EXPECT_EQ(slot.tickerIndex(), 1);
     EXPECT_EQ(ticker.slots.value(1), QStringLiteral("Pの交換時期です。(前回の交換から11000ｋｍ経過)"));
     v.lastFuelOd = 21000.0f;
-    ASSERT_TRUE(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v));
+    ASSERT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 0, log, v), CheckOutcome::Checked);
     EXPECT_EQ(slot.tickerIndex(), -1);
     EXPECT_EQ(ticker.slots, (QStringList{QStringLiteral("other"), QString()}));
 }
 
-TEST(DueSlot, BothCyclesZeroReadsNothingAndBadDatesLeaveTheTickerAlone)
+TEST(DueSlot, BothCyclesZeroReadsNothingAndALogDateThatIsNoDateLeavesTheTickerAlone)
 {
     testsupport::SlotTicker ticker;
     DueSlot slot;
-    VehicleReading v{std::nullopt, 0, QStringLiteral("garbage"), QDate(2024, 1, 1)};
-    EXPECT_TRUE(slot.check(ticker, QStringLiteral("P"), 0, 0, {}, v));
-    EXPECT_FALSE(slot.check(ticker, QStringLiteral("P"), 1000, 1, {}, v));
+    VehicleReading v{50000.0f, 0, QStringLiteral("garbage"), QDate(2024, 1, 1)};
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 0, 0, {}, v), CheckOutcome::Checked);
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 1000, 1, {entry("not a date", 1)}, v),
+              CheckOutcome::LogDateUnreadable);
     EXPECT_TRUE(ticker.calls.isEmpty());
+}
+
+TEST(DueSlot, APurchaseDateThatIsNoDateIsNeverTakenForToday)
+{
+    // A part without entries is measured from the delivery: by distance as
+    // ever, and not by months, which cannot be counted from such a text.
+    testsupport::SlotTicker ticker;
+    DueSlot slot;
+    VehicleReading v{std::nullopt, 10000, QStringLiteral("H21/03/15"), QDate(2024, 1, 1)};
+    const auto last = lastExchange({}, v);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->od, 10000);
+    EXPECT_FALSE(last->date.isValid());
+    EXPECT_FALSE(dueMessage(QStringLiteral("P"), 0, 1, 10000, *last, v.today));
+
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 6, {}, v), CheckOutcome::PurchaseDateUnreadable);
+    EXPECT_TRUE(ticker.slots.isEmpty());
+    v.lastFuelOd = 15001.0f;
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 6, {}, v), CheckOutcome::PurchaseDateUnreadable);
+    EXPECT_EQ(ticker.slots, QStringList{QStringLiteral("Pの交換時期です。(前回の交換から5001ｋｍ経過)")});
+    // Without a month cycle the date plays no part.
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 5000, 0, {}, v), CheckOutcome::Checked);
+    // With an entry its own date counts, not the purchase date.
+    EXPECT_EQ(slot.check(ticker, QStringLiteral("P"), 0, 6, {entry("2023/12/01", 14000)}, v),
+              CheckOutcome::Checked);
 }
 
 } // namespace

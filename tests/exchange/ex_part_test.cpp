@@ -44,7 +44,7 @@ TEST(ExPart, PartsThatFailedToLoadAreKeptReportedOnceAndTakeNothing)
     testsupport::SlotTicker ticker;
     const VehicleReading v{std::nullopt, 0, QStringLiteral("2000/01/01"), QDate(2024, 1, 1)};
     for (auto& p : parts)
-        EXPECT_TRUE(p.cycleCheck(ticker, v).isEmpty());
+        EXPECT_EQ(p.cycleCheck(ticker, v), CheckOutcome::Checked);
     EXPECT_TRUE(ticker.calls.isEmpty());
     QFile log(QDir(vehicle.path()).filePath(QStringLiteral("Battery_Log.xml")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -59,7 +59,7 @@ TEST(ExPart, WithoutAFuelLogTheDeliveryOdometerAndPurchaseDateAreTheLastExchange
     ASSERT_TRUE(parts[0].usable());
     testsupport::SlotTicker ticker;
     const VehicleReading v{std::nullopt, 8000, QStringLiteral("2020/05/10"), QDate(2023, 5, 10)};
-    EXPECT_TRUE(parts[0].cycleCheck(ticker, v).isEmpty());
+    EXPECT_EQ(parts[0].cycleCheck(ticker, v), CheckOutcome::Checked);
     EXPECT_EQ(ticker.slots,
               QStringList{QStringLiteral("バッテリーの交換時期です。(前回の交換日　2020/05/10)")});
 }

@@ -203,13 +203,13 @@ TEST_F(PartLogFile, AnEditChangesOnlyTheValuesOfThatEntry)
     expected.replace("<Memo>m3</Memo>", "<Memo>新しい &amp; メモ</Memo>");
     EXPECT_EQ(onDisk(), expected);
 
-    // The entry with the unreadable numbers: they are what the driver saved.
+    // The entry with the unreadable numbers: the odometer the driver typed
+    // is saved, the price left as it was read stays as it is written.
     ExLogData first = log.entries()[0];
     first.od = 12000;
     first.extend[0] = QStringLiteral("添加剤");
     ASSERT_TRUE(log.edit(first.key, first));
     expected.replace("<Od>12,000</Od>", "<Od>12000</Od>")
-        .replace("<Price>3,000円</Price>", "<Price>0</Price>")
         .replace("<OilAdditive/>", "<OilAdditive>添加剤</OilAdditive>");
     EXPECT_EQ(onDisk(), expected);
     EXPECT_EQ(PartLog::open(def, dir.path()).entries()[0].od, 12000);
@@ -278,51 +278,127 @@ TEST_F(PartLogFile, ANewLogIsWrittenInTheLogLayout)
     EXPECT_TRUE(onDisk().contains(entry)) << onDisk().toStdString();
 }
 
-struct UpgradeCase {
+// A log and what the program does with it: opened (and released), or its
+// first entry edited, unchanged or with a new memo.
+struct LogCase {
+    enum class Action { Open, EditUnchanged, EditMemo };
     const char* name;
     QByteArray before;
+    /// The file afterwards; empty: as it was.
     QByteArray after;
     int32_t month;
     int32_t km;
-    friend void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+    Action action;
+    friend void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PartLogUpgrade : public PartLogFile, public testing::WithParamInterface<UpgradeCase>
+class PartLogChange : public PartLogFile, public testing::WithParamInterface<LogCase>
 {
 };
 
-TEST_P(PartLogUpgrade, OnlyWhatTheUpgradeChangesIsWritten)
+TEST_P(PartLogChange, OnlyWhatTheProgramChangesIsWritten)
 {
-    writeLog(GetParam().before);
-    const auto log = PartLog::open(def, dir.path());
-    ASSERT_TRUE(log.usable());
-    EXPECT_EQ(log.cycleMonth(), GetParam().month);
-    EXPECT_EQ(log.cycleKm(), GetParam().km);
-    EXPECT_EQ(onDisk(), GetParam().after);
+    const LogCase& c = GetParam();
+    writeLog(c.before);
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_TRUE(log.usable()) << log.error().toStdString();
+    EXPECT_EQ(log.cycleMonth(), c.month);
+    EXPECT_EQ(log.cycleKm(), c.km);
+    if (c.action != LogCase::Action::Open) {
+        ASSERT_FALSE(log.entries().empty());
+        ExLogData e = log.entries().front();
+        if (c.action == LogCase::Action::EditMemo) {
+            e.memo = QStringLiteral("メモ");
+        }
+        ASSERT_TRUE(log.edit(e.key, e)) << log.error().toStdString();
+    }
+    ASSERT_TRUE(log.release());
+    EXPECT_EQ(onDisk(), c.after.isEmpty() ? c.before : c.after) << onDisk().toStdString();
 }
 
+#define CURRENT "<Version><Major>1</Major><Minor>1</Minor></Version>"
+#define CYCLE "<Cycle><Month>6</Month><KM>5000</KM></Cycle>"
+constexpr auto kOpen = LogCase::Action::Open;
+
 INSTANTIATE_TEST_SUITE_P(
-    Logs, PartLogUpgrade,
+    Logs, PartLogChange,
     testing::Values(
         // The converter's log: Minor 0 and no Cycle.
-        UpgradeCase{"converted",
-                    "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>0</Minor>\r\t</Version>\r"
-                    "\t<Log><Key>a</Key></Log>\r</r>",
-                    "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>1</Minor>\r\t</Version>\r"
-                    "\t<Log><Key>a</Key></Log>\r\r\t<Cycle>\r\t\t<Month>6</Month>\r\t\t<KM>5000</KM>\r\t"
-                    "</Cycle>\r</r>",
-                    6, 5000},
-        UpgradeCase{"monthOnly", "<r><Cycle><Month>3</Month></Cycle></r>",
-                    "<r><Cycle><Month>3</Month>\t<KM>5000</KM>\r\t</Cycle></r>", 3, 5000},
-        UpgradeCase{"kmOnly", "<r><Cycle>\r\t\t<KM>700</KM>\r\t</Cycle></r>",
-                    "<r><Cycle>\r\t\t<KM>700</KM>\r\t\t<Month>6</Month>\r\t</Cycle></r>", 6, 700},
-        UpgradeCase{"current",
-                    "<r><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>0</Month>"
-                    "<KM>0</KM></Cycle></r>",
-                    "<r><Version><Major>1</Major><Minor>1</Minor></Version><Cycle><Month>0</Month>"
-                    "<KM>0</KM></Cycle></r>",
-                    0, 0}),
+        LogCase{"converted",
+                "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>0</Minor>\r\t</Version>\r"
+                "\t<Log><Key>a</Key></Log>\r</r>",
+                "<r>\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>1</Minor>\r\t</Version>\r"
+                "\t<Log><Key>a</Key></Log>\r\r\t<Cycle>\r\t\t<Month>6</Month>\r\t\t<KM>5000</KM>\r\t"
+                "</Cycle>\r</r>",
+                6, 5000, kOpen},
+        LogCase{"monthOnly", "<r><Cycle><Month>3</Month></Cycle></r>",
+                "<r><Cycle><Month>3</Month>\t<KM>5000</KM>\r\t</Cycle></r>", 3, 5000, kOpen},
+        LogCase{"kmOnly", "<r><Cycle>\r\t\t<KM>700</KM>\r\t</Cycle></r>",
+                "<r><Cycle>\r\t\t<KM>700</KM>\r\t\t<Month>6</Month>\r\t</Cycle></r>", 6, 700, kOpen},
+        LogCase{"current", "<r>" CURRENT "<Cycle><Month>0</Month><KM>0</KM></Cycle></r>", {}, 0, 0, kOpen},
+        // An element of an entry is the entry's own, not the cycle's or the version's.
+        LogCase{"kmInAnEntryBeforeTheCycle",
+                "<r>" CURRENT "<Log><Key>a</Key><KM>999</KM></Log>" CYCLE "</r>",
+                {},
+                6,
+                5000,
+                kOpen},
+        LogCase{"majorInAnEntryBeforeTheVersion",
+                "<r><Log><Key>a</Key><Major>0</Major></Log>" CURRENT CYCLE "</r>",
+                {},
+                6,
+                5000,
+                kOpen},
+        // A newer log is read as far as it is understood and keeps its version.
+        LogCase{"newerVersionIsKept",
+                "<r><Version><Major>2</Major><Minor>0</Minor></Version>" CYCLE
+                "<Log><Key>a</Key><Next/></Log></r>",
+                {},
+                6,
+                5000,
+                kOpen},
+        LogCase{"newerVersionWithoutCycleIsNotWrittenAtOpening",
+                "<r><Version><Major>1</Major><Minor>2</Minor></Version></r>",
+                {},
+                6,
+                5000,
+                kOpen},
+        LogCase{"minorWithLeadingZeroReadsAsCurrent",
+                "<r><Version><Major>1</Major><Minor>01</Minor></Version>" CYCLE "</r>",
+                {},
+                6,
+                5000,
+                kOpen},
+        // An unchanged field is not written: no Od or Price appears.
+        LogCase{"unchangedEditOfAnEntryWithoutOdAndPrice",
+                "<r>" CURRENT CYCLE "<Log><Key>a</Key><Date>2024/01/01</Date><Item>x</Item></Log></r>",
+                {},
+                6,
+                5000,
+                LogCase::Action::EditUnchanged},
+        LogCase{"unchangedEditKeepsANumberThatIsNoNumber",
+                "<r>" CURRENT CYCLE "<Log><Key>a</Key><Date>2024/01/01</Date><Od>12km</Od></Log></r>",
+                {},
+                6,
+                5000,
+                LogCase::Action::EditUnchanged},
+        // The declaration says what the bytes are once the log is written.
+        LogCase{"declaredEncodingThatIsNotUtf8",
+                "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<r>" CURRENT CYCLE
+                "<Log><Key>a</Key><Memo>m</Memo></Log></r>\r\n",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>" CURRENT CYCLE
+                "<Log><Key>a</Key><Memo>\xe3\x83\xa1\xe3\x83\xa2</Memo></Log></r>\r\n",
+                6, 5000, LogCase::Action::EditMemo},
+        LogCase{"declaredEncodingIsLeftAloneWithoutAChange",
+                "<?xml version='1.0' encoding='windows-1252'?><r>" CURRENT CYCLE "</r>",
+                {},
+                6,
+                5000,
+                kOpen}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#undef CURRENT
+#undef CYCLE
 
 TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
 {

@@ -350,11 +350,12 @@ TEST_F(ExchangeTab, TheSpecEditWalkRechecksTheRealParts)
 
 TEST_F(ExchangeTab, TheRecheckStartsTheTickerAgainAfterAFailedCheck)
 {
-    // The battery without entries is measured from the purchase date, which
-    // then reads as no date: its check fails and says so.
-    write(u"Data/Car/Battery_Log.xml"_s, extab::Log(u"Battery"_s, 36, 0, {}));
+    // The battery's only entry has a date that is no date: its check fails
+    // and says so.
+    write(u"Data/Car/Battery_Log.xml"_s,
+          extab::Log(u"Battery"_s, 36, 0, extab::Entry(u"b1"_s, u"そのうち"_s, 1000, u"不明"_s, 0)));
     load();
-    static_cast<testsupport::FakeSpecSheet*>(mRovana::gobjSpec.get())->purchaseDate = u"日付でない"_s;
+    ui->clear();
     ticker().calls.clear();
     {
         const shell::TickerStopped stopped;
@@ -362,6 +363,32 @@ TEST_F(ExchangeTab, TheRecheckStartsTheTickerAgainAfterAFailedCheck)
     }
     EXPECT_EQ(ui->messageTexts(), QStringList{u"交換パーツ　バッテリー交換サイクルチェックエラー"_s});
     EXPECT_EQ(ticker().calls.last(), u"start"_s);
+    EXPECT_TRUE(ticker().run);
+}
+
+TEST_F(ExchangeTab, APurchaseDateThatIsNoDateIsSaidOnceAndNeverCountedFromToday)
+{
+    // The battery without entries is measured from the purchase, whose date
+    // reads as none; the oil has entries of its own.
+    write(u"Data/Car/Battery_Log.xml"_s, extab::Log(u"Battery"_s, 36, 0, {}));
+    shell::Books().spec = [this](shell::MainWindowHost& h) {
+        auto sheet = std::make_unique<testsupport::FakeSpecSheet>(h, delivery);
+        sheet->purchaseDate = u"去年の春"_s;
+        return sheet;
+    };
+    load();
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(u"「去年の春」"_s)) << ui->messages[0].text.toStdString();
+    EXPECT_FALSE(ticker().slots.join(u'|').contains(u"バッテリー"_s))
+        << ticker().slots.join(u'|').toStdString();
+
+    // Checked again (a cycle or spec edit): said already.
+    ui->clear();
+    {
+        const shell::TickerStopped stopped;
+        shell::RecheckExchangeParts(*mRovana::gobjExchange);
+    }
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     EXPECT_TRUE(ticker().run);
 }
 

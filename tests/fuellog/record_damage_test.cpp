@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"Utf16",
                                 "\xff\xfe[\x00"
                                 "a\x00]\x00",
-                                8, u"テキストではない"},
+                                8, u"UTF-16"},
                       DamageRow{"Utf8", UTF8, sizeof(UTF8) - 1, u"UTF-8"},
                       DamageRow{"NoCodePage932", BROKEN, sizeof(BROKEN) - 1, u"Shift-JIS として読めない"},
                       DamageRow{"CutShort", SJIS, sizeof(SJIS) - 4, u"途中で切れて"}),

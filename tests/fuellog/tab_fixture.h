@@ -102,7 +102,8 @@ protected:
     }
 
     /// Loads the main window with the vehicle as the last one opened, as
-    /// start-up does, and selects the tab with the given caption.
+    /// start-up does, and selects the tab with the given caption (none for
+    /// an empty one).
     void load(const QString& tab = u"燃費ログ"_s)
     {
         mRovana::HistoryFiles[0] = car;
@@ -110,7 +111,9 @@ protected:
         ASSERT_TRUE(window->Form_Load());
         window->resize(1000, 700);
         window->show();
-        select(tab);
+        if (!tab.isEmpty()) {
+            select(tab);
+        }
     }
 
     void select(const QString& caption)

@@ -6,133 +6,271 @@
 #include "notes/ui/cNote.h"
 #include "purchase/ui/RegisterPurchaseBook.h"
 #include "purchase/ui/cPurchase.h"
+#include "vehicle/ui/RegisterVehicleBook.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
-enum class Damage { Binary, Utf8, CutShort, Folder, TextInANumber };
+/// The stored files a damaged copy is said of.
+enum class Target { Vehicle, Mileage, Purchase, Notes };
+enum class Damage { Binary, Nul, Utf8, Utf16, CutShort, Folder, Unreadable, TextInANumber };
 
 struct DamageRow {
-    const char* name;
-    bool notes; ///< Note.log, else Purchase.log
+    std::string name;
+    Target target;
     Damage damage;
-    /// Rows the list shows: what could be read.
+    /// Rows the target's list shows: what could be read (-1: no list).
     int rows;
     /// Words of the reason shown under the file.
-    const char16_t* reason;
+    QString reason;
 };
 void PrintTo(const DamageRow& row, std::ostream* os)
 {
     testsupport::PrintRowName(row, os);
 }
 
-/// The main window with the purchase list and the notes over a log that
-/// cannot be read as written.
-class DamagedLog : public tabtest::TabTest, public ::testing::WithParamInterface<DamageRow>
+/// The main window with the vehicle book, the fuel log, the purchase list
+/// and the notes, over one stored file that cannot be read as written.
+class DamagedFile : public tabtest::TabTest, public ::testing::WithParamInterface<DamageRow>
 {
 protected:
     void SetUp() override
     {
         TabTest::SetUp();
+        RegisterVehicleBook();
         RegisterPurchaseBook();
         RegisterNotesBook();
+        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"spec.html"_s, u"<p>{spec_brand}</p>\n"_s);
+        testsupport::writeCp932(iniFile(), u"[Chart]\nChartDay=5\n"_s);
     }
 
-    QString logFile() const
+    QString file() const
     {
-        return path(GetParam().notes ? u"Data/Car/Note.log"_s : u"Data/Car/Purchase.log"_s);
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return car;
+        case Target::Mileage:
+            return logFile();
+        case Target::Purchase:
+            return path(u"Data/Car/Purchase.log"_s);
+        case Target::Notes:
+            return path(u"Data/Car/Note.log"_s);
+        }
+        return {};
     }
-    /// One readable record, CR LF line ends, `number` as its price or quantity.
-    QString record(const QString& number) const
+    /// The file as the system writes it, CR LF line ends, `number` as a
+    /// value read as a number.
+    QString good(const QString& number) const
     {
-        if (GetParam().notes) {
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return u"[SPEC]\r\nBrand=スバル\r\nModel=Car\r\nDelivery="_s + number + u"\r\nMemo=一行目\r\n"_s;
+        case Target::Mileage:
+            return u"[m1]\r\nDate=2009/01/01\r\nAmount=30\r\nOd="_s + number +
+                   u"\r\nTrip=400\r\nDistance=Od\r\nPrice=3900\r\nGas=レギュラー\r\nGS=駅前SS\r\n"_s;
+        case Target::Purchase:
+            return u"[p1]\r\nDate=2009/01/"
+                   u"01\r\nCategory=ケミカル\r\nSubCategory=燃料添加剤\r\nMaker=ワコーズ\r\n"
+                   u"Goods=フューエルワン\r\nQuantity="_s +
+                   number + u"\r\nUnit=ml\r\nPrice=1800\r\nNumber=1\r\nUsed=0\r\nMemo=一行目\r\n"_s;
+        case Target::Notes:
             return u"[n1]\r\nDate=2009/01/01\r\nAssortment=オイル\r\nContent=交換\r\nPlace=市内店\r\nPrice="_s +
                    number + u"\r\nOD=12000\r\nPhotoNum=0\r\nMemo=一行目\r\n"_s;
         }
-        return u"[p1]\r\nDate=2009/01/01\r\nCategory=ケミカル\r\nSubCategory=燃料添加剤\r\nMaker=ワコーズ\r\n"
-               u"Goods=フューエルワン\r\nQuantity="_s +
-               number + u"\r\nUnit=ml\r\nPrice=1800\r\nNumber=1\r\nUsed=0\r\nMemo=一行目\r\n"_s;
+        return {};
     }
     void writeDamaged() const
     {
-        const QString good = record(u"300"_s);
+        const QString text = good(u"300"_s);
+        QFile::remove(file());
         QByteArray bytes;
         switch (GetParam().damage) {
         case Damage::Binary:
-            bytes = cp932::encode(good) + QByteArray("\x00\x01\xff\xfe[x]\r\n", 9);
+            bytes = cp932::encode(text) + QByteArray("\x00\x01\xff\xfe[x]\r\n", 9);
+            break;
+        case Damage::Nul:
+            bytes = cp932::encode(text);
+            bytes.insert(bytes.size() - 2, '\0');
             break;
         case Damage::Utf8:
-            bytes = good.toUtf8();
+            bytes = text.toUtf8();
+            break;
+        case Damage::Utf16:
+            bytes = QByteArray("\xff\xfe") +
+                    QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
             break;
         case Damage::CutShort:
-            bytes = cp932::encode(good);
+            bytes = cp932::encode(text);
             bytes.chop(5);
             break;
         case Damage::Folder:
-            ASSERT_TRUE(QDir().mkpath(logFile()));
+            ASSERT_TRUE(QDir().mkpath(file()));
+            return;
+        case Damage::Unreadable:
+            // A regular file whose every read fails, for root too.
+            ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, file()));
             return;
         case Damage::TextInANumber:
-            bytes = cp932::encode(record(u"たくさん"_s));
+            bytes = cp932::encode(good(u"たくさん"_s));
             break;
         }
-        testsupport::writeBytes(logFile(), bytes);
+        testsupport::writeBytes(file(), bytes);
+    }
+    /// What the file holds now: its bytes, or what stands in its place.
+    QByteArray state() const
+    {
+        const QFileInfo info(file());
+        if (info.isSymLink()) {
+            return "link to " + info.symLinkTarget().toUtf8();
+        }
+        return info.isDir() ? QByteArray("folder") : testsupport::readBytes(file());
+    }
+    QString header() const
+    {
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return u"愛車情報取得エラー"_s;
+        case Target::Mileage:
+            return u"燃費ログ取得エラー"_s;
+        case Target::Purchase:
+            return u"購入リスト　ログ取得エラー"_s;
+        case Target::Notes:
+            return u"整備ノート　ログ取得エラー"_s;
+        }
+        return {};
+    }
+    QString tab() const
+    {
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return u"スペック"_s;
+        case Target::Mileage:
+            return u"燃費ログ"_s;
+        case Target::Purchase:
+            return u"購入リスト"_s;
+        case Target::Notes:
+            return u"整備ノート"_s;
+        }
+        return {};
     }
     QTreeWidget* rows() const
     {
-        return GetParam().notes ? dynamic_cast<cNote*>(mRovana::gobjNote.get())->lvwNote()
-                                : dynamic_cast<cPurchase*>(mRovana::gobjPurchase.get())->lvwPurchase();
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return nullptr;
+        case Target::Mileage:
+            return list();
+        case Target::Purchase:
+            return dynamic_cast<cPurchase*>(mRovana::gobjPurchase.get())->lvwPurchase();
+        case Target::Notes:
+            return dynamic_cast<cNote*>(mRovana::gobjNote.get())->lvwNote();
+        }
+        return nullptr;
     }
-    QComboBox* filter() const
+    /// Lists the records again as the book does after a change of its own.
+    void reload() const
     {
-        return GetParam().notes
-                   ? dynamic_cast<cNote*>(mRovana::gobjNote.get())->cmbNoteExtract()
-                   : dynamic_cast<cPurchase*>(mRovana::gobjPurchase.get())->bar()->cmbPurchaseExtract;
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            break;
+        case Target::Mileage:
+            book()->LogRead();
+            break;
+        case Target::Purchase: {
+            QComboBox* filter =
+                dynamic_cast<cPurchase*>(mRovana::gobjPurchase.get())->bar()->cmbPurchaseExtract;
+            Q_EMIT filter->activated(0);
+            break;
+        }
+        case Target::Notes: {
+            QComboBox* filter = dynamic_cast<cNote*>(mRovana::gobjNote.get())->cmbNoteExtract();
+            Q_EMIT filter->activated(0);
+            break;
+        }
+        }
     }
 };
 
-TEST_P(DamagedLog, SaysOnceWhichFileAndWhyAndListsWhatCouldBeRead)
+TEST_P(DamagedFile, IsSaidOnceWithItsReasonAndNothingIsWrittenBack)
 {
+    const DamageRow& row = GetParam();
     writeDamaged();
-    load(GetParam().notes ? u"整備ノート"_s : u"購入リスト"_s);
+    const QByteArray before = state();
+    // A vehicle file that is a folder leaves no vehicle open, and no tab to choose.
+    load(row.target == Target::Vehicle && row.damage == Damage::Folder ? QString() : tab());
     ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
     const QStringList lines = ui->messages[0].text.split(u'\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], GetParam().notes ? u"整備ノート　ログ取得エラー"_s : u"購入リスト　ログ取得エラー"_s);
-    EXPECT_EQ(lines[1], logFile());
-    EXPECT_TRUE(lines[2].contains(QString::fromUtf16(GetParam().reason))) << lines[2].toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], header());
+    EXPECT_EQ(lines[1], file());
+    EXPECT_TRUE(lines[2].contains(row.reason)) << lines[2].toStdString();
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
-    EXPECT_EQ(rows()->topLevelItemCount(), GetParam().rows);
-    const QString errorLog = testsupport::readCp932(path(u"Error.log"_s));
-    EXPECT_TRUE(errorLog.contains(GetParam().notes ? u"cNote.LogGetData"_s : u"cPurchase.LogGetData"_s));
+    if (row.rows >= 0) {
+        EXPECT_EQ(rows()->topLevelItemCount(), row.rows);
+    }
 
-    // The list refilled: said already, not again.
+    // Listed again: said already, not again.
     ui->clear();
-    filter()->setCurrentIndex(0);
-    Q_EMIT filter()->activated(0);
+    reload();
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
-    EXPECT_EQ(rows()->topLevelItemCount(), GetParam().rows);
+
+    window.reset();
+    EXPECT_EQ(state(), before);
+    if (row.target == Target::Mileage && row.rows == 0) {
+        // The chart's window of a log that could not be read is left as it was.
+        EXPECT_EQ(Ini_GetLng(u"Chart"_s, u"ChartDay"_s, 0, iniFile()), 5);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DamagedLog,
-    ::testing::Values(DamageRow{"PurchaseBinary", false, Damage::Binary, 1, u"テキストではない"},
-                      DamageRow{"PurchaseUtf8", false, Damage::Utf8, 1, u"UTF-8"},
-                      DamageRow{"PurchaseCutShort", false, Damage::CutShort, 1, u"途中で切れて"},
-                      DamageRow{"PurchaseFolder", false, Damage::Folder, 0, u"フォルダー"},
-                      DamageRow{"PurchaseTextInANumber", false, Damage::TextInANumber, 1, u"[p1] Quantity"},
-                      DamageRow{"NotesBinary", true, Damage::Binary, 1, u"テキストではない"},
-                      DamageRow{"NotesUtf8", true, Damage::Utf8, 1, u"UTF-8"},
-                      DamageRow{"NotesCutShort", true, Damage::CutShort, 1, u"途中で切れて"},
-                      DamageRow{"NotesFolder", true, Damage::Folder, 0, u"フォルダー"},
-                      DamageRow{"NotesTextInANumber", true, Damage::TextInANumber, 1, u"[n1] Price"}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<DamageRow> Rows()
+{
+    struct Kind {
+        const char* name;
+        Damage damage;
+        int rows;
+        const char16_t* reason;
+    };
+    const Kind kinds[] = {
+        {"Binary", Damage::Binary, 1, u"テキストではない"},
+        {"Nul", Damage::Nul, 1, u"テキストではない"},
+        {"Utf8", Damage::Utf8, 1, u"UTF-8"},
+        {"Utf16", Damage::Utf16, 0, u"UTF-16"},
+        {"CutShort", Damage::CutShort, 1, u"途中で切れて"},
+        {"Folder", Damage::Folder, 0, u"フォルダー"},
+        {"Unreadable", Damage::Unreadable, 0, u"読み取れません"},
+    };
+    const std::pair<const char*, Target> targets[] = {
+        {"Vehicle", Target::Vehicle},
+        {"Mileage", Target::Mileage},
+        {"Purchase", Target::Purchase},
+        {"Notes", Target::Notes},
+    };
+    std::vector<DamageRow> rows;
+    for (const auto& [targetName, target] : targets) {
+        for (const Kind& k : kinds) {
+            rows.push_back({std::string(targetName) + k.name, target, k.damage,
+                            target == Target::Vehicle ? -1 : k.rows, QString::fromUtf16(k.reason)});
+        }
+    }
+    // A stored number that is no number reads as 0, and is named.
+    rows.push_back({"PurchaseTextInANumber", Target::Purchase, Damage::TextInANumber, 1, u"[p1] Quantity"_s});
+    rows.push_back({"NotesTextInANumber", Target::Notes, Damage::TextInANumber, 1, u"[n1] Price"_s});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DamagedFile, ::testing::ValuesIn(Rows()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

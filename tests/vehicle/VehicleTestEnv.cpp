@@ -58,6 +58,34 @@ QString VehicleFolderTest::writeVehicle(const QString& model, const QString& tex
     return vehicleFile(model);
 }
 
+SpecRecord FilledRecord()
+{
+    SpecRecord r;
+    r.Brand = u"スバル"_s;
+    r.Model = u"Alpha"_s;
+    r.Series = u"GH-1"_s;
+    r.ProductionYear = u"2005"_s;
+    r.EngineCapacity = u"1990"_s;
+    r.Gear = u"MT"_s;
+    r.Turbo = u"ターボ付き"_s;
+    r.Gasoline = u"ハイオク"_s;
+    r.DeliveryMile = 12345;
+    r.Delivery = u"12345"_s;
+    r.DeliveryIndex = 1;
+    r.PurchaseDate = u"2008/04/01"_s;
+    r.Prefecture = u"東京都"_s;
+    r.Memo = u"一行目<>二行目①～"_s;
+    for (int i = 0; i < kPhotoCount; ++i) {
+        r.PhotoFile[static_cast<size_t>(i)] = u"/photos/p"_s + QString::number(i + 1) + u".jpg"_s;
+        r.PhotoTitle[static_cast<size_t>(i)] = u"写真"_s + QString::number(i + 1);
+    }
+    r.tires(TireGroup::SummerTire) = {u"BS"_s, u"Potenza"_s, u"205/55R16"_s, u"225/45R17"_s};
+    r.tires(TireGroup::SummerWheel) = {u"RAYS"_s, u"TE37"_s, u"16x7"_s, u"17x8"_s};
+    r.tires(TireGroup::WinterTire) = {u"YH"_s, u"iceGUARD"_s, u"195/65R15"_s, u"195/65R15"_s};
+    r.tires(TireGroup::WinterWheel) = {u"Weds"_s, u"Joker"_s, u"15x6"_s, u"15x6"_s};
+    return r;
+}
+
 FakeExchange::FakeExchange(shell::MainWindowHost& host) : shell::IExchange(host)
 {
     m_parts[0].name = u"oil"_s;

@@ -8,6 +8,7 @@
 #include "shell/ShellServices.h"
 #include "shell/TabController.h"
 #include "shell/mRovana.h"
+#include "vehicle/SpecRecord.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +41,10 @@ protected:
     /// Writes a vehicle data file (CP932, CR LF) and returns its path.
     QString writeVehicle(const QString& model, const QString& text);
 };
+
+/// A record with every value set (model "Alpha", odometer 12345, bought
+/// 2008/04/01, six photos, four tyre and wheel groups).
+SpecRecord FilledRecord();
 
 /// The main window, ticker and tool manager as the vehicle book sees them.
 using FakeHost = testsupport::FakeShellHost;

@@ -1,9 +1,11 @@
+#include "VehicleTestEnv.h"
 #include "common/AtomicFile.h"
 #include "common/cp932.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/SpecRecord.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,32 +25,7 @@ class SpecFileTest : public testsupport::ProgramFolderTest
 protected:
     QString rvd() const { return path(u"Data/Alpha/Alpha.rvd"_s); }
 
-    static SpecRecord filled()
-    {
-        SpecRecord r;
-        r.Brand = u"スバル"_s;
-        r.Model = u"Alpha"_s;
-        r.Series = u"GH-1"_s;
-        r.ProductionYear = u"2005"_s;
-        r.EngineCapacity = u"1990"_s;
-        r.Gear = u"MT"_s;
-        r.Turbo = u"ターボ付き"_s;
-        r.Gasoline = u"ハイオク"_s;
-        r.DeliveryMile = 12345;
-        r.DeliveryIndex = 1;
-        r.PurchaseDate = u"2008/04/01"_s;
-        r.Prefecture = u"東京都"_s;
-        r.Memo = u"一行目<>二行目①～"_s;
-        for (int i = 0; i < kPhotoCount; ++i) {
-            r.PhotoFile[static_cast<size_t>(i)] = u"/photos/p"_s + QString::number(i + 1) + u".jpg"_s;
-            r.PhotoTitle[static_cast<size_t>(i)] = u"写真"_s + QString::number(i + 1);
-        }
-        r.tires(TireGroup::SummerTire) = {u"BS"_s, u"Potenza"_s, u"205/55R16"_s, u"225/45R17"_s};
-        r.tires(TireGroup::SummerWheel) = {u"RAYS"_s, u"TE37"_s, u"16x7"_s, u"17x8"_s};
-        r.tires(TireGroup::WinterTire) = {u"YH"_s, u"iceGUARD"_s, u"195/65R15"_s, u"195/65R15"_s};
-        r.tires(TireGroup::WinterWheel) = {u"Weds"_s, u"Joker"_s, u"15x6"_s, u"15x6"_s};
-        return r;
-    }
+    static SpecRecord filled() { return vehicletest::FilledRecord(); }
 };
 
 TEST_F(SpecFileTest, FileWithoutKeysReadsAsTheDefaults)
@@ -122,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2001/02/03"},
         KeyCase{"EmptyPurchaseDateIsToday", u"[SPEC]\nPurchaseDate=\n",
                 [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2009/03/15"},
-        KeyCase{"PurchaseDateThatIsNoDateIsToday", u"[SPEC]\nPurchaseDate=去年の春\n",
-                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2009/03/15"},
+        KeyCase{"PurchaseDateThatIsNoDateIsKept", u"[SPEC]\nPurchaseDate=去年の春\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"去年の春"},
+        KeyCase{"EraPurchaseDateIsKept", u"[SPEC]\nPurchaseDate=H21/03/15\n",
+                [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"H21/03/15"},
+        KeyCase{"DeliveryKeepsItsDigits", u"[SPEC]\nDelivery=007\n",
+                [](const SpecRecord& r) -> QString { return r.Delivery + u'|' + mile(r); }, u"007|7"},
         KeyCase{"PurchaseDateWithoutLeadingZeros", u"[SPEC]\nPurchaseDate=2001/2/3\n",
                 [](const SpecRecord& r) -> QString { return r.PurchaseDate; }, u"2001/2/3"},
         KeyCase{"KeysIgnoreLetterCase", u"[spec]\nbrand=Subaru\n",
@@ -166,6 +147,43 @@ TEST_F(SpecFileTest, NewFileGetsEveryKeyInTheFormsOrder)
     EXPECT_TRUE(text.contains(u"\r\nDelivery=12345\r\nDeliveryIndex=1\r\n"_s));
     EXPECT_EQ(mSpecFile::GetSpecData(rvd()), filled());
     EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
+}
+
+TEST_F(SpecFileTest, ASaveOfWhatWasReadLeavesTheFileAsItIs)
+{
+    // Hand-written lines, a purchase date that is no date, digits with leading zeros.
+    const QByteArray bytes = cp932::encode(u"[SPEC]\nBrand = スバル\nDelivery=007\nPurchaseDate=去年の春\n"
+                                           u"Memo=\"一行目\"\n[PHOTO]\nFile1=C:\\car\\1.jpg\n"_s);
+    testsupport::writeBytes(rvd(), bytes);
+    ASSERT_TRUE(mSpecFile::WriteSpecData(mSpecFile::GetSpecData(rvd()), rvd(), false).ok());
+    // Keys the file lacks are added; none of its own lines changes.
+    const QByteArray after = testsupport::readBytes(rvd());
+    EXPECT_TRUE(after.startsWith(bytes.left(bytes.indexOf("[PHOTO]")))) << after.toStdString();
+    EXPECT_TRUE(after.contains("File1=C:\\car\\1.jpg\n")) << after.toStdString();
+
+    // Saved again: nothing to change, and the file is not replaced either.
+    const QDateTime written = QFileInfo(rvd()).lastModified();
+    const QDateTime changed = QFileInfo(rvd()).fileTime(QFileDevice::FileMetadataChangeTime);
+    ASSERT_TRUE(mSpecFile::WriteSpecData(mSpecFile::GetSpecData(rvd()), rvd(), false).ok());
+    EXPECT_EQ(testsupport::readBytes(rvd()), after);
+    EXPECT_EQ(QFileInfo(rvd()).lastModified(), written);
+    EXPECT_EQ(QFileInfo(rvd()).fileTime(QFileDevice::FileMetadataChangeTime), changed);
+    EXPECT_TRUE(testsupport::leftoverTemps(path(u"Data/Alpha"_s)).isEmpty());
+}
+
+TEST_F(SpecFileTest, DeliveryIsWrittenAsTypedWhileItReadsAsItsNumber)
+{
+    SpecRecord r = filled();
+    r.Delivery = u"007"_s;
+    r.DeliveryMile = 7;
+    EXPECT_EQ(mSpecFile::DeliveryText(r), u"007"_s);
+    r.DeliveryMile = 8; // the number changed since
+    EXPECT_EQ(mSpecFile::DeliveryText(r), u"8"_s);
+    r.Delivery = u"12a"_s;
+    r.DeliveryMile = 12;
+    EXPECT_EQ(mSpecFile::DeliveryText(r), u"12a"_s);
+    r.Delivery.clear();
+    EXPECT_EQ(mSpecFile::DeliveryText(r), u"12"_s);
 }
 
 TEST_F(SpecFileTest, EditRewritesTheValuesAndKeepsOtherLines)

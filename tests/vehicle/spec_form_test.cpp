@@ -16,7 +16,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using testsupport::readBytes;
@@ -257,14 +260,46 @@ TEST_F(SpecFormTest, RecordTheFormCannotShowIsRefused)
 {
     SpecRecord r = mSpecFile::GetSpecData(QString());
     r.DeliveryIndex = 2;
-    {
-        fSpec f;
-        EXPECT_THROW(f.LoadRecord(r, vehicleFile(u"Alpha"_s)), VbError);
-    }
-    r.DeliveryIndex = 0;
-    r.PurchaseDate = u"そのうち"_s;
     fSpec f;
     EXPECT_THROW(f.LoadRecord(r, vehicleFile(u"Alpha"_s)), VbError);
+}
+
+TEST_F(SpecFormTest, AnUnchangedEditKeepsThePurchaseDateAndTheDigitsAsStored)
+{
+    // Every key the form writes, a purchase date that is no date and an
+    // odometer typed with leading zeros.
+    SpecRecord stored = vehicletest::FilledRecord();
+    stored.Delivery = u"007"_s;
+    stored.DeliveryMile = 7;
+    stored.PurchaseDate = u"去年の春"_s;
+    const QString file = vehicleFile(u"Alpha"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(mSpecFile::WriteSpecData(stored, file, true).ok());
+    const QByteArray before = readBytes(file);
+    ASSERT_TRUE(before.contains("\r\nDelivery=007\r\n"));
+
+    auto form = std::make_unique<fSpec>();
+    form->LoadRecord(mSpecFile::GetSpecData(file), file);
+    EXPECT_EQ(form->txtDeliveryMile->text(), u"007"_s);
+    EXPECT_FALSE(form->lblDateKept->isHidden());
+    EXPECT_TRUE(form->lblDateKept->text().contains(u"「去年の春」"_s))
+        << form->lblDateKept->text().toStdString();
+    form->cmdInput_Click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+
+    // A date chosen and digits typed are written as chosen and typed.
+    form = std::make_unique<fSpec>();
+    form->LoadRecord(mSpecFile::GetSpecData(file), file);
+    form->dtpDate->setDate(QDate(2008, 4, 1));
+    EXPECT_TRUE(form->lblDateKept->isHidden());
+    form->txtDeliveryMile->setText(u"0070"_s);
+    form->cmdInput_Click();
+    const SpecRecord r = mSpecFile::GetSpecData(file);
+    EXPECT_EQ(r.PurchaseDate, u"2008/04/01"_s);
+    EXPECT_EQ(r.Delivery, u"0070"_s);
+    EXPECT_EQ(r.DeliveryMile, 70);
 }
 
 TEST_F(SpecFormTest, MemoTakesTheDefaultButtonWhileItHasTheFocus)
@@ -320,6 +355,12 @@ TEST_F(SpecFormTest, TextBoxesRefuseWhatCannotBeStored)
     EXPECT_EQ(f.txtDeliveryMile->validator()->validate(huge, pos), QValidator::Invalid);
     QString fine = u"123456789"_s;
     EXPECT_EQ(f.txtDeliveryMile->validator()->validate(fine, pos), QValidator::Acceptable);
+
+    // Typed as the yen sign, stored as the full-width one, which reads back the same.
+    f.txtBrand->insert(u"\u00A5\u203E"_s);
+    EXPECT_EQ(f.txtBrand->text(), u"\uFFE5\uFFE3"_s);
+    f.txtMemo->setPlainText(u"\u00A5"_s);
+    EXPECT_EQ(f.txtMemo->toPlainText(), u"\uFFE5"_s);
 }
 
 // ---- Prefectures -------------------------------------------------------------------

@@ -1,4 +1,3 @@
-#include "common/VbError.h"
 #include "shell/PageFiller.h"
 #include "support/TestEnv.h"
 #include "vehicle/mSpecPage.h"
@@ -105,15 +104,12 @@ TEST_F(SpecPageTest, PhotosBecomeFileUrlsAndWindowsPathsShowNothing)
     EXPECT_EQ(parts[3], QString());
 }
 
-TEST_F(SpecPageTest, PurchaseDateThatIsNoDateFailsBeforeThePageIsTouched)
+TEST_F(SpecPageTest, APurchaseDateThatIsNoDateIsShownAsStored)
 {
-    writeCp932(path(u"Data/spec.html"_s), u"old page"_s);
     writeCp932(path(u"Skin/Default/Template/spec.html"_s), u"{spec_purchasedate}"_s);
-    record.PurchaseDate = u"いつか"_s;
-    EXPECT_THROW(
-        mSpecPage::HtmlConv(path(u"Skin/Default/Template/spec.html"_s), path(u"Data/spec.html"_s), record),
-        VbError);
-    EXPECT_EQ(readCp932(path(u"Data/spec.html"_s)), u"old page"_s);
+    record.PurchaseDate = u"去年の<春>"_s;
+    mSpecPage::HtmlConv(path(u"Skin/Default/Template/spec.html"_s), path(u"Data/spec.html"_s), record);
+    EXPECT_EQ(readCp932(path(u"Data/spec.html"_s)), u"去年の&lt;春&gt;"_s);
 }
 
 } // namespace

@@ -19,6 +19,7 @@ QLabel* KeptDate::NewLabel(QWidget* parent)
 
 void KeptDate::Show(QDateEdit* picker, QLabel* label, const QString& stored, const QString& what)
 {
+    m_stored = stored;
     const std::optional<QDate> date = mFormat::ParseDate(stored);
     if (date && *date >= picker->minimumDate() && *date <= picker->maximumDate()) {
         picker->setDate(*date);
@@ -32,4 +33,16 @@ void KeptDate::Show(QDateEdit* picker, QLabel* label, const QString& stored, con
         m_kept.clear();
         label->hide();
     });
+}
+
+QString KeptDate::ToStore(const QDateEdit* picker) const
+{
+    if (!m_kept.isEmpty()) {
+        return m_kept;
+    }
+    const std::optional<QDate> stored = mFormat::ParseDate(m_stored);
+    if (stored && *stored == picker->date()) {
+        return m_stored;
+    }
+    return mFormat::ShortDate(picker->date());
 }

@@ -25,6 +25,12 @@ public:
     /// The stored text kept; empty when the picker's date is the one to store.
     const QString& Kept() const { return m_kept; }
 
+    /// The text a save writes: the kept one; the stored one while the picker
+    /// still shows its date ("2009/1/5" stays as it is); else the picker's
+    /// date as a short date.
+    QString ToStore(const QDateEdit* picker) const;
+
 private:
+    QString m_stored;
     QString m_kept;
 };

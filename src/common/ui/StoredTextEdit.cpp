@@ -20,6 +20,8 @@ Validator::Validator(QObject* parent, qsizetype maxBytes, bool digitsOnly, qsize
 
 QValidator::State Validator::validate(QString& input, int& /*pos*/) const
 {
+    // One character for another of the same length: the cursor stays put.
+    input = InStoredForm(input);
     if (m_maxChars >= 0 && input.size() > m_maxChars) {
         return Invalid;
     }

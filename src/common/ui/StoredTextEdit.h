@@ -13,7 +13,9 @@ namespace StoredText
 {
 
 /// Accepts one-line text of characters CP932 can hold, without control
-/// characters, of at most `maxBytes` CP932 bytes.
+/// characters, of at most `maxBytes` CP932 bytes; a yen sign or an overline
+/// is taken in its full-width form (StoredText::InStoredForm), which reads
+/// back the same.
 class Validator final : public QValidator
 {
     Q_OBJECT

@@ -75,9 +75,13 @@ void cExParts::CycleCheck()
         if (ticker == nullptr || (m_part.cycleKm() == 0 && m_part.cycleMonth() == 0)) {
             return;
         }
-        const QString error = m_part.cycleCheck(*ticker, Reading());
-        if (!error.isEmpty()) {
-            Raise(vberr::TypeMismatch, error);
+        const exchange::VehicleReading reading = Reading();
+        const exchange::CheckOutcome outcome = m_part.cycleCheck(*ticker, reading);
+        if (outcome == exchange::CheckOutcome::LogDateUnreadable) {
+            Raise(vberr::TypeMismatch, m_part.cycleCheckError());
+        }
+        if (outcome == exchange::CheckOutcome::PurchaseDateUnreadable && m_unreadablePurchaseDate) {
+            m_unreadablePurchaseDate(reading.purchaseDate);
         }
     });
 }
@@ -212,7 +216,8 @@ void cExchange::setFileName(const QString& path)
             return;
         }
         for (exchange::ExPart& part : exchange::loadParts(folder, m_filePath)) {
-            m_parts.push_back(std::make_unique<cExParts>(std::move(part)));
+            m_parts.push_back(std::make_unique<cExParts>(
+                std::move(part), [this](const QString& date) { SayUnreadablePurchaseDate(date); }));
             cExParts& added = *m_parts.back();
             ReportLoadMessages(added.part());
             if (HasPanel()) {
@@ -239,6 +244,18 @@ void cExchange::ReportLoadMessages(const exchange::ExPart& part)
     for (qsizetype i = 0; i < part.loadMessages().size(); ++i) {
         ReportText(u"cExParts.Filename"_s, part.loadMessages().at(i), part.loadReasons().value(i), Owner());
     }
+}
+
+void cExchange::SayUnreadablePurchaseDate(const QString& purchaseDate)
+{
+    if (purchaseDate == m_purchaseDateSaid) {
+        return;
+    }
+    m_purchaseDateSaid = purchaseDate;
+    MsgBox(u"スペックの購入年月日「"_s + purchaseDate +
+               u"」は日付として読めないため、交換ログのないパーツは交換時期を距離だけで確かめ、"_s
+               u"購入からの月数では確かめていません。スペック編集で購入年月日を選び直してください。"_s,
+           platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, Owner());
 }
 
 // ---- The list -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,13 @@ class QPushButton;
 class cExParts final : public shell::IExParts
 {
 public:
-    explicit cExParts(exchange::ExPart part) : m_part(std::move(part)) {}
+    /// Tells the book a purchase date its check could not read.
+    using DateNotice = std::function<void(const QString& purchaseDate)>;
+
+    explicit cExParts(exchange::ExPart part, DateNotice unreadablePurchaseDate = {})
+        : m_part(std::move(part)), m_unreadablePurchaseDate(std::move(unreadablePurchaseDate))
+    {
+    }
 
     void CycleCheckRemove() override;
     void CycleCheck() override;
@@ -36,6 +43,7 @@ public:
 
 private:
     exchange::ExPart m_part;
+    DateNotice m_unreadablePurchaseDate;
 };
 
 /// The side frame of the "交換ログ" tab, fraExchangeBar: the view combo, the
@@ -98,6 +106,8 @@ public:
 private:
     void CreatePanel();
     void ReportLoadMessages(const exchange::ExPart& part);
+    /// Says once per date text that the due checks cannot count months from it.
+    void SayUnreadablePurchaseDate(const QString& purchaseDate);
     /// The live widths of the dragged columns into the Width list.
     void Save_ColumnWidth();
     /// Empties the list and lists the view's entries, sorted once, with the
@@ -112,5 +122,6 @@ private:
     QString m_fileName;
     QString m_filePath;
     std::vector<std::unique_ptr<cExParts>> m_parts;
+    QString m_purchaseDateSaid;
     std::unique_ptr<ExchangeBar> m_bar;
 };

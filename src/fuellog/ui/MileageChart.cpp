@@ -878,7 +878,11 @@ void MileageChart::Chart_Initialize()
         NumUpDown* box = numChartDay;
         box->setMin(1);
         box->setMax(std::max(1, count));
-        m_settings.ChartDay = w.day;
+        // An empty log stores 0; a log that could not be read keeps the
+        // window size the driver chose.
+        if (count > 0 || m_log.Damage().isEmpty()) {
+            m_settings.ChartDay = w.day;
+        }
         box->setValue(std::max(1, w.day));
         m_start = w.start;
 

@@ -3,6 +3,7 @@
 #include "fSpec.h"
 
 #include "common/StoredPath.h"
+#include "common/TextDamage.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/mFileOperation.h"
@@ -55,6 +56,9 @@ void cSpec::setFileName(const QString& path)
     m_exists = shell::VehicleFileExists(path);
     host().setVehicleOpen(m_exists);
     if (!m_exists) {
+        // A missing file is the welcome state; a folder or the like in its
+        // place is said.
+        ReportDamage();
         if (m_brwSpec) {
             m_brwSpec->Navigate(mRovana::SkinTemplateFolder + u"welcome.html"_s);
         }
@@ -96,6 +100,21 @@ void cSpec::GetSpecData()
         m_record = mSpecFile::GetSpecData(ResolvePath(m_fileName));
         host().setCaption(u"Rovana  -  "_s + GetFileName(m_fileName));
     });
+    ReportDamage();
+}
+
+void cSpec::ReportDamage()
+{
+    if (m_fileName.trimmed().isEmpty()) {
+        return;
+    }
+    // What is read is shown; the driver learns once what could not be.
+    const QString damage = TextDamage::Of(m_fileName);
+    if (!damage.isEmpty() && damage != m_damageSaid) {
+        TextDamage::Report(u"cSpec.GetSpecData"_s, u"愛車情報取得エラー"_s, m_fileName, damage,
+                           host().form());
+    }
+    m_damageSaid = damage;
 }
 
 void cSpec::HtmlConv()

@@ -62,6 +62,8 @@ private:
     void HtmlConv();
     void ShowPage();
     void RecheckParts();
+    /// Says once what keeps the vehicle data file from being read as written.
+    void ReportDamage();
 
     SpecRecord m_record;
     QString m_fileName;
@@ -70,5 +72,6 @@ private:
     QString m_pagePath;
     QString m_templatePath;
     bool m_fData = false;
+    QString m_damageSaid;
     QPointer<shell::BrowserControl> m_brwSpec;
 };

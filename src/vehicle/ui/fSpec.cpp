@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,20 @@ QComboBox* storedCombo(QWidget* parent, const QString& name, bool editable)
         combo->setValidator(new StoredText::Validator(combo));
     }
     return combo;
+}
+
+/// What the odometer box shows of a record: the digits as stored ("007"),
+/// or the number for a text the box cannot hold ("12a").
+QString DeliveryShown(const SpecRecord& r)
+{
+    const QString digits = r.Delivery.trimmed();
+    const bool onlyDigits =
+        std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits.isEmpty() && onlyDigits && digits.size() <= kMaxMileDigits &&
+        digits.toInt() == r.DeliveryMile) {
+        return digits;
+    }
+    return QString::number(r.DeliveryMile);
 }
 
 QString settingsFile()
@@ -176,10 +191,12 @@ QVBoxLayout* fSpec::CreateDeliveryFields()
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     auto* dateRow = new QFormLayout;
     dateRow->addRow(u"購入年月日(&D)："_s, dtpDate);
+    lblDateKept = KeptDate::NewLabel(this);
 
     auto* right = new QVBoxLayout;
     right->addLayout(deliveryRow);
     right->addLayout(dateRow);
+    right->addWidget(lblDateKept);
     return right;
 }
 
@@ -303,10 +320,6 @@ void fSpec::LoadRecord(const SpecRecord& r, const QString& file)
     if (r.DeliveryIndex < 0 || r.DeliveryIndex >= cmbDelivery->count()) {
         Raise(vberr::InvalidCall);
     }
-    const std::optional<QDate> purchase = mFormat::ParseDate(r.PurchaseDate);
-    if (!purchase || *purchase < dtpDate->minimumDate() || *purchase > dtpDate->maximumDate()) {
-        Raise(vberr::TypeMismatch);
-    }
     m_editFile = file;
     setWindowTitle(kEditCaption);
     cmdInput->setText(u"編集"_s);
@@ -320,9 +333,11 @@ void fSpec::LoadRecord(const SpecRecord& r, const QString& file)
     cmbGear->setEditText(r.Gear);
     cmbGasoline->setEditText(r.Gasoline);
     cmbTurbo->setEditText(r.Turbo);
-    txtDeliveryMile->setText(QString::number(r.DeliveryMile));
+    m_storedDelivery = r.Delivery;
+    m_shownDelivery = DeliveryShown(r);
+    txtDeliveryMile->setText(m_shownDelivery);
     cmbDelivery->setCurrentIndex(r.DeliveryIndex);
-    dtpDate->setDate(*purchase);
+    m_keptDate.Show(dtpDate, lblDateKept, r.PurchaseDate, u"購入年月日"_s);
     cmbPrefecture->setEditText(r.Prefecture);
     txtMemo->setPlainText(StoredText::StoredToMemo(r.Memo));
     for (size_t g = 0; g < fraTireDesc.size(); ++g) {
@@ -350,8 +365,10 @@ SpecRecord fSpec::CurrentRecord() const
     r.Turbo = cmbTurbo->currentText();
     r.Gasoline = cmbGasoline->currentText();
     r.DeliveryMile = txtDeliveryMile->text().trimmed().toInt();
+    r.Delivery = isEditMode() && txtDeliveryMile->text() == m_shownDelivery ? m_storedDelivery
+                                                                            : txtDeliveryMile->text();
     r.DeliveryIndex = cmbDelivery->currentIndex();
-    r.PurchaseDate = mFormat::ShortDate(dtpDate->date());
+    r.PurchaseDate = m_keptDate.ToStore(dtpDate);
     r.Prefecture = cmbPrefecture->currentText();
     r.Memo = StoredText::MemoToStored(txtMemo->toPlainText());
     for (size_t i = 0; i < SpecPhoto.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/KeptDate.h"
 #include "fSpecPhoto.h"
 #include "vehicle/SpecRecord.h"
 
@@ -14,6 +15,7 @@ class QFormLayout;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -39,9 +41,10 @@ public:
 
     /// Edit mode: caption "スペック編集", button "編集", the model box
     /// disabled, every control and the photos filled from the record of
-    /// `file`. Raises a VbError when the record cannot be shown (a
-    /// DeliveryIndex other than 0 or 1, a PurchaseDate that is no date);
-    /// nothing is written then.
+    /// `file`. A PurchaseDate that is no date is kept as stored and said in
+    /// red (lblDateKept) until a date is chosen. Raises a VbError when the
+    /// record cannot be shown (a DeliveryIndex other than 0 or 1); nothing
+    /// is written then.
     void LoadRecord(const SpecRecord& record, const QString& file);
 
     bool isEditMode() const { return !m_editFile.isEmpty(); }
@@ -78,6 +81,8 @@ public:
     QComboBox* cmbDelivery = nullptr;
     QLineEdit* txtDeliveryMile = nullptr;
     QDateEdit* dtpDate = nullptr;
+    /// Says that the stored purchase date is kept; hidden otherwise.
+    QLabel* lblDateKept = nullptr;
     QGroupBox* fraTire = nullptr;
     QComboBox* cmbTire = nullptr;
     std::array<QFrame*, kTireGroupCount> fraTireDesc{};
@@ -116,6 +121,11 @@ private:
 
     QString m_editFile;
     QString m_savedFile;
+    KeptDate m_keptDate;
+    /// The stored Delivery text and what the odometer box showed of it: an
+    /// unchanged box writes the stored text back as it was ("007", "12a").
+    QString m_storedDelivery;
+    QString m_shownDelivery;
     int m_downloadTimeoutMs;
     bool m_downloading = false;
     /// The prefecture the box held before "WebAPIで取得" was chosen.
