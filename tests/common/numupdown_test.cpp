@@ -103,11 +103,39 @@ TEST_F(NumUpDownTest, TypedLetterBringsThePreviousValueBack)
     EXPECT_EQ(num.Value(), 10);
 }
 
-TEST_F(NumUpDownTest, EachDigitTypedReplacesTheSelectedText)
+TEST_F(NumUpDownTest, TypedDigitsBuildTheNumberAndAStepSelectsItWhole)
 {
-    QTest::keyClicks(txt(), u"12"_s);
-    EXPECT_EQ(txt()->text(), u"2"_s);
-    EXPECT_EQ(num.Value(), 2);
+    num.setMin(1);
+    num.setMax(30);
+    num.setValue(1);
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    txt()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"1"_s; }))
+        << "the box takes the focus with its number selected";
+    QTest::keyClicks(txt(), u"25"_s);
+    EXPECT_EQ(txt()->text(), u"25"_s);
+    EXPECT_EQ(num.Value(), 25);
+
+    QTest::keyClick(txt(), Qt::Key_Up);
+    EXPECT_EQ(txt()->selectedText(), u"26"_s);
+    QTest::keyClicks(txt(), u"10"_s);
+    EXPECT_EQ(num.Value(), 10) << "the first digit after a step starts a new number";
+
+    QTest::keyClicks(txt(), u"0"_s);
+    EXPECT_EQ(num.Value(), 30) << "100 is past Max";
+    EXPECT_EQ(txt()->selectedText(), u"30"_s);
+    QTest::keyClicks(txt(), u"7"_s);
+    EXPECT_EQ(num.Value(), 7);
+}
+
+TEST_F(NumUpDownTest, ClickIntoTheBoxSelectsTheNumber)
+{
+    num.setValue(42);
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    QTest::mouseClick(txt(), Qt::LeftButton, {}, QPoint(4, txt()->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"42"_s; }));
 }
 
 struct TextCase {
