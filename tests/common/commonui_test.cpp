@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -404,6 +407,43 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     EXPECT_FALSE(qt.fileDialog(r).has_value());
 }
 
+TEST(QtUiDialogs, FontDialogOpensOnTheFamilyAStoredNameIsShownInAndKeepsTheName)
+{
+    // A stored Windows name that is no family here, shown in another one.
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GE(families.size(), 2);
+    const QString shown = families.at(families.size() / 2);
+    QFont::insertSubstitution(u"Rovana Test Gothic"_s, shown);
+    QtUi qt;
+    platform::FontChoice initial;
+    initial.name = u"Rovana Test Gothic"_s;
+    initial.size = 16;
+    initial.bold = true;
+    QString opened;
+    whenModal<QFontDialog>([&](QFontDialog& d) {
+        opened = d.currentFont().family();
+        d.accept();
+    });
+    const std::optional<platform::FontChoice> kept = qt.fontDialog(initial, 0, 0, nullptr);
+    EXPECT_EQ(opened, shown);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, u"Rovana Test Gothic"_s) << "the same family chosen keeps the stored name";
+    EXPECT_EQ(kept->size, 16);
+    EXPECT_TRUE(kept->bold);
+
+    QString picked;
+    whenModal<QFontDialog>([&](QFontDialog& d) {
+        d.setCurrentFont(QFont(families.first(), 12));
+        picked = d.currentFont().family();
+        d.accept();
+    });
+    const std::optional<platform::FontChoice> changed = qt.fontDialog(initial, 0, 0, nullptr);
+    QFont::removeSubstitutions(u"Rovana Test Gothic"_s);
+    ASSERT_NE(picked, shown);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->name, picked) << "another family is taken by its own name";
+}
+
 // Who a box opens over, and whether it stays above that window, for a box
 // asked for without an owner (every trapped failure), with an owner that is
 // shown, and with an owner that is not.
@@ -521,6 +561,35 @@ TEST(QtUiDialogs, OpenExternalRefusesAnythingButFilesFoldersAndWebLinks)
     EXPECT_FALSE(QtUi::mayOpen(QUrl(u"mailto:a@example.com"_s)));
     QtUi qt;
     EXPECT_FALSE(qt.openExternal(QUrl(u"smb://server/share"_s)));
+}
+
+// ------------------------------------------------------- The focus on a list
+
+TEST(FocusFrames, AListWithoutRowsShowsTheFocusInTheHighlightColour)
+{
+    const QString before = QApplication::style()->name();
+    programstart::InstallFocusFrames();
+    {
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setGeometry(10, 10, 100, 24);
+        auto* list = new QTreeWidget(&window);
+        list->setGeometry(10, 50, 200, 120);
+        window.resize(240, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto edge = [list] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        EXPECT_NE(edge(), highlight);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_EQ(edge(), highlight) << "the focus on the empty list cannot be seen";
+    }
+    QApplication::setStyle(before);
 }
 
 // ------------------------------------------------------- Qt's own texts

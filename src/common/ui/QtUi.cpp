@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -288,6 +289,11 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     font.setItalic(initial.italic);
     font.setUnderline(initial.underline);
     font.setStrikeOut(initial.strikethru);
+    // A stored Windows name ("MS UI Gothic") is no family the dialog lists:
+    // it opens on the family the name is shown in, and a choice of that same
+    // family keeps the stored name.
+    const QString shownFamily = QFontInfo(font).family();
+    font.setFamily(shownFamily);
 
     QWidget* parent = ownerFor(owner);
     QFontDialog dialog(font, parent);
@@ -297,7 +303,7 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     }
     const QFont chosen = dialog.selectedFont();
     platform::FontChoice out;
-    out.name = chosen.family();
+    out.name = chosen.family() == shownFamily && !initial.name.isEmpty() ? initial.name : chosen.family();
     // Qt's dialog has no size limits of its own; hold the choice inside them.
     int size = static_cast<int>(std::nearbyint(chosen.pointSizeF()));
     if (minSize > 0 && size < minSize) {
