@@ -407,25 +407,70 @@ TEST(QtUiDialogs, FileDialogTakesFolderNameFilterAndExtensionAndReturnsTheChoice
     EXPECT_FALSE(qt.fileDialog(r).has_value());
 }
 
+/// Qt's own texts in Japanese, as the programs have them, while it lives.
+class JapaneseQtTexts
+{
+public:
+    JapaneseQtTexts()
+    {
+        m_had = app().findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+        programstart::InstallQtTranslations(app());
+    }
+    ~JapaneseQtTexts()
+    {
+        for (QTranslator* t : app().findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            if (!m_had.contains(t)) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        }
+        QLocale::setDefault(m_before);
+    }
+    JapaneseQtTexts(const JapaneseQtTexts&) = delete;
+    JapaneseQtTexts& operator=(const JapaneseQtTexts&) = delete;
+
+private:
+    static QApplication& app() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+    QList<QTranslator*> m_had;
+    QLocale m_before;
+};
+
 TEST(QtUiDialogs, FontDialogOpensOnTheFamilyAStoredNameIsShownInAndKeepsTheName)
 {
     // A stored Windows name that is no family here, shown in another one.
+    // A family with a bold style, other than the first (a name of one
+    // foundry of several, "C059 [urw]", is no family a font can name).
     const QStringList families = QFontDatabase::families();
     ASSERT_GE(families.size(), 2);
-    const QString shown = families.at(families.size() / 2);
+    const auto hasBold = [](const QString& family) {
+        if (family.contains(u'[')) {
+            return false;
+        }
+        const QStringList styles = QFontDatabase::styles(family);
+        return std::any_of(styles.begin(), styles.end(),
+                           [&](const QString& s) { return QFontDatabase::bold(family, s); });
+    };
+    const auto found = std::find_if(families.begin() + 1, families.end(), hasBold);
+    ASSERT_NE(found, families.end());
+    const QString shown = *found;
     QFont::insertSubstitution(u"Rovana Test Gothic"_s, shown);
+    // The Japanese style names of Qt's catalogue are not the fonts' own.
+    const JapaneseQtTexts japanese;
     QtUi qt;
     platform::FontChoice initial;
     initial.name = u"Rovana Test Gothic"_s;
     initial.size = 16;
     initial.bold = true;
     QString opened;
+    bool openedBold = false;
     whenModal<QFontDialog>([&](QFontDialog& d) {
         opened = d.currentFont().family();
+        openedBold = d.currentFont().bold();
         d.accept();
     });
     const std::optional<platform::FontChoice> kept = qt.fontDialog(initial, 0, 0, nullptr);
     EXPECT_EQ(opened, shown);
+    EXPECT_TRUE(openedBold) << "a bold font opened on its regular style";
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->name, u"Rovana Test Gothic"_s) << "the same family chosen keeps the stored name";
     EXPECT_EQ(kept->size, 16);
@@ -596,25 +641,7 @@ TEST(FocusFrames, AListWithoutRowsShowsTheFocusInTheHighlightColour)
 
 TEST(QtTexts, QtsOwnTextsReadJapaneseWhereDebiansCataloguesLackThem)
 {
-    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
-    const QLocale before;
-    const QList<QTranslator*> had = app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
-    programstart::InstallQtTranslations(app);
-    struct Undo {
-        QApplication& app;
-        QList<QTranslator*> had;
-        QLocale before;
-        ~Undo()
-        {
-            for (QTranslator* t : app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
-                if (!had.contains(t)) {
-                    QCoreApplication::removeTranslator(t);
-                    delete t;
-                }
-            }
-            QLocale::setDefault(before);
-        }
-    } undo{app, had, before};
+    const JapaneseQtTexts japanese;
 
     struct Row {
         const char* context;

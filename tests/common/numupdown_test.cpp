@@ -86,6 +86,9 @@ TEST_F(NumUpDownTest, BoundBelowOrAboveTheValueMovesTheValueAtOnce)
 TEST_F(NumUpDownTest, PastedNumberAboveMaxIsClampedAndSelected)
 {
     QApplication::clipboard()->setText(u"250"_s);
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    txt()->setFocus();
     txt()->selectAll();
     txt()->paste();
     EXPECT_EQ(txt()->text(), u"100"_s);
@@ -129,13 +132,25 @@ TEST_F(NumUpDownTest, TypedDigitsBuildTheNumberAndAStepSelectsItWhole)
     EXPECT_EQ(num.Value(), 7);
 }
 
-TEST_F(NumUpDownTest, ClickIntoTheBoxSelectsTheNumber)
+TEST_F(NumUpDownTest, ClickIntoTheBoxOrOnAnArrowSelectsTheNumberAndABoxWithoutFocusShowsNoSelection)
 {
-    num.setValue(42);
+    QLineEdit other(&num);
+    other.setGeometry(0, 30, 60, 20); // clear of the number box
+    other.show();
     num.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    num.setValue(42);
+    EXPECT_FALSE(txt()->hasSelectedText()) << "a box without the focus looks like the one typed in";
     QTest::mouseClick(txt(), Qt::LeftButton, {}, QPoint(4, txt()->height() / 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"42"_s; }));
+
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    up()->click();
+    EXPECT_TRUE(txt()->hasFocus()) << "the digit typed after a step goes to the number";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"43"_s; }));
 }
 
 struct TextCase {

@@ -210,6 +210,12 @@ void NumUpDown::txtUpDown_Change()
 
 void NumUpDown::selectWhole()
 {
+    // A box without the focus shows no selection, as on Windows: Qt would
+    // draw it and make the box look like the one being typed in.
+    if (!m_txtUpDown->hasFocus()) {
+        m_txtUpDown->deselect();
+        return;
+    }
     m_txtUpDown->setCursorPosition(0);
     m_txtUpDown->selectAll();
 }
@@ -246,7 +252,14 @@ void NumUpDown::CreateUpDown()
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        connect(b, &QToolButton::clicked, this, [this, direction] { stepBy(direction); });
+        connect(b, &QToolButton::clicked, this, [this, direction] {
+            // The arrows hand the focus to the number, so the digit typed
+            // next replaces the stepped value.
+            if (!m_txtUpDown->hasFocus() && m_txtUpDown->isEnabled()) {
+                m_txtUpDown->setFocus(Qt::MouseFocusReason);
+            }
+            stepBy(direction);
+        });
         return b;
     };
     QToolButton* up = makeButton(u"udUp"_s, m_Orientation == 1 ? Qt::RightArrow : Qt::UpArrow, +1);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -15,6 +16,8 @@
 #include <QSpacerItem>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +138,26 @@ uint32_t toBgr(const QColor& c)
 {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
            (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+/// The family's own name of its style that is bold and italic as asked (the
+/// regular weight nearest 400, the bold one nearest 700), or an empty text
+/// when it has none.
+QString StyleOf(const QString& family, bool bold, bool italic)
+{
+    QString best;
+    int distance = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::bold(family, style) != bold || QFontDatabase::italic(family, style) != italic) {
+            continue;
+        }
+        const int d = std::abs(QFontDatabase::weight(family, style) - (bold ? QFont::Bold : QFont::Normal));
+        if (d < distance) {
+            distance = d;
+            best = style;
+        }
+    }
+    return best;
 }
 
 // What a title bar takes besides the title: the window menu and three buttons.
@@ -294,6 +317,10 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     // family keeps the stored name.
     const QString shownFamily = QFontInfo(font).family();
     font.setFamily(shownFamily);
+    // The dialog picks its style by the style's name, which Qt's Japanese
+    // catalogue translates ("太字") while the font's own names stay "Bold":
+    // name the style of the family that is bold and italic as asked.
+    font.setStyleName(StyleOf(shownFamily, initial.bold, initial.italic));
 
     QWidget* parent = ownerFor(owner);
     QFontDialog dialog(font, parent);

@@ -711,7 +711,8 @@ void ChartControl::recolour(int32_t n)
                 QColor c = s.fill;
                 c = shade < 100 ? c.darker(100 + (100 - shade)) : c.lighter(shade);
                 slices.at(i)->setBrush(c);
-                slices.at(i)->setBorderColor(Qt::white);
+                // White seams between slices; a pie of one slice has none.
+                slices.at(i)->setBorderColor(slices.size() > 1 ? QColor(Qt::white) : c);
             }
             const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
             if (!markers.isEmpty()) {
