@@ -267,7 +267,9 @@ void PageStep(fuellog::MileageLog& log)
         return true;
     }();
     int32_t last = log.LogCount();
-    benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log, templateFolder, dataFolder));
+    benchmark::DoNotOptimize(skin && fuellog::HtmlConv(last, log.SectionList(), log.LogFile(),
+                                                       fuellog::MileageTemplatePath(templateFolder),
+                                                       fuellog::MileagePagePath(dataFolder)));
 }
 
 const bool kChartAndPageSteps = (OpenSteps().push_back(ChartStep), OpenSteps().push_back(PageStep), true);

@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     programstart::InstallQtTranslations(app);
+    programstart::InstallFocusFrames();
     programstart::InstallFontSubstitutes();
     QApplication::setWindowIcon(fVantorm::ProgramIcon());
     // Error.log and everything else of the converter's own lies in its folder.

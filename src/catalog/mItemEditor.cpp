@@ -825,15 +825,11 @@ QString TreeProblem(const QString& file)
     return FileExists(f) ? duplicateNameProblem(f, unreadableHead(file)) : QString();
 }
 
-QString CheckItemFile(const QString& file, bool requireVersion)
+QString CheckItemFile(const QString& file)
 {
     const QString f = ResolvePath(file);
     if (f.trimmed().isEmpty() || FolderExists(f) || !FileExists(f)) {
         return notFound(file);
-    }
-    if (requireVersion &&
-        Ini_GetString(kMain, u"Version"_s, QString(), f) != QString::fromUtf16(kItemFileVersion)) {
-        return u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s;
     }
     const QString head = unreadableHead(file);
     if (QString p = duplicateNameProblem(f, head); !p.isEmpty()) {
@@ -906,7 +902,7 @@ int32_t ItemFileUnion(const QString& file)
         const QString source = ResolvePath(file);
         // Everything is checked before the first write, so a damaged file
         // never leaves the current one half merged.
-        if (const QString problem = CheckItemFile(source, false); !problem.isEmpty()) {
+        if (const QString problem = CheckItemFile(source); !problem.isEmpty()) {
             MsgBox(problem, platform::MsgIcon::Exclamation);
             added = -1;
             return;

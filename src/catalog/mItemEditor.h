@@ -193,12 +193,12 @@ template <typename Combo> void ShopList(int32_t categoryIndex, Combo& combo)
 /// current file to 0, rewriting each item in full form under its own key.
 void ItemCount_AllReset();
 
-/// Checks the item file to be merged or opened: returns an empty text when it
-/// can be used, else a clear message (not a file, duplicate category or
+/// Checks the item file to be merged: returns an empty text when it can be
+/// used, else a clear message (not a file, duplicate category or
 /// sub-category names, a name another one differs from only in letter case,
-/// an item value that cannot be read). `requireVersion` also demands
-/// Main/Version "1.00" (merging). A missing section is not a problem.
-QString CheckItemFile(const QString& file, bool requireVersion);
+/// an item value that cannot be read). A missing section is not a problem;
+/// the version is the editor's to check, with its own message.
+QString CheckItemFile(const QString& file);
 
 /// Checks a file the item editor is to open: an empty text when its tree can
 /// hold it (a file that does not exist yet included), else the message for a
@@ -209,8 +209,7 @@ QString TreeProblem(const QString& file);
 /// Adds to the current file every item of `file` it lacks (with category and
 /// sub-category; added items count as unused), then shows the count followed
 /// by "件　取り込み完了！" and returns it. The file is checked first
-/// (CheckItemFile, without the version, which the editor checks with its own
-/// message): a file with a problem shows the problem and nothing is written
+/// (CheckItemFile): a file with a problem shows the problem and nothing is written
 /// (result -1). The current file's names win over names differing only in
 /// letter case.
 int32_t ItemFileUnion(const QString& file);

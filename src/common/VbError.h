@@ -25,6 +25,7 @@ inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccess = 75;
 inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t ObjectRequired = 424;
+inline constexpr int32_t InvalidPicture = 481;
 inline constexpr int32_t SaveError = 31036;
 } // namespace vberr
 

@@ -69,3 +69,14 @@ TwipsRect BoundWindowPlace(const TwipsRect& stored, const QSize& minimumTwips, c
     return TwipsRect{static_cast<int32_t>(w.left), static_cast<int32_t>(w.top), static_cast<int32_t>(w.width),
                      static_cast<int32_t>(w.height)};
 }
+
+QPoint FrameWithinScreen(const QRect& frame, const QRect& screen)
+{
+    // 64 bits: the rectangles come from stored values of any size.
+    const auto place = [](int64_t from, int64_t length, int64_t screenFrom, int64_t screenLength) {
+        const int64_t latest = screenFrom + std::max<int64_t>(0, screenLength - length);
+        return static_cast<int>(std::clamp(from, screenFrom, std::max(screenFrom, latest)));
+    };
+    return {place(frame.x(), frame.width(), screen.x(), screen.width()),
+            place(frame.y(), frame.height(), screen.y(), screen.height())};
+}

@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -22,3 +23,10 @@
 /// are taken, including sums that overflow. Without screens the window opens
 /// at the origin at its minimum size.
 TwipsRect BoundWindowPlace(const TwipsRect& stored, const QSize& minimumTwips, const QList<QRect>& screens);
+
+/// Where a window whose outer rectangle (title bar and borders included) is
+/// `frame` goes so that it lies wholly on `screen` (pixels): moved up and
+/// left as far as it overruns the bottom and right edges, never past the
+/// top and left edges; a frame larger than the screen keeps its top-left
+/// corner on it. A frame already inside comes back where it was.
+QPoint FrameWithinScreen(const QRect& frame, const QRect& screen);

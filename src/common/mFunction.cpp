@@ -46,6 +46,28 @@ QString GetPicturesFolder()
 
 namespace
 {
+/// The photo pickers' shared memory, as the Windows dialogs kept the last
+/// folder of the program.
+QString& lastPhotoFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString PhotoStartFolder()
+{
+    const QString& last = lastPhotoFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : GetPicturesFolder();
+}
+
+void RememberPhotoFolder(const QString& photoFile)
+{
+    lastPhotoFolder() = photoFile.trimmed().isEmpty() ? QString() : QFileInfo(photoFile).absolutePath();
+}
+
+namespace
+{
 const QStringList& photoExtensions()
 {
     static const QStringList kinds{u"jpg"_s, u"jpeg"_s, u"gif"_s, u"png"_s, u"bmp"_s};

@@ -20,6 +20,14 @@ QString GetMyDocumentsFolder(QObject* owner = nullptr);
 /// pictures folder, else the documents folder, else the home folder.
 QString GetPicturesFolder();
 
+/// Where a photo picker starts when the photo it edits gives no folder of
+/// its own: the folder of the photo chosen last in this run (every picker of
+/// the program alike), while it exists, else GetPicturesFolder().
+QString PhotoStartFolder();
+/// Remembers the folder of a photo file the driver chose; an empty text
+/// forgets it.
+void RememberPhotoFolder(const QString& photoFile);
+
 /// The photo kinds the pickers accept (jpg, jpeg, gif, png, bmp): what Qt's
 /// image reader and the web view both show on this platform.
 /// The open-file dialog's filter for those kinds (description and patterns).

@@ -69,6 +69,8 @@ ShownColumns ColumnSettings::Shown() const
     const QStringList texts = SplitList(Text);
     const QStringList keys = SplitList(Key);
     const QStringList aligns = SplitList(Align);
+    const QStringList defaultKeys = SplitList(m_defaults.Key);
+    const QStringList defaultWidths = SplitList(m_defaults.Width);
     for (int32_t i = 0; i < m_defaults.count; ++i) {
         const std::optional<ErrObject> err = CatchFailure([&] {
             if (!mFormat::TextToBoolean(at(checks, i))) {
@@ -80,6 +82,9 @@ ShownColumns ColumnSettings::Shown() const
             column.Text = at(texts, i);
             column.Width = mFormat::TextToLong(at(widths, i));
             column.Align = mFormat::TextToLong(at(aligns, i));
+            const qsizetype d = defaultKeys.indexOf(column.Key);
+            column.DefaultWidth = d >= 0 && d < defaultWidths.size() &&
+                                  defaultWidths.at(d).trimmed() == at(widths, i).trimmed();
             result.columns.append(column);
         });
         if (err) {

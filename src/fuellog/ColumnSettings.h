@@ -48,6 +48,9 @@ struct ListColumn {
     int32_t Width = 0;
     /// 0 left, 1 right (other numbers passed on as stored).
     int32_t Align = 0;
+    /// The width is the table's default for this key: the list may widen it
+    /// on screen to show the caption whole (a width the driver set stays).
+    bool DefaultWidth = false;
 };
 
 /// The shown columns of a list set-up, in list order, as far as the lists

@@ -126,10 +126,11 @@ struct SavePlan {
 /// price that is no number (13) and a zero amount (11, the economy's
 /// division). Typed values are written as typed; the derived trip or
 /// odometer as single-precision text; Mileage with "0.0"; the worked-out
-/// price as the recalculation works it out (MileageCalc), so that a
-/// recalculation changes no value of the record: a total as whole yen
-/// ("そのまま" half to even, 4189.625 → "4190"), a unit price as
-/// single-precision text ("そのまま" two decimals, 138.888… → "138.89").
+/// price as its box shows it (input.price1), as the Windows form stored
+/// it: with "そのまま" that is the unrounded text ("4189.625",
+/// "138.888888888889"), which the next recalculation (MileageCalc) rewrites
+/// as whole yen or two decimals; every other value of the record, and a
+/// price already in that form, the recalculation leaves as saved.
 SavePlan BuildSave(const Input& input, const QString& section, const LogState& log);
 
 /// The write of a save: the record's keys and the bookings of its

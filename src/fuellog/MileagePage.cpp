@@ -101,10 +101,4 @@ bool HtmlConv(int32_t& Index, const QStringList& sectionList, const QString& log
         });
 }
 
-bool HtmlConv(int32_t& Index, const MileageLog& log, const QString& templateFolder, const QString& dataFolder)
-{
-    return HtmlConv(Index, log.SectionList(), log.LogFile(), MileageTemplatePath(templateFolder),
-                    MileagePagePath(dataFolder));
-}
-
 } // namespace fuellog

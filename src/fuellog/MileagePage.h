@@ -12,8 +12,6 @@ class PageFiller;
 namespace fuellog
 {
 
-class MileageLog;
-
 /// One fill-up as the page shows it, read key by key from Mileage.log.
 struct MileagePageRecord {
     QString Date;
@@ -70,10 +68,5 @@ void SetMileagePlaceholders(PageFiller& filler, const MileagePageRecord& record,
 /// true when the page was written.
 bool HtmlConv(int32_t& Index, const QStringList& sectionList, const QString& logFile,
               const QString& templatePath, const QString& pagePath);
-
-/// As above for the loaded log, with the template of `templateFolder` and the
-/// page in `dataFolder`.
-bool HtmlConv(int32_t& Index, const MileageLog& log, const QString& templateFolder,
-              const QString& dataFolder);
 
 } // namespace fuellog

@@ -162,7 +162,7 @@ PhotoView ThumbnailFor(const QString& storedPhoto)
     const QString native = StoredPath::toNative(storedPhoto.trimmed());
     // Only a regular file is a photo: a FIFO or a folder counts as missing.
     if (StoredFile::isFile(native)) {
-        view.state = PhotoView::State::Shown;
+        view.state = PhotoView::State::Found;
         view.file = ResolvePath(native);
         return view;
     }

@@ -85,16 +85,17 @@ QString DeleteFailedMessage(const PurchaseRecord& record);
 
 /// What the thumbnail shows for a stored photo path.
 struct PhotoView {
-    enum class State { None, Shown, Missing };
+    /// Found: a file to load, which may yet turn out to hold no picture.
+    enum class State { None, Found, Missing };
     State state = State::None;
-    /// The native file to show (Shown).
+    /// The native file to load (Found).
     QString file;
     /// The message for a photo that no longer exists (Missing): the stored
     /// path, a line break and "が存在しないのでサムネイル表示できません。".
     QString message;
 };
 
-/// Blank after trimming: nothing; an existing file: shown; anything else (a
+/// Blank after trimming: nothing; an existing file: found; anything else (a
 /// missing file, a folder, a Windows "C:\..." path): missing. The record is
 /// never changed.
 PhotoView ThumbnailFor(const QString& storedPhoto);

@@ -178,7 +178,11 @@ bool OptionSettings::CorrectSkinSize()
         return false;
     }
     MsgBox(u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s);
+    // As the message says, at once: a later Cancel keeps 32 too, since a
+    // size the toolbar cannot load is of no use to keep.
+    mRovana::SkinSize = 32;
     values.SkinSize = 32;
+    m_loaded.SkinSize = 32;
     return true;
 }
 

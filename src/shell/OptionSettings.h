@@ -108,8 +108,8 @@ public:
 
     /// Loading's toolbar-size rule: a SkinSize other than 16, 24 or 32 shows
     /// "ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"
-    /// and sets the working copy to 32, which OK stores; after Cancel the
-    /// record keeps its size, as Cancel stores nothing. True when it corrected.
+    /// and sets SkinSize to 32 at once, in the record and the working copy;
+    /// Cancel does not undo it. True when it corrected.
     bool CorrectSkinSize();
 
     // Typed texts. Each takes a valid text into the working copy and returns

@@ -284,8 +284,7 @@ inline constexpr int32_t TickerBandHeight = 375;
 MainLayout ComputeLayout(int32_t skinSize, int32_t innerWidth, int32_t innerHeight,
                          int32_t tabHeight = TabStripHeight, int32_t tickerHeight = TickerBandHeight);
 
-/// The record logs' order by Date text (the main window's lvwSort,
-/// fMain::SortByText, gives the same order).
+/// The record logs' order by Date text.
 using ::SortSectionsByText;
 
 /// Releases every record book in SetDataFile's order (also used by the settings reset).

@@ -414,6 +414,21 @@ TEST_F(EditorTest, AStoredPlaceNoScreenShowsIsBoundedAndWrittenBackSo)
               QString::number(PixelsToTwips(screen.height())));
 }
 
+TEST_F(EditorTest, WindowOverTheFootOfTheScreenOpensWhollyOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // 120 pixels above the foot of the screen: room for its title bar only.
+    const int top = screen.bottom() - 120;
+    testsupport::writeCp932(ItemEditorIniFile, u"[Window]\r\nLeft=1500\r\nTop="_s +
+                                                   QString::number(PixelsToTwips(top)) +
+                                                   u"\r\nHeight=6200\r\nWidth=10530\r\n"_s);
+    open();
+    EXPECT_EQ(editor->x(), 100);
+    EXPECT_LT(editor->y(), top);
+    EXPECT_LE(editor->geometry().bottom(), screen.bottom()) << "the foot of the window is off the screen";
+    EXPECT_GE(editor->y(), screen.top());
+}
+
 TEST_F(EditorTest, ClosedMaximisedKeepsTheNormalPlace)
 {
     const QString ini = ItemEditorIniFile;
@@ -804,6 +819,33 @@ TEST_F(EditorTest, CategoryDialogValidatesThenAddsWithItsFlags)
     EXPECT_EQ(value(u"Main"_s, u"Category"_s), u"ショップ<>Other<>Parts<>Care"_s);
     EXPECT_TRUE(keys(u"Category"_s).filter(u"Care"_s).isEmpty());
     EXPECT_EQ(treeText().last(), u"Care:"_s);
+    // The new category is the one selected, opened and in sight.
+    ASSERT_NE(editor->CurrentNode(), nullptr);
+    EXPECT_EQ(editor->CurrentNode()->text(0), u"Care"_s);
+    EXPECT_EQ(tree->currentItem(), editor->CurrentNode());
+    EXPECT_TRUE(tree->currentItem()->isSelected());
+}
+
+TEST_F(EditorTest, NewCategoryAtTheFootOfALongTreeIsScrolledTo)
+{
+    QString text = u"[Main]\r\nVersion=1.00\r\nCategory="_s;
+    for (int i = 0; i < 60; ++i) {
+        text += (i > 0 ? u"<>"_s : u""_s) + u"C"_s + QString::number(i);
+    }
+    writeItems(text + u"\r\n"_s);
+    open();
+    editor->resize(700, 420);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    dialogs.push_back([&](QDialog& d) {
+        setText(d, u"txtCategory"_s, u"Care"_s);
+        press(d, u"cmdCtgAdd"_s);
+        return d.result();
+    });
+    trigger(u"mnuCtgAdd"_s);
+    QTreeWidgetItem* added = editor->FindNode(u"Care"_s);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(added)));
 }
 
 TEST_F(EditorTest, CategoryDialogRenamesAndKeepsSubCategories)
@@ -862,13 +904,17 @@ TEST_P(EditorItemValidation, RefusesBeforeWriting)
     click(u"Oil"_s);
     const QByteArray before = itemBytes();
     dialogs.push_back([&](QDialog& d) {
+        // Shown as the editor shows it, so that a refusal can be seen to
+        // leave it open.
+        d.show();
         setText(d, u"txtMaker"_s, QString::fromUtf16(c.maker));
         setText(d, u"txtName"_s, QString::fromUtf16(c.itemName));
         setText(d, u"txtQuantity"_s, QString::fromUtf16(c.quantity));
         child<QComboBox>(d, u"cmbUnit"_s)->setEditText(QString::fromUtf16(c.unit));
         setText(d, u"txtPrice"_s, QString::fromUtf16(c.price));
         press(d, u"cmdItemAdd"_s);
-        EXPECT_TRUE(d.isVisible() || d.result() == 0);
+        EXPECT_TRUE(d.isVisible()) << "a refused item closes the dialog";
+        d.hide();
         return 0;
     });
     trigger(u"mnuItemAdd"_s);

@@ -182,7 +182,7 @@ TEST_F(TemplateTest, IsCp932WithCrLfAndVersionOnePointZeroZero)
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     EXPECT_FALSE(cp932::decode(bytes).contains(QChar(0xFFFD)));
-    EXPECT_EQ(CheckItemFile(templateSource(), true), QString());
+    EXPECT_EQ(CheckItemFile(templateSource()), QString());
     EXPECT_EQ(Ini_GetString(u"Main"_s, u"Version"_s, QString(), templateSource()), u"1.00"_s);
 }
 

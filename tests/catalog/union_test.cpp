@@ -93,7 +93,7 @@ TEST_F(UnionTest, IsNotReportedToTheObserverItemByItem)
 TEST_F(UnionTest, MissingSectionsAreNoProblem)
 {
     testsupport::writeCp932(other, u"[Main]\nVersion=1.00\nCategory=A\n[Category]\nA=S1<>S2\n"_s);
-    EXPECT_EQ(CheckItemFile(other, true), QString());
+    EXPECT_EQ(CheckItemFile(other), QString());
     EXPECT_EQ(ItemFileUnion(other), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(UnionTest, FiveThousandItemsInOneSubCategoryOpen)
                 u"<>1 [L]<>100<><>"_s + QString::number(i % 7) + u'\n';
     }
     testsupport::writeCp932(other, text);
-    EXPECT_EQ(CheckItemFile(other, true), QString());
+    EXPECT_EQ(CheckItemFile(other), QString());
     GetItemList(u"S"_s, other);
     ASSERT_EQ(ItemListCount, 5000);
     EXPECT_EQ(ItemList.last().Name, u"商品5000"_s);
@@ -125,7 +125,7 @@ TEST_F(UnionTest, ThousandsOfItemsAreCheckedAndMerged)
         }
     }
     testsupport::writeCp932(other, text);
-    EXPECT_EQ(CheckItemFile(other, true), QString());
+    EXPECT_EQ(CheckItemFile(other), QString());
     EXPECT_EQ(ItemFileUnion(other), 300);
     GetItemList(u"カー用品店"_s);
     EXPECT_EQ(ItemListCount, 150);
@@ -151,7 +151,7 @@ class BadItemFile : public UnionTest, public ::testing::WithParamInterface<BadFi
 TEST_P(BadItemFile, IsRefusedWithAClearMessageAndTheCurrentFileStays)
 {
     testsupport::writeCp932(other, QString::fromUtf16(GetParam().text));
-    const QString problem = CheckItemFile(other, false);
+    const QString problem = CheckItemFile(other);
     EXPECT_TRUE(problem.contains(QString::fromUtf16(GetParam().expect))) << problem.toStdString();
 
     const QByteArray before = itemBytes();
@@ -193,7 +193,7 @@ TEST_F(UnionTest, ItemNameTheNameCheckRefusesStopsTheWholeMerge)
 {
     testsupport::writeCp932(
         other, u"[Main]\nCategory=A\n[Category]\nA=S\n[S]\nItem1=<>ok<><><><>\nItem2=<>[限定]品<><><><>\n"_s);
-    EXPECT_EQ(CheckItemFile(other, false), QString()); // it can still be opened
+    EXPECT_EQ(CheckItemFile(other), QString()); // it can still be opened
     const QByteArray before = itemBytes();
     EXPECT_EQ(ItemFileUnion(other), -1);
     EXPECT_EQ(itemBytes(), before);
@@ -214,41 +214,8 @@ TEST(OpenableUri, OnlyWebAddresses)
 
 TEST_F(UnionTest, FileThatIsNotThereOrAFolderIsRefused)
 {
-    EXPECT_TRUE(CheckItemFile(path(u"none.dat"_s), false).contains(u"見つかりません"_s));
-    EXPECT_TRUE(CheckItemFile(folder(), false).contains(u"見つかりません"_s));
+    EXPECT_TRUE(CheckItemFile(path(u"none.dat"_s)).contains(u"見つかりません"_s));
+    EXPECT_TRUE(CheckItemFile(folder()).contains(u"見つかりません"_s));
 }
-
-struct VersionCase {
-    const char* label;
-    const char16_t* line;
-    bool accepted;
-};
-
-void PrintTo(const VersionCase& row, std::ostream* os)
-{
-    testsupport::PrintRowName(row, os);
-}
-
-class MergeVersion : public UnionTest, public ::testing::WithParamInterface<VersionCase>
-{
-};
-
-TEST_P(MergeVersion, MustBeExactlyOnePointZeroZero)
-{
-    testsupport::writeCp932(other, u"[Main]\n"_s + QString::fromUtf16(GetParam().line) + u"\nCategory=A\n"_s);
-    const QString problem = CheckItemFile(other, true);
-    EXPECT_EQ(problem.isEmpty(), GetParam().accepted) << problem.toStdString();
-    if (!GetParam().accepted) {
-        EXPECT_EQ(problem, u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, MergeVersion,
-                         ::testing::Values(VersionCase{"Exact", u"Version=1.00", true},
-                                           VersionCase{"OnePointZero", u"Version=1.0", false},
-                                           VersionCase{"Later", u"Version=1.01", false},
-                                           VersionCase{"Missing", u"", false},
-                                           VersionCase{"Empty", u"Version=", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

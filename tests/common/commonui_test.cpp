@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -447,6 +450,88 @@ TEST(QtUiDialogs, OpenDialogThatDemandsAnExistingFileRefusesAMissingName)
     EXPECT_EQ(*chosen, QDir(dir.path()).absoluteFilePath(u"MyCar.rvd"_s));
 }
 
+/// Qt's own texts in Japanese, as the programs have them, while it lives.
+class JapaneseQtTexts
+{
+public:
+    JapaneseQtTexts()
+    {
+        m_had = app().findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+        programstart::InstallQtTranslations(app());
+    }
+    ~JapaneseQtTexts()
+    {
+        for (QTranslator* t : app().findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            if (!m_had.contains(t)) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        }
+        QLocale::setDefault(m_before);
+    }
+    JapaneseQtTexts(const JapaneseQtTexts&) = delete;
+    JapaneseQtTexts& operator=(const JapaneseQtTexts&) = delete;
+
+private:
+    static QApplication& app() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+    QList<QTranslator*> m_had;
+    QLocale m_before;
+};
+
+TEST(QtUiDialogs, FontDialogOpensOnTheFamilyAStoredNameIsShownInAndKeepsTheName)
+{
+    // A stored Windows name that is no family here, shown in another one.
+    // A family with a bold style, other than the first (a name of one
+    // foundry of several, "C059 [urw]", is no family a font can name).
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GE(families.size(), 2);
+    const auto hasBold = [](const QString& family) {
+        if (family.contains(u'[')) {
+            return false;
+        }
+        const QStringList styles = QFontDatabase::styles(family);
+        return std::any_of(styles.begin(), styles.end(),
+                           [&](const QString& s) { return QFontDatabase::bold(family, s); });
+    };
+    const auto found = std::find_if(families.begin() + 1, families.end(), hasBold);
+    ASSERT_NE(found, families.end());
+    const QString shown = *found;
+    QFont::insertSubstitution(u"Rovana Test Gothic"_s, shown);
+    // The Japanese style names of Qt's catalogue are not the fonts' own.
+    const JapaneseQtTexts japanese;
+    QtUi qt;
+    platform::FontChoice initial;
+    initial.name = u"Rovana Test Gothic"_s;
+    initial.size = 16;
+    initial.bold = true;
+    QString opened;
+    bool openedBold = false;
+    whenModal<QFontDialog>([&](QFontDialog& d) {
+        opened = d.currentFont().family();
+        openedBold = d.currentFont().bold();
+        d.accept();
+    });
+    const std::optional<platform::FontChoice> kept = qt.fontDialog(initial, 0, 0, nullptr);
+    EXPECT_EQ(opened, shown);
+    EXPECT_TRUE(openedBold) << "a bold font opened on its regular style";
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->name, u"Rovana Test Gothic"_s) << "the same family chosen keeps the stored name";
+    EXPECT_EQ(kept->size, 16);
+    EXPECT_TRUE(kept->bold);
+
+    QString picked;
+    whenModal<QFontDialog>([&](QFontDialog& d) {
+        d.setCurrentFont(QFont(families.first(), 12));
+        picked = d.currentFont().family();
+        d.accept();
+    });
+    const std::optional<platform::FontChoice> changed = qt.fontDialog(initial, 0, 0, nullptr);
+    QFont::removeSubstitutions(u"Rovana Test Gothic"_s);
+    ASSERT_NE(picked, shown);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(changed->name, picked) << "another family is taken by its own name";
+}
+
 // Who a box opens over, and whether it stays above that window, for a box
 // asked for without an owner (every trapped failure), with an owner that is
 // shown, and with an owner that is not.
@@ -588,29 +673,40 @@ TEST(QtUiDialogs, OpenExternalRefusesAnythingButFilesFoldersAndWebLinks)
     EXPECT_FALSE(qt.openExternal(QUrl(u"smb://server/share"_s)));
 }
 
+// ------------------------------------------------------- The focus on a list
+
+TEST(FocusFrames, AListWithoutRowsShowsTheFocusInTheHighlightColour)
+{
+    const QString before = QApplication::style()->name();
+    programstart::InstallFocusFrames();
+    {
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setGeometry(10, 10, 100, 24);
+        auto* list = new QTreeWidget(&window);
+        list->setGeometry(10, 50, 200, 120);
+        window.resize(240, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto edge = [list] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        EXPECT_NE(edge(), highlight);
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_EQ(edge(), highlight) << "the focus on the empty list cannot be seen";
+    }
+    QApplication::setStyle(before);
+}
+
 // ------------------------------------------------------- Qt's own texts
 
 TEST(QtTexts, QtsOwnTextsReadJapaneseWhereDebiansCataloguesLackThem)
 {
-    auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
-    const QLocale before;
-    const QList<QTranslator*> had = app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
-    programstart::InstallQtTranslations(app);
-    struct Undo {
-        QApplication& app;
-        QList<QTranslator*> had;
-        QLocale before;
-        ~Undo()
-        {
-            for (QTranslator* t : app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
-                if (!had.contains(t)) {
-                    QCoreApplication::removeTranslator(t);
-                    delete t;
-                }
-            }
-            QLocale::setDefault(before);
-        }
-    } undo{app, had, before};
+    const JapaneseQtTexts japanese;
 
     struct Row {
         const char* context;

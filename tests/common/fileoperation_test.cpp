@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -458,10 +461,19 @@ INSTANTIATE_TEST_SUITE_P(Table, Url,
                                            UrlCase{"Empty", QString(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UserFolders, LogonNameIsTheLoginOfTheProcess)
+TEST(UserFolders, LogonNameIsThePasswordEntryOfTheRealUserBeforeTheEnvironment)
 {
-    EXPECT_FALSE(GetLogonUserName().isEmpty());
-    EXPECT_LE(GetLogonUserName().size(), 255);
+    const struct passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    // A name the environment claims is not the login of the process.
+    qputenv("USER", "somebody-else");
+    qputenv("LOGNAME", "somebody-else");
+    const QString name = GetLogonUserName();
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
+    EXPECT_EQ(name, QFile::decodeName(entry->pw_name).left(255));
 }
 
 class Documents : public testsupport::ProgramFolderTest

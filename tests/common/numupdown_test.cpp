@@ -86,6 +86,9 @@ TEST_F(NumUpDownTest, BoundBelowOrAboveTheValueMovesTheValueAtOnce)
 TEST_F(NumUpDownTest, PastedNumberAboveMaxIsClampedAndSelected)
 {
     QApplication::clipboard()->setText(u"250"_s);
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    txt()->setFocus();
     txt()->selectAll();
     txt()->paste();
     EXPECT_EQ(txt()->text(), u"100"_s);
@@ -103,11 +106,51 @@ TEST_F(NumUpDownTest, TypedLetterBringsThePreviousValueBack)
     EXPECT_EQ(num.Value(), 10);
 }
 
-TEST_F(NumUpDownTest, EachDigitTypedReplacesTheSelectedText)
+TEST_F(NumUpDownTest, TypedDigitsBuildTheNumberAndAStepSelectsItWhole)
 {
-    QTest::keyClicks(txt(), u"12"_s);
-    EXPECT_EQ(txt()->text(), u"2"_s);
-    EXPECT_EQ(num.Value(), 2);
+    num.setMin(1);
+    num.setMax(30);
+    num.setValue(1);
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    txt()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"1"_s; }))
+        << "the box takes the focus with its number selected";
+    QTest::keyClicks(txt(), u"25"_s);
+    EXPECT_EQ(txt()->text(), u"25"_s);
+    EXPECT_EQ(num.Value(), 25);
+
+    QTest::keyClick(txt(), Qt::Key_Up);
+    EXPECT_EQ(txt()->selectedText(), u"26"_s);
+    QTest::keyClicks(txt(), u"10"_s);
+    EXPECT_EQ(num.Value(), 10) << "the first digit after a step starts a new number";
+
+    QTest::keyClicks(txt(), u"0"_s);
+    EXPECT_EQ(num.Value(), 30) << "100 is past Max";
+    EXPECT_EQ(txt()->selectedText(), u"30"_s);
+    QTest::keyClicks(txt(), u"7"_s);
+    EXPECT_EQ(num.Value(), 7);
+}
+
+TEST_F(NumUpDownTest, ClickIntoTheBoxOrOnAnArrowSelectsTheNumberAndABoxWithoutFocusShowsNoSelection)
+{
+    QLineEdit other(&num);
+    other.setGeometry(0, 30, 60, 20); // clear of the number box
+    other.show();
+    num.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    num.setValue(42);
+    EXPECT_FALSE(txt()->hasSelectedText()) << "a box without the focus looks like the one typed in";
+    QTest::mouseClick(txt(), Qt::LeftButton, {}, QPoint(4, txt()->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"42"_s; }));
+
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    up()->click();
+    EXPECT_TRUE(txt()->hasFocus()) << "the digit typed after a step goes to the number";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"43"_s; }));
 }
 
 struct TextCase {

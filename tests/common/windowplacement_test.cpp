@@ -95,4 +95,36 @@ INSTANTIATE_TEST_SUITE_P(
             "withoutScreensTheMinimumAtTheOrigin", {300, 300, 250000000, 9540}, {}, {0, 0, 11370, 9540}}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
+struct FrameCase {
+    const char* name;
+    QRect frame;
+    QPoint expected;
+};
+void PrintTo(const FrameCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class FrameWithinScreenTest : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(FrameWithinScreenTest, PutsTheWholeFrameOnTheScreen)
+{
+    // A 1280 x 900 screen under a 30 pixel panel.
+    EXPECT_EQ(FrameWithinScreen(GetParam().frame, QRect(0, 30, 1280, 870)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameWithinScreenTest,
+    ::testing::Values(FrameCase{"InsideStays", QRect(100, 100, 760, 660), QPoint(100, 100)},
+                      // The item editor at its minimum, centred for a 413 pixel window.
+                      FrameCase{"OverTheBottomMovesUp", QRect(289, 243, 760, 661), QPoint(289, 239)},
+                      FrameCase{"OverTheRightMovesLeft", QRect(900, 100, 760, 660), QPoint(520, 100)},
+                      FrameCase{"AboveTheTopComesDown", QRect(100, 0, 760, 660), QPoint(100, 30)},
+                      FrameCase{"TallerThanTheScreenKeepsItsTitleOnIt", QRect(100, 200, 760, 1000),
+                                QPoint(100, 30)},
+                      FrameCase{"FarOffTheTopLeftComesBack", QRect(-5000, -5000, 760, 660), QPoint(0, 30)}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -25,6 +25,7 @@
 #include "vehicle/ui/fSpec.h"
 #include "vehicle/ui/fSpecPhoto.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -59,6 +60,9 @@ struct DialogCase {
     QDialog::DialogCode closedAs = QDialog::Rejected;
     /// The cancel button asks a yes/no question first (answered No).
     bool asksOnClose = false;
+    /// Points of the ordinary box's text: the input forms' 9.75; 0 for the
+    /// program's own font.
+    double points = 0;
 };
 void PrintTo(const DialogCase& row, std::ostream* os)
 {
@@ -232,6 +236,19 @@ TEST_P(EnterKey, EveryTextFitsItsControlAndNoControlCoversAFrameTitle)
     EXPECT_TRUE(problems.empty()) << all;
 }
 
+TEST_P(EnterKey, TextIsInTheFormsDesignedSize)
+{
+    std::shared_ptr<QDialog> dialog = GetParam().open(*this);
+    ASSERT_NE(dialog, nullptr);
+    const QFont font = child<QWidget>(*dialog, GetParam().field)->font();
+    if (GetParam().points == 0) {
+        EXPECT_EQ(font, QApplication::font());
+        return;
+    }
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), GetParam().points);
+    EXPECT_EQ(font.family(), u"ＭＳ Ｐゴシック"_s);
+}
+
 template <class D, class... Args> std::shared_ptr<QDialog> make(Args&&... args)
 {
     return std::make_shared<D>(std::forward<Args>(args)...);
@@ -241,20 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, EnterKey,
     ::testing::Values(
         DialogCase{"Note", [](EnterKey& t) { return make<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s)); },
-                   "txtOd", "cmdInput", "cmdCancel"},
+                   "txtOd", "cmdInput", "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"NotePhoto", [](EnterKey&) { return make<fNotePhoto>(nullptr, std::nullopt); },
-                   "txtFileName", "cmdOK", "cmdCancel"},
+                   "txtFileName", "cmdOK", "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"Mileage", [](EnterKey& t) { return make<fMileage>(t.mileageHost); }, "txtOd", "cmdInput",
-                   "cmdCancel"},
+                   "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"Purchase", [](EnterKey& t) { return make<fPurchase>(*t.book, nullptr); }, "txtPrice",
-                   "cmdInput", "cmdCancel"},
+                   "cmdInput", "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"ItemPicker",
                    [](EnterKey&) {
                        // The picker's own object answers the window's buttons.
                        auto picker = std::make_shared<cExtractItem>(nullptr, nullptr);
                        return std::shared_ptr<QDialog>(picker, picker->window());
                    },
-                   "txtUse", "cmdInput", "cmdCancel"},
+                   "txtUse", "cmdInput", "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"Spec", [](EnterKey&) { return make<fSpec>(); }, "txtBrand", "cmdInput", "cmdCancel"},
         DialogCase{"SpecPhoto",
                    [](EnterKey&) {
@@ -273,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                        setup.subCategory = u"添加剤"_s;
                        return make<fItemAdd>(setup);
                    },
-                   "txtName", "cmdItemAdd", "cmdCancel"},
+                   "txtName", "cmdItemAdd", "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"Converter",
                    [](EnterKey& t) {
                        QDir().mkpath(t.at(u"tool/Vantorm"_s));
@@ -282,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "txtDataFolder0", "cmdLogChange", "cmdQuit", QDialog::Accepted, true},
         DialogCase{"Exchange", [](EnterKey& t) { return make<fExchange>(*t.part); }, "txtOd", "cmdInput",
-                   "cmdCancel"},
+                   "cmdCancel", QDialog::Rejected, false, 9.75},
         DialogCase{"ExchangeCycle",
                    [](EnterKey& t) {
                        return make<fExchangeCycle>(std::vector<exchange::ExPart*>{&*t.part}, &t.host,

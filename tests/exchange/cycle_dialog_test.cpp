@@ -105,6 +105,19 @@ TEST_F(CycleDialog, ShowsTheFirstPartAndKeepsEachPartsEditsWhileSwitching)
     EXPECT_EQ(parts[0].cycleKm(), 3000);
 }
 
+TEST_F(CycleDialog, NoteIsOneLineWrappedByItsLabelAndShownWhole)
+{
+    fExchangeCycle d(pointers(), &host, nullptr);
+    QLabel* note = d.lblCycle[4];
+    EXPECT_EQ(note->text(),
+              u"※半角数字で入力してください。0を入力すると無視します。    両方0にすると計算しません。"_s);
+    EXPECT_TRUE(note->wordWrap());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the wrapped note is cut";
+    EXPECT_TRUE(d.rect().contains(note->geometry()));
+}
+
 TEST_F(CycleDialog, BoxesSelectTheirTextWhenFocusedByClickOrTab)
 {
     fExchangeCycle d(pointers(), &host, nullptr);

@@ -317,9 +317,10 @@ struct AgreeCase {
     int32_t calcMode;
     const char16_t* mileage; ///< as the form writes it
     const char16_t* worked;  ///< the worked-out price as stored
-    /// False where the form stores the box's unrounded text, which the
-    /// recalculation rewrites in its "そのまま" form (whole yen, two decimals).
-    bool recalcKeeps = true;
+    /// Where the form stores the box's unrounded text: the worked-out price
+    /// as the recalculation rewrites it in its "そのまま" form (whole yen,
+    /// two decimals); nullptr where it stays as stored.
+    const char16_t* recalculated = nullptr;
 };
 
 void PrintTo(const AgreeCase& row, std::ostream* os)
@@ -365,19 +366,21 @@ TEST_P(SaveThenRecalcTest, RecalculationChangesNoValueOfTheSavedRecord)
 
     ASSERT_TRUE(log.LogGetData());
     ASSERT_EQ(log.LogCount(), 2);
-    const auto values = [this] {
+    // Every value but the worked-out price, which is compared as stored.
+    const auto values = [&] {
+        const QString typedPrice =
+            c.priceMode == 0 ? mFormat::SingleToText(log.UnitPrice(1)) : QString::number(log.Price(1));
         return QStringList{mFormat::SingleToText(log.Od(1)), mFormat::SingleToText(log.Trip(1)),
-                           mFormat::SingleToText(log.Mileage(1)), mFormat::SingleToText(log.UnitPrice(1)),
-                           QString::number(log.Price(1))}
+                           mFormat::SingleToText(log.Mileage(1)), typedPrice}
             .join(u' ')
             .toStdString();
     };
     const std::string saved = values();
     ASSERT_TRUE(log.LogCalculate());
     ASSERT_TRUE(log.LogGetData());
-    if (c.recalcKeeps) {
-        EXPECT_EQ(values(), saved);
-    }
+    EXPECT_EQ(values(), saved);
+    EXPECT_EQ(stored(s, c.priceMode == 0 ? u"Price"_s : u"UnitPrice"_s).toStdString(),
+              QString::fromUtf16(c.recalculated != nullptr ? c.recalculated : c.worked).toStdString());
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
 }
 
@@ -388,11 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 24.9 km over 2 litres is 12.45: rounded up, as the recalculation does.
         AgreeCase{"EconomyOnAHalf", 0, u"12024.9", u"2", 0, u"100", 0, u"12.5", u"200"},
         AgreeCase{"TripEconomyOnAHalf", 1, u"24.9", u"2", 0, u"100", 0, u"12.5", u"200"},
-        // Stored as the box shows it; the recalculation makes it 4190.
-        AgreeCase{"UnitIntactFraction", 0, u"12420", u"30.25", 0, u"138.5", 0, u"13.9", u"4189.625", false},
+        // Stored as the box shows it; the recalculation makes it whole yen.
+        AgreeCase{"UnitIntactFraction", 0, u"12420", u"30.25", 0, u"138.5", 0, u"13.9", u"4189.625", u"4190"},
         AgreeCase{"UnitFix", 1, u"345.6", u"30.25", 0, u"138.5", 2, u"11.4", u"4189"},
-        // Stored as the box shows it; the recalculation makes it 138.89.
-        AgreeCase{"TotalIntact", 0, u"12420", u"36", 1, u"5000", 0, u"11.7", u"138.888888888889", false},
+        // Stored as the box shows it; the recalculation keeps two decimals.
+        AgreeCase{"TotalIntact", 0, u"12420", u"36", 1, u"5000", 0, u"11.7", u"138.888888888889", u"138.89"},
         AgreeCase{"TotalRound", 1, u"420", u"36", 1, u"5000", 1, u"11.7", u"139"},
         AgreeCase{"TotalFix", 0, u"12420", u"36", 1, u"5000", 2, u"11.7", u"138"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -426,21 +429,6 @@ TEST(FillUpMemo, StoredFormFitsTheReaderAndLineBreaksCountAsTheirJoiner)
 
     EXPECT_EQ(FillUp::FitMemo(u"a😀b\tc"_s), u"abc"_s);
     EXPECT_EQ(FillUp::StoredToMemo(u"一行目<>二行目"_s), u"一行目\n二行目"_s);
-}
-
-TEST(FillUpModes, StoredTextsRoundTrip)
-{
-    for (auto m : {FillUp::DistanceMode::Od, FillUp::DistanceMode::Trip}) {
-        EXPECT_EQ(FillUp::distanceFromString(FillUp::toString(m)), m);
-    }
-    for (auto m : {FillUp::PriceMode::Unit, FillUp::PriceMode::Total}) {
-        EXPECT_EQ(FillUp::priceFromString(FillUp::toString(m)), m);
-    }
-    for (auto m : {FillUp::CalcMode::Intact, FillUp::CalcMode::Round, FillUp::CalcMode::Fix}) {
-        EXPECT_EQ(FillUp::calcFromString(FillUp::toString(m)), m);
-    }
-    EXPECT_FALSE(FillUp::distanceFromString(u"od"_s).has_value());
-    EXPECT_FALSE(FillUp::calcFromString(QString()).has_value());
 }
 
 } // namespace

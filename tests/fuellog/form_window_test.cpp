@@ -6,6 +6,7 @@
 #include "fuellog/ui/fMileage.h"
 #include "support/RowName.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -233,6 +234,20 @@ TEST_F(FillUpFormTest, NumberBoxesKeepTheirLengths)
     EXPECT_EQ(f.txtOd->text(), u"1234567"_s);
     EXPECT_EQ(f.txtAmount->text(), u"12345"_s);
     EXPECT_EQ(f.txtPrice[0]->text(), u"123456"_s);
+}
+
+TEST_F(FillUpFormTest, TabGoesPastTheWorkedOutPrice)
+{
+    fMileage f(host);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.txtPrice[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.txtPrice[0], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.cmbCalc);
+    QTest::keyClick(f.cmbCalc, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), f.txtPrice[0]);
+    EXPECT_TRUE(f.txtPrice[1]->isReadOnly());
 }
 
 TEST_F(FillUpFormTest, MemoTakesTheDefaultRoleWhileItHasTheFocus)

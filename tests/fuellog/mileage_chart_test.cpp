@@ -17,11 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QHash>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -250,6 +253,76 @@ TEST_F(MileageChartTest, PieOfTheNextInitialisationGetsItsCodeAgain)
     EXPECT_EQ(chart->cmbChartType->currentIndex(), 10);
     EXPECT_EQ(control().ChartType(), 14);
 }
+
+/// The rectangles the drawn pies cover in the chart's scene, one per pie:
+/// the union of its slices' items, each slice pulled out as the mouse pulls
+/// it, so the worst case is measured.
+QList<QRectF> DrawnPies(QChart& c)
+{
+    QHash<QGraphicsItem*, QRectF> pies;
+    for (QGraphicsItem* item : c.scene()->items()) {
+        const QGraphicsObject* object = item->toGraphicsObject();
+        if (object == nullptr || !QByteArray(object->metaObject()->className()).endsWith("PieSliceItem")) {
+            continue;
+        }
+        QRectF& r = pies[item->parentItem()];
+        r = r.united(item->sceneBoundingRect());
+    }
+    return pies.values();
+}
+
+struct PieCase {
+    const char* name;
+    int width;
+    int height;
+    int shown; ///< series left shown
+};
+
+void PrintTo(const PieCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class PieLayout : public MileageChartTest, public ::testing::WithParamInterface<PieCase>
+{
+};
+
+TEST_P(PieLayout, EachPieIsWholeAndApartInsideThePlot)
+{
+    const PieCase& c = GetParam();
+    settings.ChartDay = 5;
+    settings.ChartType = 10;
+    for (int n = c.shown; n < 4; ++n) {
+        settings.Series[static_cast<size_t>(n)].Check = 0;
+    }
+    open(5);
+    showChart(c.width, c.height);
+    for (int n = 1; n <= c.shown; ++n) {
+        auto* pie = qobject_cast<QPieSeries*>(control().qtSeries(n).value(0));
+        ASSERT_NE(pie, nullptr);
+        for (QPieSlice* slice : pie->slices()) {
+            slice->setExplodeDistanceFactor(0.1);
+            slice->setExploded(true);
+        }
+    }
+    QCoreApplication::processEvents();
+    const QRectF plot = qchart()->mapToScene(qchart()->plotArea()).boundingRect();
+    const QList<QRectF> pies = DrawnPies(*qchart());
+    ASSERT_EQ(pies.size(), c.shown);
+    for (qsizetype i = 0; i < pies.size(); ++i) {
+        EXPECT_TRUE(plot.adjusted(-1, -1, 1, 1).contains(pies.at(i)))
+            << "pie " << i << " is cut by the plot's edge";
+        for (qsizetype j = i + 1; j < pies.size(); ++j) {
+            EXPECT_FALSE(pies.at(i).intersects(pies.at(j))) << "pies " << i << " and " << j << " overlap";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PieLayout,
+                         ::testing::Values(PieCase{"Narrow", 520, 420, 4}, PieCase{"Wide", 1200, 420, 4},
+                                           PieCase{"Tall", 480, 800, 3}, PieCase{"OneWide", 900, 300, 1},
+                                           PieCase{"TwoSquare", 600, 600, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MileageChartTest, TickBoxesStoreCheckAndLeaveTheSeriesOut)
 {

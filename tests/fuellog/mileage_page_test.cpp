@@ -180,7 +180,11 @@ TEST_F(MileagePageTest, TheLoadedLogBuildsIntoTheDataFolder)
              Section(u"s0"_s, {{u"Date"_s, u"2009/03/01"_s}, {u"Amount"_s, u"20"_s}}));
     ASSERT_TRUE(log.LogGetData());
     int32_t index = 2;
-    ASSERT_TRUE(fuellog::HtmlConv(index, log, path(u"Skin/Default/Template/"_s), path(u"Data"_s)));
+    // As the tab builds it: the loaded log's sections in date order and the
+    // skin's template, into the data folder.
+    ASSERT_TRUE(fuellog::HtmlConv(index, log.SectionList(), log.LogFile(),
+                                  fuellog::MileageTemplatePath(path(u"Skin/Default/Template/"_s)),
+                                  fuellog::MileagePagePath(path(u"Data"_s))));
     EXPECT_EQ(fuellog::MileagePagePath(path(u"Data"_s)), pagePath());
     EXPECT_EQ(line(u"date"_s), u"2009/03/10"_s);
     EXPECT_EQ(line(u"amount"_s), u"30"_s);

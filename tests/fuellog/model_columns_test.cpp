@@ -235,6 +235,24 @@ TEST(ShownColumnsWidth, FractionalWidthIsAWholeNumberHalfToEven)
     EXPECT_EQ(shown.columns[1].Width, 1246);
 }
 
+TEST(ShownColumnsWidth, OnlyAWidthEqualToItsKeysDefaultIsADefaultWidth)
+{
+    ColumnSettings columns(MileageColumnDefaults());
+    EXPECT_TRUE(columns.Shown().columns[6].DefaultWidth);
+    // Trip dragged to 2000; the lists reordered, Od's default width moving with its key.
+    columns.Key = u"Od<>Date<>Trip<>Amount<>Mileage<>FuelAdd1<>FuelAdd2<>FuelAdd3<>FuelAdd4<>FuelAdd5<>"
+                  u"UnitPrice<>Price<>GS<>Gas<>Memo"_s;
+    columns.Width =
+        u"1245<>1200<>2000<>800<>860<>4050<>4050<>4050<>4050<>4050<>1230<>705<>1635<>1275<>4050"_s;
+    const ShownColumns shown = columns.Shown();
+    ASSERT_FALSE(shown.failure);
+    EXPECT_EQ(shown.columns[0].Key, u"Od"_s);
+    EXPECT_TRUE(shown.columns[0].DefaultWidth);
+    EXPECT_TRUE(shown.columns[1].DefaultWidth);
+    EXPECT_EQ(shown.columns[2].Key, u"Trip"_s);
+    EXPECT_FALSE(shown.columns[2].DefaultWidth);
+}
+
 // ---- Width refresh from the live list ------------------------------------------
 
 struct RefreshCase {

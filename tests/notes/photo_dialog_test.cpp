@@ -95,6 +95,21 @@ TEST_F(PhotoDialogEdit, BrowsingOffersTheAcceptedKindsFromThePicturesFolder)
     }
 }
 
+TEST_F(PhotoDialogEdit, AnEmptyBoxBrowsesFromTheFolderOfTheLastPhotoChosen)
+{
+    testsupport::writeBytes(path(u"camera/rear.jpg"_s), "jpg");
+    {
+        fNotePhoto first(nullptr);
+        ui->answerNextFile(path(u"camera/rear.jpg"_s));
+        first.cmdComDlg_Click();
+    }
+    fNotePhoto next(nullptr);
+    ui->answerNextFile(std::nullopt);
+    next.cmdComDlg_Click();
+    ASSERT_EQ(ui->fileRequests.size(), 2u);
+    EXPECT_EQ(ui->fileRequests[1].initDir, path(u"camera"_s));
+}
+
 TEST_F(PhotoDialogEdit, FillsFromTheRowAndTakesTheCommentAsTypedAlsoWhenCleared)
 {
     const QString file = path(u"a.jpg"_s);

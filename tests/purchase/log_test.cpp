@@ -319,14 +319,15 @@ TEST_F(PurchaseLogTest, ColumnsFromPurchaseIniPutEveryValueUnderItsCaption)
     EXPECT_EQ(again.Columns.LogType, 1);
 }
 
-TEST_F(PurchaseLogTest, ThumbnailFindsAnExistingPhotoAndReportsAMissingOne)
+TEST_F(PurchaseLogTest, ThumbnailFindsAnExistingFileAndReportsAMissingOne)
 {
-    // Which file the thumbnail loads; the tab's test shows that it shows it.
+    // Which file the thumbnail loads, picture or not: the tab's tests show
+    // that it shows a picture and reports a file that holds none.
     const QString photo = path(u"Data/Car/oil.jpg"_s);
     testsupport::writeBytes(photo, QByteArray("\xff\xd8\xff", 3));
     EXPECT_EQ(purchase::ThumbnailFor(u"  "_s).state, purchase::PhotoView::State::None);
     const purchase::PhotoView found = purchase::ThumbnailFor(photo);
-    EXPECT_EQ(found.state, purchase::PhotoView::State::Shown);
+    EXPECT_EQ(found.state, purchase::PhotoView::State::Found);
     EXPECT_EQ(found.file, photo);
     for (const QString& stored :
          {path(u"Data/Car/gone.jpg"_s), path(u"Data/Car"_s), u"C:\\Photo\\oil.jpg"_s}) {

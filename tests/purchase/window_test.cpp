@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,21 @@ TEST_F(PurchaseWindowTest, ExistingPhotoShowsAsTheThumbnail)
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.size(), QSize(40, 30)) << "the photo itself, not an empty picture";
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsReportedByTheRowClick)
+{
+    const QString fake = path(u"Data/Car/fake.jpg"_s);
+    testsupport::writeBytes(fake, QByteArray("\xff\xd8\xff", 3));
+    mIniFile::Ini_SetString(u"p3"_s, u"Photo"_s, fake, purchaseLog());
+    load(u"購入リスト"_s);
+    ui->clear();
+    rows()->setCurrentItem(rows()->topLevelItem(2));
+    EXPECT_TRUE(side().imgPurchasePhoto->pixmap().isNull());
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"購入リスト　アイテムクリックエラー"_s});
+    EXPECT_EQ(ui->messages.at(0).icon, platform::MsgIcon::Critical);
+    EXPECT_TRUE(testsupport::readBytes(mDebug::ErrorLogPath()).contains("cPurchase.mctllvwLog_ItemClick"));
+    EXPECT_EQ(shop()->CurrentRow(), 3) << "the row is still the one the driver clicked";
 }
 
 TEST_F(PurchaseWindowTest, MissingPhotoIsReportedInTheListOnly)
@@ -540,6 +557,38 @@ TEST_F(PurchaseWindowTest, PickerWithoutAPurchaseListReportsItsLoadAndLoadsAgain
         << "every loading tries and says so";
     EXPECT_EQ(ui->messages.at(0).icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(testsupport::readBytes(mDebug::ErrorLogPath()).contains("fExtractItem.GetPurchaseItem"));
+}
+
+TEST_F(PurchaseWindowTest, PickerOpensWithNoRowCurrentAndAnAmountGoesToTheRowTicked)
+{
+    load(u"購入リスト"_s);
+    cExtractItem picker(window.get(), &shop()->log());
+    testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
+        ASSERT_EQ(w.lvwExtract->topLevelItemCount(), 2);
+        w.lvwExtract->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.lvwExtract->currentItem(), nullptr) << "the list's focus chose a row";
+        for (const QLabel* label : {w.lblQuantity, w.lblCount, w.lblUsed, w.lblUnit[2]}) {
+            EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
+        }
+        // The second purchase ticked by its box, with the mouse.
+        QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
+        const QRect r = w.lvwExtract->visualItemRect(second);
+        const int indicator = w.lvwExtract->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + indicator / 2 + 4, r.center().y()));
+        ASSERT_EQ(second->checkState(0), Qt::Checked);
+        EXPECT_EQ(w.lvwExtract->currentItem(), second);
+        EXPECT_EQ(w.lblQuantity->text(), u"275"_s);
+        w.txtUse->setText(u"50"_s);
+        w.cmdInput->click();
+    });
+    picker.SetItem(u"燃料添加剤"_s, {});
+    ASSERT_FALSE(picker.Cancel());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    ASSERT_EQ(picker.ItemCount(), 2);
+    EXPECT_EQ(picker.Item(0).Use, 0.0F);
+    EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
 TEST_F(PurchaseWindowTest, PickerAmountBeforeAnyRowIsReportedAndChangesNothing)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStyle>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -117,6 +118,20 @@ TEST_F(ListBookTest, AColumnHiddenOrWidenedFromCodeIsNoDrag)
     EXPECT_FALSE(list()->isColumnHidden(1));
     EXPECT_EQ(book->ColumnOf(u"Nothing"_s), -1);
     book->SetColumnWidth(-1, 100); // no such column: nothing happens
+}
+
+TEST_F(ListBookTest, ADefaultWidthShowsItsCaptionWholeAndADriversWidthStays)
+{
+    // 600 twips are 40 pixels: too narrow for either caption.
+    book->SetColumns({{u"UnitPrice"_s, u"ガソリン単価"_s, 600, 1, true},
+                      {u"Price"_s, u"ガソリン単価"_s, 600, 1, false},
+                      {u"Memo"_s, u"メモ"_s, 4050, 0, true}});
+    QHeaderView* header = list()->header();
+    const int caption = header->sectionSizeHint(0);
+    EXPECT_GE(header->sectionSize(0), caption + header->style()->pixelMetric(QStyle::PM_HeaderMarkSize));
+    EXPECT_EQ(header->sectionSize(1), TwipsToPixels(600)) << "a width the driver set stays as stored";
+    EXPECT_EQ(header->sectionSize(2), TwipsToPixels(4050)) << "a wide enough default stays as it is";
+    EXPECT_TRUE(book->DraggedWidths().isEmpty()) << "widened on screen only: nothing to store";
 }
 
 TEST_F(ListBookTest, SortAgainKeepsTheLastClicksColumnAndOrder)

@@ -428,17 +428,20 @@ TEST_F(OptionDialog, StoredValuesOutOfRangeAreShownInRangeAfterOneMessage)
     EXPECT_EQ(mr::OpacityWindowOpacity, 5);
 }
 
-TEST_F(OptionDialog, AToolbarSizeOutsideTheListShows32WhichOnlyOkStores)
+TEST_F(OptionDialog, AToolbarSizeOutsideTheListBecomes32AtLoadAndCancelKeepsIt)
 {
     mr::SkinSize = 20;
     open();
     EXPECT_EQ(ui->messageTexts(),
               QStringList{u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s});
     EXPECT_EQ(dialog->cmbTlbSize->currentText(), u"32 x 32"_s);
+    EXPECT_EQ(mr::SkinSize, 32);
     dialog->cmdCancel->click();
-    EXPECT_EQ(mr::SkinSize, 20);
+    EXPECT_EQ(mr::SkinSize, 32);
 
+    ui->clear();
     open();
+    EXPECT_TRUE(ui->messages.empty()) << "said once";
     dialog->cmdOK->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(mr::SkinSize, 32);

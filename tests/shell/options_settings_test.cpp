@@ -300,14 +300,14 @@ TEST_F(OptionSettingsTest, StoredValuesTheControlsCannotShowAreBroughtIntoRange)
     EXPECT_TRUE(shell::OptionSettings::Load(nullptr).CorrectForControls().size() == 2);
 }
 
-TEST_F(OptionSettingsTest, AToolbarSizeOutsideTheListBecomes32ForOk)
+TEST_F(OptionSettingsTest, AToolbarSizeOutsideTheListBecomes32AtOnce)
 {
     mr::SkinSize = 20;
     shell::OptionSettings s = shell::OptionSettings::Load(nullptr);
     EXPECT_TRUE(s.CorrectSkinSize());
     EXPECT_EQ(ui->messageTexts(),
               QStringList{u"ツールバーのイメージサイズが規定外のサイズですので32x32にセットします。"_s});
-    EXPECT_EQ(mr::SkinSize, 20) << "nothing reaches the record before OK";
+    EXPECT_EQ(mr::SkinSize, 32) << "set at once, whatever button closes the dialog";
     EXPECT_EQ(s.values.SkinSize, 32);
     s.Store();
     EXPECT_EQ(mr::SkinSize, 32);

@@ -672,16 +672,15 @@ TEST_F(MainWindow, FrameControlsAreNamedAndNoBookControlIsTheWindows)
 {
     load();
     for (const QString& name :
-         {u"tlbMain"_s, u"Line1"_s, u"Line2"_s, u"tabMain"_s, u"slTicker"_s, u"picSideBar"_s, u"lvwSort"_s}) {
+         {u"tlbMain"_s, u"Line1"_s, u"Line2"_s, u"tabMain"_s, u"slTicker"_s, u"picSideBar"_s}) {
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name.toStdString();
     }
     EXPECT_EQ(window->findChild<QTimer*>(u"tmrTickerCheck"_s)->interval(), 6000);
     EXPECT_EQ(window->findChild<QTimer*>(u"tmrStartUpTool"_s)->interval(), 5000);
-    EXPECT_FALSE(window->lvwSort->isVisible());
     EXPECT_FALSE(window->picSideBar->isVisible());
-    // Without books the window holds no list but the sorting list, no
-    // browser and nothing in its side bar: every book builds its own panel.
-    EXPECT_EQ(window->findChildren<QTreeWidget*>(), QList<QTreeWidget*>{window->lvwSort});
+    // Without books the window holds no list, no browser and nothing in its
+    // side bar: every book builds its own panel.
+    EXPECT_TRUE(window->findChildren<QTreeWidget*>().isEmpty());
     EXPECT_TRUE(window->findChildren<shell::BrowserControl*>().isEmpty());
     EXPECT_TRUE(window->picSideBar->findChildren<QWidget*>().isEmpty());
 }
@@ -735,18 +734,6 @@ TEST_F(MainWindow, TickerBandHostsOneControlFillingIt)
     window->slTicker->setControl(second);
     EXPECT_TRUE(first.isNull()) << "the control hosted before is deleted";
     EXPECT_EQ(window->slTicker->control(), second);
-}
-
-TEST_F(MainWindow, SortingListIsLeftFilledInDateOrder)
-{
-    load();
-    const QStringList order =
-        window->SortByText({u"s1"_s, u"s2"_s, u"s3"_s}, {u"2009/05/01"_s, u"2008/01/01"_s, u"2009/01/01"_s});
-    EXPECT_EQ(order, (QStringList{u"s2"_s, u"s3"_s, u"s1"_s}));
-    ASSERT_EQ(window->lvwSort->topLevelItemCount(), 3);
-    EXPECT_EQ(window->lvwSort->topLevelItem(0)->text(0), u"2008/01/01"_s);
-    EXPECT_EQ(window->lvwSort->topLevelItem(2)->text(1), u"s1"_s);
-    EXPECT_FALSE(window->lvwSort->isVisible());
 }
 
 TEST_F(MainWindow, NewVehicleMenuAsksTheSpecSheetBook)

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
 #include "common/cp932.h"
+#include "common/mFunction.h"
 #include "common/mIniFile.h"
 
 #include <QDir>
@@ -58,6 +59,8 @@ void ProgramFolderTest::SetUp()
     SetProgramFolder(m_dir->path());
     SetAppTitle(u"Rovana"_s);
     Clock::setFixed(QDateTime(QDate(2009, 3, 15), QTime(8, 5, 9)));
+    // The photo pickers' memory of the run starts empty for every test.
+    mFunction::RememberPhotoFolder(QString());
     ui = std::make_unique<RecordingUi>();
 }
 

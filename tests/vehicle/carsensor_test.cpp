@@ -300,7 +300,9 @@ TEST_P(PrefectureSettingsTest, NothingIsSent)
     EXPECT_EQ(readBytes(cache()), kOldCache);
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_TRUE(ui->messages[0].text.contains(u"CarSensorAPI"_s));
-    EXPECT_FALSE(ui->messages[0].text.contains(c.key.isEmpty() ? u"\x01"_s : c.key));
+    if (!c.key.isEmpty()) {
+        EXPECT_FALSE(ui->messages[0].text.contains(c.key)) << "the access key is never shown";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

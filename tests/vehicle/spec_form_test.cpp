@@ -524,6 +524,25 @@ TEST_F(SpecPhotoTest, AnEmptyBoxBrowsesFromPicturesAndAFileOfAnotherKindIsRefuse
     EXPECT_EQ(d.txtFileName[0]->text(), QString());
 }
 
+TEST_F(SpecPhotoTest, AnEmptyRowBrowsesFromTheFolderOfTheLastPhotoChosen)
+{
+    testsupport::writeBytes(path(u"camera/0412/front.jpg"_s), "jpg");
+    {
+        fSpecPhoto d(SpecPhotoArray{});
+        ui->answerNextFile(path(u"camera/0412/front.jpg"_s));
+        d.cmdComDlg_Click(0);
+        ui->answerNextFile(std::nullopt);
+        d.cmdComDlg_Click(1);
+    }
+    fSpecPhoto next(SpecPhotoArray{});
+    ui->answerNextFile(std::nullopt);
+    next.cmdComDlg_Click(2);
+    ASSERT_EQ(ui->fileRequests.size(), 3u);
+    EXPECT_EQ(ui->fileRequests[0].initDir, GetPicturesFolder());
+    EXPECT_EQ(ui->fileRequests[1].initDir, path(u"camera/0412"_s));
+    EXPECT_EQ(ui->fileRequests[2].initDir, path(u"camera/0412"_s)) << "also in the next dialog";
+}
+
 TEST_F(SpecPhotoTest, CancelGivesThePhotosBackUnchanged)
 {
     SpecPhotoArray photos;

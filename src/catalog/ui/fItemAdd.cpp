@@ -10,6 +10,7 @@
 #include "common/VbError.h"
 #include "common/mIniFile.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
@@ -114,8 +115,7 @@ void fItemAdd::CreateFields()
         {&txtURI, u"txtURI", {1230, 1920, 4035, 300}},
     };
     MakeControls(this, fields);
-    QFont boxFont(u"ＭＳ Ｐゴシック"_s);
-    boxFont.setPointSizeF(9.75);
+    const QFont boxFont = FormFont();
     for (QLineEdit* box : {txtMaker, txtName, txtQuantity, txtPrice, txtURI}) {
         box->setFont(boxFont);
         EntryFocus::SelectAllOnFocus(box);

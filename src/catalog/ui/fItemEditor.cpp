@@ -283,6 +283,10 @@ void fItemEditor::Form_Load()
 
         m_transparency = MakeTransparency(this, env, false);
         InstallMinimumSize(this);
+        // The minimum size can make the window taller than its place was
+        // meant for, and the title bar comes on top: the whole window opens
+        // on the screen.
+        KeepWholeOnScreen(this);
 
         fillToolbar(env);
         m_buttons.value(u"TopMost"_s)->setCheckable(true);
@@ -914,7 +918,8 @@ void fItemEditor::mnuFileUnion_Click()
         if (!chosen) {
             return;
         }
-        if (Ini_GetString(u"Main"_s, u"Version"_s, QString(), *chosen) != u"1.00"_s) {
+        if (Ini_GetString(u"Main"_s, u"Version"_s, QString(), *chosen) !=
+            QString::fromUtf16(mItemEditor::kItemFileVersion)) {
             MsgBox(u"アイテムファイルの形式が違う為、ファイルの併合ができません。"_s,
                    platform::MsgIcon::Critical);
             return;
@@ -968,9 +973,22 @@ void fItemEditor::mnuCtgAdd_Click()
         OwnWrites own(m_ownWrites);
         CategoryDialogSetup setup;
         fItemCategory dialog(setup, this);
-        dialog.onAddNode = [this](const QString& name) { addNode(nullptr, name); };
+        QTreeWidgetItem* added = nullptr;
+        dialog.onAddNode = [this, &added](const QString& name) { added = addNode(nullptr, name); };
         RunDialog(dialog);
+        if (added != nullptr) {
+            showNewNode(added);
+        }
     });
+}
+
+void fItemEditor::showNewNode(QTreeWidgetItem* node)
+{
+    // The node just made is the one the driver works on next: selected, in
+    // sight at the foot of a long tree, and opened as a click opens it.
+    tvwSection->setCurrentItem(node);
+    tvwSection->scrollToItem(node);
+    tvwSection_NodeClick(node);
 }
 
 void fItemEditor::mnuCtgSubAdd_Click()

@@ -116,6 +116,8 @@ private:
     void reloadKeepingPlace();
     bool rebuildTree();
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& name);
+    /// A category just added: selected, scrolled to and opened.
+    void showNewNode(QTreeWidgetItem* node);
     void removeNode(QTreeWidgetItem* node);
     void appendRow(const QString& key, const QStringList& cells);
     void setRowCells(int32_t row, const QStringList& cells);

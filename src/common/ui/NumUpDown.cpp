@@ -9,10 +9,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +61,7 @@ NumUpDown::NumUpDown(QWidget* parent) : QWidget(parent)
     setFocusProxy(m_txtUpDown);
     setFocusPolicy(m_txtUpDown->focusPolicy());
     connect(m_txtUpDown, &QLineEdit::textChanged, this, &NumUpDown::txtUpDown_Change);
+    connect(m_txtUpDown, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     CreateUpDown();
     MoveUpDown();
 }
@@ -172,6 +175,11 @@ void NumUpDown::setWrap(bool value)
 
 void NumUpDown::txtUpDown_Change()
 {
+    // Typed or pasted text (the box's own edit) builds the number digit by
+    // digit; a text set from code or by the arrows is selected whole, so the
+    // next digit typed starts a new number.
+    const bool edited = std::exchange(m_edited, false);
+    bool taken = false;
     if (const std::optional<double> read = mFormat::ParseNumber(m_txtUpDown->text())) {
         const double number = *read;
         // Clamp first, so a number too large for 32 bits takes the bound.
@@ -182,17 +190,34 @@ void NumUpDown::txtUpDown_Change()
         } else {
             // Half to even, as whole-number conversion always goes.
             m_Value = static_cast<int32_t>(std::nearbyint(number));
+            taken = true;
         }
     }
     // Rewriting with a different text runs this again, Change included,
-    // before this run ends.
+    // before this run ends, and selects the rewritten text whole.
     const QString text = QString::number(m_Value);
     if (m_txtUpDown->text() != text) {
         m_txtUpDown->setText(text);
+        if (edited && taken) {
+            // Only the form changed ("02", "1,234"): typing goes on behind it.
+            m_txtUpDown->setCursorPosition(static_cast<int>(text.size()));
+        }
+    } else if (!edited) {
+        selectWhole();
+    }
+    Q_EMIT Change();
+}
+
+void NumUpDown::selectWhole()
+{
+    // A box without the focus shows no selection, as on Windows: Qt would
+    // draw it and make the box look like the one being typed in.
+    if (!m_txtUpDown->hasFocus()) {
+        m_txtUpDown->deselect();
+        return;
     }
     m_txtUpDown->setCursorPosition(0);
     m_txtUpDown->selectAll();
-    Q_EMIT Change();
 }
 
 void NumUpDown::stepBy(int direction)
@@ -227,7 +252,14 @@ void NumUpDown::CreateUpDown()
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        connect(b, &QToolButton::clicked, this, [this, direction] { stepBy(direction); });
+        connect(b, &QToolButton::clicked, this, [this, direction] {
+            // The arrows hand the focus to the number, so the digit typed
+            // next replaces the stepped value.
+            if (!m_txtUpDown->hasFocus() && m_txtUpDown->isEnabled()) {
+                m_txtUpDown->setFocus(Qt::MouseFocusReason);
+            }
+            stepBy(direction);
+        });
         return b;
     };
     QToolButton* up = makeButton(u"udUp"_s, m_Orientation == 1 ? Qt::RightArrow : Qt::UpArrow, +1);
@@ -318,6 +350,15 @@ void NumUpDown::changeEvent(QEvent* event)
 
 bool NumUpDown::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_txtUpDown && event->type() == QEvent::FocusIn) {
+        // After the box's own handling, which a mouse click ends by placing
+        // the cursor: whichever way the focus came, the number is selected.
+        QTimer::singleShot(0, m_txtUpDown, [this] {
+            if (m_txtUpDown->hasFocus()) {
+                selectWhole();
+            }
+        });
+    }
     if (watched == m_txtUpDown && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Up) {

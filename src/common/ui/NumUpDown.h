@@ -13,8 +13,11 @@ class QToolButton;
 /// It keeps Value between Min and Max, steps it by Increment with the arrows
 /// or the Up and Down keys (wrapping to the other bound when Wrap is set),
 /// accepts typed numbers, clamping them, and raises Change whenever its text
-/// changes, a Value set from code included. After every change the whole
-/// text is selected, so the next digit typed replaces it.
+/// changes, a Value set from code included. Digits typed one after another
+/// build the number ("2", "25"); the whole text is selected when the box
+/// takes the focus, after an arrow step or a Value set from code, and after
+/// a typed text was rewritten (clamped, or not a number), so the next digit
+/// typed then starts a new number.
 ///
 /// Properties are getter/setter pairs (`Value()` / `setValue`). Enabled and
 /// Font are the widget's own enabled state and font (QWidget::setEnabled,
@@ -96,6 +99,7 @@ private:
     void MoveUpDown();
     void RecreateUpDown();
     void txtUpDown_Change();
+    void selectWhole();
     void stepBy(int direction);
     int32_t clampToRange(int64_t value) const;
     /// Brings the stored value back within a changed Min or Max (the text
@@ -115,4 +119,6 @@ private:
     int32_t m_Alignment = 1;
     int32_t m_Orientation = 0;
     bool m_Wrap = false;
+    /// The text change under way is the box's own edit (typing, pasting).
+    bool m_edited = false;
 };

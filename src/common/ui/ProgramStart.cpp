@@ -1,10 +1,14 @@
 #include "ProgramStart.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -31,6 +35,38 @@ void InstallFontSubstitutes()
         QFont::insertSubstitutions(name, {mono, sans});
     }
     QApplication::setFont(QFont(u"ＭＳ Ｐゴシック"_s, 9));
+}
+
+namespace
+{
+
+class FocusFrameStyle final : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != CE_ShapedFrame || frame == nullptr || frame->frameShape == QFrame::NoFrame ||
+            !option->state.testFlag(State_HasFocus) ||
+            qobject_cast<const QAbstractScrollArea*>(widget) == nullptr) {
+            return;
+        }
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void InstallFocusFrames()
+{
+    // The proxy wraps the style the application would use by itself.
+    QApplication::setStyle(new FocusFrameStyle);
 }
 
 namespace

@@ -16,6 +16,12 @@ namespace programstart
 /// "ＭＳ Ｐゴシック" 9 pt, as they were designed.
 void InstallFontSubstitutes();
 
+/// Lists, trees and multi-line boxes draw their frame in the highlight
+/// colour while they have the focus, as one-line boxes do: without it the
+/// focus on a list with no current row (an empty list, the item picker
+/// before a click) cannot be seen. Wraps the application's style.
+void InstallFocusFrames();
+
 /// Loads Qt's Japanese catalogue into `app`, with the few texts it lacks
 /// (the file dialog's folder kind, the web view's context menu), and makes
 /// Japanese the default locale, so the buttons, menus and dialogs Qt draws

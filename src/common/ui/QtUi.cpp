@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +138,26 @@ uint32_t toBgr(const QColor& c)
 {
     return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
            (static_cast<uint32_t>(c.blue()) << 16);
+}
+
+/// The family's own name of its style that is bold and italic as asked (the
+/// regular weight nearest 400, the bold one nearest 700), or an empty text
+/// when it has none.
+QString StyleOf(const QString& family, bool bold, bool italic)
+{
+    QString best;
+    int distance = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::bold(family, style) != bold || QFontDatabase::italic(family, style) != italic) {
+            continue;
+        }
+        const int d = std::abs(QFontDatabase::weight(family, style) - (bold ? QFont::Bold : QFont::Normal));
+        if (d < distance) {
+            distance = d;
+            best = style;
+        }
+    }
+    return best;
 }
 
 // What a title bar takes besides the title: the window menu and three buttons.
@@ -291,6 +315,15 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     font.setItalic(initial.italic);
     font.setUnderline(initial.underline);
     font.setStrikeOut(initial.strikethru);
+    // A stored Windows name ("MS UI Gothic") is no family the dialog lists:
+    // it opens on the family the name is shown in, and a choice of that same
+    // family keeps the stored name.
+    const QString shownFamily = QFontInfo(font).family();
+    font.setFamily(shownFamily);
+    // The dialog picks its style by the style's name, which Qt's Japanese
+    // catalogue translates ("太字") while the font's own names stay "Bold":
+    // name the style of the family that is bold and italic as asked.
+    font.setStyleName(StyleOf(shownFamily, initial.bold, initial.italic));
 
     QWidget* parent = ownerFor(owner);
     QFontDialog dialog(font, parent);
@@ -300,7 +333,7 @@ std::optional<platform::FontChoice> QtUi::fontDialog(const platform::FontChoice&
     }
     const QFont chosen = dialog.selectedFont();
     platform::FontChoice out;
-    out.name = chosen.family();
+    out.name = chosen.family() == shownFamily && !initial.name.isEmpty() ? initial.name : chosen.family();
     // Qt's dialog has no size limits of its own; hold the choice inside them.
     int size = static_cast<int>(std::nearbyint(chosen.pointSizeF()));
     if (minSize > 0 && size < minSize) {

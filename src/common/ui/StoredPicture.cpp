@@ -1,6 +1,7 @@
 #include "StoredPicture.h"
 
 #include "common/StoredFile.h"
+#include "common/VbError.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,6 +23,15 @@ QPixmap pixmap(const QString& path)
     QPixmap picture;
     if (stored.ok()) {
         picture.loadFromData(stored.bytes);
+    }
+    return picture;
+}
+
+QPixmap photo(const QString& path)
+{
+    QPixmap picture = pixmap(path);
+    if (picture.isNull()) {
+        Raise(vberr::InvalidPicture, QStringLiteral("ピクチャが不正です。"));
     }
     return picture;
 }

@@ -14,6 +14,11 @@ namespace StoredPicture
 /// file holds no picture.
 QPixmap pixmap(const QString& path);
 
+/// The picture of a photo file that is there; a file that holds no picture
+/// raises VbError 481 ("ピクチャが不正です。"), for the trap of the handler that
+/// shows it to report.
+QPixmap photo(const QString& path);
+
 /// Every image of the file (each size of an icon file), or a null icon.
 QIcon icon(const QString& path);
 

@@ -17,3 +17,9 @@ QList<QRect> AvailableScreenAreas();
 /// that is gone) would otherwise open the window out of reach or too large
 /// for the graphics stack to draw.
 TwipsRect RestoreWindowPlace(QWidget* window, const TwipsRect& stored, const QSize& minimumTwips);
+
+/// Moves a top-level `window` (not yet shown, or shown) up and left as far as
+/// its outer rectangle, title bar and borders included, would overrun the
+/// available area of its screen (FrameWithinScreen). The frame of a shown
+/// window of the program tells how much the window manager adds.
+void KeepWholeOnScreen(QWidget* window);

@@ -1,6 +1,7 @@
 #include "fExchange.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
@@ -89,9 +90,7 @@ fExchange::fExchange(exchange::ExPart& part, QWidget* owner)
     setObjectName(u"fExchange"_s);
     setWindowTitle(u"交換ログ入力"_s);
     setModal(true);
-    QFont f(u"ＭＳ Ｐゴシック"_s);
-    f.setPointSizeF(9.75);
-    setFont(f);
+    setFont(FormFont());
     CreateControls();
     // Controls of the framed groups start below their titles as drawn here.
     FrameTitle::KeepBelowTitles(*this);

@@ -30,6 +30,8 @@ namespace
 {
 
 const QString kCycleOf = u"の交換サイクルを"_s;
+const QString kNote =
+    u"※半角数字で入力してください。0を入力すると無視します。    両方0にすると計算しません。"_s;
 
 // The client area; the title bar is the window manager's.
 constexpr int32_t kWidth = 5790;
@@ -100,10 +102,8 @@ void fExchangeCycle::CreateCycleFields()
     txtMonth = DigitsBox(this, u"txtMonth"_s, 3);
     Place(txtMonth, 2520, 1290, 1200, 315);
     lblCycle[3] = Label(this, u"ヶ月ごとに設定します"_s, 3810, 1320, 1950);
-    // One sentence a line, as the note's blanks meant it to wrap.
-    lblCycle[4] = Label(
-        this, u"※半角数字で入力してください。\n0を入力すると無視します。\n両方0にすると計算しません。"_s,
-        2400, 1620, 3300, 840);
+    // One line of text; the label wraps it to its width.
+    lblCycle[4] = Label(this, kNote, 2400, 1620, 3300, 840);
     lblCycle[4]->setWordWrap(true);
     lblCycle[4]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

@@ -94,6 +94,11 @@ Style styleOfChartType(int32_t code, int32_t seriesType)
     }
 }
 
+/// How far a slice under the mouse moves out, as a share of its pie's
+/// radius, and the share of its slot a pie, so pulled out, takes.
+constexpr double kPieExplode = 0.1;
+constexpr double kPieRoom = 0.92;
+
 QColor defaultColour(int32_t series)
 {
     static const QColor palette[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255),
@@ -180,6 +185,7 @@ ChartControl::ChartControl(QChartView* view, QObject* parent) : QObject(parent),
     m_footnoteItem = new QGraphicsSimpleTextItem(c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         layoutLabels();
+        layoutPies();
         placeFootnote();
     });
     m_view->installEventFilter(this);
@@ -557,12 +563,8 @@ void ChartControl::rebuildPies(QChart* c)
             pies.append(n);
         }
     }
-    const auto k = static_cast<double>(pies.size());
-    for (qsizetype j = 0; j < pies.size(); ++j) {
-        const int32_t n = pies.at(j);
+    for (const int32_t n : pies) {
         QPieSeries* pie = makePie(n);
-        pie->setHorizontalPosition((static_cast<double>(j) + 0.5) / k);
-        pie->setPieSize(std::min(0.85, 1.8 / k));
         c->addSeries(pie);
         m_series[n - 1].drawn.append(pie);
         recolour(n);
@@ -570,7 +572,41 @@ void ChartControl::rebuildPies(QChart* c)
     }
     c->legend()->setVisible(m_showLegend);
     c->legend()->setAlignment(Qt::AlignBottom);
+    layoutPies();
     placeFootnote();
+}
+
+void ChartControl::layoutPies()
+{
+    QChart* c = chart();
+    if (c == nullptr) {
+        return;
+    }
+    QList<QPieSeries*> pies;
+    for (const SeriesState& s : std::as_const(m_series)) {
+        for (QAbstractSeries* q : s.drawn) {
+            if (auto* pie = qobject_cast<QPieSeries*>(q)) {
+                pies.append(pie);
+            }
+        }
+    }
+    const QRectF plot = c->plotArea();
+    if (pies.isEmpty() || plot.width() <= 0 || plot.height() <= 0) {
+        return;
+    }
+    // Qt Charts sizes a pie by the shorter side of the plot, wherever it
+    // stands: each pie gets a slot of its own across the plot, and a size
+    // that keeps it, with a slice pulled out under the mouse, inside it.
+    const auto k = static_cast<double>(pies.size());
+    const double slot = std::min(plot.width() / k, plot.height());
+    const double size =
+        std::min(0.9, kPieRoom * slot / std::min(plot.width(), plot.height()) / (1 + kPieExplode));
+    for (qsizetype j = 0; j < pies.size(); ++j) {
+        QPieSeries* pie = pies.at(j);
+        pie->setHorizontalPosition((static_cast<double>(j) + 0.5) / k);
+        pie->setVerticalPosition(0.5);
+        pie->setPieSize(size);
+    }
 }
 
 QPieSeries* ChartControl::makePie(int32_t n)
@@ -588,6 +624,7 @@ QPieSeries* ChartControl::makePie(int32_t n)
     // date and value while the mouse is over it.
     connect(pie, &QPieSeries::hovered, this, [](QPieSlice* slice, bool over) {
         slice->setLabelVisible(over);
+        slice->setExplodeDistanceFactor(kPieExplode);
         slice->setExploded(over);
     });
     connect(pie, &QPieSeries::doubleClicked, this, [this, n] { Q_EMIT SeriesActivated(n); });
@@ -674,7 +711,8 @@ void ChartControl::recolour(int32_t n)
                 QColor c = s.fill;
                 c = shade < 100 ? c.darker(100 + (100 - shade)) : c.lighter(shade);
                 slices.at(i)->setBrush(c);
-                slices.at(i)->setBorderColor(Qt::white);
+                // White seams between slices; a pie of one slice has none.
+                slices.at(i)->setBorderColor(slices.size() > 1 ? QColor(Qt::white) : c);
             }
             const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
             if (!markers.isEmpty()) {

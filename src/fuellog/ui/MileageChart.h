@@ -150,6 +150,8 @@ private:
     void collectCategories();
     void rebuildPies(QChart* c);
     QPieSeries* makePie(int32_t series);
+    /// Each pie in a slot of its own across the plot, whole and apart.
+    void layoutPies();
     /// Series n drawn in its style; widens lo and hi to 0 for bars and areas.
     QAbstractSeries* drawSeries(int32_t series, double& lo, double& hi);
     /// Series n with its own value axis; the first axis draws the grid, the

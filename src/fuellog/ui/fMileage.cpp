@@ -1,6 +1,7 @@
 #include "fMileage.h"
 
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "shell/ui/WindowTransparency.h"
@@ -142,9 +143,7 @@ fMileage::fMileage(fuellog::MileageFormHost& host, QWidget* owner)
     setObjectName(u"fMileage"_s);
     setWindowTitle(kNewCaption);
     setModal(true);
-    QFont f(u"ＭＳ Ｐゴシック"_s);
-    f.setPointSizeF(9.75);
-    setFont(f);
+    setFont(FormFont());
     CreateControls();
     Form_Load();
 }
@@ -201,6 +200,9 @@ void fMileage::CreatePriceFrame()
     txtPrice[1] = numberBox(fraPrice, u"txtPrice1"_s, 32767);
     place(txtPrice[1], 870, 810, kPriceBoxWidth, 300);
     txtPrice[1]->setReadOnly(true);
+    // Worked out, never typed: Tab goes past it; a click still lets its
+    // text be selected and copied.
+    txtPrice[1]->setFocusPolicy(Qt::ClickFocus);
     {
         QPalette p = txtPrice[1]->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Button));

@@ -35,9 +35,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-/// The error a picture file that holds no picture raises.
-constexpr int32_t kInvalidPicture = 481;
-
 /// The picture file of a stored photo path, or empty when there is none here.
 QString photoFile(const QString& stored)
 {
@@ -254,16 +251,12 @@ void cNote::ShowPhoto(int32_t number, bool report)
     }
     const QString stored = m_current.Photos.at(number - 1).path;
     const QString file = photoFile(stored);
-    const QPixmap picture = StoredPicture::pixmap(file);
-    if (!picture.isNull()) {
-        m_imgPhoto->setPixmap(picture);
-        return;
-    }
     m_imgPhoto->clear();
     if (!file.isEmpty()) {
-        // The file is there but is no picture: a failure of the handler
+        // A file that is there but is no picture is a failure of the handler
         // that shows it, not a missing photo.
-        Raise(kInvalidPicture, u"Invalid picture"_s);
+        m_imgPhoto->setPixmap(StoredPicture::photo(file));
+        return;
     }
     if (report) {
         MsgBox(u"写真　"_s + stored + u"  が存在しないのでサムネイル表示できませんでした。"_s,

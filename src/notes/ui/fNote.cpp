@@ -9,6 +9,7 @@
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
 #include "common/ui/cTransparency.h"
@@ -63,6 +64,7 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     setWindowTitle(m_edit ? u"整備ノート修正"_s : u"整備ノート入力"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(544, 308);
+    setFont(FormFont());
     auto* grid = new QGridLayout(this);
     CreateFields(*grid);
     CreatePhotoAndMemo(*grid);

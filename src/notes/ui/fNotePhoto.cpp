@@ -6,6 +6,7 @@
 #include "common/mFileOperation.h"
 #include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
@@ -39,6 +40,7 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     setWindowTitle(photo ? u"写真編集"_s : u"写真追加"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(386, 210);
+    setFont(FormFont());
     auto* layout = new QVBoxLayout(this);
     auto* fileRow = new QHBoxLayout;
     auto* fileLabel = new QLabel(u"ファイル名(&F)："_s, this);
@@ -107,11 +109,12 @@ void fNotePhoto::cmdComDlg_Click()
         } else if (!typed.trimmed().isEmpty() && mFileOperation::FileExists(typed)) {
             dialog.setFileName(typed);
         } else {
-            dialog.setInitDir(GetPicturesFolder());
+            dialog.setInitDir(PhotoStartFolder());
         }
         dialog.ShowOpen();
         if (!dialog.CancelButton() && !dialog.FileName().isEmpty()) {
             txtFileName->setText(dialog.FileName());
+            RememberPhotoFolder(dialog.FileName());
         }
     });
 }

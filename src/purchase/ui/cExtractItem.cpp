@@ -4,6 +4,7 @@
 #include "common/Twips.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "purchase/PurchaseLog.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -43,13 +46,14 @@ QLabel* text(QWidget* parent, const QString& s, int32_t left, int32_t top, int32
 // The client area.
 constexpr int32_t kWidth = 5790;
 constexpr int32_t kHeight = 3030;
-/// Widths of a value box and of a unit behind it.
+/// Widths of a value box (at most, at least) and of a unit behind it.
 constexpr int32_t kBox = 900;
+constexpr int32_t kMinBox = 600;
 constexpr int32_t kUnit = 390;
 
-QLabel* value(QWidget* parent, const QString& name, int32_t left, int32_t top)
+QLabel* value(QWidget* parent, const QString& name, int32_t left, int32_t top, int32_t width)
 {
-    QLabel* l = text(parent, {}, left, top, kBox);
+    QLabel* l = text(parent, {}, left, top, width);
     l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Panel);
@@ -77,6 +81,7 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     // 5790 x 3150 twips with its title bar; the title bar is the window
     // manager's, the rest is the client area.
     setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
+    setFont(FormFont());
 
     lvwExtract = new QTreeWidget(this);
     lvwExtract->setObjectName(u"lvwExtract"_s);
@@ -88,27 +93,35 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     place(lvwExtract, 120, 120, kWidth - 240, 1380);
 
     // Two columns of caption, bordered value and unit; each value box stands
-    // behind the widest caption of its column in the font in use.
+    // behind the widest caption of its column in the font in use, and the
+    // boxes take what the captions leave of the window's width.
     const int32_t rows[2] = {1620, 2010};
     QLabel* quantity = text(this, u"内容量："_s, 120, rows[0]);
     QLabel* used = text(this, u"使用済内容量："_s, 120, rows[1]);
-    const int32_t leftBox = 120 + captionWidth({quantity, used}) + 60;
-    lblQuantity = value(this, u"lblQuantity"_s, leftBox, rows[0]);
-    lblUsed = value(this, u"lblUsed"_s, leftBox, rows[1]);
-    lblUnit[0] = text(this, {}, leftBox + kBox + 60, rows[0], kUnit);
-    lblUnit[1] = text(this, {}, leftBox + kBox + 60, rows[1], kUnit);
+    QLabel* count = text(this, u"個数："_s, 0, rows[0]);
+    QLabel* useCaption = text(this, u"使用内容量(&Q)："_s, 0, rows[1]);
+    const int32_t leftCaptions = captionWidth({quantity, used});
+    const int32_t rightCaptions = captionWidth({count, useCaption});
+    // The gaps around both boxes and units, and between the columns.
+    const int32_t gaps = 2 * (60 + 60 + kUnit) + 60;
+    const int32_t box = std::clamp((kWidth - 240 - leftCaptions - rightCaptions - gaps) / 2, kMinBox, kBox);
+    const int32_t leftBox = 120 + leftCaptions + 60;
+    lblQuantity = value(this, u"lblQuantity"_s, leftBox, rows[0], box);
+    lblUsed = value(this, u"lblUsed"_s, leftBox, rows[1], box);
+    lblUnit[0] = text(this, {}, leftBox + box + 60, rows[0], kUnit);
+    lblUnit[1] = text(this, {}, leftBox + box + 60, rows[1], kUnit);
 
-    const int32_t right = leftBox + kBox + 60 + kUnit + 60;
-    QLabel* count = text(this, u"個数："_s, right, rows[0]);
-    QLabel* useCaption = text(this, u"使用内容量(&Q)："_s, right, rows[1]);
-    const int32_t rightBox = right + captionWidth({count, useCaption}) + 60;
-    lblCount = value(this, u"lblCount"_s, rightBox, rows[0]);
+    const int32_t right = leftBox + box + 60 + kUnit + 60;
+    count->move(TwipsToPixels(right), TwipsToPixels(rows[0]));
+    useCaption->move(TwipsToPixels(right), TwipsToPixels(rows[1]));
+    const int32_t rightBox = right + rightCaptions + 60;
+    lblCount = value(this, u"lblCount"_s, rightBox, rows[0], box);
     txtUse = new QLineEdit(this);
     txtUse->setObjectName(u"txtUse"_s);
     txtUse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(txtUse, rightBox, rows[1], kBox, 300);
+    place(txtUse, rightBox, rows[1], box, 300);
     useCaption->setBuddy(txtUse);
-    lblUnit[2] = text(this, {}, rightBox + kBox + 60, rows[1], kUnit);
+    lblUnit[2] = text(this, {}, rightBox + box + 60, rows[1], kUnit);
     for (QLabel* unit : lblUnit) {
         unit->setObjectName(u"lblUnit"_s);
     }
@@ -136,8 +149,14 @@ cExtractItem::cExtractItem(QWidget* owner, purchase::PurchaseLog* log)
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         QObject::connect(w->lvwExtract, &QTreeWidget::itemChanged, w,
                          [this](QTreeWidgetItem* row, int column) {
-                             if (column == 0 && !m_filling) {
-                                 mctllvwExtract_ItemCheck(row);
+                             if (column != 0 || m_filling) {
+                                 return;
+                             }
+                             mctllvwExtract_ItemCheck(row);
+                             // A tick is a click on its row (the list takes no
+                             // click on a box): the amount typed next is its.
+                             if (m_window->lvwExtract->currentItem() != row) {
+                                 m_window->lvwExtract->setCurrentItem(row);
                              }
                          });
         QObject::connect(w->lvwExtract, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* row) {
@@ -204,6 +223,20 @@ void cExtractItem::FillRows()
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, r.Checked ? Qt::Checked : Qt::Unchecked);
     }
+    // No row is current until the driver clicks one: the list would make
+    // its first row current when it takes the focus, and an amount typed
+    // then would go to a row nobody chose. The rows are new, so the labels
+    // of an earlier click name none of them.
+    list->setCurrentItem(nullptr);
+    m_current = -1;
+    for (QLabel* label : {m_window->lblQuantity, m_window->lblCount, m_window->lblUsed}) {
+        label->clear();
+    }
+    for (QLabel* unit : m_window->lblUnit) {
+        unit->clear();
+    }
+    const QSignalBlocker block(m_window->txtUse);
+    m_window->txtUse->clear();
 }
 
 void cExtractItem::mctllvwExtract_ItemCheck(QTreeWidgetItem* row)

@@ -231,11 +231,12 @@ void cPurchase::ShowThumbnail()
 {
     QLabel* image = m_bar->imgPurchasePhoto;
     const purchase::PhotoView view = purchase::ThumbnailFor(m_current.Photo);
-    if (view.state == purchase::PhotoView::State::Shown) {
-        image->setPixmap(StoredPicture::pixmap(view.file));
+    image->clear();
+    if (view.state == purchase::PhotoView::State::Found) {
+        // A file that holds no picture is reported by the row click's trap.
+        image->setPixmap(StoredPicture::photo(view.file));
         return;
     }
-    image->clear();
     if (view.state == purchase::PhotoView::State::Missing && lvwPurchase()->isVisible()) {
         MsgBox(view.message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
     }

@@ -11,6 +11,7 @@
 #include "common/mFormat.h"
 #include "common/mFunction.h"
 #include "common/ui/EntryFocus.h"
+#include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
 #include "common/ui/StoredPicture.h"
@@ -42,8 +43,6 @@ namespace
 
 const QString kNewButton = u"入力"_s;
 const QString kEditButton = u"編集"_s;
-// The picture a file that is no image gives.
-constexpr int32_t kInvalidPicture = 481;
 
 // Left column: captions at 120, boxes from 1980; right column: captions at
 // 4320, boxes from 5520. The Japanese captions need that much room in the
@@ -118,6 +117,7 @@ fPurchase::fPurchase(cPurchase& book, QWidget* owner) : QDialog(owner), m_book(b
     setWindowTitle(u"購入リスト入力"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(TwipsToPixels(8160), TwipsToPixels(4620));
+    setFont(FormFont());
     BuildControls();
     Trap(u"fPurchase.Form_Load"_s, u"購入リスト入力・編集エラー"_s, [this] { Form_Load(); });
 }
@@ -140,7 +140,8 @@ void fPurchase::CreateItemColumn()
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     dtpDate->setCalendarPopup(true);
-    place(dtpDate, kLeftBox, top, 1500, kHeight);
+    // Room for the whole date in the form's 9.75 pt with the calendar button.
+    place(dtpDate, kLeftBox, top, 1740, kHeight);
     caption(this, u"購入日(&D)："_s, 120, top, dtpDate);
 
     const auto leftCombo = [&](QComboBox*& combo, const QString& name, const QString& text) {
@@ -427,7 +428,7 @@ void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record)
     m_photoTag = record.Photo;
     if (!m_photo.trimmed().isEmpty()) {
         const purchase::PhotoView view = purchase::ThumbnailFor(m_photo);
-        if (view.state == purchase::PhotoView::State::Shown) {
+        if (view.state == purchase::PhotoView::State::Found) {
             imgPhoto->setPixmap(StoredPicture::pixmap(view.file));
         }
         cmdPhotoClear->show();
@@ -457,7 +458,7 @@ void fPurchase::imgPhoto_Click()
         const bool shown = imgPhoto->pixmap().isNull() == false;
         dialog.setInitDir(shown && !m_photoTag.isEmpty()
                               ? GetParentFolder(purchase::ThumbnailFor(m_photoTag).file)
-                              : GetPicturesFolder());
+                              : PhotoStartFolder());
         dialog.setCancelError(true);
         dialog.ShowOpen();
         if (dialog.CancelButton()) {
@@ -474,11 +475,8 @@ void fPurchase::imgPhoto_Click()
 
 void fPurchase::SetPhoto(const QString& file)
 {
-    const QPixmap picture = StoredPicture::pixmap(file);
-    if (picture.isNull()) {
-        Raise(kInvalidPicture, u"ピクチャが不正です。"_s);
-    }
-    imgPhoto->setPixmap(picture);
+    imgPhoto->setPixmap(StoredPicture::photo(file));
+    RememberPhotoFolder(file);
     m_photo = file;
     cmdPhotoClear->show();
 }

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -37,6 +38,8 @@ namespace
 constexpr int kRoleKey = Qt::UserRole;
 constexpr int kRoleTwips = Qt::UserRole + 1;
 constexpr int kRoleAlign = Qt::UserRole + 2;
+// The pixels the column was given, against which a drag is measured.
+constexpr int kRoleSetPixels = Qt::UserRole + 3;
 // Where a row keeps its record's key.
 constexpr int kRoleRowKey = Qt::UserRole;
 // The error of a control refusing a value set from code.
@@ -442,8 +445,23 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
     m_list->setColumnCount(static_cast<int>(columns.size()));
     m_list->setHeaderItem(header);
     for (int c = 0; c < columns.size(); ++c) {
-        m_list->header()->resizeSection(c, TwipsToPixels(columns.at(c).Width));
+        int pixels = TwipsToPixels(columns.at(c).Width);
+        if (columns.at(c).FitCaption && pixels > 0) {
+            pixels = std::max(pixels, CaptionWidth(c));
+        }
+        header->setData(c, kRoleSetPixels, pixels);
+        m_list->header()->resizeSection(c, pixels);
     }
+}
+
+int ListBook::CaptionWidth(int column) const
+{
+    // The header's own measure of its caption, and room for the mark a
+    // header click shows beside it.
+    const QHeaderView* header = m_list->header();
+    const QStyle* style = header->style();
+    return header->sectionSizeHint(column) + style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+           style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
 QString ListBook::ColumnKey(int column) const
@@ -471,6 +489,7 @@ void ListBook::SetColumnWidth(int column, int32_t twips)
         return;
     }
     m_list->headerItem()->setData(column, kRoleTwips, twips);
+    m_list->headerItem()->setData(column, kRoleSetPixels, TwipsToPixels(twips));
     m_list->setColumnHidden(column, twips <= 0);
     if (twips > 0) {
         m_list->header()->resizeSection(column, TwipsToPixels(twips));
@@ -533,8 +552,7 @@ QList<QPair<QString, double>> ListBook::DraggedWidths() const
     const QTreeWidgetItem* header = m_list->headerItem();
     for (int c = 0; c < m_list->columnCount(); ++c) {
         const int pixels = m_list->header()->sectionSize(c);
-        const int32_t set = header->data(c, kRoleTwips).toInt();
-        if (TwipsToPixels(set) != pixels) {
+        if (header->data(c, kRoleSetPixels).toInt() != pixels) {
             widths.append({header->data(c, kRoleKey).toString(), static_cast<double>(PixelsToTwips(pixels))});
         }
     }

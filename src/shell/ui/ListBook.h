@@ -61,6 +61,8 @@ struct ListBookColumn {
     int32_t Width = 0;
     /// 0 left, 1 right.
     int32_t Align = 0;
+    /// A default width, widened on screen where the caption needs more.
+    bool FitCaption = false;
 };
 
 /// What every book that shows its records as a list shares (the fuel log,
@@ -96,7 +98,8 @@ public:
     void ApplyLook();
 
     /// Removes every row and column, then adds the columns in order, each
-    /// with its width; the order starts over from ascending.
+    /// with its width (a FitCaption width no narrower than its caption with
+    /// the sort mark needs); the order starts over from ascending.
     void SetColumns(const QList<ListBookColumn>& columns);
     /// The columns a book's column settings show (records with Key, Text,
     /// Width and Align, and the failure that stopped the list); the failure
@@ -105,7 +108,7 @@ public:
     {
         QList<ListBookColumn> columns;
         for (const auto& c : shown.columns) {
-            columns.append({c.Key, c.Text, c.Width, c.Align});
+            columns.append({c.Key, c.Text, c.Width, c.Align, c.DefaultWidth});
         }
         SetColumns(columns);
         if (shown.failure) {
@@ -196,6 +199,9 @@ public:
     void KeepSortWithWindow();
 
 private:
+    /// The pixels column `column` needs to show its caption whole.
+    int CaptionWidth(int column) const;
+
     QPointer<QTreeWidget> m_list;
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;

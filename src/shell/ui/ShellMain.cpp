@@ -41,6 +41,7 @@ int Main(QApplication& app)
     if (!ClaimInstance()) {
         return ExitAtOnce;
     }
+    programstart::InstallFocusFrames();
     programstart::InstallFontSubstitutes();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         ScreenSizeTwips =

@@ -32,7 +32,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -250,11 +249,6 @@ void fMain::CreateHiddenControls()
     picSideBar = new QWidget(m_inner);
     picSideBar->setObjectName(u"picSideBar"_s);
     picSideBar->hide();
-
-    lvwSort = new QTreeWidget(m_inner);
-    lvwSort->setObjectName(u"lvwSort"_s);
-    lvwSort->setColumnCount(1);
-    lvwSort->hide();
 }
 
 void fMain::CreateTimers()
@@ -726,21 +720,6 @@ void fMain::mnuItemChange_Click()
             services.setItemFilePath(dlg.FileName());
         }
     });
-}
-
-QStringList fMain::SortByText(const QStringList& sections, const QStringList& texts)
-{
-    const QStringList sorted = mRovana::SortSectionsByText(sections, texts);
-    QHash<QString, QString> textOf;
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        textOf.insert(sections.at(i), texts.value(i));
-    }
-    lvwSort->clear();
-    lvwSort->setColumnCount(2);
-    for (const QString& section : sorted) {
-        lvwSort->addTopLevelItem(new QTreeWidgetItem(QStringList{textOf.value(section), section}));
-    }
-    return sorted;
 }
 
 // ---- shell::MainWindowHost ------------------------------------------------------------

@@ -17,7 +17,6 @@ class QMenu;
 class QTabBar;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 class ProcessWatch;
 class cTransparency;
 
@@ -133,14 +132,6 @@ public:
     shell::TickerBand* slTicker = nullptr;
     /// The books' side frames live here (sideBar()).
     QWidget* picSideBar = nullptr;
-
-    /// Hidden list shared by the record logs for sorting section names by their Date text.
-    QTreeWidget* lvwSort = nullptr;
-    /// Sorting with lvwSort: the list is emptied, filled with one row per
-    /// section (its text the record's Date, the section name in column 1)
-    /// in ascending order of the text, and left filled; returns the section
-    /// names in that order (mRovana::SortSectionsByText).
-    QStringList SortByText(const QStringList& sections, const QStringList& texts);
 
     /// 6000 ms, off at first; bound by the ticker.
     QTimer* tmrTickerCheck = nullptr;

@@ -111,7 +111,7 @@ void fSpecPhoto::cmdComDlg_Click(int index)
         QLineEdit* box = txtFileName.at(static_cast<size_t>(index));
         cCommonDlg dlg;
         dlg.setForm(this);
-        dlg.setInitDir(FileExists(box->text()) ? GetParentFolder(box->text()) : GetPicturesFolder());
+        dlg.setInitDir(FileExists(box->text()) ? GetParentFolder(box->text()) : PhotoStartFolder());
         dlg.setDialogTitle(u"写真追加"_s);
         dlg.setFilter(PhotoFilter());
         dlg.setFilterIndex(1);
@@ -134,6 +134,7 @@ void fSpecPhoto::cmdComDlg_Click(int index)
             return;
         }
         box->setText(dlg.FileName());
+        RememberPhotoFolder(dlg.FileName());
     });
 }
 
