@@ -72,6 +72,12 @@ function(rovana_program name)
     set(folder ${ROVANA_PROGRAM_FOLDER}/${ARG_FOLDER})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  # One of the program's own files (cmake/StageResources.cmake).
+  if(ARG_FOLDER)
+    set_property(GLOBAL APPEND PROPERTY ROVANA_STAGED_FILES "${ARG_FOLDER}/$<TARGET_FILE_NAME:${name}>")
+  else()
+    set_property(GLOBAL APPEND PROPERTY ROVANA_STAGED_FILES "$<TARGET_FILE_NAME:${name}>")
+  endif()
   # Resources are staged with every program, so whichever is built runs.
   add_dependencies(${name} stage_resources)
   rovana_check_includes(${name})
