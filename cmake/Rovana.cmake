@@ -85,8 +85,13 @@ endfunction()
 
 # What every test runs with: offscreen, the web engine's sandbox off (CI runs
 # as root), and the build folder in place of the user's own registry file,
-# settings, caches and data (Qt's file dialogs keep QtProject.conf, the web
-# engine its profile), so a test run leaves the user's home as it was.
+# settings, caches, data and runtime folder (Qt's file dialogs keep
+# QtProject.conf, the web engine its profile; without XDG_RUNTIME_DIR Qt makes
+# a runtime folder in the system's temporary folder), so a test run leaves
+# the user's home and the temporary folder as they were. The runtime folder
+# must exist, owned by the user with mode 0700, or Qt falls back to its own:
+# it is made here and again before each listing of the suites
+# (cmake/TestSuites.cmake), so a build folder emptied since still has it.
 set(ROVANA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 set(ROVANA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 set(ROVANA_TEST_ENVIRONMENT
@@ -96,7 +101,11 @@ set(ROVANA_TEST_ENVIRONMENT
     XDG_CONFIG_HOME=${ROVANA_TEST_HOME}/config
     XDG_CACHE_HOME=${ROVANA_TEST_HOME}/cache
     XDG_DATA_HOME=${ROVANA_TEST_HOME}/data
-    XDG_STATE_HOME=${ROVANA_TEST_HOME}/state)
+    XDG_STATE_HOME=${ROVANA_TEST_HOME}/state
+    XDG_RUNTIME_DIR=${ROVANA_TEST_HOME}/runtime)
+
+include(${CMAKE_CURRENT_LIST_DIR}/TestRuntimeFolder.cmake)
+rovana_make_runtime_folder(${ROVANA_TEST_ENVIRONMENT})
 
 # rovana_test_code(<target>): test code only drives the libraries, which
 # keep the build's optimisation; compiled without its own, a test source
