@@ -131,16 +131,19 @@ function(rovana_test name)
   # that the executable was never built.
   set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_settings.cmake)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
-  file(WRITE ${settings}
-       "set(ROVANA_SUITES_PREFIX [==[${name}]==])\n"
-       "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n")
+  # Rewritten only when it changes (file(CONFIGURE)): a changed environment
+  # lists the suites again, as a change of the script does (below).
+  string(CONCAT settings_text
+         "set(ROVANA_SUITES_PREFIX [==[${name}]==])\n"
+         "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n")
+  file(CONFIGURE OUTPUT ${settings} CONTENT "${settings_text}" @ONLY)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DROVANA_SUITES_EXE=$<TARGET_FILE:${target}> -DROVANA_SUITES_OUT=${suites}
             -DROVANA_SUITES_SETTINGS=${settings} -P ${ROVANA_TEST_SUITES_SCRIPT}
     BYPRODUCTS ${suites}
     VERBATIM)
-  # A change of the script lists the suites again.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ROVANA_TEST_SUITES_SCRIPT})
+  # A change of the script or of the environment lists the suites again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ROVANA_TEST_SUITES_SCRIPT} ${settings})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include_file}
        "if(EXISTS [==[${suites}]==])\n"
