@@ -304,9 +304,15 @@ run_script() {
   make_checkout
   run env -u QT_QPA_PLATFORM "$@" bash "$checkout/scripts/run.sh"
 }
-expect_stopped_at_once() {
+# refused <text>...: run.sh stopped at once, before installing, saying each
+# text.
+refused() {
+  local text
   expect_rc 1
   expect "stopped before installing" test ! -e "$work/reached"
+  for text; do
+    expect "says \"$text\": $(cat "$out")" contains "$out" "$text"
+  done
 }
 headless_line='xvfb-run -a -s "-screen 0 1280x900x24 +extension GLX" scripts/run.sh'
 
@@ -333,39 +339,32 @@ case_root_stops_before_the_display_check() {
     exit 77
   fi
   run_script -u QTWEBENGINE_DISABLE_SANDBOX -u QTWEBENGINE_CHROMIUM_FLAGS -u DISPLAY -u WAYLAND_DISPLAY
-  expect_stopped_at_once
-  expect "says what to set: $(cat "$out")" contains "$out" "QTWEBENGINE_DISABLE_SANDBOX=1"
+  refused "QTWEBENGINE_DISABLE_SANDBOX=1"
   expect "and no more: $(cat "$out")" test "$(wc -l <"$out")" -eq 1
 }
 
 case_no_display() {
   run_script -u DISPLAY -u WAYLAND_DISPLAY
-  expect_stopped_at_once
-  expect "gives the headless line: $(cat "$out")" contains "$out" "$headless_line"
+  refused "$headless_line"
 }
 
 case_dead_display() {
   local n
   n=$(free_display) || exit 77
   run_script -u WAYLAND_DISPLAY DISPLAY=":$n.0"
-  expect_stopped_at_once
-  expect "says the display is dead: $(cat "$out")" contains "$out" "DISPLAY=:$n.0 names no running X server"
-  expect "gives the headless line" contains "$out" "$headless_line"
+  refused "DISPLAY=:$n.0 names no running X server" "$headless_line"
 }
 
 case_dead_tcp_display() {
   local n
   n=$(free_display) || exit 77
   run_script -u WAYLAND_DISPLAY DISPLAY="127.0.0.1:$n"
-  expect_stopped_at_once
-  expect "says the display is dead: $(cat "$out")" contains "$out" "port $((6000 + n))"
+  refused "DISPLAY=127.0.0.1:$n names no running X server" "port $((6000 + n))"
 }
 
 case_wayland_only() {
   run_script -u DISPLAY WAYLAND_DISPLAY=wayland-7
-  expect_stopped_at_once
-  expect "says what to do: $(cat "$out")" contains "$out" "XWayland"
-  expect "gives the headless line" contains "$out" "$headless_line"
+  refused "XWayland" "qt6-wayland" "$headless_line"
 }
 
 case_live_display() {
@@ -415,8 +414,7 @@ case_live_display() {
 
 case_kept_folder_inside_the_checkout() {
   run_script QT_QPA_PLATFORM=offscreen ROVANA_HOME="$checkout/build/Rovana"
-  expect_stopped_at_once
-  expect "says why: $(cat "$out")" contains "$out" "inside the checkout"
+  refused "inside the checkout"
 }
 
 "case_$case_name"
