@@ -86,7 +86,7 @@ progress() {
     printf '\r  done%-20s\n' ""
   fi
 }
-echo "Installing ${#missing[@]} packages and what they need (log: $log): ${missing[*]}"
+echo "Installing ${missing[*]} and what they need (log: $log)"
 "${SUDO[@]}" apt-get update </dev/null >>"$log" 2>&1 || failed
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}" -o APT::Status-Fd=1 </dev/null 2>>"$log" |
   progress || failed
