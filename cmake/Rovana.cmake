@@ -72,6 +72,12 @@ function(rovana_program name)
     set(folder ${ROVANA_PROGRAM_FOLDER}/${ARG_FOLDER})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  # One of the program's own files (cmake/StageResources.cmake).
+  if(ARG_FOLDER)
+    set_property(GLOBAL APPEND PROPERTY ROVANA_STAGED_FILES "${ARG_FOLDER}/$<TARGET_FILE_NAME:${name}>")
+  else()
+    set_property(GLOBAL APPEND PROPERTY ROVANA_STAGED_FILES "$<TARGET_FILE_NAME:${name}>")
+  endif()
   # Resources are staged with every program, so whichever is built runs.
   add_dependencies(${name} stage_resources)
   rovana_check_includes(${name})
@@ -79,8 +85,13 @@ endfunction()
 
 # What every test runs with: offscreen, the web engine's sandbox off (CI runs
 # as root), and the build folder in place of the user's own registry file,
-# settings, caches and data (Qt's file dialogs keep QtProject.conf, the web
-# engine its profile), so a test run leaves the user's home as it was.
+# settings, caches, data and runtime folder (Qt's file dialogs keep
+# QtProject.conf, the web engine its profile; without XDG_RUNTIME_DIR Qt makes
+# a runtime folder in the system's temporary folder), so a test run leaves
+# the user's home and the temporary folder as they were. The runtime folder
+# must exist, owned by the user with mode 0700, or Qt falls back to its own:
+# it is made here and again before each listing of the suites
+# (cmake/TestSuites.cmake), so a build folder emptied since still has it.
 set(ROVANA_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 set(ROVANA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 set(ROVANA_TEST_ENVIRONMENT
@@ -90,7 +101,11 @@ set(ROVANA_TEST_ENVIRONMENT
     XDG_CONFIG_HOME=${ROVANA_TEST_HOME}/config
     XDG_CACHE_HOME=${ROVANA_TEST_HOME}/cache
     XDG_DATA_HOME=${ROVANA_TEST_HOME}/data
-    XDG_STATE_HOME=${ROVANA_TEST_HOME}/state)
+    XDG_STATE_HOME=${ROVANA_TEST_HOME}/state
+    XDG_RUNTIME_DIR=${ROVANA_TEST_HOME}/runtime)
+
+include(${CMAKE_CURRENT_LIST_DIR}/TestRuntimeFolder.cmake)
+rovana_make_runtime_folder(${ROVANA_TEST_ENVIRONMENT})
 
 # rovana_test_code(<target>): test code only drives the libraries, which
 # keep the build's optimisation; compiled without its own, a test source
@@ -116,16 +131,19 @@ function(rovana_test name)
   # that the executable was never built.
   set(settings ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_settings.cmake)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
-  file(WRITE ${settings}
-       "set(ROVANA_SUITES_PREFIX [==[${name}]==])\n"
-       "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n")
+  # Rewritten only when it changes (file(CONFIGURE)): a changed environment
+  # lists the suites again, as a change of the script does (below).
+  string(CONCAT settings_text
+         "set(ROVANA_SUITES_PREFIX [==[${name}]==])\n"
+         "set(ROVANA_TEST_ENVIRONMENT [==[${ROVANA_TEST_ENVIRONMENT}]==])\n")
+  file(CONFIGURE OUTPUT ${settings} CONTENT "${settings_text}" @ONLY)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DROVANA_SUITES_EXE=$<TARGET_FILE:${target}> -DROVANA_SUITES_OUT=${suites}
             -DROVANA_SUITES_SETTINGS=${settings} -P ${ROVANA_TEST_SUITES_SCRIPT}
     BYPRODUCTS ${suites}
     VERBATIM)
-  # A change of the script lists the suites again.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ROVANA_TEST_SUITES_SCRIPT})
+  # A change of the script or of the environment lists the suites again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ROVANA_TEST_SUITES_SCRIPT} ${settings})
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   file(WRITE ${include_file}
        "if(EXISTS [==[${suites}]==])\n"

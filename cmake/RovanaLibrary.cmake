@@ -33,6 +33,8 @@ function(rovana_shared_library name)
     LIBRARY_OUTPUT_DIRECTORY ${ROVANA_PROGRAM_FOLDER}
     LINK_DEPENDS ${script}
     ROVANA_EXPORTS "${ARG_EXPORTS}")
+  # One of the program's own files (cmake/StageResources.cmake).
+  set_property(GLOBAL APPEND PROPERTY ROVANA_STAGED_FILES "$<TARGET_FILE_NAME:${name}>")
 endfunction()
 
 # rovana_check_exports(<library target>): a test that fails unless the

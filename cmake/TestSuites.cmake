@@ -14,6 +14,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${ROVANA_SUITES_SETTINGS})
+include(${CMAKE_CURRENT_LIST_DIR}/TestRuntimeFolder.cmake)
+rovana_make_runtime_folder(${ROVANA_TEST_ENVIRONMENT})
 # Listing starts the executable, and with it Qt: in the tests' environment,
 # so not even the listing reaches the user's home.
 execute_process(

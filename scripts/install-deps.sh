@@ -35,7 +35,59 @@ SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || as_root
   SUDO=(sudo)
+  # A password is asked here, before the output goes to the log.
+  sudo -v || as_root
 fi
-echo "Installing: ${missing[*]}"
-"${SUDO[@]}" apt-get update -qq || as_root
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" "${install[@]}" -qq || as_root
+
+# apt-get and dpkg write some thousand lines: they go to a log, and a line
+# says how far the install is.
+log="$(cd "$(dirname "$0")/.." && pwd)/build/install-deps.log"
+mkdir -p "$(dirname "$log")"
+: >"$log"
+failed() {
+  echo "The install failed; the end of $log:" >&2
+  tail -n 25 "$log" >&2
+  as_root
+}
+# APT's status lines ("dlstatus:..." while downloading, "pmstatus:..." while
+# installing) carry the percentage as the one field with a decimal point (a
+# package's name may hold a colon, "libc6:amd64"); every other line goes to
+# the log.
+progress() {
+  local line kind fields field percent step shown=""
+  while IFS= read -r line; do
+    kind=${line%%:*}
+    if [ "$kind" != dlstatus ] && [ "$kind" != pmstatus ]; then
+      printf '%s\n' "$line" >>"$log"
+      continue
+    fi
+    IFS=: read -ra fields <<<"${line#*:}"
+    percent=""
+    for field in "${fields[@]}"; do
+      if [[ "$field" =~ ^[0-9]+\.[0-9]+$ ]]; then
+        percent=${field%%.*}
+        break
+      fi
+    done
+    [ -n "$percent" ] || continue
+    step="downloading"
+    [ "$kind" = dlstatus ] || step="installing"
+    step="$step $((percent / 25 * 25))%"
+    if [ "$step" != "$shown" ]; then
+      shown=$step
+      if [ -t 1 ]; then
+        printf '\r  %s   ' "$step"
+      else
+        echo "  $step"
+      fi
+    fi
+  done
+  if [ -t 1 ] && [ -n "$shown" ]; then
+    printf '\r  done%-20s\n' ""
+  fi
+}
+echo "Installing ${missing[*]} and what they need (log: $log)"
+"${SUDO[@]}" apt-get update </dev/null >>"$log" 2>&1 || failed
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}" -o APT::Status-Fd=1 </dev/null 2>>"$log" |
+  progress || failed
+echo "Installed."

@@ -3,10 +3,11 @@
 
 Writes resources/Skin/Default/images/*.ico (16, 24, 32 and 48 pixels, 32-bit
 BMP entries with an AND mask, readable by every ICO reader), the program's own
-icon resources/Rovana.ico (16 to 256 pixels, the same entries) and the viewer's
-images in resources/tool/lightbox_plus/ (PNG and GIF). Standard library only:
-shapes are signed distance fields, so every size is drawn from the same
-outline with one pixel of anti-aliasing.
+icon resources/Rovana.ico (16 to 256 pixels, the same entries) with its
+256-pixel picture resources/Rovana.png (the desktop menu's entries show it),
+and the viewer's images in resources/tool/lightbox_plus/ (PNG and GIF).
+Standard library only: shapes are signed distance fields, so every size is
+drawn from the same outline with one pixel of anti-aliasing.
 
 Usage: python3 tools/make-icons.py [resources folder]
 """
@@ -670,7 +671,8 @@ def main():
         icon_program(c)
         sizes.append(c.rows_rgba())
     write_ico(os.path.join(base, "Rovana.ico"), sizes)
-    print("wrote Rovana.ico")
+    write_png(os.path.join(base, "Rovana.png"), sizes[-1])
+    print("wrote Rovana.ico and Rovana.png")
 
     white = (255, 255, 255)
     for name, glyph in (("prev", glyph_prev), ("next", glyph_next), ("close", glyph_close),

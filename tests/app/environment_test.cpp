@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,23 @@ bool inBuildFolder(const QString& path)
 }
 
 // CTest hands every test the build folder in place of the user's registry
-// file, settings, caches and data; a test run that reached the user's own
-// would leave a registry entry pointing at a deleted temporary folder.
+// file, settings, caches, data and runtime folder; a test run that reached
+// the user's own would leave a registry entry pointing at a deleted temporary
+// folder.
 TEST(TestEnvironment, EveryPlaceATestWritesLiesInTheBuildFolder)
 {
-    for (const char* name : {"ROVANA_REGISTRY_FILE", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    for (const char* name : {"ROVANA_REGISTRY_FILE", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         EXPECT_TRUE(inBuildFolder(qEnvironmentVariable(name)))
             << name << "=" << qEnvironmentVariable(name).toStdString() << " (run the tests through ctest)";
+    }
+    // Qt refuses a runtime folder that is missing or open to others, and
+    // makes one in the system's temporary folder instead.
+    for (const auto location : {QStandardPaths::RuntimeLocation, QStandardPaths::AppDataLocation,
+                                QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        EXPECT_TRUE(inBuildFolder(path))
+            << QStandardPaths::displayName(location).toStdString() << ": " << path.toStdString();
     }
     EXPECT_EQ(qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX"), u"1"_s);
     EXPECT_TRUE(qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(u"offscreen"_s));

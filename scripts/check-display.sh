@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Says at once, and exits 1, when Rovana would find no display for its
+# windows, with what to do; scripts/run.sh asks before it installs or builds
+# anything. It asks the display server itself, without Qt or the X tools,
+# which a fresh machine does not have yet: a connection to the X server's
+# socket (/tmp/.X11-unix/X<n>, or TCP port 6000 + <n> for host:<n>), or to
+# the Wayland compositor's.
+# A platform that needs no display server (QT_QPA_PLATFORM=offscreen, ...)
+# passes.
+set -euo pipefail
+
+headless='xvfb-run -a -s "-screen 0 1280x900x24 +extension GLX" scripts/run.sh'
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  headless="scripts/install-deps.sh && $headless"
+fi
+
+refuse() {
+  echo "$*" >&2
+  exit 1
+}
+
+# connects unix PATH | tcp HOST PORT: whether a server accepts a connection
+# there (a local socket also in the abstract namespace, as the X library
+# tries it). Unknown without perl (always there on Debian): yes.
+connects() {
+  if ! command -v perl >/dev/null 2>&1; then
+    return 0
+  fi
+  perl -MSocket=:DEFAULT,:addrinfo -e '
+    my ($kind, $where, $port) = @ARGV;
+    $SIG{ALRM} = sub { exit 1 };
+    alarm 5;
+    if ($kind eq "unix") {
+      for my $name ($where, "\0$where") {
+        socket(my $s, PF_UNIX, SOCK_STREAM, 0) or exit 1;
+        exit 0 if connect($s, pack_sockaddr_un($name));
+      }
+      exit 1;
+    }
+    my ($err, @found) = getaddrinfo($where, $port, {socktype => SOCK_STREAM});
+    exit 1 if $err;
+    for my $a (@found) {
+      socket(my $s, $a->{family}, $a->{socktype}, $a->{protocol}) or next;
+      exit 0 if connect($s, $a->{addr});
+    }
+    exit 1;' "$@"
+}
+
+x_display() {
+  local name=$DISPLAY host number socket
+  host=${name%:*}
+  number=${name##*:}
+  number=${number%%.*}
+  if [[ "$name" != *:* ]] || ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    refuse "DISPLAY=$name names no display (the form is :0 or host:0). Start Rovana from a terminal of your desktop session, which sets DISPLAY, or run it headless: $headless"
+  fi
+  host=${host#tcp/}
+  if [ -z "$host" ] || [ "$host" = unix ]; then
+    socket="/tmp/.X11-unix/X$number"
+    connects unix "$socket" && return 0
+    refuse "DISPLAY=$name names no running X server (nothing answers at $socket). Start Rovana from a terminal of your desktop session, which sets DISPLAY, or run it headless: $headless"
+  fi
+  connects tcp "$host" $((6000 + number)) && return 0
+  refuse "DISPLAY=$name names no running X server (nothing answers at $host, port $((6000 + number))). Check the SSH connection's X forwarding (ssh -X) or the server, or run Rovana headless: $headless"
+}
+
+wayland_installed() {
+  dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'install ok installed'
+}
+
+wayland_display() {
+  local name=${WAYLAND_DISPLAY:-wayland-0} socket
+  socket=$name
+  if [[ "$name" != /* ]]; then
+    socket="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$name"
+  fi
+  if ! wayland_installed; then
+    refuse "QT_QPA_PLATFORM=$QT_QPA_PLATFORM asks for Wayland, but Qt's Wayland platform is not installed: install it (apt-get install qt6-wayland), or leave QT_QPA_PLATFORM unset to use the X server."
+  fi
+  connects unix "$socket" && return 0
+  refuse "No Wayland compositor answers at $socket (WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}). Start Rovana from a terminal of your desktop session, or run it headless: $headless"
+}
+
+case "${QT_QPA_PLATFORM:-}" in
+"" | xcb*) ;;
+wayland*)
+  wayland_display
+  exit 0
+  ;;
+*) exit 0 ;;
+esac
+
+if [ -n "${DISPLAY:-}" ]; then
+  x_display
+elif [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  how="turn on XWayland for the session (it sets DISPLAY), or run it headless: $headless"
+  if wayland_installed; then
+    how="start it with QT_QPA_PLATFORM=wayland scripts/run.sh, $how"
+  else
+    how="$how; or install Qt's Wayland platform (apt-get install qt6-wayland) and start it with QT_QPA_PLATFORM=wayland scripts/run.sh"
+  fi
+  refuse "This session has only Wayland (WAYLAND_DISPLAY=$WAYLAND_DISPLAY, no DISPLAY), and Rovana uses the X server: $how."
+else
+  refuse "Rovana needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); to run it headless: $headless"
+fi

@@ -1,0 +1,425 @@
+#!/usr/bin/env bash
+# Cases of scripts/install-program.sh (InstallProgram) and scripts/run.sh
+# (RunScript), one case a run.
+# Usage: scripts_test.sh CASE SOURCE_DIR STAGED_PROGRAM_FOLDER WORK_FOLDER
+# Everything a case writes lies in WORK_FOLDER (under the build folder);
+# scripts/run.sh runs from a copy whose neighbours (install, build, program)
+# are stand-ins that note that they were reached.
+set -euo pipefail
+case_name=$1
+source_dir=$2
+build_program=$3
+work=$4
+rm -rf "$work"
+mkdir -p "$work/home"
+export HOME="$work/home"
+cd "$work"
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+expect() {
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+contains() {
+  grep -qF -- "$2" "$1"
+}
+same_file() {
+  cmp -s -- "$1" "$2"
+}
+out="$work/out"
+rc=0
+# run <command...>: its exit code in rc, its output (both streams) in $out.
+run() {
+  rc=0
+  "$@" >"$out" 2>&1 || rc=$?
+}
+expect_rc() {
+  [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1; output: $(cat "$out")"
+}
+
+# ---- scripts/install-program.sh -------------------------------------------
+
+staged="$work/staged"
+kept="$work/kept"
+
+# put <path> <text> [mode]: a file of the fake staged program.
+put() {
+  mkdir -p "$(dirname "$staged/$1")"
+  printf '%s\n' "$2" >"$staged/$1"
+  chmod "${3:-644}" "$staged/$1"
+}
+# stage <version>: a staged program folder as the build leaves it, with its
+# list; version 2 changes the program, a template and the viewer's style,
+# drops an old help page and adds a part definition.
+stage() {
+  rm -rf "$staged"
+  put Rovana "program $1" 755
+  put tool/Vantorm/Vantorm "converter" 755
+  put libMarqueel.so "library"
+  put Rovana.png "icon"
+  put Skin/Default/Template/spec.html "spec template $1"
+  put tool/lightbox_plus/lightbox.css "viewer style $1"
+  if [ "$1" -eq 1 ]; then
+    put Help/old.html "old help page"
+  else
+    put xml/ExchangeParts/13_Wiper.xml "new part"
+  fi
+  (cd "$staged" && find . -type f | sed 's|^\./||' | sort) >"$work/list"
+  mv "$work/list" "$staged/.program-files"
+  # A run of the staged copy itself leaves the driver's files there; they are
+  # not the program's and never installed.
+  put Rovana.ini "staged settings"
+  put Data/Car/Car.rvd "staged vehicle"
+  put Error.log "staged log"
+}
+install() {
+  run bash "$source_dir/scripts/install-program.sh" --from "$staged" "$@" "$kept"
+}
+expect_installed_as_staged() {
+  local p
+  while IFS= read -r p; do
+    expect "$p installed as staged" same_file "$staged/$p" "$kept/$p"
+  done <"$staged/.program-files"
+  expect "nothing left half-installed" test -z "$(find "$kept" -name '*.installing')"
+}
+# A listing of a folder's files with size, mode, time and content, so that a
+# file changed in any way shows.
+snapshot() {
+  (cd "$1" && find . -type f ! -path ./.installed-files -print0 | sort -z |
+    xargs -0 stat -c '%n %s %a %Y' && find . -type f ! -path ./.installed-files -print0 | sort -z |
+    xargs -0 sha256sum)
+}
+# drivers_files: what a driver has in a program folder besides the program.
+drivers_files() {
+  mkdir -p "$kept/Data/Car" "$kept/tool/MyTool" "$kept/Skin/Mine/images"
+  printf 'Maker=\x83g\x83\x88\x83^\r\nModel=Car\r\n' >"$kept/Data/Car/Car.rvd"
+  printf '[2024/05/01 8:00:00]\r\nDate=2024/05/01\r\n' >"$kept/Data/Car/Mileage.log"
+  printf '[Data]\r\nPath=.\\Data\r\n' >"$kept/Rovana.ini"
+  printf '[Column]\r\n' >"$kept/Mileage.ini"
+  printf 'mRovana.Main\r\n' >"$kept/Error.log"
+  printf '4242\nRovana\nhost\n' >"$kept/Rovana.lock"
+  printf '#!/bin/sh\n' >"$kept/tool/MyTool/MyTool"
+  chmod 755 "$kept/tool/MyTool/MyTool"
+  printf 'icon' >"$kept/Skin/Mine/images/Plus.ico"
+  touch -d '2020-01-02 03:04:05' "$kept/Rovana.ini" "$kept/Data/Car/Car.rvd"
+}
+
+case_first_install() {
+  stage 1
+  install
+  expect_rc 0
+  expect "says where it installed" contains "$out" "Installed Rovana into $kept"
+  expect_installed_as_staged
+  expect "the program can run" test -x "$kept/Rovana" -a -x "$kept/tool/Vantorm/Vantorm"
+  for p in Rovana.ini Data Error.log .program-files; do
+    expect "$p of the staged folder is not the program's" test ! -e "$kept/$p"
+  done
+  expect "every installed file recorded" test "$(wc -l <"$kept/.installed-files")" -eq 7
+  install
+  expect_rc 0
+  expect "an unchanged program is not installed again: $(cat "$out")" test ! -s "$out"
+}
+
+case_staged_list_of_the_build() {
+  local list="$build_program/.program-files" p
+  expect "the build lists the program's files" test -s "$list"
+  for p in Rovana libMarqueel.so tool/Vantorm/Vantorm Rovana.png Skin/Default/images/Plus.ico; do
+    expect "$p listed" grep -qxF "$p" "$list"
+  done
+  while IFS= read -r p; do
+    expect "resources/$p listed" grep -qxF "$p" "$list"
+  done < <(cd "$source_dir/resources" && find . -type f | sed 's|^\./||')
+  if grep -qiE '^(data/|[^/]*\.ini$|error\.log$|[^/]*\.lock$)' "$list"; then
+    fail "the list names a driver's file: $(grep -iE '^(data/|[^/]*\.ini$|error\.log$|[^/]*\.lock$)' "$list")"
+  fi
+  staged=$build_program
+  install
+  expect_rc 0
+  expect_installed_as_staged
+}
+
+case_update_keeps_the_drivers_files() {
+  stage 1
+  install
+  drivers_files
+  snapshot "$kept" | grep -E 'Data/|\.ini|Error\.log|Rovana\.lock|MyTool|Mine' >"$work/before"
+  stage 2
+  install
+  expect_rc 0
+  expect "says what it updated" contains "$out" "Updated 5 files of Rovana in $kept"
+  expect_installed_as_staged
+  snapshot "$kept" | grep -E 'Data/|\.ini|Error\.log|Rovana\.lock|MyTool|Mine' >"$work/after"
+  expect "the driver's files untouched: $(diff "$work/before" "$work/after")" same_file "$work/before" "$work/after"
+  expect "the page no longer shipped is gone, with its folder" test ! -e "$kept/Help"
+  expect "the record follows the program" not_recorded Help/old.html
+}
+not_recorded() {
+  ! grep -q "  $1\$" "$kept/.installed-files"
+}
+
+case_kept_where_changed_here() {
+  stage 1
+  install
+  # The program fills the viewer's style with its own folder at first start.
+  printf 'viewer style for %s\n' "$kept" >"$kept/tool/lightbox_plus/lightbox.css"
+  cp "$kept/tool/lightbox_plus/lightbox.css" "$work/converted"
+  stage 2
+  install
+  expect_rc 0
+  expect "the changed file is kept" same_file "$work/converted" "$kept/tool/lightbox_plus/lightbox.css"
+  expect "and said once: $(cat "$out")" contains "$out" "Kept $kept/tool/lightbox_plus/lightbox.css"
+  expect "the rest is updated" same_file "$staged/Rovana" "$kept/Rovana"
+  install
+  expect_rc 0
+  expect "nothing more to say: $(cat "$out")" test ! -s "$out"
+  expect "still kept" same_file "$work/converted" "$kept/tool/lightbox_plus/lightbox.css"
+}
+
+case_drivers_file_where_the_program_ships_one() {
+  # A skin copied over from Windows before the first install.
+  mkdir -p "$kept/Skin/Default/Template"
+  printf 'the driver'"'"'s template\r\n' >"$kept/Skin/Default/Template/spec.html"
+  cp "$kept/Skin/Default/Template/spec.html" "$work/theirs"
+  stage 1
+  install
+  expect_rc 0
+  expect "the driver's file is kept" same_file "$work/theirs" "$kept/Skin/Default/Template/spec.html"
+  expect "and said" contains "$out" "Kept $kept/Skin/Default/Template/spec.html"
+  expect "the rest is installed" same_file "$staged/Rovana" "$kept/Rovana"
+}
+
+case_no_longer_shipped() {
+  stage 1
+  install
+  printf 'my notes\n' >>"$kept/Help/old.html"
+  stage 2
+  install
+  expect_rc 0
+  expect "a page changed here stays" contains "$kept/Help/old.html" "my notes"
+  expect "and is said" contains "$out" "Kept $kept/Help/old.html: no longer part of the program"
+  expect "it is the driver's from now on" not_recorded Help/old.html
+}
+
+case_running_program_is_not_updated() {
+  stage 1
+  install
+  # Held as the running program holds it.
+  exec 9>>"$kept/Rovana.lock"
+  flock -n 9
+  stage 2
+  install
+  exec 9>&-
+  expect_rc 1
+  expect "says why" contains "$out" "Rovana is running from $kept"
+  expect "nothing replaced" contains "$kept/Rovana" "program 1"
+}
+
+case_drivers_names_are_refused() {
+  local name
+  for name in Data/Car/Car.rvd data/x.log Rovana.ini ITEMEDITOR.INI Error.log Rovana.lock ../outside /abs Skin/../x \
+    'Skin\x'; do
+    rm -rf "$staged" "$kept"
+    put Rovana "program"
+    printf 'Rovana\n%s\n' "$name" >"$staged/.program-files"
+    install
+    expect_rc 1
+    expect "$name refused: $(cat "$out")" contains "$out" "\"$name\""
+    expect "nothing installed for $name" test ! -e "$kept/Rovana"
+  done
+}
+
+# The value of a key of a desktop entry as a reader of the format takes it:
+# the escapes of a value (\s, \n, \t, \r, \\) undone, and for Exec the one
+# quoted argument, in which only ", `, $ and \ are escaped, and %%. A value
+# written against the rules fails.
+entry_value() {
+  perl -e '
+    my ($file, $key) = @ARGV;
+    my %plain = ("s" => " ", "n" => "\n", "t" => "\t", "r" => "\r", "\\" => "\\");
+    open(my $f, "<", $file) or die;
+    while (<$f>) {
+      chomp;
+      next unless s/^\Q$key\E=//;
+      s/\\(.)/exists $plain{$1} ? $plain{$1} : die "stray escape \\$1\n"/ge;
+      if ($key eq "Exec") {
+        die "not one quoted argument: $_\n" unless s/^"(.*)"$/$1/;
+        my $arg = "";
+        while (length) {
+          if (s/^\\([`"\$\\])//) { $arg .= $1 }
+          elsif (s/^%%//) { $arg .= "%" }
+          elsif (s/^([^`"\$\\%])//) { $arg .= $1 }
+          else { die "unquoted character in: $_\n" }
+        }
+        $_ = $arg;
+      }
+      print;
+    }' "$1" "$2"
+}
+
+case_menu_entries() {
+  kept="$work/my \"car\" \$HOME 100% \\ \`x\`"
+  stage 1
+  install --menu "$work/applications"
+  expect_rc 0
+  local entry
+  for entry in Rovana:Rovana Vantorm:tool/Vantorm/Vantorm; do
+    local file="$work/applications/${entry%%:*}.desktop"
+    expect "$file written" test -f "$file"
+    expect "Exec of $file: $(grep ^Exec= "$file")" test "$(entry_value "$file" Exec)" = "$kept/${entry#*:}"
+    expect "Icon of $file: $(grep ^Icon= "$file")" test "$(entry_value "$file" Icon)" = "$kept/Rovana.png"
+    expect "$file is an application" grep -qx 'Type=Application' "$file"
+  done
+}
+
+# ---- scripts/run.sh ----------------------------------------------------------
+
+# A copy of the checkout's scripts that run.sh calls: the display check is
+# the real one; installing, building and installing the program note that
+# they were reached, and the installed "program" notes its environment.
+checkout="$work/checkout"
+make_checkout() {
+  mkdir -p "$checkout/scripts"
+  cp "$source_dir/scripts/run.sh" "$source_dir/scripts/check-display.sh" "$checkout/scripts/"
+  cat >"$checkout/scripts/install-deps.sh" <<EOF
+#!/bin/sh
+touch "$work/reached"
+EOF
+  printf '#!/bin/sh\n' >"$checkout/scripts/build.sh"
+  cat >"$checkout/scripts/install-program.sh" <<EOF
+#!/bin/sh
+printf '%s\n' "\$@" >"$work/install-arguments"
+for last; do :; done
+mkdir -p "\$last"
+printf '#!/bin/sh\nenv >"$work/started"\n' >"\$last/Rovana"
+chmod 755 "\$last/Rovana"
+EOF
+  chmod 755 "$checkout/scripts/"*.sh
+}
+run_script() {
+  make_checkout
+  run env -u QT_QPA_PLATFORM "$@" bash "$checkout/scripts/run.sh"
+}
+# refused <text>...: run.sh stopped at once, before installing, saying each
+# text.
+refused() {
+  local text
+  expect_rc 1
+  expect "stopped before installing" test ! -e "$work/reached"
+  for text; do
+    expect "says \"$text\": $(cat "$out")" contains "$out" "$text"
+  done
+}
+headless_line='xvfb-run -a -s "-screen 0 1280x900x24 +extension GLX" scripts/run.sh'
+
+# A display number no server uses here: no socket file, no lock file, no
+# abstract socket and no TCP port; none found is 77 (the case does not apply).
+free_display() {
+  local n
+  for n in $(seq $((4000 + $$ % 2000)) $((4100 + $$ % 2000))); do
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+      continue
+    fi
+    if ! perl -MSocket -e 'socket(my $s, PF_UNIX, SOCK_STREAM, 0); exit(connect($s, pack_sockaddr_un("\0$ARGV[0]")) ? 0 : 1)' \
+      "/tmp/.X11-unix/X$n" && ! (exec 3<>"/dev/tcp/127.0.0.1/$((6000 + n))") 2>/dev/null; then
+      echo "$n"
+      return 0
+    fi
+  done
+  exit 77
+}
+
+case_root_stops_before_the_display_check() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "only root is stopped"
+    exit 77
+  fi
+  run_script -u QTWEBENGINE_DISABLE_SANDBOX -u QTWEBENGINE_CHROMIUM_FLAGS -u DISPLAY -u WAYLAND_DISPLAY
+  refused "QTWEBENGINE_DISABLE_SANDBOX=1"
+  expect "and no more: $(cat "$out")" test "$(wc -l <"$out")" -eq 1
+}
+
+case_no_display() {
+  run_script -u DISPLAY -u WAYLAND_DISPLAY
+  refused "$headless_line"
+}
+
+case_dead_display() {
+  local n
+  n=$(free_display) || exit 77
+  run_script -u WAYLAND_DISPLAY DISPLAY=":$n.0"
+  refused "DISPLAY=:$n.0 names no running X server" "$headless_line"
+}
+
+case_dead_tcp_display() {
+  local n
+  n=$(free_display) || exit 77
+  run_script -u WAYLAND_DISPLAY DISPLAY="127.0.0.1:$n"
+  refused "DISPLAY=127.0.0.1:$n names no running X server" "port $((6000 + n))"
+}
+
+case_wayland_only() {
+  run_script -u DISPLAY WAYLAND_DISPLAY=wayland-7
+  refused "XWayland" "qt6-wayland" "$headless_line"
+}
+
+case_live_display() {
+  local n
+  n=$(free_display) || exit 77
+  # An X server's socket as far as a connection goes, in the abstract
+  # namespace, so no file appears outside the work folder.
+  perl -MSocket -e '
+    socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die;
+    bind($s, pack_sockaddr_un("\0$ARGV[0]")) or exit 3;
+    listen($s, 5) or die;
+    open(my $ready, ">", $ARGV[1]) or die;
+    close($ready);
+    while (accept(my $c, $s)) { close($c) }' "/tmp/.X11-unix/X$n" "$work/listening" &
+  listener=$!
+  trap 'kill "$listener" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do
+    [ -e "$work/listening" ] && break
+    sleep 0.1
+  done
+  run_script -u WAYLAND_DISPLAY DISPLAY=":$n" XDG_DATA_HOME="$work/data" XDG_CURRENT_DESKTOP=Test \
+    QT_LOGGING_RULES='my.rule=true'
+  expect_rc 0
+  expect "went on to install: $(cat "$out")" test -e "$work/reached"
+  expect "installs into the data home" test "$(tail -n 1 "$work/install-arguments")" = "$work/data/Rovana"
+  if [ "$(id -u)" -ne 0 ]; then
+    expect "with the menu's entries: $(cat "$work/install-arguments")" \
+      test "$(head -n 2 "$work/install-arguments" | paste -sd ' ')" = "--menu $work/data/applications"
+  else
+    expect "root gets no menu entries" test "$(wc -l <"$work/install-arguments")" -eq 1
+  fi
+  expect "started the installed program" test -e "$work/started"
+  expect "the web engine's set-up log silenced, the caller's rules last" \
+    grep -qx 'QT_LOGGING_RULES=qt.webenginecontext.info=false;my.rule=true' "$work/started"
+
+  # A relative ROVANA_HOME is taken from where the command was given.
+  rm -f "$work/started"
+  mkdir -p "$work/elsewhere"
+  cd "$work/elsewhere"
+  run_script -u WAYLAND_DISPLAY DISPLAY=":$n" ROVANA_HOME=cars/Rovana
+  cd "$work"
+  expect_rc 0
+  expect "ROVANA_HOME names the folder: $(cat "$work/install-arguments")" \
+    test "$(tail -n 1 "$work/install-arguments")" = "$work/elsewhere/cars/Rovana"
+  expect "started there" test -x "$work/elsewhere/cars/Rovana/Rovana" -a -e "$work/started"
+}
+
+case_kept_folder_inside_the_checkout() {
+  run_script QT_QPA_PLATFORM=offscreen ROVANA_HOME="$checkout/build/Rovana"
+  refused "inside the checkout"
+}
+
+"case_$case_name"
+if [ "$failures" -gt 0 ]; then
+  echo "$case_name: $failures failed" >&2
+  exit 1
+fi
+echo "$case_name: passed"
