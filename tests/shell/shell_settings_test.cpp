@@ -495,15 +495,17 @@ TEST_F(Settings, ReadOnlySettingsFileIsSaidOnceAndKeptAsItIs)
     EXPECT_EQ(testsupport::readBytes(iniPath()), before);
 }
 
-/// Counts the saves that put a new file in place of `name` in `folder`
-/// (each atomic save ends in one rename onto it).
+/// Counts the saves that put a new file in place of `name` in `folder`: each
+/// atomic save renames a temporary file of its own name onto it. (The
+/// renames onto `name` itself would not do: the kernel merges alike events
+/// that are not read yet.)
 class SaveCounter
 {
 public:
     SaveCounter(const QString& folder, QString name) : m_name(std::move(name))
     {
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM);
     }
     ~SaveCounter() { ::close(m_fd); }
     SaveCounter(const SaveCounter&) = delete;
@@ -516,7 +518,8 @@ public:
             for (ssize_t at = 0; at < n;) {
                 const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-                m_count += ev->len > 0 && QString::fromUtf8(ev->name) == m_name ? 1 : 0;
+                const QString moved = ev->len > 0 ? QString::fromUtf8(ev->name) : QString();
+                m_count += AtomicFile::isTempName(moved) && moved.startsWith(u'.' + m_name) ? 1 : 0;
             }
         }
         return m_count;
