@@ -403,8 +403,10 @@ void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
     } else {
         w = watchFile(s, native);
     }
+    // A file of another size is not the one saved: someone outside the
+    // layer's lock replaced it at once.
     struct stat st = {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != doc->bytes().size() ||
         (w.folder < 0 && !settled(signatureOf(st), readAt))) {
         s.entries.remove(path);
         return;

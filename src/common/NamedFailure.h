@@ -38,14 +38,8 @@ void Clear();
 template <typename F>
 bool TrapOnce(const QString& place, const QString& message, const QString& name, F&& body) noexcept
 {
-    const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
-    if (err) {
-        try {
-            ReportOnce(place, message, name, *err);
-        } catch (...) {
-        }
-    }
-    return !err;
+    return TrapWith(std::forward<F>(body),
+                    [&](const ErrObject& err) { ReportOnce(place, message, name, err); });
 }
 
 } // namespace NamedFailure

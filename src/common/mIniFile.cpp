@@ -315,14 +315,9 @@ void reportIniFailure(const QString& place, const QString& message, const QStrin
 template <typename Place, typename Body>
 bool TrapRead(const QString& file, Place&& place, Body&& body) noexcept
 {
-    const std::optional<ErrObject> err = CatchFailure(std::forward<Body>(body));
-    if (err) {
-        try {
-            reportIniFailure(std::forward<Place>(place)(), kGetError, file, *err);
-        } catch (...) {
-        }
-    }
-    return !err;
+    return TrapWith(std::forward<Body>(body), [&](const ErrObject& err) {
+        reportIniFailure(std::forward<Place>(place)(), kGetError, file, err);
+    });
 }
 
 struct QuietPaths {
@@ -350,14 +345,8 @@ bool TrapWrite(const QString& file, const QString& place, const QString& message
     if (Ini_WriteFailuresQuiet(file)) {
         return TrapLogOnly(place, std::forward<F>(body));
     }
-    const std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
-    if (err) {
-        try {
-            reportIniFailure(place, message, file, *err);
-        } catch (...) {
-        }
-    }
-    return !err;
+    return TrapWith(std::forward<F>(body),
+                    [&](const ErrObject& err) { reportIniFailure(place, message, file, err); });
 }
 
 std::vector<IniDocument::Edit> toBatch(const QList<IniEdit>& edits)
