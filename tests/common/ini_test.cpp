@@ -721,7 +721,7 @@ INSTANTIATE_TEST_SUITE_P(
         LastLineCase{"blanksAroundTheValue", "[S]\r\nA = 1 ", u"S"_s, u"A"_s, u"1"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(IniTest, FileStateOfMissingUnreadableAndOversizeFiles)
+TEST_F(IniTest, FileStateOfMissingAndUnreadableFiles)
 {
     EXPECT_EQ(Ini_FileState(ini()), IniFileState::Missing);
     ASSERT_TRUE(QDir().mkpath(ini()));
