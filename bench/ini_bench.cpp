@@ -101,6 +101,20 @@ void BM_WriteOneKey(benchmark::State& state)
 }
 BENCHMARK(BM_WriteOneKey)->Unit(benchmark::kMillisecond);
 
+// A form saves a key and its book reads the record back at once: the read
+// finds the program's own write in the cache.
+void BM_WriteOneKeyThenRead(benchmark::State& state)
+{
+    const Log& l = log();
+    const QString section = l.sections[kRecords / 2];
+    int n = 0;
+    for (auto _ : state) {
+        Ini_SetString(section, u"Memo"_s, u"給油メモ その"_s + QString::number(++n % 10), l.file);
+        benchmark::DoNotOptimize(Ini_GetString(section, u"Memo"_s, QString(), l.file));
+    }
+}
+BENCHMARK(BM_WriteOneKeyThenRead)->Unit(benchmark::kMillisecond);
+
 void BM_ParseOnce(benchmark::State& state)
 {
     const Log& l = log();

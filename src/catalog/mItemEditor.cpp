@@ -345,9 +345,11 @@ void SetItemEditorSetting()
 {
     const QString iniFile =
         ItemEditorIniFile.isEmpty() ? ProgramFolder() + u"/ItemEditor.ini"_s : ItemEditorIniFile;
-    Ini_SetString(kItemFile, u"FileName"_s, StoredPath::toStored(ItemFilePath, ProgramFolder()), iniFile);
-    Ini_SetLng(kOption, u"DoubleClick"_s, OptionDoubleClick, iniFile);
-    Ini_SetLng(kOption, u"Browser"_s, OptionBrowser, iniFile);
+    // One save of the file, as the main settings are written at the close.
+    Ini_SetKeys({{kItemFile, u"FileName"_s, StoredPath::toStored(ItemFilePath, ProgramFolder())},
+                 {kOption, u"DoubleClick"_s, QString::number(OptionDoubleClick)},
+                 {kOption, u"Browser"_s, QString::number(OptionBrowser)}},
+                iniFile);
 }
 
 ItemEditorWindowSetting GetItemEditorWindowSetting()

@@ -297,8 +297,11 @@ std::optional<State> unreadableState(const QByteArray& native, struct stat& st)
     if (::stat(native.constData(), &st) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
     }
-    if (!S_ISREG(st.st_mode) || st.st_size > IniDocument::kMaxSize) {
+    if (!S_ISREG(st.st_mode)) {
         return State::Unreadable;
+    }
+    if (st.st_size > StoredFile::kDefaultMaxBytes) {
+        return State::TooLarge;
     }
     return std::nullopt;
 }
@@ -377,6 +380,40 @@ Snapshot document(const QString& path)
         s.entries.erase(it);
     }
     return readAndKeep(s, path, real, sig, std::move(w), checkAt);
+}
+
+void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
+{
+    Store& s = store();
+    const std::lock_guard lock(s.mutex);
+    // The save's own events (the rename over the old file) are read now, so
+    // they mark only what was kept before it.
+    takeNews(s);
+    const int64_t readAt = clockNow(CLOCK_REALTIME);
+    const QByteArray native = QFile::encodeName(ResolvePath(path));
+    const auto it = s.entries.constFind(path);
+    // The folder keeps its watch (the save writes through a link, so a path
+    // that was none is none now); the new file, a new inode, needs its own.
+    Watches w;
+    if (it != s.entries.cend() && it->watch >= 0) {
+        w = Watches{it->watch, s.watcher.watchFile(native), it->name};
+        if (w.file < 0) {
+            w = Watches{};
+        }
+    } else {
+        w = watchFile(s, native);
+    }
+    // A file of another size is not the one saved: someone outside the
+    // layer's lock replaced it at once.
+    struct stat st = {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != doc->bytes().size() ||
+        (w.folder < 0 && !settled(signatureOf(st), readAt))) {
+        s.entries.remove(path);
+        return;
+    }
+    keep(s, path,
+         Entry{signatureOf(st), std::move(doc), 0, w.folder, w.file, std::move(w.name), false,
+               clockNow(CLOCK_MONOTONIC), readAt});
 }
 
 void forget(const QString& path)

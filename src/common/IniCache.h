@@ -19,7 +19,8 @@
 /// change lies so close to the moment it was read that a later change could
 /// carry the same time stamps is read again on every call until that has
 /// passed.
-/// Writes through the INI layer drop the file's entry.
+/// A write through the INI layer hands the cache the document it saved, so
+/// the next read takes it as it is, parsing nothing.
 namespace IniCache
 {
 
@@ -27,6 +28,7 @@ enum class State {
     Present,
     Missing,    // the file (or its folder) does not exist: reads see an empty file
     Unreadable, // exists but cannot be read (a folder, no permission)
+    TooLarge,   // larger than any stored file of the program: refused unread
 };
 
 struct Snapshot {
@@ -37,7 +39,13 @@ struct Snapshot {
 /// The current content of the file; never a null document.
 Snapshot document(const QString& path);
 
-/// Drops the file's entry (after a write through the INI layer).
+/// Keeps `doc` as the file's content after the caller saved exactly its
+/// bytes there (holding the INI layer's write lock, so no other writer of
+/// the layer came between). Changes the save itself announced are taken as
+/// seen; any later one reads the file again.
+void remember(const QString& path, std::shared_ptr<const IniDocument> doc);
+
+/// Drops the file's entry.
 void forget(const QString& path);
 
 /// Drops every entry.

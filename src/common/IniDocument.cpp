@@ -52,26 +52,50 @@ inline unsigned char fold(unsigned char c)
 
 constexpr uint64_t kFnvBasis = 14695981039346656037ULL;
 constexpr uint64_t kFnvPrime = 1099511628211ULL;
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight ASCII bytes with "A".."Z" made lower case, each byte at once.
+inline uint64_t foldedWord(uint64_t w)
+{
+    const uint64_t atLeastA = w + (0x80 - 'A') * kEachByte;
+    const uint64_t aboveZ = w + (0x80 - 'Z' - 1) * kEachByte;
+    return w | (((atLeastA & ~aboveZ) & kHighBits) >> 2);
+}
 
 // Hash of a name with ASCII letters folded; trail bytes are hashed as they
-// are, so "ア" (83 41) and "ヂ" (83 61) stay apart.
+// are, so "ア" (83 41) and "ヂ" (83 61) stay apart. Runs of eight ASCII
+// bytes (section names are dates) are taken a word at a time.
 uint64_t foldedHash(const char* p, qsizetype n, uint64_t seed)
 {
     uint64_t h = kFnvBasis ^ (seed * 0x9E3779B97F4A7C15ULL);
-    for (qsizetype i = 0; i < n; ++i) {
-        if (isPair(p, i, n)) {
-            h = (h ^ byteAt(p, i)) * kFnvPrime;
-            ++i;
-            h = (h ^ byteAt(p, i)) * kFnvPrime;
-            continue;
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t w = 0;
+            std::memcpy(&w, p + i, sizeof w);
+            if ((w & kHighBits) == 0) {
+                h = (h ^ foldedWord(w)) * kFnvPrime;
+                h ^= h >> 32;
+                i += 8;
+                continue;
+            }
         }
-        h = (h ^ fold(byteAt(p, i))) * kFnvPrime;
+        const unsigned char c = byteAt(p, i);
+        if (c < 0x80) {
+            h = (h ^ fold(c)) * kFnvPrime;
+            ++i;
+        } else if (isPair(p, i, n)) {
+            h = (h ^ (static_cast<uint64_t>(c) << 8 | byteAt(p, i + 1))) * kFnvPrime;
+            i += 2;
+        } else {
+            h = (h ^ c) * kFnvPrime;
+            ++i;
+        }
     }
     // FNV leaves the low bits, which pick the slot, poorly mixed.
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ULL;
     return h ^ (h >> 33);
 }
 
@@ -265,14 +289,15 @@ IniDocument::Line IniDocument::scanLine(const char* p, qsizetype pos, qsizetype 
     return line;
 }
 
-void IniDocument::insertSlot(std::vector<Slot>& table, const Slot& slot)
+template <typename Same>
+size_t IniDocument::probe(const std::vector<Slot>& table, uint64_t hash, Same&& sameName)
 {
     const size_t mask = table.size() - 1;
-    size_t i = static_cast<size_t>(slot.hash) & mask;
-    while (table[i].section >= 0) {
+    size_t i = static_cast<size_t>(hash) & mask;
+    while (table[i].section >= 0 && !(table[i].hash == hash && sameName(table[i]))) {
         i = (i + 1) & mask;
     }
-    table[i] = slot;
+    return i;
 }
 
 void IniDocument::index()
@@ -294,6 +319,12 @@ void IniDocument::splitSections()
     m_sections.back().endLine = static_cast<int>(m_lines.size());
 }
 
+bool IniDocument::sameLineNames(const Line& a, const Line& b) const
+{
+    const char* p = m_bytes.constData();
+    return foldedEqual(p + a.nameStart, a.nameEnd - a.nameStart, p + b.nameStart, b.nameEnd - b.nameStart);
+}
+
 size_t IniDocument::indexSections()
 {
     const char* p = m_bytes.constData();
@@ -302,13 +333,15 @@ size_t IniDocument::indexSections()
     for (int s = 1; s < static_cast<int>(m_sections.size()); ++s) {
         Section& sec = m_sections[static_cast<size_t>(s)];
         const Line& header = m_lines[static_cast<size_t>(sec.header)];
-        const qsizetype len = header.nameEnd - header.nameStart;
-        const QByteArray name = QByteArray::fromRawData(p + header.nameStart, len);
-        if (findSection(name) >= 0) {
+        const uint64_t h = foldedHash(p + header.nameStart, header.nameEnd - header.nameStart, 0);
+        Slot& slot = m_sectionTable[probe(m_sectionTable, h, [&](const Slot& other) {
+            return sameLineNames(m_lines[static_cast<size_t>(other.line)], header);
+        })];
+        if (slot.section >= 0) {
             sec.first = false;
             continue;
         }
-        insertSlot(m_sectionTable, Slot{foldedHash(p + header.nameStart, len, 0), s, sec.header});
+        slot = Slot{h, s, sec.header};
         keyCount += static_cast<size_t>(sec.endLine - sec.firstLine);
     }
     return keyCount;
@@ -328,11 +361,14 @@ void IniDocument::indexKeys(size_t keyCount)
             if (line.kind != Kind::Key && line.kind != Kind::Bare) {
                 continue;
             }
-            const qsizetype len = line.nameEnd - line.nameStart;
+            const uint64_t h =
+                foldedHash(p + line.nameStart, line.nameEnd - line.nameStart, static_cast<uint64_t>(s));
+            Slot& slot = m_keyTable[probe(m_keyTable, h, [&](const Slot& other) {
+                return other.section == s && sameLineNames(m_lines[static_cast<size_t>(other.line)], line);
+            })];
             // The first key of a name wins; later ones are kept but not indexed.
-            if (findKey(s, QByteArray::fromRawData(p + line.nameStart, len)) < 0) {
-                insertSlot(m_keyTable,
-                           Slot{foldedHash(p + line.nameStart, len, static_cast<uint64_t>(s)), s, li});
+            if (slot.section < 0) {
+                slot = Slot{h, s, li};
             }
         }
     }
@@ -355,14 +391,10 @@ int IniDocument::findSection(const QByteArray& name) const
         return -1;
     }
     const uint64_t h = foldedHash(name.constData(), name.size(), 0);
-    const size_t mask = m_sectionTable.size() - 1;
-    for (size_t i = static_cast<size_t>(h) & mask; m_sectionTable[i].section >= 0; i = (i + 1) & mask) {
-        const Slot& slot = m_sectionTable[i];
-        if (slot.hash == h && nameEquals(m_lines[static_cast<size_t>(slot.line)], name)) {
-            return slot.section;
-        }
-    }
-    return -1;
+    const Slot& slot = m_sectionTable[probe(m_sectionTable, h, [&](const Slot& other) {
+        return nameEquals(m_lines[static_cast<size_t>(other.line)], name);
+    })];
+    return slot.section;
 }
 
 int IniDocument::findKey(int section, const QByteArray& name) const
@@ -371,15 +403,10 @@ int IniDocument::findKey(int section, const QByteArray& name) const
         return -1;
     }
     const uint64_t h = foldedHash(name.constData(), name.size(), static_cast<uint64_t>(section));
-    const size_t mask = m_keyTable.size() - 1;
-    for (size_t i = static_cast<size_t>(h) & mask; m_keyTable[i].section >= 0; i = (i + 1) & mask) {
-        const Slot& slot = m_keyTable[i];
-        if (slot.hash == h && slot.section == section &&
-            nameEquals(m_lines[static_cast<size_t>(slot.line)], name)) {
-            return slot.line;
-        }
-    }
-    return -1;
+    const Slot& slot = m_keyTable[probe(m_keyTable, h, [&](const Slot& other) {
+        return other.section == section && nameEquals(m_lines[static_cast<size_t>(other.line)], name);
+    })];
+    return slot.section >= 0 ? slot.line : -1;
 }
 
 std::optional<QByteArray> IniDocument::rawValue(int s, const QByteArray& key) const
@@ -443,12 +470,11 @@ std::optional<QByteArray> IniDocument::withValue(const QByteArray& section, cons
     const int li = findKey(s, key);
     if (li >= 0) {
         const Line& line = m_lines[static_cast<size_t>(li)];
-        // The file's own spelling of the key name stays.
-        const QByteArray replacement = lineName(line) + '=' + value + "\r\n";
-        if (m_bytes.mid(line.start, line.next - line.start) == replacement) {
+        if (keepsValue(line, value)) {
             return std::nullopt;
         }
-        return splice(m_bytes, line.start, line.next, replacement);
+        // The file's own spelling of the key name stays.
+        return splice(m_bytes, line.start, line.next, lineName(line) + '=' + value + "\r\n");
     }
     const Section& sec = m_sections[static_cast<size_t>(s)];
     const int after = lastKeyLine(sec);
@@ -498,23 +524,6 @@ std::optional<QByteArray> IniDocument::withoutSection(const QByteArray& section)
     }
     out.append(m_bytes.constData() + kept, m_bytes.size() - kept);
     return out;
-}
-
-bool IniDocument::endsCutShort() const
-{
-    if (m_lines.empty()) {
-        return false;
-    }
-    const Line& last = m_lines.back();
-    return last.next == last.end && last.kind != Kind::Blank;
-}
-
-std::optional<QByteArray> IniDocument::withoutCutLine() const
-{
-    if (!endsCutShort()) {
-        return std::nullopt;
-    }
-    return m_bytes.left(m_lines.back().start);
 }
 
 std::vector<IniDocument::EditGroup> IniDocument::groupEdits(const std::vector<Edit>& edits) const
@@ -570,14 +579,14 @@ void IniDocument::spliceGroup(const EditGroup& group, std::vector<Splice>& splic
             continue;
         }
         const Line& line = m_lines[static_cast<size_t>(li)];
-        afterTouched = afterTouched || li == after;
         if (!ke.value) {
+            afterTouched = afterTouched || li == after;
             splices.push_back(Splice{line.start, line.next, QByteArray()});
             continue;
         }
-        const QByteArray replacement = lineName(line) + '=' + *ke.value + "\r\n";
-        if (m_bytes.mid(line.start, line.next - line.start) != replacement) {
-            splices.push_back(Splice{line.start, line.next, replacement});
+        if (!keepsValue(line, *ke.value)) {
+            afterTouched = afterTouched || li == after;
+            splices.push_back(Splice{line.start, line.next, lineName(line) + '=' + *ke.value + "\r\n", li});
         }
     }
     if (!inserted.isEmpty()) {
@@ -590,7 +599,7 @@ void IniDocument::spliceGroup(const EditGroup& group, std::vector<Splice>& splic
     }
 }
 
-QByteArray IniDocument::applySplices(std::vector<Splice> splices, const QByteArray& appended) const
+QByteArray IniDocument::applySplices(std::vector<Splice>& splices, const QByteArray& appended) const
 {
     // Insertions sit at the end of a line whose own edit (if any) covers the
     // line up to that point, so ordering by start keeps every edit apart.
@@ -614,10 +623,9 @@ QByteArray IniDocument::applySplices(std::vector<Splice> splices, const QByteArr
     return out;
 }
 
-std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits) const
+bool IniDocument::planEdits(const std::vector<Edit>& edits, std::vector<Splice>& splices,
+                            QByteArray& appended) const
 {
-    std::vector<Splice> splices;
-    QByteArray appended;
     for (const EditGroup& g : groupEdits(edits)) {
         if (g.section < 0) {
             appended += newSectionBlock(g);
@@ -625,10 +633,82 @@ std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits)
             spliceGroup(g, splices);
         }
     }
-    if (splices.empty() && appended.isEmpty()) {
+    return !splices.empty() || !appended.isEmpty();
+}
+
+std::optional<QByteArray> IniDocument::withEdits(const std::vector<Edit>& edits) const
+{
+    std::vector<Splice> splices;
+    QByteArray appended;
+    if (!planEdits(edits, splices, appended)) {
         return std::nullopt;
     }
-    return applySplices(std::move(splices), appended);
+    return applySplices(splices, appended);
+}
+
+std::optional<IniDocument> IniDocument::afterEdits(const std::vector<Edit>& edits) const
+{
+    std::vector<Splice> splices;
+    QByteArray appended;
+    if (!planEdits(edits, splices, appended)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = applySplices(splices, appended);
+    const bool valuesOnly = appended.isEmpty() && std::all_of(splices.begin(), splices.end(),
+                                                              [](const Splice& sp) { return sp.line >= 0; });
+    if (valuesOnly && bytes.size() <= kMaxSize) {
+        if (std::optional<IniDocument> moved = movedLines(splices, bytes)) {
+            return moved;
+        }
+    }
+    return parse(bytes);
+}
+
+std::optional<IniDocument> IniDocument::movedLines(const std::vector<Splice>& splices, QByteArray bytes) const
+{
+    IniDocument d;
+    d.m_bytes = std::move(bytes);
+    d.m_lines = m_lines;
+    const char* p = d.m_bytes.constData();
+    qsizetype shift = 0;
+    size_t next = 0; // the next splice, in line order as in byte order
+    for (size_t li = 0; li < d.m_lines.size(); ++li) {
+        Line& line = d.m_lines[li];
+        if (next < splices.size() && static_cast<size_t>(splices[next].line) == li) {
+            const Splice& sp = splices[next++];
+            const qsizetype start = line.start + shift;
+            const qsizetype end = start + sp.text.size() - 2; // before the new CR LF
+            if (std::memchr(p + start, '\r', static_cast<size_t>(end - start)) ||
+                std::memchr(p + start, '\n', static_cast<size_t>(end - start))) {
+                return std::nullopt;
+            }
+            line = scanLine(p, start, end, start + sp.text.size());
+            // Same name, so the same slots; a line that became another kind
+            // (a header, say) needs the whole index made again.
+            if (line.kind != Kind::Key) {
+                return std::nullopt;
+            }
+            shift += sp.text.size() - (sp.to - sp.from);
+            continue;
+        }
+        line.start = static_cast<int32_t>(line.start + shift);
+        line.end = static_cast<int32_t>(line.end + shift);
+        line.next = static_cast<int32_t>(line.next + shift);
+        line.nameStart = static_cast<int32_t>(line.nameStart + shift);
+        line.nameEnd = static_cast<int32_t>(line.nameEnd + shift);
+        line.valueStart = static_cast<int32_t>(line.valueStart + shift);
+        line.valueEnd = static_cast<int32_t>(line.valueEnd + shift);
+    }
+    d.m_sections = m_sections;
+    d.m_sectionTable = m_sectionTable;
+    d.m_keyTable = m_keyTable;
+    return d;
+}
+
+bool IniDocument::keepsValue(const Line& line, const QByteArray& value) const
+{
+    return line.kind == Kind::Key &&
+           QByteArrayView(m_bytes).sliced(line.valueStart, line.valueEnd - line.valueStart) == value;
 }
 
 int IniDocument::lastKeyLine(const Section& sec) const

@@ -73,10 +73,6 @@ public:
     /// early and hide every section after it.
     QList<QByteArray> sectionNames() const;
 
-    /// True when the last line has no line break and is not blank: the file
-    /// ends in the middle of a line.
-    bool endsCutShort() const;
-
     // Edits give the new file content, or nothing when the file stays as it is.
     // Changed and new lines are written with CR LF; all other bytes stay.
 
@@ -89,9 +85,6 @@ public:
     /// Removes every section of that name with all its lines.
     std::optional<QByteArray> withoutSection(const QByteArray& section) const;
 
-    /// The file without its unfinished last line (see endsCutShort).
-    std::optional<QByteArray> withoutCutLine() const;
-
     /// One change of a batch: the key set to `value`, or removed when it has none.
     struct Edit {
         QByteArray section;
@@ -102,8 +95,13 @@ public:
     /// values that withValue/withoutKey give one after the other: a later edit
     /// of the same key wins (in the place of the key's line, if it has one);
     /// new keys follow the section's last key line in the order given, new
-    /// sections the end of the file.
+    /// sections the end of the file. A key whose value stays as it is keeps
+    /// its line as it is, line break (or none) included.
     std::optional<QByteArray> withEdits(const std::vector<Edit>& edits) const;
+
+    /// The document withEdits gives, indexed. Edits that only give keys new
+    /// values move the lines after them instead of parsing the file again.
+    std::optional<IniDocument> afterEdits(const std::vector<Edit>& edits) const;
 
 private:
     enum class Kind : uint8_t { Blank, Comment, Section, Key, Bare };
@@ -146,6 +144,9 @@ private:
         qsizetype from;
         qsizetype to;
         QByteArray text;
+        /// The key line `text` replaces with a line of the same name, -1 for
+        /// any other change.
+        int line = -1;
     };
     /// The edits by section and, within one, by key, the last value of a
     /// key winning.
@@ -154,13 +155,25 @@ private:
     static QByteArray newSectionBlock(const EditGroup& group);
     /// The changes of a section the file has.
     void spliceGroup(const EditGroup& group, std::vector<Splice>& splices) const;
-    QByteArray applySplices(std::vector<Splice> splices, const QByteArray& appended) const;
+    /// The splices and the new sections' text of a batch; false when
+    /// nothing changes.
+    bool planEdits(const std::vector<Edit>& edits, std::vector<Splice>& splices, QByteArray& appended) const;
+    /// Sorts the splices by place and applies them.
+    QByteArray applySplices(std::vector<Splice>& splices, const QByteArray& appended) const;
+    /// The document of `bytes`, which are this one's with every splice (each
+    /// a same-name key line) applied, made from this index; nothing when a
+    /// new line is no key line of its own.
+    std::optional<IniDocument> movedLines(const std::vector<Splice>& splices, QByteArray bytes) const;
 
     /// One line of the file, its kind and the places of its name and value.
     static Line scanLine(const char* p, qsizetype pos, qsizetype eol, qsizetype next);
 
     int findSection(const QByteArray& name) const;
     int findKey(int section, const QByteArray& name) const;
+    /// The slot of the name in the table: its own when it is there, else the
+    /// empty one where it goes. `sameName` compares a slot's line with it.
+    template <typename Same>
+    static size_t probe(const std::vector<Slot>& table, uint64_t hash, Same&& sameName);
     /// The line after which a new key of the section goes: its last key
     /// line, or its header when it has none.
     int lastKeyLine(const Section& sec) const;
@@ -174,8 +187,10 @@ private:
     /// The table of the first key of each name in those sections.
     void indexKeys(size_t keyCount);
     bool nameEquals(const Line& line, const QByteArray& name) const;
-    static void insertSlot(std::vector<Slot>& table, const Slot& slot);
+    bool sameLineNames(const Line& a, const Line& b) const;
     QByteArray lineName(const Line& line) const;
+    /// True when the key line already holds that value: it stays as it is.
+    bool keepsValue(const Line& line, const QByteArray& value) const;
 
     QByteArray m_bytes;
     std::vector<Line> m_lines;

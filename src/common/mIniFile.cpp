@@ -4,6 +4,8 @@
 #include "FolderHandle.h"
 #include "IniCache.h"
 #include "IniDocument.h"
+#include "NamedFailure.h"
+#include "ProgramFolder.h"
 #include "StoredFile.h"
 #include "StoredPath.h"
 #include "Trap.h"
@@ -171,45 +173,72 @@ private:
     bool m_held = true;
 };
 
+/// Why the file was refused unread, or nothing when it was read.
+std::optional<QString> unreadReason(IniCache::State state)
+{
+    switch (state) {
+    case IniCache::State::Present:
+    case IniCache::State::Missing:
+        return std::nullopt;
+    case IniCache::State::Unreadable:
+        return u"ファイルを読み込めないため、上書きしませんでした。"_s;
+    case IniCache::State::TooLarge:
+        return u"ファイルが大きすぎる（64 MB を超える）ため、上書きしませんでした。"_s;
+    }
+    return std::nullopt;
+}
+
+using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
+
 /// Applies one edit to the file as it is now and saves it atomically, under
-/// the write lock; false when the file cannot be read or written (nothing is
-/// changed then).
-bool rewrite(const QString& file, const std::function<std::optional<QByteArray>(const IniDocument&)>& edit)
+/// the write lock; the reason when the file cannot be read or written
+/// (nothing is changed then). The saved document becomes the cache's entry.
+std::optional<QString> rewrite(const QString& file, const Edit& edit)
 {
     const WriteLock lock(file);
     if (!lock.held()) {
-        return false;
+        return u"ほかのプログラムが保存を終えないため、保存できませんでした。"_s;
     }
     // Another writer may have saved since this process last read the file:
+    // the cache has read it again if so (it is told of every change), and
     // the edit goes into what is on the disk now.
-    IniCache::forget(file);
     const IniCache::Snapshot snap = IniCache::document(file);
-    if (snap.state == IniCache::State::Unreadable) {
+    if (std::optional<QString> refused = unreadReason(snap.state)) {
         // Never replace a file whose content could not be read.
-        return false;
+        return refused;
     }
-    const bool exists = snap.state == IniCache::State::Present;
-    if (exists && StoredFile::isReadOnly(file)) {
-        // The rename would replace a read-only file; Windows refuses to write it.
-        return false;
+    std::optional<IniDocument> edited = edit(*snap.doc);
+    if (!edited) {
+        if (snap.state == IniCache::State::Present ||
+            mFileOperation::FolderExists(mFileOperation::GetParentFolder(file))) {
+            return std::nullopt;
+        }
+        return NamedFailure::SaveReason(ENOENT);
     }
-    const std::optional<QByteArray> bytes = edit(*snap.doc);
-    if (!bytes) {
-        return exists || mFileOperation::FolderExists(mFileOperation::GetParentFolder(file));
+    // A read-only file is refused before anything is written, as Windows refuses it.
+    if (!AtomicFile::writeFile(file, edited->bytes())) {
+        const int error = errno;
+        IniCache::forget(file);
+        return NamedFailure::SaveReason(error);
     }
-    IniCache::forget(file);
-    return AtomicFile::writeFile(file, *bytes);
+    IniCache::remember(file, std::make_shared<const IniDocument>(std::move(*edited)));
+    return std::nullopt;
+}
+
+/// rewrite, raising the failure to save with its reason.
+void rewriteOrRaise(const QString& file, const Edit& edit)
+{
+    if (const std::optional<QString> reason = rewrite(file, edit)) {
+        Raise(vberr::SaveError, *reason);
+    }
 }
 
 void writeValue(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     requireFileName(file);
-    const QByteArray sec = nameBytes(section);
-    const QByteArray k = nameBytes(key);
-    const QByteArray v = toBytes(JoinLines(value));
-    if (!rewrite(file, [&](const IniDocument& doc) { return doc.withValue(sec, k, v); })) {
-        Raise(vberr::SaveError);
-    }
+    const std::vector<IniDocument::Edit> edit{
+        {nameBytes(section), nameBytes(key), toBytes(JoinLines(value))}};
+    rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(edit); });
 }
 
 /// The integer at the start of the text, as the Windows integer reader takes
@@ -231,18 +260,36 @@ int32_t leadingInteger(const QByteArray& text)
     return static_cast<int32_t>(negative ? 0U - n : n);
 }
 
+/// The settings files of the program folder are written at every close and
+/// read at every vehicle switch: each failure of one is said once per run.
+/// A record file says every failure, since the driver has just saved it.
+bool isSettingsFile(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.suffix().compare(u"ini"_s, Qt::CaseInsensitive) == 0 &&
+           QDir::cleanPath(info.absolutePath()) ==
+               QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());
+}
+
+/// The INI layer's message, with the file and the reason beneath.
+void reportIniFailure(const QString& place, const QString& message, const QString& file, const ErrObject& err)
+{
+    const QString shown = file.trimmed().isEmpty() ? QString() : file;
+    if (isSettingsFile(file)) {
+        NamedFailure::ReportOnce(place, message, shown, err);
+    } else {
+        NamedFailure::Report(place, message, shown, err);
+    }
+}
+
 /// Trap for the readers, which run once per key of a record log: the place
 /// to log is only put together when something failed.
-template <typename Place, typename Body> bool TrapRead(Place&& place, Body&& body) noexcept
+template <typename Place, typename Body>
+bool TrapRead(const QString& file, Place&& place, Body&& body) noexcept
 {
-    const std::optional<ErrObject> err = CatchFailure(std::forward<Body>(body));
-    if (err) {
-        try {
-            ReportFailure(std::forward<Place>(place)(), kGetError, *err);
-        } catch (...) {
-        }
-    }
-    return !err;
+    return TrapWith(std::forward<Body>(body), [&](const ErrObject& err) {
+        reportIniFailure(std::forward<Place>(place)(), kGetError, file, err);
+    });
 }
 
 struct QuietPaths {
@@ -265,12 +312,13 @@ QString absolute(const QString& path)
 /// The trap of the writers and deleters: silent for a file the user already
 /// knows is not saved.
 template <typename F>
-bool TrapWrite(const QString& file, const QString& place, const QString& message, F&& body)
+bool TrapWrite(const QString& file, const QString& place, const QString& message, F&& body) noexcept
 {
     if (Ini_WriteFailuresQuiet(file)) {
         return TrapLogOnly(place, std::forward<F>(body));
     }
-    return Trap(place, message, std::forward<F>(body));
+    return TrapWith(std::forward<F>(body),
+                    [&](const ErrObject& err) { reportIniFailure(place, message, file, err); });
 }
 
 std::vector<IniDocument::Edit> toBatch(const QList<IniEdit>& edits)
@@ -310,7 +358,7 @@ QString Ini_GetString(const QString& section, const QString& key, const QString&
         return u"Ini_GetString("_s + section + u", "_s + key + u", "_s + defaultValue + u", "_s + file +
                u")"_s;
     };
-    const bool ok = TrapRead(place, [&] {
+    const bool ok = TrapRead(file, place, [&] {
         requireFileName(file);
         if (const std::optional<QByteArray> value = readValue(section, key, file)) {
             result = value->isEmpty() ? defaultValue : fromBytes(*value);
@@ -334,6 +382,7 @@ int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultVa
 {
     int32_t result = 0;
     const bool ok = TrapRead(
+        file,
         [&]() -> QString {
             return u"Ini_GetLng("_s + section + u", "_s + key + u", "_s + QString::number(defaultValue) +
                    u", "_s + file + u")"_s;
@@ -350,6 +399,7 @@ bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, 
 {
     bool result = false;
     const bool ok = TrapRead(
+        file,
         [&]() -> QString {
             return u"Ini_GetBool("_s + section + u", "_s + key + u", "_s + boolText(defaultValue) + u", "_s +
                    file + u")"_s;
@@ -357,7 +407,16 @@ bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, 
         [&] {
             requireFileName(file);
             const std::optional<QByteArray> value = readValue(section, key, file);
-            result = (!value || value->isEmpty()) ? defaultValue : mFormat::TextToBoolean(fromBytes(*value));
+            if (!value || value->isEmpty()) {
+                result = defaultValue;
+                return;
+            }
+            const QString text = fromBytes(*value);
+            if (!CatchFailure([&] { result = mFormat::TextToBoolean(text); })) {
+                return;
+            }
+            Raise(vberr::TypeMismatch, u"["_s + section + u"] の "_s + key + u" の値「"_s + text +
+                                           u"」は True か False として読めません。"_s);
         });
     return ok && result;
 }
@@ -390,9 +449,7 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
     return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
-        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withEdits(batch); })) {
-            Raise(vberr::SaveError);
-        }
+        rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(batch); });
     });
 }
 
@@ -407,15 +464,16 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
     return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
-        const std::optional<QByteArray> bytes = IniDocument().withEdits(batch);
+        const IniDocument doc = IniDocument().afterEdits(batch).value_or(IniDocument());
         const WriteLock lock(file);
-        if (!lock.held() || StoredFile::isReadOnly(file)) {
-            Raise(vberr::SaveError);
+        if (!lock.held()) {
+            Raise(vberr::SaveError, u"ほかのプログラムが保存を終えないため、保存できませんでした。"_s);
         }
         IniCache::forget(file);
-        if (!AtomicFile::writeFile(file, bytes.value_or(QByteArray()))) {
-            Raise(vberr::SaveError);
+        if (!AtomicFile::writeFile(file, doc.bytes())) {
+            Raise(vberr::SaveError, NamedFailure::SaveReason(errno));
         }
+        IniCache::remember(file, std::make_shared<const IniDocument>(doc));
     });
 }
 
@@ -425,9 +483,12 @@ int32_t Ini_DelSection(const QString& section, const QString& file)
     const bool ok = TrapWrite(file, place, kDelSectionError, [&] {
         requireFileName(file);
         const QByteArray sec = nameBytes(section);
-        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withoutSection(sec); })) {
-            Raise(vberr::SaveError);
-        }
+        rewriteOrRaise(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
+            if (const std::optional<QByteArray> bytes = doc.withoutSection(sec)) {
+                return IniDocument::parse(*bytes);
+            }
+            return std::nullopt;
+        });
     });
     return ok ? 1 : 0;
 }
@@ -437,11 +498,8 @@ int32_t Ini_DelKey(const QString& section, const QString& key, const QString& fi
     const QString place = u"Ini_DelKey("_s + section + u", "_s + key + u", "_s + file + u")"_s;
     const bool ok = TrapWrite(file, place, kDelKeyError, [&] {
         requireFileName(file);
-        const QByteArray sec = nameBytes(section);
-        const QByteArray k = nameBytes(key);
-        if (!rewrite(file, [&](const IniDocument& doc) { return doc.withoutKey(sec, k); })) {
-            Raise(vberr::SaveError);
-        }
+        const std::vector<IniDocument::Edit> edit{{nameBytes(section), nameBytes(key), std::nullopt}};
+        rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(edit); });
     });
     return ok ? 1 : 0;
 }
@@ -484,33 +542,22 @@ void Ini_ClearQuietWriteFailures()
 
 IniFileState Ini_FileState(const QString& file)
 {
-    IniCache::forget(file);
-    const IniCache::Snapshot snap = IniCache::document(file);
-    switch (snap.state) {
+    switch (IniCache::document(file).state) {
     case IniCache::State::Missing:
         return IniFileState::Missing;
     case IniCache::State::Unreadable:
         return IniFileState::Unreadable;
+    case IniCache::State::TooLarge:
+        return IniFileState::TooLarge;
     case IniCache::State::Present:
         break;
     }
-    return snap.doc->endsCutShort() ? IniFileState::CutShort : IniFileState::Whole;
+    return IniFileState::Present;
 }
 
 bool Ini_IsReadOnly(const QString& file)
 {
     return StoredFile::isReadOnly(file);
-}
-
-bool Ini_DropCutLine(const QString& file)
-{
-    const QString place = u"Ini_DropCutLine("_s + file + u")"_s;
-    return TrapLogOnly(place, [&] {
-        requireFileName(file);
-        if (!rewrite(file, [](const IniDocument& doc) { return doc.withoutCutLine(); })) {
-            Raise(vberr::SaveError);
-        }
-    });
 }
 
 int32_t Ini_EnumKey(const QString& section, QStringList& strSecKey, const QString& file)

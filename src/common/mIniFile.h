@@ -14,7 +14,10 @@
 ///
 /// No procedure raises an error to its caller: a failure is written to
 /// Error.log with the call and its arguments, the readers, writers and
-/// deleters show one critical message, and the failure result is returned.
+/// deleters show one critical message naming the file and the reason, and
+/// the failure result is returned. A settings file of the program folder
+/// (read at every vehicle switch, written at every close) says each kind of
+/// failure once per run; a record file says every failure.
 ///
 /// Every write re-reads the file and saves it under a lock that all writers
 /// of this layer take (in this process and in others), so two writers of one
@@ -77,25 +80,20 @@ bool Ini_WriteFailuresQuiet(const QString& file);
 /// Every failed write shows its message again.
 void Ini_ClearQuietWriteFailures();
 
-/// What is found of a settings file before it is read.
+/// What is found of a settings file before it is read. A last line without
+/// a line break is a line like any other (Windows Notepad saves files so).
 enum class IniFileState {
     Missing,
-    Whole,
-    /// Its last line has no line break: the file ends in the middle of a line,
-    /// as a save cut short leaves it.
-    CutShort,
+    Present,
     /// It exists but cannot be read (a folder, no permission, a read error).
     Unreadable,
+    /// Larger than any stored file of the program (64 MB): refused unread.
+    TooLarge,
 };
 IniFileState Ini_FileState(const QString& file);
 
 /// True when the file exists and cannot be replaced (read-only).
 bool Ini_IsReadOnly(const QString& file);
-
-/// Rewrites a cut-short file without its unfinished last line, all other
-/// bytes kept; true when the file ends in a whole line afterwards. A failure
-/// is logged without a message.
-bool Ini_DropCutLine(const QString& file);
 
 /// A value is one line: every line break (CR LF, CR or LF) becomes the
 /// system's joiner "<>", as Ini_SetString writes it. Multi-line texts (memos)

@@ -1,6 +1,7 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
+#include "common/NamedFailure.h"
 #include "common/StoredPath.h"
 #include "common/XmlTree.h"
 #include "common/mFileOperation.h"
@@ -207,6 +208,13 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     // and saved under its own name, never beside a new empty one.
     log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
     if (!FileExists(log.m_path)) {
+        // A link that leads round in a circle names no file, and no new log
+        // can be saved through it: the part is refused, saying why.
+        if (AtomicFile::saveTarget(log.m_path).isEmpty()) {
+            log.m_error =
+                loadMessage(definition.fileName) + QStringLiteral("\n") + NamedFailure::SaveReason(ELOOP);
+            return log;
+        }
         log.startNewLog();
         return log;
     }

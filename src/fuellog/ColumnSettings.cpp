@@ -13,12 +13,30 @@ namespace
 
 const QString kSeparator = u"<>"_s;
 
-const QString& at(const QStringList& list, int32_t i)
+/// Entry i of the list stored under `key`; the failure names the key, so
+/// the driver can find the line in the settings file.
+const QString& at(const QStringList& list, int32_t i, const char16_t* key, int32_t count)
 {
     if (i < 0 || i >= list.size()) {
-        Raise(vberr::SubscriptOutOfRange);
+        Raise(vberr::SubscriptOutOfRange, u"列の設定 "_s + QString::fromUtf16(key) + u" の項目が "_s +
+                                              QString::number(list.size()) + u" 個しかありません（"_s +
+                                              QString::number(count) + u" 個必要です）。"_s);
     }
     return list.at(i);
+}
+
+/// A number or True/False of entry i that the conversion takes, or the
+/// failure naming the key and the entry.
+template <typename T, typename Convert>
+T converted(const QStringList& list, int32_t i, const char16_t* key, int32_t count, Convert&& convert)
+{
+    const QString& text = at(list, i, key, count);
+    T value{};
+    if (const std::optional<ErrObject> err = CatchFailure([&] { value = convert(text); })) {
+        Raise(err->Number, u"列の設定 "_s + QString::fromUtf16(key) + u" の "_s + QString::number(i + 1) +
+                               u" 番目の値「"_s + text + u"」が読めません。"_s);
+    }
+    return value;
 }
 
 } // namespace
@@ -72,19 +90,20 @@ ShownColumns ColumnSettings::Shown() const
     const QStringList defaultKeys = SplitList(m_defaults.Key);
     const QStringList defaultWidths = SplitList(m_defaults.Width);
     for (int32_t i = 0; i < m_defaults.count; ++i) {
+        const int32_t n = m_defaults.count;
         const std::optional<ErrObject> err = CatchFailure([&] {
-            if (!mFormat::TextToBoolean(at(checks, i))) {
+            if (!converted<bool>(checks, i, u"Check", n, mFormat::TextToBoolean)) {
                 return;
             }
             ListColumn column;
             column.entry = i;
-            column.Key = at(keys, i);
-            column.Text = at(texts, i);
-            column.Width = mFormat::TextToLong(at(widths, i));
-            column.Align = mFormat::TextToLong(at(aligns, i));
+            column.Key = at(keys, i, u"Key", n);
+            column.Text = at(texts, i, u"Text", n);
+            column.Width = converted<int32_t>(widths, i, u"Width", n, mFormat::TextToLong);
+            column.Align = converted<int32_t>(aligns, i, u"Align", n, mFormat::TextToLong);
             const qsizetype d = defaultKeys.indexOf(column.Key);
             column.DefaultWidth = d >= 0 && d < defaultWidths.size() &&
-                                  defaultWidths.at(d).trimmed() == at(widths, i).trimmed();
+                                  defaultWidths.at(d).trimmed() == widths.at(i).trimmed();
             result.columns.append(column);
         });
         if (err) {

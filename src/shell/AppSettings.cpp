@@ -8,6 +8,7 @@
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 using namespace Qt::StringLiterals;
@@ -111,7 +112,80 @@ QString NativeForm(const AppSetting& row, const QString& stored)
         return row.form == AppSetting::Form::ProgramFolder ? QString() : stored;
     }
     const QString native = StoredPath::toNative(stored);
-    return row.form == AppSetting::Form::ProgramFolder ? WithoutTrailingSeparator(native, u'/') : native;
+    if (row.form == AppSetting::Form::ProgramFolder) {
+        return WithoutTrailingSeparator(native, u'/');
+    }
+    // A history entry copied from Windows ("D:\Car\Car.rvd") names no file
+    // here; it stays in the history as it was stored, as a missing file.
+    return native.isEmpty() ? stored : native;
+}
+
+QString StoredText(const AppSetting& row, const Value& value)
+{
+    if (const bool* b = std::get_if<bool>(&value)) {
+        return *b ? u"True"_s : u"False"_s;
+    }
+    if (const int32_t* n = std::get_if<int32_t>(&value)) {
+        return QString::number(*n);
+    }
+    const QString& text = std::get<QString>(value);
+    // A kept Windows history entry is written back as it was read.
+    if (row.form == AppSetting::Form::ProgramFile && !text.trimmed().isEmpty() && !text.startsWith(u'/')) {
+        return text;
+    }
+    return StoredForm(row, text);
+}
+
+/// What each settings file holds of each key, as far as this run knows: the
+/// value it was read as, or last written. A key whose variable still holds
+/// that value is not written again, so a line as the driver (or Windows)
+/// wrote it ("true", "3 ", a Windows path) stays byte for byte.
+QHash<QString, Value>& StoredValues()
+{
+    static QHash<QString, Value> values;
+    return values;
+}
+
+QString StoredKey(const AppSetting& row, const QString& file)
+{
+    return file + u'\n' + row.section.toLower() + u'\n' + row.key.toLower();
+}
+
+bool HoldsAlready(const AppSetting& row, const QString& file, const Value& value)
+{
+    const auto it = StoredValues().constFind(StoredKey(row, file));
+    return it != StoredValues().cend() && *it == value;
+}
+
+/// Writes the rows that changed in one save; the file keeps every other line.
+void WriteRows(const QList<std::pair<AppSetting, Value>>& rows, const QString& file)
+{
+    QList<mIniFile::IniEdit> edits;
+    QList<std::pair<QString, Value>> written;
+    for (const auto& [row, value] : rows) {
+        if (HoldsAlready(row, file, value)) {
+            continue;
+        }
+        edits.append(mIniFile::IniEdit{row.section, row.key, StoredText(row, value)});
+        written.append({StoredKey(row, file), value});
+    }
+    if (edits.isEmpty() || !mIniFile::Ini_SetKeys(edits, file)) {
+        return;
+    }
+    for (const auto& [key, value] : written) {
+        StoredValues().insert(key, value);
+    }
+}
+
+/// The value a row writes: the ticker's own when it has one.
+Value ValueToWrite(const AppSetting& row, const ITicker* ticker)
+{
+    if (ticker != nullptr && row.fromTicker != nullptr) {
+        if (std::optional<Value> live = row.fromTicker(*ticker)) {
+            return *live;
+        }
+    }
+    return ValueOf(row);
 }
 
 } // namespace
@@ -311,26 +385,37 @@ void ReadAppSetting(const AppSetting& row, const QString& file)
         const QString text = mIniFile::Ini_GetString(row.section, row.key, std::get<QString>(fallback), file);
         SetValue(row, NativeForm(row, text));
     }
+    // A missing or empty key is written at the close whatever its value.
+    if (mIniFile::Ini_GetString(row.section, row.key, QString(), file).isEmpty()) {
+        StoredValues().remove(StoredKey(row, file));
+    } else {
+        StoredValues().insert(StoredKey(row, file), ValueOf(row));
+    }
+}
+
+void KeepStoredLine(const AppSetting& row, const QString& file)
+{
+    StoredValues().insert(StoredKey(row, file), ValueOf(row));
 }
 
 void WriteAppSetting(const AppSetting& row, const QString& file, const ITicker* ticker)
 {
-    std::optional<Value> value;
-    if (ticker != nullptr && row.fromTicker != nullptr) {
-        value = row.fromTicker(*ticker);
-    }
-    WriteAppSettingValue(row, value ? *value : ValueOf(row), file);
+    WriteRows({{row, ValueToWrite(row, ticker)}}, file);
 }
 
 void WriteAppSettingValue(const AppSetting& row, const Value& value, const QString& file)
 {
-    if (const bool* b = std::get_if<bool>(&value)) {
-        mIniFile::Ini_SetBool(row.section, row.key, *b, file);
-    } else if (const int32_t* n = std::get_if<int32_t>(&value)) {
-        mIniFile::Ini_SetLng(row.section, row.key, *n, file);
-    } else {
-        mIniFile::Ini_SetString(row.section, row.key, StoredForm(row, std::get<QString>(value)), file);
+    WriteRows({{row, value}}, file);
+}
+
+void WriteAppSettingRows(const QList<AppSetting>& rows, const QString& file, const ITicker* ticker)
+{
+    QList<std::pair<AppSetting, Value>> values;
+    values.reserve(rows.size());
+    for (const AppSetting& row : rows) {
+        values.append({row, ValueToWrite(row, ticker)});
     }
+    WriteRows(values, file);
 }
 
 void ReadAppSettings(const QString& file)
@@ -344,14 +429,13 @@ void ReadAppSettings(const QString& file)
 
 void WriteAppSettings(const QString& file, const ITicker* ticker)
 {
-    for (const AppSetting& row : AppSettings()) {
-        WriteAppSetting(row, file, ticker);
-    }
+    WriteAppSettingRows(AppSettings(), file, ticker);
 }
 
 void ResetAppSettings()
 {
     ForEachInReadOrder([](const AppSetting& row) { SetValue(row, row.defaultValue()); });
+    StoredValues().clear();
 }
 
 namespace

@@ -75,20 +75,30 @@ void SetValue(const AppSetting& row, const AppSetting::Value& value);
 
 /// Reads one key into its variable: the default when missing or empty; a
 /// stored path that is not blank becomes the native absolute path (a folder
-/// without trailing "/").
+/// without trailing "/"), but a history entry copied from Windows ("D:\...")
+/// stays as stored, naming no file here. The value read is remembered as
+/// what the file holds.
 void ReadAppSetting(const AppSetting& row, const QString& file);
+/// The variable's value now stands for the stored line (a Windows data
+/// folder replaced by the default for this run): the line is not rewritten
+/// while the value stays.
+void KeepStoredLine(const AppSetting& row, const QString& file);
 /// Writes one key: the ticker's own value when `ticker` is given and the row
-/// has one, otherwise the variable's.
+/// has one, otherwise the variable's. A key the file already holds with that
+/// value is left as it is.
 void WriteAppSetting(const AppSetting& row, const QString& file, const shell::ITicker* ticker = nullptr);
 /// Writes `value` under the row's key, in the row's stored form.
 void WriteAppSettingValue(const AppSetting& row, const AppSetting::Value& value, const QString& file);
+/// Writes the rows, as WriteAppSetting does, in one save of the file.
+void WriteAppSettingRows(const QList<AppSetting>& rows, const QString& file,
+                         const shell::ITicker* ticker = nullptr);
 
 /// Every key GetAppSetting reads (all but the data folder), the computed
 /// defaults after the keys they are worked out from. No corrections.
 void ReadAppSettings(const QString& file);
-/// Every key, in the table's order.
+/// Every key, in the table's order, in one save of the file.
 void WriteAppSettings(const QString& file, const shell::ITicker* ticker);
-/// Every variable to its default.
+/// Every variable to its default; nothing is known of any file's keys.
 void ResetAppSettings();
 
 } // namespace mRovana

@@ -28,16 +28,15 @@ namespace
 
 std::unique_ptr<QLockFile> g_instanceLock;
 
-/// Before anything is read: a settings file that cannot be read, ends in the
-/// middle of a line or cannot be saved is said once, and its later failed
-/// writes show nothing more.
+/// Before anything is read: a settings file that cannot be read or cannot
+/// be saved is said once, and its later failed writes show nothing more.
 void CheckSettingsFile()
 {
     const QString named = u"設定ファイル\n"_s + SettingsFile + u"\n"_s;
     const QString notSaved = u"設定は保存されません。"_s;
     switch (Ini_FileState(SettingsFile)) {
     case IniFileState::Missing:
-    case IniFileState::Whole:
+    case IniFileState::Present:
         break;
     case IniFileState::Unreadable:
         // Never replaced: the INI layer keeps a file it could not read.
@@ -45,17 +44,11 @@ void CheckSettingsFile()
                platform::MsgIcon::Exclamation);
         Ini_QuietWriteFailures(SettingsFile);
         return;
-    case IniFileState::CutShort:
-        // The unfinished last line goes before anything reads it, so a value
-        // cut in two is neither taken nor saved again.
-        if (Ini_DropCutLine(SettingsFile)) {
-            MsgBox(named + u"は途中で切れていました。欠けていた設定には既定の値を使います。"_s,
-                   platform::MsgIcon::Exclamation);
-        } else {
-            MsgBox(named + u"は途中で切れています。欠けている設定には既定の値を使います。"_s + notSaved,
-                   platform::MsgIcon::Exclamation);
-            Ini_QuietWriteFailures(SettingsFile);
-        }
+    case IniFileState::TooLarge:
+        MsgBox(named + u"は大きすぎるため（64 MB を超えています）読み込めません。既定の設定で起動します。"_s +
+                   notSaved,
+               platform::MsgIcon::Exclamation);
+        Ini_QuietWriteFailures(SettingsFile);
         return;
     }
     if (Ini_IsReadOnly(SettingsFile) && !Ini_WriteFailuresQuiet(SettingsFile)) {
@@ -67,20 +60,30 @@ void CheckSettingsFile()
 /// Start-up step 5: the data folder.
 void ResolveDataFolder()
 {
-    // A stored Windows absolute path ("D:\Data", copied data) names nothing
-    // here; taking it like a blank value keeps pages and "style.css" out of
-    // folders the user never chose.
     const AppSetting row = AppSettingOf(&DataFolder);
     ReadAppSetting(row, SettingsFile);
     if (!DataFolder.isEmpty()) {
         return;
     }
+    const QString stored = Ini_GetString(row.section, row.key, QString(), SettingsFile).trimmed();
     DataFolder = ProgramFolder() + u"/Data"_s;
+    if (!stored.isEmpty()) {
+        // A Windows path ("D:\Rovana\Data", copied data) names nothing here:
+        // the default folder serves this run, and the line stays as it is
+        // unless the driver chooses another folder.
+        KeepStoredLine(row, SettingsFile);
+        MsgBox(u"設定ファイルのデータフォルダ\n"_s + stored +
+                   u"\nは Windows のフォルダのため、ここでは使えません。今回は既定のデータフォルダ\n"_s +
+                   DataFolder + u"\nを使います。設定ファイルの値は書き換えません。"_s,
+               platform::MsgIcon::Exclamation);
+    }
     QString folder = DataFolder;
     if (!FolderExists(DataFolder) && !MakeFolder(folder)) {
         MsgBox(u"データフォルダが作成できませんでした。"_s);
     }
-    WriteAppSetting(row, SettingsFile);
+    if (stored.isEmpty()) {
+        WriteAppSetting(row, SettingsFile);
+    }
 }
 
 } // namespace
@@ -181,11 +184,14 @@ void SetAppSetting()
 
 void WriteHistory()
 {
-    for (const AppSetting& row : AppSettings()) {
-        if (row.form == AppSetting::Form::ProgramFile) {
-            WriteAppSetting(row, SettingsFile);
-        }
-    }
+    QList<AppSetting> rows = AppSettings();
+    rows.removeIf([](const AppSetting& row) { return row.form != AppSetting::Form::ProgramFile; });
+    WriteAppSettingRows(rows, SettingsFile);
+}
+
+QString VehicleFileOf(const QString& historyEntry)
+{
+    return historyEntry.startsWith(u'/') ? historyEntry : QString();
 }
 
 void ShiftHistory(QStringList& history, const QString& path, int32_t position)
@@ -205,7 +211,11 @@ QString HistoryCaption(int32_t index, const QString& path)
     if (path.trimmed().isEmpty()) {
         return QString();
     }
-    return u"&"_s + QString::number(index + 1) + u" "_s + RemoveExtension(GetFileName(path));
+    // A Windows entry kept from copied data is named by its last part too.
+    const QString name = path.startsWith(u'/')
+                             ? GetFileName(path)
+                             : path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
+    return u"&"_s + QString::number(index + 1) + u" "_s + RemoveExtension(name);
 }
 
 void ReleaseBooks()
@@ -321,7 +331,7 @@ void SetDataFile(QString path, int32_t position)
         }
         WriteHistory();
 
-        const QString file = HistoryFiles.at(0);
+        const QString file = VehicleFileOf(HistoryFiles.at(0));
         // The 0.7x layout keeps other files under the same names: the books
         // would read them wrongly and write their own beside them.
         const bool oldLayout = IsOldLayout(file);

@@ -229,9 +229,15 @@ bool GetAppSetting();
 /// "Rovana　設定情報保存エラー"; the keys already written stay.
 void SetAppSetting();
 
-/// Writes the whole History section at once: File1..File5 = HistoryFiles
-/// relative to the program folder (empty when a path cannot be made relative).
+/// Writes the whole History section at once, in one save: File1..File5 =
+/// HistoryFiles relative to the program folder (empty when a path cannot be
+/// made relative); an entry kept from Windows is written as it was read, and
+/// a key that already holds its entry is left as it is.
 void WriteHistory();
+
+/// The vehicle data file a history entry opens: the entry itself, or none
+/// for a Windows path kept from copied data, which names no file here.
+QString VehicleFileOf(const QString& historyEntry);
 
 /// Opens, switches or reopens a vehicle: stops the ticker and both start-up
 /// timers, empties the tab strip, releases the books (gobjSpec, gobjMileage,

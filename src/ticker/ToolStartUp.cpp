@@ -87,7 +87,7 @@ bool runToolToEnd(const LaunchPlan& plan, const StartUpBounds& bounds, const std
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(plan.program, plan.arguments);
     if (!process.waitForStarted(5000)) {
-        Raise(vberr::FileNotFound, process.errorString());
+        Raise(vberr::FileNotFound, u"インタープリタ "_s + plan.program + u" を起動できませんでした。"_s);
     }
     const bool ended = waitUntil([&process] { return process.state() == QProcess::NotRunning; }, alive,
                                  bounds.toolMs, bounds.pollMs);
@@ -102,7 +102,7 @@ QString readHandOver(const QString& path)
 {
     QFile file;
     if (!StoredFile::openForReading(file, path)) {
-        Raise(vberr::PermissionDenied);
+        Raise(vberr::PermissionDenied, path + u" を読み込めません。"_s);
     }
     const QByteArray bytes = file.read(kMaxHandOver);
     file.close();
@@ -152,7 +152,7 @@ void takeHandOver(const StartUpJob& job, const TickerSource& tickerSource, const
     }
     // A read-only file is kept, as Windows keeps it, and read again next time.
     if (mFileOperation::FileDelete(path) != 0) {
-        Raise(vberr::PermissionDenied);
+        Raise(vberr::PermissionDenied, path + u" を削除できません（読み取り専用などのため）。"_s);
     }
 }
 

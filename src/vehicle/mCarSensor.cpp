@@ -52,7 +52,7 @@ void reportFailure(int32_t number, const QString& reason)
 QString settingsHelp()
 {
     return u"Rovana.ini の ["_s + QString::fromUtf16(kSettingsSection) + u"] に "_s +
-           QString::fromUtf16(kBaseAddressKey) + u" (WebAPIのアドレス) と "_s +
+           QString::fromUtf16(kBaseAddressKey) + u" (WebAPIの https のアドレス) と "_s +
            QString::fromUtf16(kAccessKeyKey) + u" (アクセスキー) を設定してください。"_s;
 }
 
@@ -75,6 +75,17 @@ QUrl requestUrl(const ApiSettings& s)
     }
     url.setQuery(u"key="_s + s.accessKey);
     return url;
+}
+
+/// The key goes into the address: only https keeps it from anyone on the
+/// way. A test server on this machine is the one plain address taken.
+bool keepsKeySecret(const QUrl& url)
+{
+    if (url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QString host = url.host().toLower();
+    return host == u"127.0.0.1"_s || host == u"::1"_s || host == u"localhost"_s;
 }
 
 } // namespace
@@ -209,6 +220,14 @@ std::optional<QUrl> configuredUrl(const QString& settingsFile, DownloadOutcome& 
     if (!url.isValid()) {
         out.result = DownloadResult::BadSettings;
         MsgBox(u"都道府県リストを取得するWebAPIの設定が正しくありません。\n"_s + settingsHelp(),
+               platform::MsgIcon::Exclamation);
+        return std::nullopt;
+    }
+    if (!keepsKeySecret(url)) {
+        out.result = DownloadResult::NotHttps;
+        MsgBox(u"都道府県リストを取得するWebAPIのアドレスが https ではありません。http ではアクセスキーが"
+               u"暗号化されずに送られるため、接続しません。\n"_s +
+                   settingsHelp(),
                platform::MsgIcon::Exclamation);
         return std::nullopt;
     }

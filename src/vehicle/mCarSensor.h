@@ -12,7 +12,8 @@
 /// The service's base address and access key are settings of their own in
 /// the main settings file (section "CarSensorAPI", keys "BaseAddress" and
 /// "AccessKey", both empty until the user sets them). The key is never
-/// written to Error.log or shown.
+/// written to Error.log or shown, and travels only over https (a server on
+/// this machine, 127.0.0.1, ::1 or localhost, aside).
 namespace mCarSensor
 {
 
@@ -81,6 +82,9 @@ enum class DownloadResult {
     /// The base address is not an http or https address, or the key holds
     /// characters no key has: nothing was sent.
     BadSettings,
+    /// The base address is a plain http one (other than this machine's): the
+    /// key would go in the clear, so nothing was sent.
+    NotHttps,
     NetworkError,
     HttpError,
     Timeout,

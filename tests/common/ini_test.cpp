@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/IniDocument.h"
+#include "common/StoredFile.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
@@ -27,6 +28,17 @@ using testsupport::writeCp932;
 
 namespace
 {
+
+/// The first line of every message: the INI layer's own text, with the
+/// file and the reason beneath it.
+QStringList firstLines(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts) {
+        out << t.section(u'\n', 0, 0);
+    }
+    return out;
+}
 
 class IniTest : public testsupport::ProgramFolderTest
 {
@@ -219,9 +231,14 @@ TEST_F(IniTest, UnreadableBooleanIsATypeMismatch)
 {
     writeCp932(ini(), u"[S]\nB=yes\n"_s);
     EXPECT_FALSE(Ini_GetBool(u"S"_s, u"B"_s, true, ini()));
-    ASSERT_EQ(ui->messageTexts(), QStringList{u"INIファイル取得エラー"_s});
+    ASSERT_EQ(ui->messageTexts(),
+              QStringList{u"INIファイル取得エラー\n"_s + ini() +
+                          u"\n[S] の B の値「yes」は True か False として読めません。"_s});
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(logged(u"Ini_GetBool(S, B, True, "_s + ini() + u")"_s, 13));
+    // A settings file of the program folder says it once a run.
+    EXPECT_FALSE(Ini_GetBool(u"S"_s, u"B"_s, true, ini()));
+    EXPECT_EQ(ui->messages.size(), 1u);
 }
 
 // ---------------------------------------------------------------- writing
@@ -294,8 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"changeKey", [](const QString& f) { Ini_SetString(u"MAIN"_s, u"width"_s, u"200"_s, f); },
                  replaced(kOdd, "  Width = 100 \r", "Width=200\r\n")},
-        EditCase{"lastLineGetsItsLineBreak",
-                 [](const QString& f) { Ini_SetString(u"Last"_s, u"K"_s, u"1"_s, f); }, kOdd + "\r\n"},
+        EditCase{"sameValueKeepsTheLastLineWithoutBreak",
+                 [](const QString& f) { Ini_SetString(u"Last"_s, u"K"_s, u"1"_s, f); }, kOdd},
+        EditCase{"sameValueKeepsTheSpelledLine",
+                 [](const QString& f) { Ini_SetLng(u"Main"_s, u"Width"_s, 100, f); }, kOdd},
+        EditCase{"changedLastLineGetsItsLineBreak",
+                 [](const QString& f) { Ini_SetString(u"Last"_s, u"K"_s, u"2"_s, f); },
+                 replaced(kOdd, "\r\nK=1", "\r\nK=2\r\n")},
         EditCase{"newKeyAfterLastKeyLine",
                  [](const QString& f) { Ini_SetString(u"ゼソ"_s, u"Height"_s, u"表"_s, f); },
                  replaced(kOdd, "\xFF\r\n", "\xFF\r\nHeight=\x95\x5C\r\n")},
@@ -332,12 +354,14 @@ TEST_F(IniTest, WriteIntoMissingFolderFails)
     const QString file = path(u"missing/Test.ini"_s);
     Ini_SetString(u"S"_s, u"K"_s, u"v"_s, file);
     EXPECT_EQ(Ini_DelSection(u"S"_s, file), 0);
+    const QString reason = u"保存先のフォルダーがありません。"_s;
     EXPECT_EQ(ui->messageTexts(),
-              (QStringList{u"INIファイル設定エラー"_s, u"INIファイルセクション削除エラー"_s}));
+              (QStringList{u"INIファイル設定エラー\n"_s + file + u"\n"_s + reason,
+                           u"INIファイルセクション削除エラー\n"_s + file + u"\n"_s + reason}));
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(logged(u"Ini_SetString(S, K, v, "_s + file + u")"_s, 31036));
     EXPECT_TRUE(logged(u"Ini_DelSection(S, "_s + file + u")"_s, 31036));
-    EXPECT_TRUE(errorLog().contains(cp932::encode(StandardErrorDescription(31036))));
+    EXPECT_TRUE(errorLog().contains(cp932::encode(reason)));
     EXPECT_FALSE(QFileInfo::exists(path(u"missing"_s)));
 }
 
@@ -347,7 +371,8 @@ TEST_F(IniTest, FailedSaveLeavesTheOldFileIntact)
     AtomicFile::failNextSaves(2);
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\nK=1\n"));
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"INIファイル設定エラー\n"_s + ini() + u"\nディスクの空きが足りません。"_s});
     EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
     EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
@@ -359,7 +384,8 @@ TEST_F(IniTest, FolderInPlaceOfTheFileReadsEmptyAndIsNeverReplaced)
     EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"d"_s, ini()), u"d"_s);
     EXPECT_TRUE(ui->messages.empty());
     Ini_SetString(u"S"_s, u"K"_s, u"v"_s, ini());
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー\n"_s + ini() +
+                                              u"\nファイルを読み込めないため、上書きしませんでした。"_s});
     EXPECT_TRUE(QFileInfo(ini()).isDir());
     EXPECT_TRUE(testsupport::leftoverTemps(folder()).isEmpty());
 }
@@ -372,7 +398,9 @@ TEST_F(IniTest, ReadOnlyFileIsNotReplaced)
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     EXPECT_EQ(Ini_DelKey(u"S"_s, u"K"_s, ini()), 0);
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
-    EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー"_s, u"INIファイルキー削除エラー"_s}));
+    const QString reason = u"\n読み取り専用か、書き込みが許可されていません。"_s;
+    EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー\n"_s + ini() + reason,
+                                               u"INIファイルキー削除エラー\n"_s + ini() + reason}));
     EXPECT_TRUE(logged(u"Ini_SetString(S, K, 2, "_s + ini() + u")"_s, 31036));
 }
 
@@ -466,7 +494,8 @@ TEST_P(IniBlankFile, LogsError52AndShowsItsMessage)
     if (c.message.isEmpty()) {
         EXPECT_TRUE(ui->messages.empty());
     } else {
-        ASSERT_EQ(ui->messageTexts(), QStringList{c.message});
+        // No file to name: the reason stands under the message.
+        ASSERT_EQ(ui->messageTexts(), QStringList{c.message + u"\n"_s + StandardErrorDescription(52)});
         EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
         EXPECT_EQ(ui->messages[0].buttons, platform::MsgButtons::OK);
     }
@@ -635,7 +664,8 @@ TEST_F(IniTest, QuietFolderLogsFailedSettingWritesWithoutAMessage)
     Ini_SetString(u"S"_s, u"K"_s, u"v"_s, path(u"Sub/Test.ini"_s));
     AtomicFile::failNextSaves(1);
     Ini_SetString(u"S"_s, u"K"_s, u"v"_s, path(u"Test.log"_s));
-    EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー"_s, u"INIファイル設定エラー"_s}));
+    EXPECT_EQ(firstLines(ui->messageTexts()),
+              (QStringList{u"INIファイル設定エラー"_s, u"INIファイル設定エラー"_s}));
 
     Ini_ClearQuietWriteFailures();
     Ini_QuietWriteFailures(ini());
@@ -646,45 +676,49 @@ TEST_F(IniTest, QuietFolderLogsFailedSettingWritesWithoutAMessage)
     EXPECT_EQ(ui->messages.size(), 3u);
 }
 
-struct StateCase {
+// A last line without a line break (how Notepad saves a file edited by
+// hand) is a line like any other: read, and kept as it is by every write
+// that leaves it alone.
+struct LastLineCase {
     const char* name;
     QByteArray bytes;
-    IniFileState state;
-    QByteArray afterDrop; ///< the file once its unfinished line is dropped
+    QString section;
+    QString key;
+    QString value; ///< what the key reads as
+    friend void PrintTo(const LastLineCase& c, std::ostream* os) { testsupport::PrintRowName(c, os); }
 };
-void PrintTo(const StateCase& row, std::ostream* os)
-{
-    testsupport::PrintRowName(row, os);
-}
 
-class IniState : public IniTest, public ::testing::WithParamInterface<StateCase>
+class IniLastLine : public IniTest, public ::testing::WithParamInterface<LastLineCase>
 {
 };
 
-TEST_P(IniState, TellsAFileCutShortAndDropsOnlyItsUnfinishedLine)
+TEST_P(IniLastLine, IsReadAndKeptByteForByte)
 {
-    const StateCase& c = GetParam();
+    const LastLineCase& c = GetParam();
     writeBytes(ini(), c.bytes);
-    EXPECT_EQ(Ini_FileState(ini()), c.state);
-    EXPECT_TRUE(Ini_DropCutLine(ini()));
-    EXPECT_EQ(readBytes(ini()), c.afterDrop);
-    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(Ini_FileState(ini()), IniFileState::Present);
+    EXPECT_EQ(Ini_GetString(c.section, c.key, u"<none>"_s, ini()), c.value);
+    // Its own value written again, and a key of another section, leave it as it is.
+    Ini_SetString(c.section, c.key, c.value, ini());
+    EXPECT_EQ(readBytes(ini()), c.bytes);
+    Ini_SetString(u"Other"_s, u"N"_s, u"1"_s, ini());
+    EXPECT_TRUE(readBytes(ini()).startsWith(c.bytes));
+    EXPECT_EQ(Ini_GetString(c.section, c.key, u"<none>"_s, ini()), c.value);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, IniState,
+    Files, IniLastLine,
     ::testing::Values(
-        StateCase{"empty", "", IniFileState::Whole, ""},
-        StateCase{"whole", "[S]\r\nA=1\r\n", IniFileState::Whole, "[S]\r\nA=1\r\n"},
-        StateCase{"endsInLf", "[S]\nA=1\n", IniFileState::Whole, "[S]\nA=1\n"},
-        StateCase{"endsInCr", "[S]\rA=1\r", IniFileState::Whole, "[S]\rA=1\r"},
-        // Windows writers pad files with NUL bytes; trailing blanks are no text either.
-        StateCase{"nulPadding", QByteArray("[S]\r\nA=1\r\n\0\0\0", 13), IniFileState::Whole,
-                  QByteArray("[S]\r\nA=1\r\n\0\0\0", 13)},
-        StateCase{"blanksAtTheEnd", "[S]\r\nA=1\r\n  ", IniFileState::Whole, "[S]\r\nA=1\r\n  "},
-        StateCase{"cutInAValue", "[S]\r\nA=1\r\nB=2", IniFileState::CutShort, "[S]\r\nA=1\r\n"},
-        StateCase{"cutInAHeader", "; c\r\n[S]\r\nA=1\n[T", IniFileState::CutShort, "; c\r\n[S]\r\nA=1\n"},
-        StateCase{"onlyLineCut", "[Sec", IniFileState::CutShort, ""}),
+        LastLineCase{"crLf", "[S]\r\nA=1\r\nB=2", u"S"_s, u"B"_s, u"2"_s},
+        LastLineCase{"lfOnly", "[S]\nA=1\nB=2", u"S"_s, u"B"_s, u"2"_s},
+        LastLineCase{"crOnly", "[S]\rA=1\rB=2", u"S"_s, u"B"_s, u"2"_s},
+        // "AccessKey" added by hand, as the README advises.
+        LastLineCase{"handAddedKey", "[Main]\r\nTopMost=True\r\n[CarSensorAPI]\r\nAccessKey=0123abcd",
+                     u"CarSensorAPI"_s, u"AccessKey"_s, u"0123abcd"_s},
+        // A value ending in a two-byte character ("燃費").
+        LastLineCase{"japaneseValue", "[S]\r\nLabel=\x94\x52\x94\xEF", u"S"_s, u"Label"_s, u"燃費"_s},
+        LastLineCase{"blanksAroundTheValue", "[S]\r\nA = 1 ", u"S"_s, u"A"_s, u"1"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IniTest, FileStateOfMissingAndUnreadableFiles)
@@ -693,6 +727,30 @@ TEST_F(IniTest, FileStateOfMissingAndUnreadableFiles)
     ASSERT_TRUE(QDir().mkpath(ini()));
     EXPECT_EQ(Ini_FileState(ini()), IniFileState::Unreadable);
     EXPECT_FALSE(Ini_IsReadOnly(path(u"none.ini"_s)));
+}
+
+// A settings file larger than any the program keeps is refused like any
+// other oversize stored file: never read, never replaced.
+TEST_F(IniTest, OversizeFileIsRefusedUnreadAndKept)
+{
+    const QString big = path(u"Sub/Big.ini"_s);
+    writeBytes(big, "[S]\r\nK=1\r\n");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.resize(StoredFile::kDefaultMaxBytes + 1)); // sparse: costs no disk
+    }
+    EXPECT_EQ(Ini_FileState(big), IniFileState::TooLarge);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"d"_s, big), u"d"_s);
+    Ini_SetString(u"S"_s, u"K"_s, u"2"_s, big);
+    EXPECT_EQ(QFileInfo(big).size(), StoredFile::kDefaultMaxBytes + 1);
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(10), QByteArray("[S]\r\nK=1\r\n"));
+    }
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"INIファイル設定エラー\n"_s + big +
+                          u"\nファイルが大きすぎる（64 MB を超える）ため、上書きしませんでした。"_s});
 }
 
 // ------------------------------------------------------------ two writers
@@ -784,7 +842,9 @@ TEST_F(IniTest, AWriterThatNeverLetsGoMakesTheWriteFailWithItsMessage)
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"INIファイル設定エラー\n"_s + ini() +
+                          u"\nほかのプログラムが保存を終えないため、保存できませんでした。"_s});
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
 }
 
@@ -823,10 +883,52 @@ TEST_P(IniBatch, GivesTheSameFileAsEditsOneAtATime)
     EXPECT_EQ(batch.has_value(), sequential != c.before);
 }
 
+// The document an edit gives (indexed from the old one where only values
+// change) must read exactly as its bytes parsed afresh.
+TEST_P(IniBatch, EditedDocumentReadsAsItsBytesParsed)
+{
+    const BatchCase& c = GetParam();
+    const IniDocument before = IniDocument::parse(c.before);
+    const std::optional<IniDocument> edited = before.afterEdits(c.edits);
+    const std::optional<QByteArray> bytes = before.withEdits(c.edits);
+    ASSERT_EQ(edited.has_value(), bytes.has_value());
+    if (!edited) {
+        return;
+    }
+    EXPECT_EQ(edited->bytes(), *bytes);
+    const IniDocument parsed = IniDocument::parse(*bytes);
+    EXPECT_EQ(edited->sectionNames(), parsed.sectionNames());
+    QList<QByteArray> sections = parsed.sectionNames();
+    for (const IniDocument::Edit& e : c.edits) {
+        sections << e.section;
+    }
+    for (const QByteArray& section : sections) {
+        const auto want = parsed.entries(section);
+        const auto got = edited->entries(section);
+        ASSERT_EQ(got.size(), want.size()) << section.constData();
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].name, want[i].name);
+            EXPECT_EQ(got[i].hasValue, want[i].hasValue);
+            EXPECT_EQ(edited->rawValue(section, want[i].name), parsed.rawValue(section, want[i].name))
+                << section.constData() << "/" << want[i].name.constData();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Edits, IniBatch,
     ::testing::Values(
         BatchCase{"NewFile", "", {{"A", "x", "1"}, {"A", "y", "2"}, {"B", "z", "3"}}},
+        // Values only: the lines after each are moved, not parsed again.
+        BatchCase{"ValuesOnly",
+                  "; head\r\n[A]\r\nx=1\ny = 2 \r\n\r\n[B]\rz=3\r[a]\r\nx=dup\r\n[C]\r\nlast=9",
+                  {{"A", "x", "a much longer value"}, {"B", "z", ""}, {"A", "Y", "7"}, {"C", "last", "10"}}},
+        BatchCase{"ValueOfAMultiByteKey",
+                  "[\x94\x52\x94\xEF]\r\n\x83\x5C=1\r\nk=2\r\n",
+                  {{"\x94\x52\x94\xEF", "\x83\x5C", "\x83\x5C\x83\x5C"}}},
+        BatchCase{"BareLineGetsAValue", "[A]\r\nNoEquals\r\nk=1\r\n", {{"A", "NoEquals", "v"}}},
+        // A value that makes the line a header: the file is indexed anew.
+        BatchCase{"ValueMakesAHeader", "[A]\r\n[x\r\nk=1\r\n", {{"A", "[x", "y]"}}},
         BatchCase{"ReplaceInsertAndRemove",
                   "; head\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n",
                   {{"A", "x", "10"}, {"A", "w", "new"}, {"B", "z", std::nullopt}, {"a", "Y", "20"}}},

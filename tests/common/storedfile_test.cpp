@@ -148,7 +148,9 @@ TEST_F(StoredFileTest, ReadOnlyIniFileIsRefusedWithTheIniMessage)
     writeBytes(file, "[a]\r\nDate=2009/03/15\r\n");
     makeReadOnly(file);
     mIniFile::Ini_SetString(u"a"_s, u"Od"_s, u"1"_s, path(u"Data/MyCar/Mileage.log"_s));
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"INIファイル設定エラー\n"_s + path(u"Data/MyCar/Mileage.log"_s) +
+                          u"\n読み取り専用か、書き込みが許可されていません。"_s});
     EXPECT_EQ(readBytes(file), "[a]\r\nDate=2009/03/15\r\n");
 }
 

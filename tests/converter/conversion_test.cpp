@@ -330,7 +330,9 @@ TEST_F(ConverterTest, AFailedWriteKeepsTheOldTargetAndLeavesNoTemporary)
     EXPECT_EQ(MileageChange(oldFile(u"Car1/Mileage.log"_s), target, collector()), Outcome::Failed);
     EXPECT_EQ(testsupport::readBytes(target), before);
     EXPECT_TRUE(testsupport::leftoverTemps(newFolder()).isEmpty());
-    EXPECT_TRUE(ui->messageTexts().contains(u"INIファイル設定エラー"_s));
+    EXPECT_TRUE(ui->messageTexts().contains(u"INIファイル設定エラー\n"_s + target +
+                                            u"\nディスクの空きが足りません。"_s))
+        << ui->messageTexts().join(u'|').toStdString();
 }
 
 // Root may replace any file: the mode bits keep a read-only target, with

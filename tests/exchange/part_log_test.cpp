@@ -413,6 +413,28 @@ TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
     EXPECT_EQ(onDisk(), QByteArray("<EngineOil><Log>"));
 }
 
+// A log that is a link leading round in a circle names no file: the part is
+// refused with the reason, and nothing is saved through the link.
+TEST_F(PartLogFile, LinkLoopIsRefusedWithItsReasonAndNothingIsSaved)
+{
+    const QString other = QDir(dir.path()).filePath(QStringLiteral("Loop.xml"));
+    ASSERT_TRUE(QFile::link(other, path()));
+    ASSERT_TRUE(QFile::link(path(), other));
+    auto log = PartLog::open(def, dir.path());
+    EXPECT_FALSE(log.usable());
+    EXPECT_EQ(log.error(),
+              QStringLiteral("交換パーツ　01_EngineOil.xml読込エラー\n"
+                             "シンボリックリンクが循環しているため、行き先のファイルがありません。"));
+    auto e = exchangeAt(1);
+    EXPECT_FALSE(log.add(e));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks).size(), 0)
+        << QDir(dir.path())
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System)
+               .join(u' ')
+               .toStdString();
+}
+
 TEST_F(PartLogFile, EveryChangeIsSavedAndAFailedSaveChangesNothing)
 {
     auto log = PartLog::open(def, dir.path());

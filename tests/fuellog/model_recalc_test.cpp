@@ -206,7 +206,8 @@ TEST_F(MileageLogTest, FailedRewriteLeavesTheWholeFileAsItWas)
     EXPECT_TRUE(log.LogCalculate()); // the book reloads and shows the file as it stands
     EXPECT_EQ(testsupport::readBytes(logFile()), before);
     ASSERT_EQ(ui->messages.size(), 1U); // the INI layer's message, once for the whole pass
-    EXPECT_EQ(ui->messages[0].text, u"INIファイル設定エラー"_s);
+    EXPECT_EQ(ui->messages[0].text, u"INIファイル設定エラー\n"_s + logFile() +
+                                        u"\n読み取り専用か、書き込みが許可されていません。"_s);
     QFile::setPermissions(logFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

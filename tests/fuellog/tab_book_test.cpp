@@ -126,9 +126,15 @@ TEST_F(FuelLogTab, ShortColumnListStopsTheSetUpAtItsEndAndTheLogStillLoads)
     writeThree();
     testsupport::writeCp932(iniFile(), u"[Mileage]\nCheck=True<>True<>False\n"_s);
     load();
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"燃費ログリスト初期化エラー"_s});
+    // The file and what is wrong with it stand under the message.
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"燃費ログリスト初期化エラー\n"_s + iniFile() +
+                          u"\n列の設定 Check の項目が 3 個しかありません（15 個必要です）。"_s});
     ASSERT_EQ(list()->columnCount(), 2);
     EXPECT_EQ(column(1), (QStringList{u"10400"_s, u"10800"_s, u"11200"_s}));
+    // Said once a run: opening the vehicle again only logs it.
+    mRovana::SetDataFile(car, -1);
+    EXPECT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(FuelLogTab, HiddenDateColumnStillListsEveryRecord)

@@ -6,11 +6,15 @@
 #include "common/mIniFile.h"
 #include "support/RowName.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 
 #include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -166,9 +170,11 @@ TEST_F(Settings, HistoryEntriesBecomeAbsolutePaths)
     EXPECT_EQ(mr::HistoryFiles.size(), 5);
     EXPECT_EQ(mr::HistoryFiles.at(0), folder() + u"/Data/Car/Car.rvd"_s);
     EXPECT_EQ(mr::HistoryFiles.at(1), QDir::cleanPath(folder() + u"/../Other/B.rvd"_s));
-    // A blank value reads as empty; a Windows absolute path names nothing here.
+    // A blank value reads as empty; a Windows absolute path names nothing
+    // here and stays as stored, a missing file.
     EXPECT_EQ(mr::HistoryFiles.at(2), QString());
-    EXPECT_EQ(mr::HistoryFiles.at(3), QString());
+    EXPECT_EQ(mr::HistoryFiles.at(3), u"C:\\Data\\C.rvd"_s);
+    EXPECT_EQ(mr::VehicleFileOf(mr::HistoryFiles.at(3)), QString());
     EXPECT_EQ(mr::HistoryFiles.at(4), QString());
 }
 
@@ -387,12 +393,27 @@ TEST_F(Settings, StoredDataFolderIsNeitherCreatedNorRewritten)
     EXPECT_TRUE(ui->messages.empty());
 }
 
-TEST_F(Settings, WindowsAbsoluteDataFolderFallsBackToTheDefault)
+TEST_F(Settings, WindowsAbsoluteDataFolderServesAsTheDefaultForThisRunAndIsKept)
 {
     writeIni(u"[Data]\nPath=D:\\Rovana\\Data\n"_s);
     EXPECT_EQ(mr::StartUp(), std::nullopt);
     EXPECT_EQ(mr::DataFolder, folder() + u"/Data"_s);
-    EXPECT_EQ(stored(u"Data"_s, u"Path"_s), u".\\Data"_s);
+    EXPECT_TRUE(QFileInfo(path(u"Data"_s)).isDir());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text,
+              u"設定ファイルのデータフォルダ\nD:\\Rovana\\Data\nは Windows のフォルダのため、"_s
+              u"ここでは使えません。今回は既定のデータフォルダ\n"_s +
+                  folder() + u"/Data\nを使います。設定ファイルの値は書き換えません。"_s);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+    // Neither start-up nor the close writes the default over it.
+    EXPECT_EQ(stored(u"Data"_s, u"Path"_s), u"D:\\Rovana\\Data"_s);
+    mr::SetAppSetting();
+    EXPECT_EQ(stored(u"Data"_s, u"Path"_s), u"D:\\Rovana\\Data"_s);
+    // A folder the driver chooses is written.
+    mr::DataFolder = folder() + u"/Mine"_s;
+    mr::SetAppSetting();
+    EXPECT_EQ(stored(u"Data"_s, u"Path"_s), u".\\Mine"_s);
+    EXPECT_EQ(ui->messages.size(), 1u);
 }
 
 TEST_F(Settings, DataFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn)
@@ -436,7 +457,8 @@ TEST_F(Settings, ReadOnlyProgramFolderIsSaidOnceAndNoSettingWriteSaysMore)
     EXPECT_EQ(testsupport::readBytes(iniPath()), before);
     // Records are no settings: a failed save of one still says so.
     mIniFile::Ini_SetLng(u"R"_s, u"Od"_s, 1, path(u"Data/Mileage.log"_s));
-    EXPECT_EQ(ui->messageTexts().last(), u"INIファイル設定エラー"_s);
+    EXPECT_EQ(ui->messageTexts().last(), u"INIファイル設定エラー\n"_s + path(u"Data/Mileage.log"_s) +
+                                             u"\nディスクの空きが足りません。"_s);
 }
 
 TEST_F(Settings, UnreadableSettingsFileIsSaidOnceAndStartsWithTheDefaults)
@@ -473,56 +495,93 @@ TEST_F(Settings, ReadOnlySettingsFileIsSaidOnceAndKeptAsItIs)
     EXPECT_EQ(testsupport::readBytes(iniPath()), before);
 }
 
-struct CutCase {
-    const char* name;
-    QByteArray tail; ///< the unfinished last line
-};
-void PrintTo(const CutCase& row, std::ostream* os)
+/// Counts the saves that put a new file in place of `name` in `folder`: each
+/// atomic save renames a temporary file of its own name onto it. (The
+/// renames onto `name` itself would not do: the kernel merges alike events
+/// that are not read yet.)
+class SaveCounter
 {
-    testsupport::PrintRowName(row, os);
+public:
+    SaveCounter(const QString& folder, QString name) : m_name(std::move(name))
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM);
+    }
+    ~SaveCounter() { ::close(m_fd); }
+    SaveCounter(const SaveCounter&) = delete;
+    SaveCounter& operator=(const SaveCounter&) = delete;
+
+    int saves()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+                const QString moved = ev->len > 0 ? QString::fromUtf8(ev->name) : QString();
+                m_count += AtomicFile::isTempName(moved) && moved.startsWith(u'.' + m_name) ? 1 : 0;
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd = -1;
+    QString m_name;
+    int m_count = 0;
+};
+
+// The close writes every changed setting in one save, however large the
+// file: a big one costs one rewrite, not one per key.
+TEST_F(Settings, CloseAndVehicleSwitchSaveTheSettingsFileOnce)
+{
+    QString text = u"[Data]\r\nPath=.\\Data\r\n[Main]\r\nLightBox=1\r\n"_s;
+    for (int i = 0; i < 20000; ++i) {
+        text +=
+            u"[Tool"_s + QString::number(i) + u"]\r\nNote=ツールの設定 "_s + QString::number(i) + u"\r\n"_s;
+    }
+    testsupport::writeCp932(iniPath(), text);
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    SaveCounter counter(folder(), u"Rovana.ini"_s);
+    mr::HistoryFiles = {path(u"Data/A/A.rvd"_s), path(u"Data/B/B.rvd"_s), {}, {}, {}};
+    mr::WriteHistory();
+    EXPECT_EQ(counter.saves(), 1);
+    mr::WindowTop = 1234;
+    mr::TickerFadeTime = 9;
+    mr::SetAppSetting();
+    EXPECT_EQ(counter.saves(), 2);
+    EXPECT_EQ(stored(u"Window"_s, u"TOP"_s), u"1234"_s);
+    EXPECT_EQ(stored(u"Tool19999"_s, u"Note"_s), u"ツールの設定 19999"_s);
+    // Nothing changed since: nothing is saved.
+    mr::SetAppSetting();
+    mr::WriteHistory();
+    EXPECT_EQ(counter.saves(), 2);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
-class CutShortSettings : public Settings, public ::testing::WithParamInterface<CutCase>
+// A settings file larger than any the program keeps is refused unread, said
+// once, and never replaced: the close costs no save of it at all.
+TEST_F(Settings, OversizeSettingsFileIsSaidOnceAndNeverSaved)
 {
-};
-
-TEST_P(CutShortSettings, AreSaidOnceAndTheUnfinishedLineIsNeitherReadNorSaved)
-{
-    const QByteArray whole("[Window]\r\nHEIGHT=10000\r\n[Ticker]\r\nFontSize=12\r\n");
-    testsupport::writeBytes(iniPath(), whole + GetParam().tail);
+    writeIni(u"[Main]\nTabIndex=3\n"_s);
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.resize(100LL * 1024 * 1024)); // sparse
+    }
+    const QDateTime written = QFileInfo(iniPath()).lastModified();
     EXPECT_EQ(mr::StartUp(), std::nullopt);
     ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].text,
-              u"設定ファイル\n"_s + iniPath() +
-                  u"\nは途中で切れていました。欠けていた設定には既定の値を使います。"_s);
-    // What the whole lines hold is read, the rest takes its default.
-    EXPECT_EQ(mr::WindowHeight, 10000);
-    EXPECT_EQ(mr::TickerFontSize, 12);
-    EXPECT_EQ(mr::TickerScrollDelay, 100);
-    EXPECT_EQ(mr::TickerFontName, u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(ui->messages[0].text, u"設定ファイル\n"_s + iniPath() +
+                                        u"\nは大きすぎるため（64 MB を超えています）読み込めません。"_s
+                                        u"既定の設定で起動します。設定は保存されません。"_s);
     EXPECT_EQ(mr::TabIndex, 1);
+    mr::TabIndex = 2;
+    mr::WriteHistory();
     mr::SetAppSetting();
-    EXPECT_EQ(ui->messages.size(), 1u);
-    const QByteArray saved = testsupport::readBytes(iniPath());
-    EXPECT_TRUE(saved.startsWith("[Window]\r\n")) << saved.constData();
-    // The unfinished line is gone, even where the same key was written again.
-    const QByteArray unfinished = GetParam().tail.mid(GetParam().tail.lastIndexOf('\n') + 1);
-    for (const QByteArray& line : saved.split('\n')) {
-        EXPECT_NE(line, unfinished) << saved.constData();
-    }
-    EXPECT_TRUE(saved.endsWith("\r\n"));
-    EXPECT_EQ(stored(u"Ticker"_s, u"ScrollDelay"_s), u"100"_s);
+    EXPECT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(QFileInfo(iniPath()).size(), 100LL * 1024 * 1024);
+    EXPECT_EQ(QFileInfo(iniPath()).lastModified(), written);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, CutShortSettings,
-    ::testing::Values(CutCase{"inAKeyName", QByteArrayLiteral("ScrollDel")},
-                      CutCase{"inAValue", QByteArrayLiteral("ScrollDelay=3")},
-                      CutCase{"inASectionHeader", QByteArrayLiteral("[Ma")},
-                      // "ＭＳ Ｐ" and the first byte of "ゴ".
-                      CutCase{"inACharacter", QByteArrayLiteral("FontName=\x82\x6C\x82\x72 \x82\x6F\x83")},
-                      CutCase{"afterAWholeValue", QByteArrayLiteral("[Main]\r\nTabIndex=3")}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, SecondInstanceIsRefusedByTheLock)
 {

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/cp932.h"
 #include "common/mFunction.h"
@@ -68,6 +69,7 @@ void ProgramFolderTest::TearDown()
 {
     AtomicFile::failNextSaves(0);
     mIniFile::Ini_ClearQuietWriteFailures();
+    NamedFailure::Clear();
     ui.reset();
     Clock::setFixed(QDateTime());
     SetProgramFolder(QString());

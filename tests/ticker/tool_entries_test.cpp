@@ -126,13 +126,21 @@ TEST_F(ToolEntries, ToolButtonsAnswerOnlyTheirTool)
     script(u"opt"_s, u"ApplicationName=Option\nToolBar=True\nIcon=icon.png\nDescription=<b>bold</b>"_s,
            "touch opened\n");
     icon(u"opt"_s);
-    script(u"twin"_s, u"ApplicationName=Option\nToolBar=True\nIcon=icon.png"_s, "touch opened\n");
+    const QString twin =
+        script(u"twin"_s, u"ApplicationName=Option\nToolBar=True\nIcon=icon.png"_s, "touch opened\n");
     icon(u"twin"_s);
-    script(u"noicon"_s, u"ApplicationName=NoIcon\nToolBar=True\nIcon=missing.png"_s);
+    const QString noIcon = script(u"noicon"_s, u"ApplicationName=NoIcon\nToolBar=True\nIcon=missing.png"_s);
     const int standard = static_cast<int>(window->tlbMain->actions().size());
     cExtension manager(*window);
 
-    EXPECT_EQ(ui->messageTexts(), (QStringList{u"ツール　セットエラー"_s, u"ツール　セットエラー"_s}));
+    // Each names its tool and why it has no button.
+    EXPECT_EQ(
+        ui->messageTexts(),
+        (QStringList{
+            u"ツール　セットエラー\n"_s + noIcon +
+                u"\nツールバーのアイコン「missing.png」がツールのフォルダにないか、画像として読めません。"_s,
+            u"ツール　セットエラー\n"_s + twin +
+                u"\n同じ名前「Option」のツールのボタンがすでにあります。"_s}));
     ASSERT_EQ(window->tlbMain->actions().size(), standard + 1);
     QAction* button = window->tlbMain->actions().last();
     EXPECT_EQ(button, manager.Tools().Item(2).button());
@@ -164,7 +172,10 @@ TEST_F(ToolEntries, IconsInSubfoldersAndAnotherCaseAreShownAndAFifoIsRefused)
     cExtension manager(*window);
     EXPECT_LT(clock.elapsed(), 5000);
 
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"ツール　セットエラー"_s});
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(
+        ui->messages[0].text.startsWith(u"ツール　セットエラー\n"_s + path(u"tool/pipe/pipe.js"_s) + u"\n"_s))
+        << ui->messages[0].text.toStdString();
     ASSERT_EQ(window->tlbMain->actions().size(), standard + 1);
     EXPECT_FALSE(window->tlbMain->actions().last()->icon().isNull());
 }
@@ -199,6 +210,41 @@ TEST_F(ToolEntries, AStartedToolIsToldWhetherTheMainWindowStaysOnTop)
         EXPECT_EQ(testsupport::readBytes(path(u"tool/a/told"_s)), topMost ? "1\n" : "0\n");
     }
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// Failures that come back at every scan and every vehicle opened name their
+// tool and the reason, once a run.
+TEST_F(ToolEntries, AToolThatFailsIsNamedWithItsReasonOnceARun)
+{
+    mRovana::gobjTicker = std::make_unique<testsupport::SlotTicker>();
+    const QString noIcon = script(u"noicon"_s, u"ApplicationName=NoIcon\nToolBar=True\nIcon=missing.png"_s);
+    // A script without its "#!" line names no interpreter.
+    QDir().mkpath(path(u"tool/plain"_s));
+    const QString plain = path(u"tool/plain/plain.js"_s);
+    testsupport::writeBytes(plain,
+                            "/*ScriptInfo\nApplicationName=Plain\nStartUp=True\nStartUpString=x\n*/\n");
+    {
+        cExtension first(*window);
+    }
+    cExtension manager(*window);
+    for (int opened = 0; opened < 2; ++opened) {
+        manager.mctltmrStartUp(true);
+        window->tmrStartUpTool->setInterval(10);
+        QElapsedTimer clock;
+        clock.start();
+        while (window->tmrStartUpTool->isActive() && clock.elapsed() < 5000) {
+            tools::waitProcessingEvents(20);
+        }
+    }
+    EXPECT_EQ(
+        ui->messageTexts(),
+        (QStringList{
+            u"ツール　セットエラー\n"_s + noIcon +
+                u"\nツールバーのアイコン「missing.png」がツールのフォルダにないか、画像として読めません。"_s,
+            u"ツール　スタートアップ実行エラー\n"_s + plain + u"\n"_s + tools::kNoScriptHost}));
+    const QString log = testsupport::readCp932(path(u"Error.log"_s));
+    EXPECT_EQ(log.count(u"cExTool.StartUpRun"_s), 2) << log.toStdString();
+    EXPECT_EQ(log.count(u"cExTool.SetFileName"_s), 2) << log.toStdString();
 }
 
 TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)

@@ -310,6 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SettingsCase{"NoKey", true, {}, {}, DownloadResult::NotConfigured},
                       SettingsCase{"NoAddress", false, {}, kKey, DownloadResult::NotConfigured},
                       SettingsCase{"NotHttp", false, u"ftp://127.0.0.1"_s, kKey, DownloadResult::BadSettings},
+                      // The key would travel in the clear: only this machine's server may be plain http.
+                      SettingsCase{"PlainHttp", false, u"http://webservice.example.jp"_s, kKey,
+                                   DownloadResult::NotHttps},
+                      SettingsCase{"PlainHttpInCapitals", false, u"HTTP://WEBSERVICE.EXAMPLE.JP/"_s, kKey,
+                                   DownloadResult::NotHttps},
+                      SettingsCase{"PlainHttpLookalike", false, u"http://127.0.0.1.example.jp"_s, kKey,
+                                   DownloadResult::NotHttps},
                       SettingsCase{"KeyWithQuery", true, {}, u"abc&x=1"_s, DownloadResult::BadSettings}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 

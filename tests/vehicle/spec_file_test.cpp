@@ -237,7 +237,9 @@ TEST_F(SpecFileTest, FailedWriteStopsAtTheFirstKeyAndLeavesNoFile)
     EXPECT_EQ(result.key, u"Brand"_s);
     EXPECT_FALSE(QFile::exists(rvd()));
     // The INI layer's own message, once: the save did not go on key by key.
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"INIファイル設定エラー\n"_s))
+        << ui->messages[0].text.toStdString();
 }
 
 TEST_F(SpecFileTest, FailedEditLeavesTheFileAsItWas)

@@ -206,7 +206,9 @@ TEST_F(SpecFormTest, FailedWriteKeepsTheFormOpenAndListsNoVehicle)
     fill(f);
     AtomicFile::failNextSaves(1); // the working copy cannot be written
     f.cmdInput_Click();
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"INIファイル設定エラー"_s});
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"INIファイル設定エラー\n"_s))
+        << ui->messages[0].text.toStdString();
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_TRUE(f.SavedFile().isEmpty());
     EXPECT_FALSE(QFile::exists(vehicleFile(u"Alpha"_s)));

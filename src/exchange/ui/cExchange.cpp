@@ -4,6 +4,7 @@
 #include "fExchangeCycle.h"
 
 #include "common/Clock.h"
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
@@ -262,16 +263,17 @@ void cExchange::SayUnreadablePurchaseDate(const QString& purchaseDate)
 
 void cExchange::List_Initialize()
 {
-    Trap(u"cExchange.List_Initialize"_s, u"交換ログリスト初期化エラー"_s, [this] {
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.List()->ClearCurrent();
-        m_bar->lblExLogTP->clear();
-        shell::panel::ResetChoices(m_bar->cmbExParts, kAllParts, -1);
-        m_panel.List()->ApplyLook();
-        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
-    });
+    NamedFailure::TrapOnce(u"cExchange.List_Initialize"_s, u"交換ログリスト初期化エラー"_s,
+                           exchange::ExchangeIniFileIn(ProgramFolder()), [this] {
+                               if (!HasPanel()) {
+                                   return;
+                               }
+                               m_panel.List()->ClearCurrent();
+                               m_bar->lblExLogTP->clear();
+                               shell::panel::ResetChoices(m_bar->cmbExParts, kAllParts, -1);
+                               m_panel.List()->ApplyLook();
+                               m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
+                           });
 }
 
 void cExchange::Save_ColumnWidth()

@@ -4,6 +4,7 @@
 #include "MileageChart.h"
 #include "fMileage.h"
 
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
@@ -224,18 +225,19 @@ void cMileage::RedrawChart()
 
 void cMileage::List_Initialize()
 {
-    Trap(u"cMileage.List_Initialize"_s, u"燃費ログリスト初期化エラー"_s, [this] {
-        SetLabels({});
-        if (HasPanel()) {
-            m_panel.List()->ApplyLook();
-        }
-        m_log.ResetCount();
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.List()->ClearCurrent();
-        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
-    });
+    NamedFailure::TrapOnce(u"cMileage.List_Initialize"_s, u"燃費ログリスト初期化エラー"_s,
+                           fuellog::MileageSettings::DefaultPath(ProgramFolder()), [this] {
+                               SetLabels({});
+                               if (HasPanel()) {
+                                   m_panel.List()->ApplyLook();
+                               }
+                               m_log.ResetCount();
+                               if (!HasPanel()) {
+                                   return;
+                               }
+                               m_panel.List()->ClearCurrent();
+                               m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
+                           });
 }
 
 void cMileage::MakeLogList()

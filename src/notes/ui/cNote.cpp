@@ -2,6 +2,7 @@
 
 #include "fNote.h"
 
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
@@ -140,20 +141,21 @@ void cNote::setFileName(const QString& path)
 
 void cNote::List_Initialize()
 {
-    Trap(u"cNote.List_Initialize"_s, u"整備ノート　初期化エラー"_s, [this] {
-        m_filter = notes::kAllKinds;
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.List()->ClearCurrent();
-        m_lblTotal->clear();
-        shell::panel::ResetChoices(m_cmbExtract, notes::kAllKinds, 0);
-        m_udPhoto->setMin(0);
-        m_udPhoto->setMax(0);
-        m_imgPhoto->clear();
-        m_panel.List()->ApplyLook();
-        m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
-    });
+    NamedFailure::TrapOnce(u"cNote.List_Initialize"_s, u"整備ノート　初期化エラー"_s,
+                           notes::NoteIniFileIn(ProgramFolder()), [this] {
+                               m_filter = notes::kAllKinds;
+                               if (!HasPanel()) {
+                                   return;
+                               }
+                               m_panel.List()->ClearCurrent();
+                               m_lblTotal->clear();
+                               shell::panel::ResetChoices(m_cmbExtract, notes::kAllKinds, 0);
+                               m_udPhoto->setMin(0);
+                               m_udPhoto->setMax(0);
+                               m_imgPhoto->clear();
+                               m_panel.List()->ApplyLook();
+                               m_panel.List()->SetShownColumns(m_settings.Columns.Shown());
+                           });
 }
 
 void cNote::LogGetData()

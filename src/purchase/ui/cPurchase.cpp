@@ -3,6 +3,7 @@
 #include "fPurchase.h"
 
 #include "common/Clock.h"
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
@@ -137,20 +138,22 @@ void cPurchase::BookingsWritten()
 
 void cPurchase::List_Initialize()
 {
-    Trap(u"cPurchase.List_Initialize"_s, u"購入リスト　初期化エラー"_s, [this] {
-        m_columns.clear();
-        if (!HasPanel()) {
-            return;
-        }
-        m_panel.List()->ClearCurrent();
-        m_bar->lblPurchaseTP->clear();
-        shell::panel::ResetChoices(m_bar->cmbPurchaseExtract, purchase::kAllCategories, 0);
-        m_bar->imgPurchasePhoto->clear();
-        m_panel.List()->ApplyLook();
-        const fuellog::ShownColumns shown = m_settings.Columns.Shown();
-        m_columns = shown.columns;
-        m_panel.List()->SetShownColumns(shown);
-    });
+    NamedFailure::TrapOnce(u"cPurchase.List_Initialize"_s, u"購入リスト　初期化エラー"_s,
+                           purchase::PurchaseSettings::PathIn(ProgramFolder()), [this] {
+                               m_columns.clear();
+                               if (!HasPanel()) {
+                                   return;
+                               }
+                               m_panel.List()->ClearCurrent();
+                               m_bar->lblPurchaseTP->clear();
+                               shell::panel::ResetChoices(m_bar->cmbPurchaseExtract, purchase::kAllCategories,
+                                                          0);
+                               m_bar->imgPurchasePhoto->clear();
+                               m_panel.List()->ApplyLook();
+                               const fuellog::ShownColumns shown = m_settings.Columns.Shown();
+                               m_columns = shown.columns;
+                               m_panel.List()->SetShownColumns(shown);
+                           });
 }
 
 QString cPurchase::FilterText() const

@@ -16,6 +16,9 @@
 #include <QFontDatabase>
 #include <QScreen>
 
+#include <csignal>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace mRovana
@@ -53,7 +56,11 @@ int Main(QApplication& app)
     }
 
     int result = 0;
+    bool closedOnSignal = false;
     {
+        // Goes after the window: a signal while the window and its books are
+        // torn down (after a quick close) must not end the program midway.
+        std::unique_ptr<shell::SignalClose> closeOnSignal;
         fMain window;
         if (!window.Form_Load()) {
             ReleaseInstanceLock();
@@ -61,11 +68,19 @@ int Main(QApplication& app)
         }
         window.show();
         // Made after the load, whose web engine start-up resets these signals.
-        const shell::SignalClose closeOnSignal(&window);
+        closeOnSignal = std::make_unique<shell::SignalClose>(&window);
 
         programstart::ArmSmokeExit(window);
         result = QApplication::exec();
         window.Form_Unload();
+        closedOnSignal = closeOnSignal->received();
+    }
+    if (closedOnSignal) {
+        // The close a signal asked for is done; one more while the program
+        // ends (the web engine's teardown takes a while) changes nothing.
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+            std::signal(signalNumber, SIG_IGN);
+        }
     }
     ReleaseInstanceLock();
     return result;

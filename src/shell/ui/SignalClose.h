@@ -31,6 +31,8 @@ public:
     ~SignalClose() override;
 
     bool isActive() const { return m_signals.isActive(); }
+    /// True once a signal asked for the close.
+    bool received() const { return m_signals.received() != 0; }
 
 private:
     void closeNext();

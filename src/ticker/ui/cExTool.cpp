@@ -2,6 +2,7 @@
 
 #include "HtaWindow.h"
 
+#include "common/NamedFailure.h"
 #include "common/Platform.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
@@ -37,7 +38,9 @@ cExTool::cExTool(fMain* form, QObject* parent) : QObject(parent), m_form(form) {
 
 void cExTool::setFileName(const QString& path)
 {
-    Trap(u"cExTool.SetFileName"_s, u"ツール　セットエラー"_s, [&] {
+    // Said once per tool: the tool folder is scanned at every start and
+    // whenever the options dialog closes.
+    NamedFailure::TrapOnce(u"cExTool.SetFileName"_s, u"ツール　セットエラー"_s, path, [&] {
         m_FileName = path;
         // A folder or a FIFO of a tool's name is no tool file: never opened.
         if (!StoredFile::isFile(path)) {
@@ -112,10 +115,11 @@ void cExTool::addButton()
     // a FIFO or a folder of that name is no picture and is never opened.
     const QIcon icon = StoredPicture::icon(StoredPath::toNative(m_info.Icon, m_Folder));
     if (icon.isNull()) {
-        Raise(kInvalidPicture, u"Invalid picture"_s);
+        Raise(kInvalidPicture, u"ツールバーのアイコン「"_s + m_info.Icon +
+                                   u"」がツールのフォルダにないか、画像として読めません。"_s);
     }
     if (m_form->iliTool.contains(m_info.Title)) {
-        Raise(35602, u"Key is not unique in collection"_s);
+        Raise(35602, u"同じ名前「"_s + m_info.Title + u"」のツールのボタンがすでにあります。"_s);
     }
     m_form->iliTool.insert(m_info.Title, icon);
     m_button = m_form->addToolButton(m_info.Title, icon, m_info.Description, false);

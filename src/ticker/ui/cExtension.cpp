@@ -1,5 +1,6 @@
 #include "cExtension.h"
 
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/Trap.h"
 #include "shell/mRovana.h"
@@ -119,10 +120,12 @@ void cExtension::tmrStartUp_Timer()
             if (!*alive || m_runAgain) {
                 break;
             }
-            Trap(u"cExTool.StartUpRun"_s, u"ツール　スタートアップ実行エラー"_s, [&] {
-                tools::runStartUp(
-                    job, [] { return mRovana::gobjTicker.get(); }, bounds, alive);
-            });
+            // Said once per tool: the run comes again at every vehicle opened.
+            NamedFailure::TrapOnce(u"cExTool.StartUpRun"_s, u"ツール　スタートアップ実行エラー"_s,
+                                   job.FileName, [&] {
+                                       tools::runStartUp(
+                                           job, [] { return mRovana::gobjTicker.get(); }, bounds, alive);
+                                   });
         }
         if (!*alive) {
             return;
