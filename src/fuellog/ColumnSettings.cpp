@@ -102,8 +102,8 @@ ShownColumns ColumnSettings::Shown() const
             column.Width = converted<int32_t>(widths, i, u"Width", n, mFormat::TextToLong);
             column.Align = converted<int32_t>(aligns, i, u"Align", n, mFormat::TextToLong);
             const qsizetype d = defaultKeys.indexOf(column.Key);
-            column.DefaultWidth = d >= 0 && d < defaultWidths.size() &&
-                                  defaultWidths.at(d).trimmed() == widths.at(i).trimmed();
+            column.DefaultWidth =
+                d >= 0 && d < defaultWidths.size() && defaultWidths.at(d).trimmed() == widths.at(i).trimmed();
             result.columns.append(column);
         });
         if (err) {
