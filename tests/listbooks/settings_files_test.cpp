@@ -132,33 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A history entry copied from Windows names no file here: it stays in the
-// menu as a missing file, moves with the history and is written as it was.
+// menu as a missing file, choosing it leaves the open car as it was, and it
+// is written back as it was.
 TEST_F(SettingsFiles, AWindowsHistoryEntryStaysInTheMenuAndTheFile)
 {
-    testsupport::writeBytes(path(u"Rovana.ini"_s),
-                            "[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\Car\\Car.rvd\r\n"
-                            "File2=D:\\Rovana\\Data\\Old\\Old.rvd\r\n[Main]\r\nLightBox=1\r\n");
+    const QByteArray kept = "[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\Car\\Car.rvd\r\n"
+                            "File2=D:\\Rovana\\Data\\Old\\Old.rvd\r\n";
+    testsupport::writeBytes(path(u"Rovana.ini"_s), kept + "[Main]\r\nLightBox=1\r\n");
     start();
     EXPECT_TRUE(window->mnuHistory[1]->isVisible());
     EXPECT_EQ(window->mnuHistory[1]->text(), u"&2 Old"_s);
 
-    // Chosen, it opens nothing: the welcome page, the vehicle closed.
+    // Chosen, it is said to be missing and the car stays open.
     window->mnuHistory[1]->trigger();
-    EXPECT_FALSE(window->tabStripEnabled());
-    EXPECT_EQ(mRovana::HistoryFiles.at(0), u"D:\\Rovana\\Data\\Old\\Old.rvd"_s);
-    EXPECT_EQ(window->mnuHistory[0]->text(), u"&1 Old"_s);
-    const QString stored = testsupport::readCp932(path(u"Rovana.ini"_s));
-    EXPECT_TRUE(stored.contains(u"File1=D:\\Rovana\\Data\\Old\\Old.rvd\r\nFile2=.\\Data\\Car\\Car.rvd\r\n"_s))
-        << stored.toStdString();
-
-    // Back to the car: the entry moves down and is still written as it was.
-    window->mnuHistory[1]->trigger();
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{u"データファイルが見つかりません。\nD:\\Rovana\\Data\\Old\\Old.rvd"_s});
     EXPECT_TRUE(window->tabStripEnabled());
+    EXPECT_EQ(mRovana::HistoryFiles.at(1), u"D:\\Rovana\\Data\\Old\\Old.rvd"_s);
+    EXPECT_EQ(window->mnuHistory[1]->text(), u"&2 Old"_s);
+
     window->close();
-    const QString closed = testsupport::readCp932(path(u"Rovana.ini"_s));
-    EXPECT_TRUE(closed.contains(u"File1=.\\Data\\Car\\Car.rvd\r\nFile2=D:\\Rovana\\Data\\Old\\Old.rvd\r\n"_s))
-        << closed.toStdString();
-    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(testsupport::readBytes(path(u"Rovana.ini"_s)).contains(kept))
+        << testsupport::readCp932(path(u"Rovana.ini"_s)).toStdString();
 }
 
 } // namespace
