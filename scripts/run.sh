@@ -52,5 +52,11 @@ scripts/install-program.sh "${menu[@]}" "$home"
 # The web engine describes its set-up on every start (qt.webenginecontext);
 # warnings and errors still show. The caller's own rules come last and win.
 export QT_LOGGING_RULES="qt.webenginecontext.info=false${QT_LOGGING_RULES:+;$QT_LOGGING_RULES}"
+# Without a login session (su, ssh without one, a container) there is no
+# runtime folder: the one Qt would fall back to, made here, spares its warning.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/runtime-$(id -un)"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
 cd "$home"
 exec "$home/Rovana"
