@@ -100,7 +100,8 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
 /// looked for (TextDamage, which the vehicle data file and the converter's
 /// old logs share): a folder in its place, no permission to read it, bytes
 /// no text file holds, text in another encoding than code page 932 (UTF-16,
-/// UTF-8), and a last line cut short.
+/// UTF-8), and a last line or record cut short. Found in the bytes the INI
+/// layer read the records from.
 QString FileDamage(const QString& file);
 
 /// A stored whole number the integer reader takes as written: empty (its
