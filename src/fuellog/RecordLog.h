@@ -287,9 +287,14 @@ template <class RecordT>
 RecordT ReadDated(const QString& file, const QString& section, const QDate& today,
                   std::initializer_list<std::pair<QString, QString RecordT::*>> texts)
 {
+    // The default of every record of a load: made once, not once a record.
+    thread_local std::pair<QDate, QString> todayText;
+    if (todayText.second.isEmpty() || todayText.first != today) {
+        todayText = {today, mFormat::ShortDate(today)};
+    }
     RecordT r;
     r.Section = section;
-    r.Date = mIniFile::Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
+    r.Date = mIniFile::Ini_GetString(section, Key::Date, todayText.second, file);
     for (const auto& [key, field] : texts) {
         r.*field = mIniFile::Ini_GetString(section, key, QString(), file);
     }
