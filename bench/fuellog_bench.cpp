@@ -6,15 +6,20 @@
 
 #include "common/IniCache.h"
 #include "common/ProgramFolder.h"
+#include "common/UsedItem.h"
 #include "common/cp932.h"
 #include "common/mFormat.h"
+#include "common/mIniFile.h"
+#include "fuellog/FillUp.h"
 #include "fuellog/MileageChartModel.h"
 #include "fuellog/MileageList.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileagePage.h"
+#include "fuellog/RecordLog.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -219,6 +224,61 @@ void BM_RecalculateAndReload(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecalculateAndReload)->Unit(benchmark::kMillisecond);
+
+// ---- Saving a fill-up ----------------------------------------------------------------
+
+/// A new fill-up after the latest one, as the form hands it over.
+fuellog::FillUp::Input NewFillUp(const fuellog::MileageLog& log)
+{
+    fuellog::FillUp::Input in;
+    in.date = QDate::fromString(log.Dates(log.LogCount() - 1), u"yyyy/MM/dd"_s).addDays(5);
+    in.distanceMode = 0;
+    in.od = mFormat::SingleToText(log.Od(log.LogCount() - 1) + 412.5f);
+    in.amount = u"32.75"_s;
+    in.priceMode = 1;
+    in.price0 = u"4388"_s;
+    in.price1 = u"134"_s;
+    in.calcMode = 0;
+    in.gas = u"レギュラー"_s;
+    in.gs = u"[ENEOS] 駅前店"_s;
+    in.memo = u"高速道路を走行\nタイヤ空気圧調整"_s;
+    return in;
+}
+
+/// The save as the form does it: the section, the keys, the write, and the
+/// reload the book does after it.
+[[gnu::noinline]] QString SaveFillUp(fuellog::MileageLog& log, const QDateTime& now)
+{
+    const QString section = RecordLog::SectionToWrite(QString(), log.LogFile(), now);
+    fuellog::FillUp::LogState state;
+    state.count = log.LogCount();
+    state.od = [&log](int32_t i) { return log.Od(i); };
+    state.deliveryMile = [] { return kDeliveryMile; };
+    const fuellog::FillUp::SavePlan plan = fuellog::FillUp::BuildSave(NewFillUp(log), section, state);
+    UsedItems::Ledger additives;
+    fuellog::FillUp::Write(plan, log.LogFile(), additives, nullptr);
+    OpenModel(log);
+    return section;
+}
+
+// A new fill-up saved into the full log, the file already read; the record
+// is taken out again, unmeasured, so that every save finds the same log.
+void BM_SaveFillUp(benchmark::State& state)
+{
+    folder().restore();
+    IniCache::clear();
+    fuellog::MileageLog log = boundLog();
+    OpenModel(log);
+    const QDateTime now(QDate(2026, 12, 16), QTime(9, 30, 0));
+    for (auto _ : state) {
+        const QString section = SaveFillUp(log, now);
+        state.PauseTiming();
+        mIniFile::Ini_DelSection(section, log.LogFile());
+        state.ResumeTiming();
+    }
+    state.counters["records"] = log.LogCount();
+}
+BENCHMARK(BM_SaveFillUp)->Unit(benchmark::kMillisecond);
 
 // ---- The whole tab ------------------------------------------------------------------
 

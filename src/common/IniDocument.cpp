@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -374,7 +375,7 @@ void IniDocument::indexKeys(size_t keyCount)
     }
 }
 
-bool IniDocument::nameEquals(const Line& line, const QByteArray& name) const
+bool IniDocument::nameEquals(const Line& line, QByteArrayView name) const
 {
     return foldedEqual(m_bytes.constData() + line.nameStart, line.nameEnd - line.nameStart, name.constData(),
                        name.size());
@@ -385,7 +386,7 @@ QByteArray IniDocument::lineName(const Line& line) const
     return m_bytes.mid(line.nameStart, line.nameEnd - line.nameStart);
 }
 
-int IniDocument::findSection(const QByteArray& name) const
+int IniDocument::findSection(QByteArrayView name) const
 {
     if (m_sectionTable.empty()) {
         return -1;
@@ -397,7 +398,7 @@ int IniDocument::findSection(const QByteArray& name) const
     return slot.section;
 }
 
-int IniDocument::findKey(int section, const QByteArray& name) const
+int IniDocument::findKey(int section, QByteArrayView name) const
 {
     if (m_keyTable.empty()) {
         return -1;
@@ -409,7 +410,7 @@ int IniDocument::findKey(int section, const QByteArray& name) const
     return slot.section >= 0 ? slot.line : -1;
 }
 
-std::optional<QByteArray> IniDocument::rawValue(int s, const QByteArray& key) const
+std::optional<QByteArray> IniDocument::rawValue(int s, QByteArrayView key) const
 {
     if (s < 0) {
         return std::nullopt;
@@ -453,6 +454,62 @@ QList<QByteArray> IniDocument::sectionNames() const
         }
     }
     return out;
+}
+
+IniDocument::LastLine IniDocument::lastLine() const
+{
+    if (m_lines.empty() || endsWithBreak(m_bytes)) {
+        return LastLine::Ended;
+    }
+    const Line& last = m_lines.back();
+    const char* p = m_bytes.constData();
+    for (qsizetype i = last.start; i < last.end;) {
+        if (!cp932::isLeadByte(byteAt(p, i))) {
+            ++i;
+        } else if (i + 1 == last.end) {
+            return LastLine::SplitCharacter;
+        } else {
+            i += isTrail(byteAt(p, i + 1)) ? 2 : 1;
+        }
+    }
+    const qsizetype s = skipBlanks(p, last.start, last.end);
+    if (last.kind != Kind::Section && s < last.end && p[s] == '[') {
+        return LastLine::OpenHeader;
+    }
+    return last.kind == Kind::Bare ? LastLine::NoKey : LastLine::Whole;
+}
+
+bool IniDocument::sectionHasKey(const Section& sec, const Line& key) const
+{
+    for (int li = sec.firstLine; li < sec.endLine; ++li) {
+        const Line& line = m_lines[static_cast<size_t>(li)];
+        if (line.kind == Kind::Key && sameLineNames(line, key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IniDocument::lastSectionLacksSharedKey() const
+{
+    // m_sections[0] holds the lines before the first header.
+    if (m_sections.size() < 3) {
+        return false;
+    }
+    const Section& last = m_sections.back();
+    const Section& first = m_sections[1];
+    for (int li = first.firstLine; li < first.endLine; ++li) {
+        const Line& key = m_lines[static_cast<size_t>(li)];
+        if (key.kind != Kind::Key || sectionHasKey(last, key)) {
+            continue;
+        }
+        const auto others = std::next(m_sections.begin(), 2);
+        if (std::all_of(others, std::prev(m_sections.end()),
+                        [&](const Section& sec) { return sectionHasKey(sec, key); })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<QByteArray> IniDocument::withValue(const QByteArray& section, const QByteArray& key,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <cstdint>
@@ -62,8 +63,8 @@ public:
 
     /// The first section of that name, -1 when there is none; for callers
     /// that read many keys of one section.
-    int sectionIndex(const QByteArray& section) const { return findSection(section); }
-    std::optional<QByteArray> rawValue(int section, const QByteArray& key) const;
+    int sectionIndex(QByteArrayView section) const { return findSection(section); }
+    std::optional<QByteArray> rawValue(int section, QByteArrayView key) const;
 
     /// The key lines of the first section of that name, in file order.
     std::vector<Entry> entries(const QByteArray& section) const;
@@ -72,6 +73,22 @@ public:
     /// an empty name is left out: in the Windows list it would end the list
     /// early and hide every section after it.
     QList<QByteArray> sectionNames() const;
+
+    /// What the file's last line is when no line break ends it, for a reader
+    /// that tells a file cut short from one saved without a last line break
+    /// (as Notepad saves files).
+    enum class LastLine {
+        Ended,          ///< the file is empty or ends with a line break
+        Whole,          ///< a section header, a key line, a comment or a blank line
+        SplitCharacter, ///< it ends with the first byte of a two-byte character
+        OpenHeader,     ///< a "[" whose "]" is missing
+        NoKey,          ///< any other line without "="
+    };
+    LastLine lastLine() const;
+
+    /// True when the last section lacks a key that every other section (one
+    /// at least) has.
+    bool lastSectionLacksSharedKey() const;
 
     // Edits give the new file content, or nothing when the file stays as it is.
     // Changed and new lines are written with CR LF; all other bytes stay.
@@ -168,8 +185,8 @@ private:
     /// One line of the file, its kind and the places of its name and value.
     static Line scanLine(const char* p, qsizetype pos, qsizetype eol, qsizetype next);
 
-    int findSection(const QByteArray& name) const;
-    int findKey(int section, const QByteArray& name) const;
+    int findSection(QByteArrayView name) const;
+    int findKey(int section, QByteArrayView name) const;
     /// The slot of the name in the table: its own when it is there, else the
     /// empty one where it goes. `sameName` compares a slot's line with it.
     template <typename Same>
@@ -186,7 +203,9 @@ private:
     size_t indexSections();
     /// The table of the first key of each name in those sections.
     void indexKeys(size_t keyCount);
-    bool nameEquals(const Line& line, const QByteArray& name) const;
+    bool nameEquals(const Line& line, QByteArrayView name) const;
+    /// True when the section has a key line of the name `key` has.
+    bool sectionHasKey(const Section& sec, const Line& key) const;
     bool sameLineNames(const Line& a, const Line& b) const;
     QByteArray lineName(const Line& line) const;
     /// True when the key line already holds that value: it stays as it is.

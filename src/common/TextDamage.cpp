@@ -1,12 +1,13 @@
 #include "TextDamage.h"
 
+#include "IniCache.h"
+#include "IniDocument.h"
 #include "Platform.h"
 #include "cp932.h"
 #include "mDebug.h"
 
-#include <QStringDecoder>
-
-#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,27 @@ namespace TextDamage
 namespace
 {
 
+const QString kFolder = u"ファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s;
+const QString kSpecial = u"普通のファイルではないため読み込めません。"_s;
+const QString kTooLarge = u"ファイルが大きすぎるため読み込めません。"_s;
+const QString kUnreadable =
+    u"ファイルを読み取れません（読み取りの許可がないか、読み取り中にエラーが起きました）。"_s;
+
+/// What stands in the place of a file that exists and was not read.
+QString NotAFile(const QString& file)
+{
+    switch (StoredFile::kind(file)) {
+    case StoredFile::Kind::Folder:
+        return kFolder;
+    case StoredFile::Kind::Special:
+        return kSpecial;
+    case StoredFile::Kind::Missing:
+    case StoredFile::Kind::File:
+        break;
+    }
+    return kUnreadable;
+}
+
 /// Why the file could not be read at all; empty when its bytes were read.
 QString NotRead(const StoredFile::Contents& contents, const QString& file)
 {
@@ -24,13 +46,11 @@ QString NotRead(const StoredFile::Contents& contents, const QString& file)
     case StoredFile::Contents::Status::Missing:
         return {};
     case StoredFile::Contents::Status::NotAFile:
-        return StoredFile::kind(file) == StoredFile::Kind::Folder
-                   ? u"ファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s
-                   : u"普通のファイルではないため読み込めません。"_s;
+        return StoredFile::kind(file) == StoredFile::Kind::Folder ? kFolder : kSpecial;
     case StoredFile::Contents::Status::TooLarge:
-        return u"ファイルが大きすぎるため読み込めません。"_s;
+        return kTooLarge;
     case StoredFile::Contents::Status::Unreadable:
-        return u"ファイルを読み取れません（読み取りの許可がないか、読み取り中にエラーが起きました）。"_s;
+        return kUnreadable;
     }
     return {};
 }
@@ -40,44 +60,151 @@ bool IsUtf16(const QByteArray& bytes)
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
+/// The first byte outside ASCII, or the size when there is none.
+qsizetype FirstNonAscii(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (uint64_t word = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, sizeof word);
+        if (word & 0x8080808080808080ULL) {
+            break;
+        }
+    }
+    while (i < n && (p[i] & 0x80) == 0) {
+        ++i;
+    }
+    return i;
+}
+
+/// The length of the well-formed UTF-8 sequence at `p` (at most `left`
+/// bytes), 0 when there is none: no overlong form, no surrogate, nothing
+/// past U+10FFFF, as Qt's decoder takes it.
+int Utf8Sequence(const unsigned char* p, qsizetype left)
+{
+    const unsigned char c = p[0];
+    int length = 0;
+    unsigned char low = 0x80; // the bounds of the second byte
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || left < length || p[1] < low || p[1] > high) {
+        return 0;
+    }
+    for (int k = 2; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+/// True when the bytes are UTF-8 holding more than a byte order mark; the
+/// bytes before `from` are ASCII. A scan, without the decoding: Shift-JIS
+/// text almost never passes it, and UTF-8 text written by another editor
+/// would be read as garbled characters.
+bool IsUtf8(const QByteArray& bytes, qsizetype from)
+{
+    if (bytes == "\xEF\xBB\xBF") {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = from; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = Utf8Sequence(p + i, n - i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+/// Whether the file was cut short, where that can be told. A last line
+/// without a line break is a line like any other (Notepad saves files so),
+/// so only a last line that cannot be whole says so: one that ends inside a
+/// two-byte character, a section header without its "]", a line that is no
+/// section, key, comment or blank line. In a record log, where the program
+/// writes every record with the same keys, so is a last record without a
+/// key every other record has: the rest of it was lost. (A hand-made last
+/// record that leaves out such a key and has no line break after it is
+/// taken for cut too; nothing is written for it, the driver is only told.)
+bool CutShort(const IniDocument& doc, Layout layout)
+{
+    switch (doc.lastLine()) {
+    case IniDocument::LastLine::Ended:
+        return false;
+    case IniDocument::LastLine::SplitCharacter:
+    case IniDocument::LastLine::OpenHeader:
+    case IniDocument::LastLine::NoKey:
+        return true;
+    case IniDocument::LastLine::Whole:
+        break;
+    }
+    return layout == Layout::Records && doc.lastSectionLacksSharedKey();
+}
+
 } // namespace
 
-QString OfRead(const StoredFile::Contents& contents, const QString& file)
+QString OfDocument(const IniDocument& doc, Layout layout)
 {
-    if (!contents.ok()) {
-        return NotRead(contents, file);
-    }
-    const QByteArray& bytes = contents.bytes;
+    const QByteArray& bytes = doc.bytes();
     if (IsUtf16(bytes)) {
         return u"Shift-JIS ではなく UTF-16 で保存されているため、正しく読み込めません。"_s;
     }
     if (bytes.contains('\0')) {
         return u"テキストではないデータが含まれているため、一部しか読み込めません。"_s;
     }
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii) {
-        // Shift-JIS text is almost never valid UTF-8; UTF-8 text written by
-        // another editor is, and would be read as garbled characters.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString asUtf8 = utf8.decode(bytes);
-        if (!asUtf8.isEmpty() && !utf8.hasError()) {
-            return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
-        }
+    const qsizetype firstNonAscii = FirstNonAscii(bytes);
+    const bool ascii = firstNonAscii == bytes.size();
+    if (!ascii && IsUtf8(bytes, firstNonAscii)) {
+        return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
     }
-    // Every line the system writes ends in CR LF; a last line without one was
-    // cut, perhaps inside a character.
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) {
+    if (CutShort(doc, layout)) {
         return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
     }
-    if (!ascii && cp932::decode(bytes).contains(QChar::ReplacementCharacter)) {
+    if (!ascii && !cp932::decodesWhole(bytes)) {
         return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
     }
     return {};
 }
 
-QString Of(const QString& file)
+QString OfRead(const StoredFile::Contents& contents, const QString& file, Layout layout)
 {
-    return OfRead(StoredFile::read(file), file);
+    if (!contents.ok()) {
+        return NotRead(contents, file);
+    }
+    return OfDocument(IniDocument::parse(contents.bytes), layout);
+}
+
+QString Of(const QString& file, Layout layout)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    switch (snap.state) {
+    case IniCache::State::Missing:
+        return {};
+    case IniCache::State::Unreadable:
+        return NotAFile(file);
+    case IniCache::State::TooLarge:
+        return kTooLarge;
+    case IniCache::State::Present:
+        break;
+    }
+    return OfDocument(*snap.doc, layout);
 }
 
 void Report(const QString& place, const QString& message, const QString& file, const QString& problem,

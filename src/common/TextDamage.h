@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class IniDocument;
 class QObject;
 
 /// Why a stored text file in the INI form (code page 932, CR LF lines: the
@@ -17,13 +18,27 @@ class QObject;
 namespace TextDamage
 {
 
-/// The damage of `file`; empty when it reads as written (a missing file is
-/// an empty one, and so is a file of no bytes).
-QString Of(const QString& file);
+/// How the file is laid out, which tells a file cut short from one whose
+/// last line has no line break.
+enum class Layout {
+    /// Sections of keys of their own (the vehicle data file).
+    Sections,
+    /// Records the program writes with the same keys (the record logs and
+    /// the converter's old logs).
+    Records,
+};
+
+/// The damage of `file` as the INI layer reads it: from the bytes its cache
+/// holds, read no second time. Empty when it reads as written (a missing
+/// file is an empty one, and so is a file of no bytes).
+QString Of(const QString& file, Layout layout);
 
 /// The same for what StoredFile::read gave of the file, for a reader that
 /// has read the bytes already.
-QString OfRead(const StoredFile::Contents& contents, const QString& file);
+QString OfRead(const StoredFile::Contents& contents, const QString& file, Layout layout);
+
+/// The same for a file read into `doc`.
+QString OfDocument(const IniDocument& doc, Layout layout);
 
 /// Says what could not be read: Error.log with `place`, and a critical
 /// message of `message`, the file and `problem` on three lines.

@@ -20,6 +20,10 @@ QByteArray encode(const QString& text);
 /// (U+0080, U+F8F0, U+F8F1 to U+F8F3), and encode() writes those back.
 QString decode(const QByteArray& bytes);
 
+/// True when decode() reads every byte as a character: it gives no U+FFFD.
+/// A scan, without the decoding.
+bool decodesWhole(const QByteArray& bytes);
+
 /// True when every character of the text survives encode() unchanged in
 /// meaning: not the yen sign U+00A5 nor the overline U+203E, which are
 /// stored as 0x5C and 0x7E and read back as "\\" and "~".

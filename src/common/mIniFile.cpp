@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <chrono>
 #include <mutex>
@@ -72,7 +73,7 @@ QString fromBytes(const QByteArray& bytes)
     return isAscii(bytes) ? QString::fromLatin1(bytes) : cp932::decode(bytes);
 }
 
-QByteArray trimBlanks(const QByteArray& bytes)
+QByteArrayView withoutBlanks(QByteArrayView bytes)
 {
     qsizetype s = 0;
     qsizetype e = bytes.size();
@@ -82,18 +83,33 @@ QByteArray trimBlanks(const QByteArray& bytes)
     while (e > s && (bytes[e - 1] == ' ' || bytes[e - 1] == '\t')) {
         --e;
     }
-    return (s == 0 && e == bytes.size()) ? bytes : bytes.mid(s, e - s);
+    return bytes.sliced(s, e - s);
+}
+
+/// A section or key name as the file holds it, held in `buffer` for a plain
+/// ASCII name (most are), so that a read key by key allocates nothing for it.
+QByteArrayView nameView(const QString& name, QVarLengthArray<char, 64>& buffer, QByteArray& encoded)
+{
+    buffer.resize(name.size());
+    char* out = buffer.data();
+    const QChar* in = name.constData();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80 || c == u'\r' || c == u'\n') {
+            encoded = toBytes(JoinLines(name));
+            return withoutBlanks(encoded);
+        }
+        *out++ = static_cast<char>(c);
+    }
+    return withoutBlanks(QByteArrayView(buffer.constData(), buffer.size()));
 }
 
 // Section and key names as the file holds them.
 QByteArray nameBytes(const QString& name)
 {
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80 || c == u'\r' || c == u'\n') {
-            return trimBlanks(toBytes(JoinLines(name)));
-        }
-    }
-    return trimBlanks(name.toLatin1());
+    QVarLengthArray<char, 64> buffer;
+    QByteArray encoded;
+    return nameView(name, buffer, encoded).toByteArray();
 }
 
 QString boolText(bool value)
@@ -117,16 +133,18 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     // A record is read key by key: its section is looked up once.
     thread_local struct {
         std::shared_ptr<const IniDocument> doc; // held, so its address is not reused
-        QByteArray name;
+        QString name;
         int index = -1;
     } lastSection;
-    const QByteArray sectionName = nameBytes(section);
-    if (lastSection.doc != snap.doc || lastSection.name != sectionName) {
+    if (lastSection.doc != snap.doc || lastSection.name != section) {
         lastSection.doc = snap.doc;
-        lastSection.name = sectionName;
-        lastSection.index = snap.doc->sectionIndex(sectionName);
+        lastSection.name = section;
+        lastSection.index = snap.doc->sectionIndex(nameBytes(section));
     }
-    std::optional<QByteArray> raw = snap.doc->rawValue(lastSection.index, nameBytes(key));
+    QVarLengthArray<char, 64> keyBuffer;
+    QByteArray keyEncoded;
+    std::optional<QByteArray> raw =
+        snap.doc->rawValue(lastSection.index, nameView(key, keyBuffer, keyEncoded));
     if (!raw) {
         return raw;
     }

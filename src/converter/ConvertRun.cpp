@@ -349,7 +349,7 @@ bool VehicleFileDamaged(const Vehicle& v, const StatusAdd& status)
     if (StoredFile::kind(file) == StoredFile::Kind::Missing) {
         return false;
     }
-    const QString damage = TextDamage::Of(file);
+    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
     if (damage.isEmpty()) {
         return false;
     }

@@ -91,7 +91,7 @@ std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& te
     }
     status(texts.title + u"を変換中"_s);
     const StoredFile::Contents contents = StoredFile::read(oldLog);
-    const QString damage = TextDamage::OfRead(contents, oldLog);
+    const QString damage = TextDamage::OfRead(contents, oldLog, TextDamage::Layout::Records);
     damaged = !damage.isEmpty();
     QStringList sections;
     const int32_t count = Ini_EnumSection(sections, oldLog);

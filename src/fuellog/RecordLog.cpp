@@ -18,7 +18,7 @@ namespace RecordLog
 
 QString FileDamage(const QString& file)
 {
-    return TextDamage::Of(file);
+    return TextDamage::Of(file, TextDamage::Layout::Records);
 }
 
 bool IsIntegerText(const QString& stored)

@@ -100,7 +100,8 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
 /// looked for (TextDamage, which the vehicle data file and the converter's
 /// old logs share): a folder in its place, no permission to read it, bytes
 /// no text file holds, text in another encoding than code page 932 (UTF-16,
-/// UTF-8), and a last line cut short.
+/// UTF-8), and a last line or record cut short. Found in the bytes the INI
+/// layer read the records from.
 QString FileDamage(const QString& file);
 
 /// A stored whole number the integer reader takes as written: empty (its
@@ -286,9 +287,14 @@ template <class RecordT>
 RecordT ReadDated(const QString& file, const QString& section, const QDate& today,
                   std::initializer_list<std::pair<QString, QString RecordT::*>> texts)
 {
+    // The default of every record of a load: made once, not once a record.
+    thread_local std::pair<QDate, QString> todayText;
+    if (todayText.second.isEmpty() || todayText.first != today) {
+        todayText = {today, mFormat::ShortDate(today)};
+    }
     RecordT r;
     r.Section = section;
-    r.Date = mIniFile::Ini_GetString(section, Key::Date, mFormat::ShortDate(today), file);
+    r.Date = mIniFile::Ini_GetString(section, Key::Date, todayText.second, file);
     for (const auto& [key, field] : texts) {
         r.*field = mIniFile::Ini_GetString(section, key, QString(), file);
     }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -110,6 +113,67 @@ TEST(Cp932, InvalidBytesDecodeToReplacementWithoutLosingTheRest)
     EXPECT_TRUE(s.startsWith(u'a'));
     EXPECT_TRUE(s.endsWith(u'z'));
     EXPECT_TRUE(s.contains(QChar(0xFFFD)));
+}
+
+/// What glibc's iconv makes of the bytes when it takes them whole, as one
+/// string; nothing when it refuses any of them.
+std::optional<QString> iconvReads(const QByteArray& bytes)
+{
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    char out[64];
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* o = out;
+    size_t outLeft = sizeof(out);
+    const size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || inLeft != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(out, o - out);
+}
+
+TEST(Cp932, EveryCodeReadsAsIconvReadsIt)
+{
+    // Every byte after every lead byte: what iconv takes whole reads the
+    // same; what it refuses leaves the lead byte alone as U+FFFD, and the
+    // second byte is read on its own.
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!cp932::isLeadByte(static_cast<unsigned char>(lead))) {
+            continue;
+        }
+        for (int second = 0; second < 256; ++second) {
+            const char bytes[] = {static_cast<char>(lead), static_cast<char>(second)};
+            const QByteArray pair(bytes, 2);
+            const std::optional<QString> whole = iconvReads(pair);
+            const QString expected = whole && whole->size() == 1
+                                         ? *whole
+                                         : QChar::ReplacementCharacter + cp932::decode(pair.right(1));
+            ASSERT_EQ(cp932::decode(pair), expected) << std::hex << lead << ' ' << second;
+            EXPECT_EQ(cp932::decodesWhole(pair), !expected.contains(QChar::ReplacementCharacter))
+                << std::hex << lead << ' ' << second;
+        }
+    }
+    // Every single byte iconv takes reads the same (the others are the rows above).
+    for (int c = 0; c < 256; ++c) {
+        const QByteArray single(1, static_cast<char>(c));
+        if (const std::optional<QString> read = iconvReads(single)) {
+            EXPECT_EQ(cp932::decode(single), *read) << std::hex << c;
+        }
+    }
+}
+
+TEST(Cp932, DecodesWholeWhereNoByteIsLeftUnread)
+{
+    EXPECT_TRUE(cp932::decodesWhole(QByteArray()));
+    EXPECT_TRUE(cp932::decodesWhole(QByteArray("[2009/01/01 8:00:00]\r\nMemo=\x83\x49\x83\x43\x83\x8b\r\n")));
+    EXPECT_TRUE(cp932::decodesWhole(QByteArray("x\x80\xA0\xFD\xFE\xFF\xB1")));
+    // A lead byte at the end, or before a byte that cannot follow it, after
+    // a long run of ASCII.
+    EXPECT_FALSE(cp932::decodesWhole(QByteArray("0123456789abcdef\x83")));
+    EXPECT_FALSE(cp932::decodesWhole(QByteArray("0123456789abcdef\x83\r\n")));
+    // A pair no character has.
+    EXPECT_FALSE(cp932::decodesWhole(QByteArray("a\x85\x40z")));
 }
 
 TEST(Cp932, WindowsSingleBytesSurviveAReadAndWrite)

@@ -15,7 +15,17 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-enum class Damage { Cut, Utf8WithBom, Binary, Empty, Folder, Fifo };
+enum class Damage {
+    Cut,
+    CutInACharacter,
+    CutRecord,
+    NoLastLineBreak,
+    Utf8WithBom,
+    Binary,
+    Empty,
+    Folder,
+    Fifo
+};
 
 struct DamageRow {
     const char* name;
@@ -57,6 +67,18 @@ protected:
             // Cut inside the 19th record's name: 18 whole records remain.
             testsupport::writeBytes(file, log.left(log.indexOf("[2009/01/20 19]") + 6));
             break;
+        case Damage::CutInACharacter:
+            // Inside the 19th record's "駅前": its keys are read up to "GS".
+            testsupport::writeBytes(file, log.left(log.indexOf("GS=", log.indexOf("[2009/01/20 19]")) + 4));
+            break;
+        case Damage::CutRecord:
+            // After the 19th record's "Amount=30": it lacks what the others have.
+            testsupport::writeBytes(file, log.left(log.indexOf("Tax=", log.indexOf("[2009/01/20 19]")) - 2));
+            break;
+        case Damage::NoLastLineBreak:
+            // As Notepad saves a hand-edited file: whole.
+            testsupport::writeBytes(file, log.chopped(2));
+            break;
         case Damage::Utf8WithBom:
             testsupport::writeBytes(file, "\xEF\xBB\xBF" + OldFuelLog().toUtf8());
             break;
@@ -87,10 +109,15 @@ TEST_P(DamagedOldFile, IsNamedWithWhatIsWrongAndTheRunSaysSo)
     const RunResult result = LogChange(oldFolder(), newFolder(), kinds, collector());
     const QString all = lines.join(u'|');
     if (row.reason.isEmpty()) {
-        // An empty log holds no record, and says so: nothing is damaged.
+        // Nothing is damaged; an empty log holds no record, and says so.
         EXPECT_EQ(result, RunResult::Completed) << all.toStdString();
-        EXPECT_TRUE(all.contains(named() + u" は空のファイルです。"_s)) << all.toStdString();
+        EXPECT_TRUE(lines.filter(u" は壊れています："_s).isEmpty()) << all.toStdString();
+        EXPECT_EQ(all.contains(named() + u" は空のファイルです。"_s), row.read == 0) << all.toStdString();
         EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
+        if (row.read > 0) {
+            QStringList sections;
+            EXPECT_EQ(Ini_EnumSection(sections, newFile(u"Car1/Mileage.log"_s)), row.read);
+        }
         return;
     }
     const QStringList said = lines.filter(named() + u" は壊れています："_s);
@@ -122,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedOldFile,
     ::testing::Values(
         DamageRow{"CutFuelLog", u"Car1/Mileage.log"_s, Damage::Cut, u"途中で切れて"_s, 18},
+        DamageRow{"FuelLogCutInACharacter", u"Car1/Mileage.log"_s, Damage::CutInACharacter, u"途中で切れて"_s,
+                  19},
+        DamageRow{"FuelLogCutInARecord", u"Car1/Mileage.log"_s, Damage::CutRecord, u"途中で切れて"_s, 19},
+        DamageRow{"FuelLogWithoutLastLineBreak", u"Car1/Mileage.log"_s, Damage::NoLastLineBreak, QString(),
+                  44},
         DamageRow{"Utf8FuelLogWithBom", u"Car1/Mileage.log"_s, Damage::Utf8WithBom, u"UTF-8"_s, 43},
         DamageRow{"BinaryFuelLog", u"Car1/Mileage.log"_s, Damage::Binary, u"テキストではない"_s, 0},
         DamageRow{"EmptyFuelLog", u"Car1/Mileage.log"_s, Damage::Empty, QString(), 0},
@@ -130,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"BinaryVehicleFile", u"Car1/Car1.rvd"_s, Damage::Binary, u"テキストではない"_s, -1},
         DamageRow{"Utf8VehicleFile", u"Car1/Car1.rvd"_s, Damage::Utf8WithBom, u"UTF-8"_s, -1},
         DamageRow{"CutVehicleFile", u"Car1/Car1.rvd"_s, Damage::Cut, u"途中で切れて"_s, -1},
+        DamageRow{"VehicleFileCutInACharacter", u"Car1/Car1.rvd"_s, Damage::CutInACharacter,
+                  u"途中で切れて"_s, -1},
         DamageRow{"FolderForTheVehicleFile", u"Car1/Car1.rvd"_s, Damage::Folder, u"フォルダー"_s, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,6 +56,13 @@ TEST_P(RecordLogDamage, NamesWhatKeepsTheLogFromBeingReadAsWritten)
 #define UTF8 "[a]\r\nMemo=\xe3\x82\xaa\xe3\x82\xa4\xe3\x83\xab\r\n"
 // A lead byte without its second byte.
 #define BROKEN "[a]\r\nMemo=\x83\r\n"
+// Two records written with the same keys, and the start of a third.
+#define TWO "[a]\r\nDate=2009/01/01\r\nMemo=x\r\n[b]\r\nDate=2009/01/02\r\nMemo=y\r\n"
+#define ROW(name, bytes, reason)                                                                             \
+    DamageRow                                                                                                \
+    {                                                                                                        \
+        name, bytes, sizeof(bytes) - 1, reason                                                               \
+    }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RecordLogDamage,
@@ -69,7 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 8, u"UTF-16"},
                       DamageRow{"Utf8", UTF8, sizeof(UTF8) - 1, u"UTF-8"},
                       DamageRow{"NoCodePage932", BROKEN, sizeof(BROKEN) - 1, u"Shift-JIS として読めない"},
-                      DamageRow{"CutShort", SJIS, sizeof(SJIS) - 4, u"途中で切れて"}),
+                      // A last line without a line break is read as any other
+                      // (Notepad saves so); a cut is said where it shows.
+                      DamageRow{"LastLineWithoutLineBreak", SJIS, sizeof(SJIS) - 3, nullptr},
+                      ROW("LastRecordWholeWithoutLineBreak", TWO "[c]\r\nDate=2009/01/03\r\nMemo=z", nullptr),
+                      ROW("OnlyCommentAfterTheRecords", TWO "; note", nullptr),
+                      DamageRow{"CutInsideACharacter", SJIS, sizeof(SJIS) - 4, u"途中で切れて"},
+                      ROW("CutInsideASectionHeader", TWO "[2009/01/03 8:0", u"途中で切れて"),
+                      ROW("CutBeforeTheEqualsSign", TWO "[c]\r\nDate=2009/01/03\r\nMem", u"途中で切れて"),
+                      ROW("LastRecordWithoutKeysTheOthersHave", TWO "[c]\r\nDate=2009/01/03",
+                          u"途中で切れて"),
+                      ROW("LastRecordWithOnlyItsHeader", TWO "[c]", u"途中で切れて")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordLogDamageRights, AFileThatCannotBeOpenedSaysSo)

@@ -25,7 +25,19 @@ namespace
 
 /// The stored files a damaged copy is said of.
 enum class Target { Vehicle, Mileage, Purchase, Notes };
-enum class Damage { Binary, Nul, Utf8, Utf16, CutShort, Folder, Unreadable, TextInANumber };
+enum class Damage {
+    Binary,
+    Nul,
+    Utf8,
+    Utf16,
+    CutInACharacter,
+    CutInAHeader,
+    NoLastLineBreak,
+    ShortLastSection,
+    Folder,
+    Unreadable,
+    TextInANumber
+};
 
 struct DamageRow {
     std::string name;
@@ -33,7 +45,7 @@ struct DamageRow {
     Damage damage;
     /// Rows the target's list shows: what could be read (-1: no list).
     int rows;
-    /// Words of the reason shown under the file.
+    /// Words of the reason shown under the file; empty: read silently.
     QString reason;
 };
 void PrintTo(const DamageRow& row, std::ostream* os)
@@ -111,9 +123,22 @@ protected:
             bytes = QByteArray("\xff\xfe") +
                     QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
             break;
-        case Damage::CutShort:
+        case Damage::CutInACharacter:
             bytes = cp932::encode(text);
             bytes.chop(5);
+            break;
+        case Damage::CutInAHeader:
+            bytes = cp932::encode(text + u"[2009/01/02 8:0"_s);
+            break;
+        case Damage::NoLastLineBreak:
+            // As Notepad saves a hand-edited file.
+            bytes = cp932::encode(text);
+            bytes.chop(2);
+            break;
+        case Damage::ShortLastSection:
+            // A section of one key after it, without a line break: a record
+            // that lost its other keys, or a vehicle file's own section.
+            bytes = cp932::encode(text + u"[2009/01/02 8:00:00]\r\nDate=2009/01/02"_s);
             break;
         case Damage::Folder:
             ASSERT_TRUE(QDir().mkpath(file()));
@@ -210,6 +235,15 @@ TEST_P(DamagedFile, IsSaidOnceWithItsReasonAndNothingIsWrittenBack)
     const QByteArray before = state();
     // A vehicle file that is a folder leaves no vehicle open, and no tab to choose.
     load(row.target == Target::Vehicle && row.damage == Damage::Folder ? QString() : tab());
+    if (row.reason.isEmpty()) {
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        if (row.rows >= 0) {
+            EXPECT_EQ(rows()->topLevelItemCount(), row.rows);
+        }
+        window.reset();
+        EXPECT_EQ(state(), before);
+        return;
+    }
     ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
     const QStringList lines = ui->messages[0].text.split(u'\n');
     ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
@@ -241,13 +275,18 @@ std::vector<DamageRow> Rows()
         Damage damage;
         int rows;
         const char16_t* reason;
+        /// What the vehicle file, whose sections have keys of their own, says instead.
+        const char16_t* vehicleReason = reason;
     };
     const Kind kinds[] = {
         {"Binary", Damage::Binary, 1, u"テキストではない"},
         {"Nul", Damage::Nul, 1, u"テキストではない"},
         {"Utf8", Damage::Utf8, 1, u"UTF-8"},
         {"Utf16", Damage::Utf16, 0, u"UTF-16"},
-        {"CutShort", Damage::CutShort, 1, u"途中で切れて"},
+        {"CutInACharacter", Damage::CutInACharacter, 1, u"途中で切れて"},
+        {"CutInAHeader", Damage::CutInAHeader, 1, u"途中で切れて"},
+        {"NoLastLineBreak", Damage::NoLastLineBreak, 1, u""},
+        {"ShortLastSection", Damage::ShortLastSection, 2, u"途中で切れて", u""},
         {"Folder", Damage::Folder, 0, u"フォルダー"},
         {"Unreadable", Damage::Unreadable, 0, u"読み取れません"},
     };
@@ -260,8 +299,9 @@ std::vector<DamageRow> Rows()
     std::vector<DamageRow> rows;
     for (const auto& [targetName, target] : targets) {
         for (const Kind& k : kinds) {
-            rows.push_back({std::string(targetName) + k.name, target, k.damage,
-                            target == Target::Vehicle ? -1 : k.rows, QString::fromUtf16(k.reason)});
+            const bool vehicle = target == Target::Vehicle;
+            rows.push_back({std::string(targetName) + k.name, target, k.damage, vehicle ? -1 : k.rows,
+                            QString::fromUtf16(vehicle ? k.vehicleReason : k.reason)});
         }
     }
     // A stored number that is no number reads as 0, and is named.
