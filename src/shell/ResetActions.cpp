@@ -41,6 +41,22 @@ constexpr ItemDef kItems[ItemCount] = {
     {u"以前のバージョンで使用していたフォルダ･ファイルの削除", u""},
 };
 
+} // namespace
+
+QStringList SettingsFileNames()
+{
+    QStringList names;
+    for (const ItemDef& item : kItems) {
+        if (item.file[0] != u'\0') {
+            names.append(QString::fromUtf16(item.file));
+        }
+    }
+    return names;
+}
+
+namespace
+{
+
 /// What an older version kept in every vehicle folder.
 const QStringList kOldVehicleFiles{u"spec.html"_s, u"style.css"_s,     u"Mileage.html"_s,
                                    u"Note.html"_s, u"Purchase.html"_s, u"ExchangeCycle.ini"_s};

@@ -79,6 +79,10 @@ void ReleaseObjects();
 /// stays: it is listed.
 Outcome Carry(const Choice& choice, const Folders& folders);
 
+/// The names of the settings files of the program folder, as the reset
+/// dialog lists them ("Rovana.ini" first).
+QStringList SettingsFileNames();
+
 /// True when `path` (which need not exist) lies in `folder` or below it once
 /// every link in its folders is resolved; the last component itself is not
 /// followed. False when `folder` does not exist.

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "BookRegistry.h"
+#include "ResetActions.h"
 #include "ShellServices.h"
 #include "TabController.h"
 
@@ -10,6 +11,7 @@
 #include "common/ProgramFolder.h"
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
+#include "common/TextDamage.h"
 #include "common/Trap.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -54,6 +56,26 @@ void CheckSettingsFile()
     if (Ini_IsReadOnly(SettingsFile) && !Ini_WriteFailuresQuiet(SettingsFile)) {
         MsgBox(named + u"は読み取り専用です。"_s + notSaved, platform::MsgIcon::Exclamation);
         Ini_QuietWriteFailures(SettingsFile);
+    }
+}
+
+/// A settings file that reads but not as it was written (another encoding,
+/// bytes no text holds, cut inside a character) is said once at start: its
+/// readable lines serve, the others give their defaults and stay as they are.
+/// One that cannot be read at all is said by the INI layer, Rovana.ini above.
+void SayDamagedSettingsFiles()
+{
+    for (const QString& name : ResetActions::SettingsFileNames()) {
+        const QString file = ProgramFolder() + u'/' + name;
+        if (Ini_FileState(file) != IniFileState::Present) {
+            continue;
+        }
+        const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+        if (!damage.isEmpty()) {
+            MsgBox(u"設定ファイル\n"_s + file + u"\n"_s + damage +
+                       u"\n読める設定だけを使い、読めない設定には既定の値を使います。"_s,
+                   platform::MsgIcon::Exclamation);
+        }
     }
 }
 
@@ -114,6 +136,7 @@ std::optional<int> StartUp(const std::function<QStringList()>& installedFonts)
         // A save that a crash interrupted leaves its temporary file behind.
         AtomicFile::removeLeftovers(ProgramFolder());
         CheckSettingsFile();
+        SayDamagedSettingsFiles();
 
         QString xmlFolder = ProgramFolder() + u"/xml/CarSensorAPI"_s;
         MakeFolder(xmlFolder);

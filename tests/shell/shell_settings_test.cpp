@@ -583,6 +583,63 @@ TEST_F(Settings, OversizeSettingsFileIsSaidOnceAndNeverSaved)
     EXPECT_EQ(QFileInfo(iniPath()).lastModified(), written);
 }
 
+/// A settings file of the program folder that reads, but not as written.
+struct DamagedSettingsRow {
+    const char* name;
+    const char16_t* file;
+    QByteArray bytes;
+    const char16_t* reason; ///< the part of the message that says why
+};
+
+void PrintTo(const DamagedSettingsRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class DamagedSettings : public ShellFolderTest, public ::testing::WithParamInterface<DamagedSettingsRow>
+{
+};
+
+// Said once at start, with the file and the reason; nothing of it is
+// rewritten by the start or by the settings written after it.
+TEST_P(DamagedSettings, IsSaidOnceAndKept)
+{
+    const DamagedSettingsRow& row = GetParam();
+    const QString file = path(QString::fromUtf16(row.file));
+    testsupport::writeBytes(file, row.bytes);
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    mr::SetAppSetting();
+    mr::WriteHistory();
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"設定ファイル\n"_s + file + u"\n"_s))
+        << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(QString::fromUtf16(row.reason)))
+        << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(testsupport::readBytes(file).startsWith(row.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedSettings,
+    ::testing::Values(
+        DamagedSettingsRow{"RovanaUtf8", u"Rovana.ini",
+                           "[Ticker]\r\nFontName=\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\r\n", u"UTF-8"},
+        DamagedSettingsRow{"RovanaNul", u"Rovana.ini", QByteArray("[Main]\r\nTabIndex=2\r\n\0\0\x01", 23),
+                           u"テキストではない"},
+        DamagedSettingsRow{"MileageUtf16", u"Mileage.ini", QByteArray("\xFF\xFE[\0C\0]\0", 8), u"UTF-16"},
+        DamagedSettingsRow{"ItemEditorCutInACharacter", u"ItemEditor.ini", "[Option]\r\nName=\x83",
+                           u"途中で切れて"},
+        DamagedSettingsRow{"NoteNotCp932", u"Note.ini", "[Note]\r\nLogType=\x85\x40\r\n", u"Shift-JIS"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A last line without a line break is no damage: Windows writes files so.
+TEST_F(Settings, SettingsFilesWithoutALastLineBreakSayNothing)
+{
+    testsupport::writeBytes(path(u"Mileage.ini"_s), "[Chart]\r\nChartDay=5");
+    writeIni(u"[Main]\nTabIndex=3"_s);
+    EXPECT_EQ(mr::StartUp(), std::nullopt);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
 TEST_F(Settings, SecondInstanceIsRefusedByTheLock)
 {
     ASSERT_EQ(mr::AcquireInstanceLock(), shell::InstanceLockResult::Taken);
