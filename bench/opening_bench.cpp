@@ -1,0 +1,274 @@
+// Opening and releasing the full vehicle through the real books, offscreen:
+// the main window of the program with the spec sheet, the fuel log, the
+// exchange log, the notes, the purchases and the help tab, given the vehicle
+// of 1,600 fill-ups, 1,600 purchases, 300 notes and twelve part logs of 300
+// entries (bench/FullVehicle.h). Browsers only record where they are sent.
+//
+// BM_ReadAndParse is the floor: the same files read and taken apart with
+// nothing kept (the INI logs decoded and split into keys, the part logs run
+// through the stream reader). Opening plus release is to stay under 100 ms
+// and within four times the floor.
+
+#include "FullVehicle.h"
+
+#include "catalog/mItemEditor.h"
+#include "common/IniCache.h"
+#include "common/ProgramFolder.h"
+#include "exchange/ui/RegisterExchangeBook.h"
+#include "fuellog/ui/RegisterFuelLogBook.h"
+#include "notes/ui/RegisterNotesBook.h"
+#include "purchase/ui/RegisterPurchaseBook.h"
+#include "shell/ShellServices.h"
+#include "shell/mRovana.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/cHelp.h"
+#include "shell/ui/fMain.h"
+#include "vehicle/ui/RegisterVehicleBook.h"
+
+// The tests' ticker keeps slots as the real one does.
+#include "../tests/support/SlotTicker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+/// The staged program folder's skins, part definitions and item file, copied.
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+void registerBooks()
+{
+    shell::ShellServices& services = shell::Services();
+    services.getItemEditorSetting = [] {
+        mItemEditor::GetItemEditorSetting(mRovana::DataFolder, mRovana::ScreenSizeTwips,
+                                          mRovana::LogonUserName);
+    };
+    services.ticker = [](shell::MainWindowHost&) { return std::make_unique<testsupport::SlotTicker>(); };
+    shell::BrowserControl::setFactory([](QWidget* parent) { return new shell::RecordingBrowser(parent); });
+    RegisterHelpBook();
+    RegisterVehicleBook();
+    RegisterFuelLogBook();
+    RegisterPurchaseBook();
+    RegisterExchangeBook();
+    RegisterNotesBook();
+}
+
+/// A program folder with the full vehicle as the last one opened, started
+/// as the program starts, its main window loaded and shown.
+struct Program {
+    QTemporaryDir dir;
+    QString car;
+    QString none;
+    std::unique_ptr<fMain> window;
+
+    Program()
+    {
+        for (const char* part : {"Skin", "xml", "tool", "Help"}) {
+            copyTree(QStringLiteral(ROVANA_PROGRAM_FOLDER "/") + QLatin1String(part),
+                     dir.path() + u'/' + QLatin1String(part));
+        }
+        QFile::copy(QStringLiteral(ROVANA_PROGRAM_FOLDER "/Default.dat"), dir.path() + u"/Default.dat"_s);
+        SetProgramFolder(dir.path());
+        car = fullvehicle::write(dir.path(), dir.path() + u"/xml/ExchangeParts"_s);
+        none = dir.path() + u"/Data/None/None.rvd"_s;
+        samplelogs::write(dir.path() + u"/Rovana.ini"_s,
+                          "[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\Car\\Car.rvd\r\n");
+        registerBooks();
+        if (mRovana::StartUp([] { return QStringList(); })) {
+            return;
+        }
+        window = std::make_unique<fMain>();
+        if (!window->Form_Load()) {
+            window.reset();
+            return;
+        }
+        window->resize(1280, 900);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    /// Opens `path` as the option re-apply reopens a vehicle, and lets the
+    /// window run what comes after.
+    void open(const QString& path) const
+    {
+        mRovana::SetDataFile(path, -1);
+        QCoreApplication::processEvents();
+    }
+};
+
+Program& program()
+{
+    static Program p;
+    return p;
+}
+
+bool ready(benchmark::State& state)
+{
+    if (!program().window) {
+        state.SkipWithError("the main window did not load");
+        return false;
+    }
+    return true;
+}
+
+// The vehicle opened as at start: no INI file parsed yet.
+void BM_Open(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        program().open(program().none);
+        IniCache::clear();
+        state.ResumeTiming();
+        program().open(program().car);
+    }
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// The vehicle let go of: the books released (their settings and, where
+// needed, their logs written) and the books of no vehicle made.
+void BM_Release(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        program().open(program().car);
+        state.ResumeTiming();
+        program().open(program().none);
+    }
+}
+BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
+
+// Opening plus release, from a cold start: the whole of a vehicle's stay.
+void BM_OpenAndRelease(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        IniCache::clear();
+        program().open(program().car);
+        program().open(program().none);
+    }
+}
+BENCHMARK(BM_OpenAndRelease)->Unit(benchmark::kMillisecond);
+
+// The vehicle opened again (the options dialog closed): release and opening
+// in one switch, the INI files still parsed.
+void BM_Reopen(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    program().open(program().car);
+    for (auto _ : state) {
+        program().open(program().car);
+    }
+}
+BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
+
+// ---- The floor ---------------------------------------------------------------
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// An INI file decoded and split into sections and keys, nothing kept.
+qsizetype splitIni(const QByteArray& bytes)
+{
+    qsizetype keys = 0;
+    const QString text = cp932::decode(bytes);
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView l = line.trimmed();
+        if (l.startsWith(u'[')) {
+            benchmark::DoNotOptimize(l.sliced(1, l.size() - 2));
+        } else if (const qsizetype eq = l.indexOf(u'='); eq > 0) {
+            benchmark::DoNotOptimize(l.first(eq));
+            benchmark::DoNotOptimize(l.sliced(eq + 1));
+            ++keys;
+        }
+    }
+    return keys;
+}
+
+/// An XML file run through the stream reader, every token visited.
+qsizetype streamXml(const QByteArray& bytes)
+{
+    qsizetype tokens = 0;
+    QXmlStreamReader stream(bytes);
+    while (!stream.atEnd()) {
+        stream.readNext();
+        benchmark::DoNotOptimize(stream.text());
+        ++tokens;
+    }
+    return tokens;
+}
+
+void BM_ReadAndParse(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const QString folder = QFileInfo(program().car).path();
+    QStringList ini{program().car};
+    for (const char* log : {"Mileage.log", "Purchase.log", "Note.log"}) {
+        ini << folder + u'/' + QLatin1String(log);
+    }
+    const QStringList xml = QDir(folder).entryList({u"*.xml"_s}, QDir::Files);
+    for (auto _ : state) {
+        qsizetype n = 0;
+        for (const QString& file : ini) {
+            n += splitIni(readAll(file));
+        }
+        for (const QString& file : xml) {
+            n += streamXml(readAll(folder + u'/' + file));
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["xml files"] = static_cast<double>(xml.size());
+}
+BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (program().window) {
+        program().window->Form_Unload();
+        program().window.reset();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
