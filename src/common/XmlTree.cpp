@@ -415,10 +415,14 @@ public:
     {
         // A few neighbouring slots are looked at, so that two texts of one
         // document meeting in a slot do not push each other out for good.
-        const size_t start = qHash(text);
+        size_t start = static_cast<size_t>(text.size());
+        for (const QChar c : text.first(std::min<qsizetype>(text.size(), 16))) {
+            start = start * 31 + c.unicode();
+        }
         for (size_t probe = 0; probe < kProbes; ++probe) {
             QString& slot = m_slots[(start + probe) % m_slots.size()];
-            if (slot == text) {
+            if (slot.size() == text.size() && std::equal(text.begin(), text.end(), slot.constBegin()) &&
+                !slot.isNull()) {
                 return slot;
             }
             if (slot.isNull() || probe == kProbes - 1) {

@@ -6,9 +6,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +32,9 @@ struct Decimal {
     bool isZero() const { return digits.empty(); }
 };
 
-/// The value rounded to `significant` digits (printf rounds the exact binary
-/// value correctly, so this is the shortest text of that many digits).
+/// The value rounded to `significant` digits (to_chars gives printf's "%.*e",
+/// which rounds the exact binary value correctly, so this is the shortest
+/// text of that many digits).
 Decimal decimalOf(double value, int significant)
 {
     Decimal d;
@@ -40,8 +42,9 @@ Decimal decimalOf(double value, int significant)
         return d;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
-    const std::string text(buffer);
+    const std::to_chars_result written = std::to_chars(std::begin(buffer), std::end(buffer), value,
+                                                       std::chars_format::scientific, significant - 1);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const std::size_t e = text.find('e');
     std::size_t i = 0;
     if (text[0] == '-') {
@@ -53,7 +56,10 @@ Decimal decimalOf(double value, int significant)
             d.digits += text[i];
         }
     }
-    d.intDigits = std::stoi(text.substr(e + 1)) + 1;
+    int exponent = 0;
+    const std::string_view power = text.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(), exponent);
+    d.intDigits = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0') {
         d.digits.pop_back();
     }
@@ -205,23 +211,27 @@ QString formatDecimal(Decimal d, const Pattern& p, const QString& sign = {})
     return text;
 }
 
-QString formatWith(const Decimal& d, const QString& generalText, const QString& pattern)
+/// `d` in `pattern`; the general form (the value's shortest text, which is
+/// the plain text of `d`) for "General Number" and a pattern not understood.
+QString formatWith(const Decimal& d, const QString& pattern)
 {
-    const QString name = pattern.toLower();
-    if (name == u"general number"_s) {
-        return generalText;
+    const auto named = [&pattern](QStringView name) {
+        return pattern.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (named(u"general number")) {
+        return plainText(d);
     }
-    if (name == u"fixed"_s) {
+    if (named(u"fixed")) {
         return formatDecimal(d, Pattern{1, false, true, 2, 2});
     }
-    if (name == u"standard"_s) {
+    if (named(u"standard")) {
         return formatDecimal(d, Pattern{1, true, true, 2, 2});
     }
-    if (name == u"currency"_s) {
+    if (named(u"currency")) {
         return formatDecimal(d, Pattern{1, true, false, 0, 0}, u"\u00A5"_s);
     }
     const std::optional<Pattern> p = parsePattern(pattern);
-    return p ? formatDecimal(d, *p) : generalText;
+    return p ? formatDecimal(d, *p) : plainText(d);
 }
 
 /// Full-width forms an input method types, as ASCII.
@@ -488,7 +498,7 @@ QString FormatNumber(double value, const QString& pattern)
     if (!std::isfinite(value)) {
         return nonFiniteText(value);
     }
-    return formatWith(decimalOf(value, kDoubleDigits), DoubleToText(value), pattern);
+    return formatWith(decimalOf(value, kDoubleDigits), pattern);
 }
 
 QString FormatNumber(float value, const QString& pattern)
@@ -496,7 +506,7 @@ QString FormatNumber(float value, const QString& pattern)
     if (!std::isfinite(value)) {
         return nonFiniteText(value);
     }
-    return formatWith(decimalOf(static_cast<double>(value), kSingleDigits), SingleToText(value), pattern);
+    return formatWith(decimalOf(static_cast<double>(value), kSingleDigits), pattern);
 }
 
 std::optional<double> ParseNumber(const QString& text)

@@ -163,6 +163,8 @@ void cExchange::CreatePanel()
     // The list is the main window's: its sort stays when another vehicle is
     // opened or the options dialog closes.
     m_panel.List()->KeepSortWithWindow();
+    // Item names and memos are often wider than their column.
+    m_panel.List()->SetCellTips(true);
 
     QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
@@ -313,14 +315,11 @@ void cExchange::AppendRows(const cExParts& part)
         return;
     }
     const exchange::PartDefinition& def = part.part().definition();
-    const int columns = lvwExchange()->columnCount();
+    const QStringList keys = m_panel.List()->ColumnKeys();
     for (const exchange::ExLogData& entry : log->entries()) {
         QTreeWidgetItem* row = m_panel.List()->AppendRow(entry.key);
-        for (int c = 0; c < columns; ++c) {
-            const QString text = exchange::CellText(entry, def, m_panel.List()->ColumnKey(c));
-            row->setText(c, text);
-            // Item names and memos are often wider than their column.
-            row->setToolTip(c, text);
+        for (int c = 0; c < keys.size(); ++c) {
+            row->setText(c, exchange::CellText(entry, def, keys.at(c)));
         }
     }
 }
@@ -332,20 +331,24 @@ void cExchange::FillRows()
     }
     const int32_t selected = SelectedPart();
     int64_t total = 0;
-    RefillRows([&] {
-        for (int32_t i = 1; i <= PartsCount(); ++i) {
-            if (selected != 0 && i != selected) {
-                continue;
-            }
-            const cExParts& part = PartsItem(i);
-            AppendRows(part);
-            if (const exchange::PartLog* log = part.part().log()) {
-                total += log->totalPrice();
-            }
+    for (int32_t i = 1; i <= PartsCount(); ++i) {
+        const exchange::PartLog* log = PartsItem(i).part().log();
+        if ((selected == 0 || i == selected) && log != nullptr) {
+            total += log->totalPrice();
         }
-        m_panel.List()->SortAgain();
-    });
+    }
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
+    // The rows wait while the tab is not shown (the vehicle being opened).
+    RefillRowsWhenNeeded(
+        [this, selected] {
+            for (int32_t i = 1; i <= PartsCount(); ++i) {
+                if (selected == 0 || i == selected) {
+                    AppendRows(PartsItem(i));
+                }
+            }
+        },
+        u"cExchange.mctlcmbParts_Click"_s, u"交換ログ　交換パーツ選択エラー"_s,
+        [this] { m_panel.List()->SortAgain(); });
     // An entry no longer listed is forgotten: the list marks none.
     m_panel.List()->FollowCurrent(false, false);
 }
@@ -431,7 +434,7 @@ void cExchange::mctlcmbLogType_Click()
             m_bar->cmbExchange->setCurrentIndex(0);
         }
         if (host().selectedTabCaption() == kTab) {
-            lvwExchange()->show();
+            m_panel.View()->show();
         }
         m_bar->udExchangeLog->hide();
         m_panel.Browser()->hide();

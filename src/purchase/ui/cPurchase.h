@@ -97,7 +97,10 @@ private:
     void ReadRow(QTreeWidgetItem* item);
     void ShowThumbnail();
     QTreeWidgetItem* RowItem(int32_t row) const;
-    void FillRow(QTreeWidgetItem* item);
+    /// A row of the filter's fill: the row of the loaded `record` appended
+    /// (trapped as LogAdd).
+    void AddRow(const purchase::PurchaseRecord& record);
+    void FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record);
     void GetItem(const QString& section);
 
     purchase::PurchaseLog m_log;

@@ -51,14 +51,31 @@ WebEngineBrowser::~WebEngineBrowser() = default;
 
 void WebEngineBrowser::Navigate(const QString& target)
 {
+    m_location = target;
+    m_waiting = !isVisible();
+    if (!m_waiting) {
+        load();
+    }
+}
+
+void WebEngineBrowser::load()
+{
     if (!m_view) {
         m_view = new QWebEngineView(this);
         m_view->setObjectName(u"view"_s);
         m_view->setGeometry(rect());
         m_view->show();
     }
-    m_location = target;
-    m_view->load(UrlOf(target));
+    m_view->load(UrlOf(m_location));
+}
+
+void WebEngineBrowser::showEvent(QShowEvent* event)
+{
+    BrowserControl::showEvent(event);
+    if (m_waiting) {
+        m_waiting = false;
+        load();
+    }
 }
 
 QString WebEngineBrowser::LocationURL() const

@@ -81,8 +81,17 @@ public:
     ListBook(const ListBook&) = delete;
     ListBook& operator=(const ListBook&) = delete;
 
-    /// The list; nullptr once its window has gone.
+    /// The list, its rows made; nullptr once its window has gone.
     QTreeWidget* list() const;
+    /// The list as it stands, rows waiting or not (whether it is there).
+    QTreeWidget* widget() const;
+
+    /// The rows are made by `fill` when they are first needed (the book's
+    /// tab shown, a row or the list asked for) instead of now; a later fill
+    /// or set-up takes its place.
+    void FillWhenNeeded(std::function<void()> fill) { m_waitingFill = std::move(fill); }
+    /// Makes the rows of a fill that waits; nothing when none does.
+    void Ready() const;
 
     /// Hands the list's events to the book until this object goes.
     void Connect(ListBookEvents events);
@@ -113,6 +122,8 @@ public:
         }
     }
     QString ColumnKey(int column) const;
+    /// Every column's key, in list order (a fill looks them up once).
+    QStringList ColumnKeys() const;
     /// The list column of `key`; -1 when no column has it.
     int ColumnOf(const QString& key) const;
     /// Gives a column a width from code (twips; 0 hides it): the width a
@@ -123,8 +134,27 @@ public:
     void ClearRows();
 
     /// Appends a row for the record `key` at the end, out of any sort order,
-    /// its cells aligned as their columns.
+    /// its cells aligned as their columns (and, with SetCellTips, each
+    /// cell's text its tooltip). Within a batch the row joins the list when
+    /// the batch ends.
     QTreeWidgetItem* AppendRow(const QString& key);
+    /// Rows appended while it lives are put into the list in one go when it
+    /// goes, so the view takes them in once rather than row by row.
+    class RowBatch
+    {
+    public:
+        explicit RowBatch(ListBook& list);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        ListBook& m_list;
+    };
+    [[nodiscard]] RowBatch Batch() { return RowBatch(*this); }
+    /// Each cell's tooltip is its text (names and memos wider than their
+    /// column).
+    void SetCellTips(bool on) { m_look.tips = on; }
     /// Removes one row; the current record stays as it was held.
     void RemoveRow(QTreeWidgetItem* row);
     static QString RowKey(const QTreeWidgetItem* row);
@@ -195,8 +225,23 @@ public:
     /// (another vehicle, the options dialog closed) goes on from them.
     void KeepSortWithWindow();
 
+    /// What every row takes from its list: the columns' alignment and
+    /// whether a cell's text is its tooltip.
+    struct RowLook {
+        QList<Qt::Alignment> align;
+        bool tips = false;
+    };
+
 private:
+    void EndBatch();
+
     QPointer<QTreeWidget> m_list;
+    /// The fill the rows wait for (FillWhenNeeded); run once, by Ready.
+    mutable std::function<void()> m_waitingFill;
+    RowLook m_look;
+    /// Rows of the batch being made, not yet in the list.
+    QList<QTreeWidgetItem*> m_pending;
+    bool m_batching = false;
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
@@ -273,7 +318,11 @@ public:
     bool Exists() const;
     QObject* Events() const { return m_events.get(); }
     ListBook* List() const { return m_list.get(); }
+    /// The list with its rows made (rows read through it).
     QTreeWidget* Tree() const;
+    /// The list as it stands, rows waiting or not: for showing, hiding and
+    /// laying it out.
+    QTreeWidget* View() const;
     BrowserControl* Browser() const;
     QFrame* Frame() const;
 
@@ -303,6 +352,9 @@ struct ListBookTab {
     /// What the tab shows of the book's panel; empty: the side frame on top
     /// of the side bar and the view shown again (ListBookSpec::showView).
     std::function<void()> show{};
+    /// The tab shows the list or a listed record (so its rows are made
+    /// when it is selected), not another view of the book.
+    bool showsRows = true;
 };
 
 /// What a list book's side frame gives its base: the frame, its view combo
@@ -442,6 +494,13 @@ protected:
     }
     /// Empties the rows and runs `add` with the list's painting held back.
     void RefillRows(const std::function<void()>& add);
+    /// The same, then `after` (a sort of the rows made); but while the list
+    /// is hidden (another tab selected, the vehicle being opened) both wait
+    /// until the rows are first needed, and then run trapped at `place` with
+    /// `message`. For a fill that shows nothing but its rows: one that may
+    /// tell the driver something refills now.
+    void RefillRowsWhenNeeded(std::function<void()> add, const QString& place, const QString& message,
+                              std::function<void()> after = {});
     /// A command on the current record, trapped at the book's `command`
     /// ("cNote.LogEdit") with `message`; nothing without a current record.
     void OnCurrentRecord(const QString& command, const QString& message, const std::function<void()>& body);
