@@ -10,6 +10,7 @@
 // and within four times the floor.
 
 #include "FullVehicle.h"
+#include "OffscreenMain.h"
 
 #include "catalog/mItemEditor.h"
 #include "common/IniCache.h"
@@ -34,6 +35,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -131,19 +134,28 @@ bool ready(benchmark::State& state)
     return true;
 }
 
-// The vehicle opened as at start: no INI file parsed yet.
-void BM_Open(benchmark::State& state)
+/// Each iteration opens `from` untimed, then `to` timed; with `cold` no INI
+/// file is parsed yet when `to` opens, as at start.
+void TimedSwitch(benchmark::State& state, const QString& from, const QString& to, bool cold)
 {
     if (!ready(state)) {
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        program().open(program().none);
-        IniCache::clear();
+        program().open(from);
+        if (cold) {
+            IniCache::clear();
+        }
         state.ResumeTiming();
-        program().open(program().car);
+        program().open(to);
     }
+}
+
+// The vehicle opened as at start.
+void BM_Open(benchmark::State& state)
+{
+    TimedSwitch(state, program().none, program().car, true);
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
@@ -151,20 +163,12 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 // needed, their logs written) and the books of no vehicle made.
 void BM_Release(benchmark::State& state)
 {
-    if (!ready(state)) {
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        program().open(program().car);
-        state.ResumeTiming();
-        program().open(program().none);
-    }
+    TimedSwitch(state, program().car, program().none, false);
 }
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond);
 
-// Opening plus release, from a cold start: the whole of a vehicle's stay.
-void BM_OpenAndRelease(benchmark::State& state)
+/// Opening, `visit` (the tabs the driver looks at), release; from a cold start.
+void Stay(benchmark::State& state, const std::function<void()>& visit)
 {
     if (!ready(state)) {
         return;
@@ -172,10 +176,52 @@ void BM_OpenAndRelease(benchmark::State& state)
     for (auto _ : state) {
         IniCache::clear();
         program().open(program().car);
+        visit();
         program().open(program().none);
     }
 }
+
+// Opening plus release, on the start tab: the whole of a vehicle's stay.
+void BM_OpenAndRelease(benchmark::State& state)
+{
+    Stay(state, [] {});
+}
 BENCHMARK(BM_OpenAndRelease)->Unit(benchmark::kMillisecond);
+
+// Opening, every tab visited (so every list is filled and every page
+// made), and the release: the most a vehicle's stay asks of the books.
+void BM_OpenVisitEveryTabAndRelease(benchmark::State& state)
+{
+    Stay(state, [] {
+        for (int32_t tab = 2; tab <= program().window->tabCount(); ++tab) {
+            program().window->selectTab(tab);
+        }
+        program().window->selectTab(1);
+    });
+}
+BENCHMARK(BM_OpenVisitEveryTabAndRelease)->Unit(benchmark::kMillisecond);
+
+// The first click on a tab after the opening (the book's rows made then):
+// one benchmark per tab, in tab order from the second.
+void BM_FirstTabClick(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const auto tab = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        program().open(program().car);
+        state.ResumeTiming();
+        program().window->selectTab(tab);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        program().window->selectTab(1);
+        state.ResumeTiming();
+    }
+    state.SetLabel(program().window->tabCaption(tab).toStdString());
+}
+BENCHMARK(BM_FirstTabClick)->DenseRange(2, 7)->Unit(benchmark::kMillisecond);
 
 // The vehicle opened again (the options dialog closed): release and opening
 // in one switch, the INI files still parsed.
@@ -259,16 +305,10 @@ BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (program().window) {
-        program().window->Form_Unload();
-        program().window.reset();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [] {
+        if (program().window) {
+            program().window->Form_Unload();
+            program().window.reset();
+        }
+    });
 }

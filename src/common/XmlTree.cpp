@@ -479,6 +479,11 @@ private:
     bool layoutRun();
     /// A CDATA section's text, line ends as line feeds.
     QString sectionText();
+    /// Every character up to `end` is one XML may hold; the reader stands
+    /// at `end` after them.
+    void checkCharacters(qsizetype end);
+    /// `text` with its line ends as line feeds, as a reader gives them.
+    static QString lineFeeds(QStringView text);
     void reference(QString& into);
 
     // Attributes and namespaces.
@@ -1215,24 +1220,29 @@ void Reader::comment(bool inContent)
     if (end + 2 >= m_n || m_s[end + 2] != u'>') {
         failAt(end, u"コメントの中に「--」があります"_s);
     }
-    for (m_p += 4; m_p < end;) {
+    m_p += 4;
+    checkCharacters(end);
+    m_p = end + 3;
+    if (inContent) {
+        appendMarkup(m_keep ? slice(from).toString()
+                            : u"<!--"_s + lineFeeds(QStringView(m_s + from + 4, end - from - 4)) + u"-->"_s);
+    }
+}
+
+void Reader::checkCharacters(qsizetype end)
+{
+    while (m_p < end) {
         qsizetype units = 1;
         if (!isXmlChar(codePoint(m_p, &units))) {
             fail(u"XMLで使えない文字があります"_s);
         }
         m_p += units;
     }
-    m_p = end + 3;
-    if (!inContent) {
-        return;
-    }
-    if (m_keep) {
-        appendMarkup(slice(from).toString());
-    } else {
-        QString text = QStringView(m_s + from + 4, end - from - 4).toString();
-        text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-        appendMarkup(u"<!--"_s + text + u"-->"_s);
-    }
+}
+
+QString Reader::lineFeeds(QStringView text)
+{
+    return text.toString().replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
 }
 
 void Reader::instruction(bool inContent)
@@ -1255,13 +1265,7 @@ void Reader::instruction(bool inContent)
     }
     skipSpace();
     const qsizetype data = std::min(m_p, end);
-    for (; m_p < end;) {
-        qsizetype units = 1;
-        if (!isXmlChar(codePoint(m_p, &units))) {
-            fail(u"XMLで使えない文字があります"_s);
-        }
-        m_p += units;
-    }
+    checkCharacters(end);
     m_p = end + 2;
     if (!inContent) {
         return;
@@ -1270,8 +1274,7 @@ void Reader::instruction(bool inContent)
         appendMarkup(slice(from).toString());
         return;
     }
-    QString text = QStringView(m_s + data, end - data).toString();
-    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    const QString text = lineFeeds(QStringView(m_s + data, end - data));
     appendMarkup(u"<?"_s + target + (text.isEmpty() ? QString() : u" "_s) + text + u"?>"_s);
 }
 

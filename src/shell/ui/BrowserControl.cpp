@@ -53,6 +53,7 @@ void WebEngineBrowser::Navigate(const QString& target)
 {
     m_location = target;
     m_waiting = !isVisible();
+    m_queued = false;
     if (!m_waiting) {
         load();
     }
@@ -72,10 +73,26 @@ void WebEngineBrowser::load()
 void WebEngineBrowser::showEvent(QShowEvent* event)
 {
     BrowserControl::showEvent(event);
-    if (m_waiting) {
-        m_waiting = false;
-        load();
+    if (!m_waiting) {
+        return;
     }
+    m_waiting = false;
+    m_queued = true;
+    // Once the showing has been handled: the window (or the tab) is up
+    // before the web engine starts on the page.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_queued) {
+                return;
+            }
+            m_queued = false;
+            m_waiting = !isVisible();
+            if (!m_waiting) {
+                load();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QString WebEngineBrowser::LocationURL() const

@@ -68,8 +68,10 @@ private:
 
     QWebEngineView* m_view = nullptr;
     QString m_location;
-    /// m_location waits for the browser to show.
+    /// m_location waits for the browser to show, or (queued) for the
+    /// showing to have been handled.
     bool m_waiting = false;
+    bool m_queued = false;
 };
 
 /// A browser that only records where it was sent (tests).
