@@ -111,11 +111,18 @@ struct Program {
     }
 
     /// Opens `path` as the option re-apply reopens a vehicle, and lets the
-    /// window run what comes after.
+    /// window run what comes after (the lists of the tabs not selected are
+    /// filled one per turn of the event loop).
     void open(const QString& path) const
     {
         mRovana::SetDataFile(path, -1);
-        QCoreApplication::processEvents();
+        settle();
+    }
+    static void settle()
+    {
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
     }
 };
 
@@ -152,12 +159,32 @@ void TimedSwitch(benchmark::State& state, const QString& from, const QString& to
     }
 }
 
-// The vehicle opened as at start.
+// The vehicle opened as at start, what waits for the shown window included.
 void BM_Open(benchmark::State& state)
 {
     TimedSwitch(state, program().none, program().car, true);
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// The part of the opening that comes before the window shows: the event
+// loop not turned (at start the window is shown right after).
+void BM_OpenUntilShown(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        program().open(program().none);
+        IniCache::clear();
+        state.ResumeTiming();
+        mRovana::SetDataFile(program().car, -1);
+        state.PauseTiming();
+        Program::settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenUntilShown)->Unit(benchmark::kMillisecond);
 
 // The vehicle let go of: the books released (their settings and, where
 // needed, their logs written) and the books of no vehicle made.
@@ -214,7 +241,7 @@ void BM_FirstTabClick(benchmark::State& state)
         program().open(program().car);
         state.ResumeTiming();
         program().window->selectTab(tab);
-        QCoreApplication::processEvents();
+        Program::settle();
         state.PauseTiming();
         program().window->selectTab(1);
         state.ResumeTiming();

@@ -508,15 +508,17 @@ TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
     expectDeleteRemovesOnly(edited);
 }
 
-// A vehicle opens on another tab: the book's rows wait, nothing is said, and
-// the tab shows them in their order when it is selected.
-TEST_P(CurrentRecord, RowsWaitWhileAnotherTabIsSelected)
+// A vehicle opens on another tab: the book's rows wait until the window is
+// idle (or the tab is selected first), nothing is said, and the tab shows
+// them in their order.
+TEST_P(CurrentRecord, RowsWaitWhileTheVehicleOpensOnAnotherTab)
 {
     load(u"スペック"_s);
     const char* names[] = {"lvwMileage", "lvwPurchase", "lvwNote", "lvwExchange"};
     const auto* waiting = window->findChild<QTreeWidget*>(QLatin1String(names[static_cast<int>(kind())]));
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->topLevelItemCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting->topLevelItemCount() == 3; }, 5000));
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 
     select(QString::fromUtf16(GetParam().tab));

@@ -6,9 +6,11 @@
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/ListBook.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -137,7 +139,15 @@ TEST_F(ListBookTest, RowsThatWaitAreMadeOnceWhenFirstNeededAndNotAfterASetUp)
     book->FillWhenNeeded(fill);
     book->SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0}});
     EXPECT_EQ(book->RowCount(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(fills, 1) << "a fill that waited is dropped with the rows it was for";
+
+    // Once the event loop is idle the rows are made unasked, and only once.
+    book->FillWhenNeeded(fill);
+    book->FillWhenNeeded(fill);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book->widget()->topLevelItemCount() == 2; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fills, 2);
 }
 
 TEST_F(ListBookTest, OnlyDraggedColumnsReportTheirLiveWidth)

@@ -13,6 +13,7 @@
 #include "shell/ui/fMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -20,9 +21,11 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -219,9 +222,65 @@ QTreeWidget* ListBook::widget() const
     return m_list;
 }
 
+namespace
+{
+
+/// The lists whose rows wait, made one per turn of the event loop.
+class IdleFills final
+{
+public:
+    static void add(QTreeWidget* list, const ListBook* book)
+    {
+        queue().push_back({list, book});
+        if (queue().size() == 1) {
+            schedule();
+        }
+    }
+
+private:
+    struct Waiting {
+        QPointer<QTreeWidget> list;
+        const ListBook* book;
+    };
+    static std::deque<Waiting>& queue()
+    {
+        static std::deque<Waiting> waiting;
+        return waiting;
+    }
+    static void schedule()
+    {
+        // A zero timer waits for the window system's events (the window's
+        // first paint among them).
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (queue().empty()) {
+                return;
+            }
+            const Waiting next = queue().front();
+            queue().pop_front();
+            // A list still there is its book's: the book deletes it.
+            if (next.list) {
+                next.book->Ready();
+            }
+            if (!queue().empty()) {
+                schedule();
+            }
+        });
+    }
+};
+
+} // namespace
+
+void ListBook::FillWhenNeeded(std::function<void()> fill)
+{
+    m_waitingFill = std::move(fill);
+    if (m_list) {
+        IdleFills::add(m_list, this);
+    }
+}
+
 void ListBook::Ready() const
 {
-    if (!m_waitingFill) {
+    if (!m_waitingFill || !m_list) {
         return;
     }
     // Taken first: the fill asks for rows itself.

@@ -87,9 +87,11 @@ public:
     QTreeWidget* widget() const;
 
     /// The rows are made by `fill` when they are first needed (the book's
-    /// tab shown, a row or the list asked for) instead of now; a later fill
-    /// or set-up takes its place.
-    void FillWhenNeeded(std::function<void()> fill) { m_waitingFill = std::move(fill); }
+    /// tab shown, a row or the list asked for), or else once the event loop
+    /// has nothing else to do, one waiting list at a time: after the window
+    /// has been shown, before the driver asks for the tab. A later fill or
+    /// set-up takes its place.
+    void FillWhenNeeded(std::function<void()> fill);
     /// Makes the rows of a fill that waits; nothing when none does.
     void Ready() const;
 
