@@ -30,6 +30,7 @@
 #include "../tests/support/SlotTicker.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -249,6 +250,34 @@ void BM_FirstTabClick(benchmark::State& state)
     state.SetLabel(program().window->tabCaption(tab).toStdString());
 }
 BENCHMARK(BM_FirstTabClick)->DenseRange(2, 7)->Unit(benchmark::kMillisecond);
+
+// A list refilled on its shown tab: every row freed and made again, in one
+// batch ("すべて" chosen again in the filter or parts combo). Arg: the tab.
+void BM_RefillList(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    const auto tab = static_cast<int32_t>(state.range(0));
+    program().open(program().car);
+    program().window->selectTab(tab);
+    Program::settle();
+    const QString caption = program().window->tabCaption(tab);
+    const char* combo = caption == u"交換ログ"_s     ? "cmbExParts"
+                        : caption == u"整備ノート"_s ? "cmbNoteExtract"
+                                                     : "cmbPurchaseExtract";
+    auto* filter = program().window->findChild<QComboBox*>(QLatin1String(combo));
+    if (filter == nullptr) {
+        state.SkipWithError("no filter combo");
+        return;
+    }
+    for (auto _ : state) {
+        Q_EMIT filter->activated(0);
+    }
+    state.SetLabel(caption.toStdString());
+    program().window->selectTab(1);
+}
+BENCHMARK(BM_RefillList)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
 
 // The vehicle opened again (the options dialog closed): release and opening
 // in one switch, the INI files still parsed.

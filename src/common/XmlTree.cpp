@@ -96,6 +96,10 @@ void Element::setAttribute(const QString& name, const QString& value)
 
 QString Element::text() const
 {
+    // A value element holds one text: given as it is, nothing walked.
+    if (m_children.size() == 1 && !m_children.front().element && !m_children.front().markup) {
+        return m_children.front().text;
+    }
     QString out;
     visitNodes(*this, [&out](const Node& node) {
         if (!node.element && !node.markup) {

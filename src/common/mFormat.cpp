@@ -98,20 +98,27 @@ void roundAwayFromZero(Decimal& d, int decimals)
     }
 }
 
-/// The whole part's digits ("" when below 1) and the fraction's digits.
-std::pair<QString, QString> splitDigits(const Decimal& d)
+/// The whole part's digits ("" when below 1) and the fraction's digits, as
+/// ASCII (the texts are made once, from these, for the thousands of cells a
+/// list formats).
+std::pair<std::string, std::string> splitDigits(const Decimal& d)
 {
     if (d.isZero()) {
         return {};
     }
-    const QString digits = QString::fromLatin1(d.digits.data(), static_cast<qsizetype>(d.digits.size()));
+    const auto intDigits = static_cast<std::size_t>(std::max(d.intDigits, 0));
     if (d.intDigits <= 0) {
-        return {QString(), QString(-d.intDigits, u'0') + digits};
+        return {std::string(), std::string(static_cast<std::size_t>(-d.intDigits), '0') + d.digits};
     }
-    if (d.intDigits >= digits.size()) {
-        return {digits + QString(d.intDigits - digits.size(), u'0'), QString()};
+    if (intDigits >= d.digits.size()) {
+        return {d.digits + std::string(intDigits - d.digits.size(), '0'), std::string()};
     }
-    return {digits.left(d.intDigits), digits.mid(d.intDigits)};
+    return {d.digits.substr(0, intDigits), d.digits.substr(intDigits)};
+}
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString plainText(const Decimal& d)
@@ -120,12 +127,12 @@ QString plainText(const Decimal& d)
         return u"0"_s;
     }
     const auto [whole, fraction] = splitDigits(d);
-    QString text = d.negative ? u"-"_s : QString();
-    text += whole.isEmpty() ? u"0"_s : whole;
-    if (!fraction.isEmpty()) {
-        text += u'.' + fraction;
+    std::string text = d.negative ? "-" : "";
+    text += whole.empty() ? "0" : whole;
+    if (!fraction.empty()) {
+        text += '.' + fraction;
     }
-    return text;
+    return latin1(text);
 }
 
 QString nonFiniteText(double value)
@@ -136,15 +143,15 @@ QString nonFiniteText(double value)
     return value < 0 ? u"-Infinity"_s : u"Infinity"_s;
 }
 
-QString groupThousands(const QString& whole)
+std::string groupThousands(const std::string& whole)
 {
-    QString out;
-    const qsizetype n = whole.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    std::string out;
+    const std::size_t n = whole.size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) {
-            out += u',';
+            out += ',';
         }
-        out += whole.at(i);
+        out += whole[i];
     }
     return out;
 }
@@ -193,22 +200,26 @@ QString formatDecimal(Decimal d, const Pattern& p, const QString& sign = {})
 {
     roundAwayFromZero(d, p.maxFraction);
     auto [whole, fraction] = splitDigits(d);
-    if (whole.size() < p.minWhole) {
-        whole = QString(p.minWhole - whole.size(), u'0') + whole;
+    const auto minWhole = static_cast<std::size_t>(std::max(p.minWhole, 0));
+    if (whole.size() < minWhole) {
+        whole.insert(0, minWhole - whole.size(), '0');
     }
     if (p.grouping) {
         whole = groupThousands(whole);
     }
-    fraction = fraction.leftJustified(p.maxFraction, u'0');
-    while (fraction.size() > p.minFraction && fraction.endsWith(u'0')) {
-        fraction.chop(1);
+    const auto maxFraction = static_cast<std::size_t>(std::max(p.maxFraction, 0));
+    if (fraction.size() < maxFraction) {
+        fraction.append(maxFraction - fraction.size(), '0');
+    }
+    while (fraction.size() > static_cast<std::size_t>(std::max(p.minFraction, 0)) && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    std::string rest = whole;
+    if (p.point) {
+        rest += '.' + fraction;
     }
     QString text = (d.negative && !d.isZero()) ? u"-"_s : QString();
-    text += sign + whole;
-    if (p.point) {
-        text += u'.' + fraction;
-    }
-    return text;
+    return text + sign + latin1(rest);
 }
 
 /// `d` in `pattern`; the general form (the value's shortest text, which is

@@ -117,6 +117,34 @@ TEST_F(ListBookTest, ABatchsRowsJoinTheListTogetherInOrderWithTheirCellsLook)
     EXPECT_EQ(list()->topLevelItem(0)->text(1), u"9"_s);
 }
 
+TEST_F(ListBookTest, CellsOfASourceAreMadeOnceWhenFirstReadShownOrSortedBy)
+{
+    const QStringList trips{u"400"_s, u"380.5"_s, u"9"_s};
+    int made = 0;
+    const auto source = std::make_shared<const ListBook::CellSource>([&](int32_t row, int column) {
+        ++made;
+        return column == 1 ? trips.at(row) : u"r"_s + QString::number(row);
+    });
+    {
+        const ListBook::RowBatch batch = book->Batch();
+        for (int32_t row = 0; row < 3; ++row) {
+            book->AppendRow(u"k"_s + QString::number(row), source, row);
+        }
+    }
+    EXPECT_EQ(made, 0) << "nothing made with the rows";
+    EXPECT_EQ(list()->topLevelItem(1)->text(1), u"380.5"_s);
+    EXPECT_EQ(list()->topLevelItem(1)->text(1), u"380.5"_s);
+    EXPECT_EQ(made, 1);
+    book->SortOnce(1);
+    EXPECT_EQ(keys(), (QStringList{u"k2"_s, u"k0"_s, u"k1"_s})) << "descending by the text: 9, 400, 380.5";
+    EXPECT_EQ(made, 3);
+    // A cell set from code is the row's own from then on.
+    list()->topLevelItem(0)->setText(0, u"edited"_s);
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), u"edited"_s);
+    EXPECT_EQ(list()->topLevelItem(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(made, 3);
+}
+
 TEST_F(ListBookTest, RowsThatWaitAreMadeOnceWhenFirstNeededAndNotAfterASetUp)
 {
     int fills = 0;

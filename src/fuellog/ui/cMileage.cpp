@@ -247,17 +247,23 @@ void cMileage::MakeLogList()
         if (!HasPanel()) {
             return;
         }
-        const auto fill = [this] {
+        // A row that fails says so while the log opens, as it always has;
+        // rows that cannot fail wait to be shown, their cells made then.
+        const bool quiet = m_loadedWhole && !fuellog::ListRowsCanFail(m_log);
+        const auto fill = [this, quiet] {
             const QStringList sections = m_log.LogCount() < 1 ? QStringList() : m_log.SectionList();
             const QStringList keys = m_panel.List()->ColumnKeys();
+            if (quiet) {
+                AddQuietRows(keys);
+                return;
+            }
             for (int32_t i = 0; i < sections.size(); ++i) {
                 // The rows come from the records just loaded; after a load
                 // that failed part way each is read as stored.
                 AddRow(m_loadedWhole ? fuellog::ListedRecord(m_log, i) : m_log.GetItem(sections.at(i)), keys);
             }
         };
-        // A row that fails says so while the log opens, as it always has.
-        if (m_loadedWhole && !fuellog::ListRowsCanFail(m_log)) {
+        if (quiet) {
             RefillRowsWhenNeeded(fill, place, message);
         } else {
             RefillRows(fill);
@@ -288,8 +294,47 @@ void cMileage::LogAdd(const QString& section, bool edit, int32_t row)
 
 void cMileage::AddRow(const fuellog::MileageRecord& record, const QStringList& keys)
 {
-    Trap(u"cMileage.LogAdd"_s, u"燃費ログ リスト追加エラー"_s,
-         [&] { FillCells(m_panel.List()->AppendRow(record.Section), record, keys); });
+    Trap(u"cMileage.LogAdd"_s, u"燃費ログ リスト追加エラー"_s, [&] {
+        QStringList cells;
+        cells.reserve(keys.size());
+        try {
+            for (const QString& key : keys) {
+                // A column no key fills shows nothing, as a cell never set.
+                cells << fuellog::ListCellText(record, key).value_or(QString());
+            }
+        } catch (...) {
+            // A cell that fails fails its row: the row keeps the cells before it.
+            m_panel.List()->AppendRow(record.Section, cells);
+            throw;
+        }
+        m_panel.List()->AppendRow(record.Section, std::move(cells));
+    });
+}
+
+void cMileage::AddQuietRows(const QStringList& keys)
+{
+    // What the rows show, taken now: a reload rebuilds the list.
+    auto records = std::make_shared<std::vector<fuellog::MileageRecord>>();
+    records->reserve(static_cast<size_t>(std::max(0, m_log.LogCount())));
+    for (int32_t i = 0; i < m_log.LogCount(); ++i) {
+        records->push_back(fuellog::ListedRecord(m_log, i));
+    }
+    const auto cells = std::make_shared<const shell::ListBook::CellSource>(
+        [records, keys](int32_t row, int column) -> QString {
+            if (column >= keys.size()) {
+                return {};
+            }
+            try {
+                return fuellog::ListCellText(records->at(static_cast<size_t>(row)), keys.at(column))
+                    .value_or(QString());
+            } catch (...) {
+                // Not reached: only a log whose rows cannot fail gets here.
+                return {};
+            }
+        });
+    for (size_t row = 0; row < records->size(); ++row) {
+        m_panel.List()->AppendRow(records->at(row).Section, cells, static_cast<int32_t>(row));
+    }
 }
 
 void cMileage::FillCells(QTreeWidgetItem* item, const fuellog::MileageRecord& record, const QStringList& keys)

@@ -222,10 +222,11 @@ void cNote::LogAdd(const QString& section)
             return;
         }
         const notes::NoteRecord& record = m_log.Record(index);
-        QTreeWidgetItem* item = m_panel.List()->AppendRow(section);
-        for (int c = 0; c < lvwNote()->columnCount(); ++c) {
-            item->setText(c, notes::ColumnText(record, m_panel.List()->ColumnKey(c)));
+        QStringList cells;
+        for (const QString& key : m_panel.List()->ColumnKeys()) {
+            cells << notes::ColumnText(record, key);
         }
+        m_panel.List()->AppendRow(section, std::move(cells));
         ExtractCheck(record.Assortment);
     });
 }

@@ -190,13 +190,7 @@ void cPurchase::mctlcmbExtract_Click()
         }
         // The rows come from the records just loaded, and wait while the tab
         // is not shown.
-        RefillRowsWhenNeeded(
-            [this, filter = FilterText()] {
-                for (const int32_t i : purchase::Listed(m_log, filter)) {
-                    AddRow(m_log.Record(i));
-                }
-            },
-            place, message);
+        RefillRowsWhenNeeded([this, filter = FilterText()] { AddRows(filter); }, place, message);
         // The marked purchase is the one edit and delete act on, read anew
         // (a booking may have changed it); one no longer listed leaves its
         // position within the rows.
@@ -216,12 +210,29 @@ void cPurchase::LogAdd(const QString& section)
     });
 }
 
-void cPurchase::AddRow(const purchase::PurchaseRecord& record)
+void cPurchase::AddRows(const QString& filter)
 {
-    Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
-        FillRow(m_panel.List()->AppendRow(record.Section), record);
-        ExtractChek(record.Category);
-    });
+    // What the rows show, taken now: a reload refills the list.
+    auto listed = std::make_shared<QList<purchase::PurchaseRecord>>();
+    for (const int32_t i : purchase::Listed(m_log, filter)) {
+        listed->append(m_log.Record(i));
+    }
+    QStringList keys;
+    for (const fuellog::ListColumn& c : m_columns) {
+        keys << c.Key;
+    }
+    keys.resize(std::min(keys.size(), static_cast<qsizetype>(m_panel.View()->columnCount())));
+    const auto cells =
+        std::make_shared<const shell::ListBook::CellSource>([listed, keys](int32_t row, int column) {
+            return column < keys.size() ? purchase::CellText(listed->at(row), keys.at(column)) : QString();
+        });
+    for (qsizetype row = 0; row < listed->size(); ++row) {
+        const purchase::PurchaseRecord& record = listed->at(row);
+        Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
+            m_panel.List()->AppendRow(record.Section, cells, static_cast<int32_t>(row));
+            ExtractChek(record.Category);
+        });
+    }
 }
 
 void cPurchase::FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record)

@@ -97,9 +97,9 @@ private:
     void ReadRow(QTreeWidgetItem* item);
     void ShowThumbnail();
     QTreeWidgetItem* RowItem(int32_t row) const;
-    /// A row of the filter's fill: the row of the loaded `record` appended
-    /// (trapped as LogAdd).
-    void AddRow(const purchase::PurchaseRecord& record);
+    /// The filter's fill: a row for each loaded record `filter` lists, its
+    /// cells made when the row is first shown (each row trapped as LogAdd).
+    void AddRows(const QString& filter);
     void FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record);
     void GetItem(const QString& section);
 

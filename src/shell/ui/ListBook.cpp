@@ -118,13 +118,33 @@ Qt::Alignment AlignmentOf(int32_t align)
 
 /// A row of a list book: its record's key and its cell texts held together,
 /// the alignment and the tooltips of its cells taken from its list, so that
-/// thousands of rows are made and freed with a few allocations each.
+/// thousands of rows are made and freed with a few allocations each. A row
+/// of a cell source makes each cell the first time it is shown, sorted by or
+/// read.
 class ListRow final : public QTreeWidgetItem
 {
 public:
-    ListRow(const ListBook::RowLook* look, const QString& key)
-        : QTreeWidgetItem(UserType), m_look(look), m_key(key)
+    static constexpr int kType = UserType + 1;
+
+    ListRow(const ListBook::RowLook* look, const QString& key, QStringList cells)
+        : QTreeWidgetItem(kType), m_look(look), m_key(key), m_cells(std::move(cells))
     {
+    }
+    ListRow(const ListBook::RowLook* look, const QString& key,
+            std::shared_ptr<const ListBook::CellSource> source, int32_t index)
+        : QTreeWidgetItem(kType), m_look(look), m_key(key), m_source(std::move(source)), m_index(index)
+    {
+    }
+
+    /// As a list item compares: the texts of the sort column, binary, a
+    /// cell never set as an empty one.
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        if (other.type() != kType) {
+            return QTreeWidgetItem::operator<(other);
+        }
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+        return cell(column).compare(static_cast<const ListRow&>(other).cell(column)) < 0;
     }
 
     QVariant data(int column, int role) const override
@@ -132,7 +152,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return column >= 0 && column < m_cells.size() ? QVariant(m_cells.at(column)) : QVariant();
+            return column >= 0 && (m_source || column < m_cells.size()) ? QVariant(cell(column)) : QVariant();
         case Qt::ToolTipRole:
             if (m_look->tips) {
                 return data(column, Qt::DisplayRole);
@@ -164,15 +184,38 @@ public:
             m_cells.resize(column + 1);
         }
         m_cells[column] = value.toString();
+        // Set from code, the cell is no longer the source's to make.
+        m_made |= madeBit(column);
         if (treeWidget() != nullptr) {
             emitDataChanged();
         }
     }
 
 private:
+    static quint32 madeBit(int column) { return column < 32 ? 1u << column : 0u; }
+
+    const QString& cell(int column) const
+    {
+        static const QString none;
+        if (column < 0) {
+            return none;
+        }
+        if (m_source && (m_made & madeBit(column)) == 0) {
+            if (column >= m_cells.size()) {
+                m_cells.resize(column + 1);
+            }
+            m_cells[column] = (*m_source)(m_index, column);
+            m_made |= madeBit(column);
+        }
+        return column < m_cells.size() ? m_cells.at(column) : none;
+    }
+
     const ListBook::RowLook* m_look;
     QString m_key;
-    QStringList m_cells;
+    std::shared_ptr<const ListBook::CellSource> m_source;
+    int32_t m_index = 0;
+    mutable QStringList m_cells;
+    mutable quint32 m_made = 0;
 };
 
 } // namespace
@@ -648,9 +691,19 @@ void ListBook::ClearRows()
     m_list->header()->setSortIndicatorShown(false);
 }
 
-QTreeWidgetItem* ListBook::AppendRow(const QString& key)
+QTreeWidgetItem* ListBook::AppendRow(const QString& key, QStringList cells)
 {
-    auto* row = new ListRow(&m_look, key);
+    return Append(new ListRow(&m_look, key, std::move(cells)));
+}
+
+QTreeWidgetItem* ListBook::AppendRow(const QString& key, std::shared_ptr<const CellSource> source,
+                                     int32_t index)
+{
+    return Append(new ListRow(&m_look, key, std::move(source), index));
+}
+
+QTreeWidgetItem* ListBook::Append(QTreeWidgetItem* row)
+{
     if (!m_list) {
         // Nothing will show it: the caller's to let go of.
         return row;

@@ -136,10 +136,17 @@ public:
     void ClearRows();
 
     /// Appends a row for the record `key` at the end, out of any sort order,
-    /// its cells aligned as their columns (and, with SetCellTips, each
-    /// cell's text its tooltip). Within a batch the row joins the list when
-    /// the batch ends.
-    QTreeWidgetItem* AppendRow(const QString& key);
+    /// holding `cells` (column by column; more may be set on the row), its
+    /// cells aligned as their columns (and, with SetCellTips, each cell's
+    /// text its tooltip). Within a batch the row joins the list when the
+    /// batch ends.
+    QTreeWidgetItem* AppendRow(const QString& key, QStringList cells = {});
+    /// Where the rows of a fill take their cells, each the first time it is
+    /// shown, sorted by or read: the text of the fill's `index`-th row under
+    /// `column`. It reads only what the fill gave it and tells the driver
+    /// nothing, so the rows are made and freed at no more than their keys.
+    using CellSource = std::function<QString(int32_t index, int column)>;
+    QTreeWidgetItem* AppendRow(const QString& key, std::shared_ptr<const CellSource> source, int32_t index);
     /// Rows appended while it lives are put into the list in one go when it
     /// goes, so the view takes them in once rather than row by row.
     class RowBatch
@@ -235,6 +242,7 @@ public:
     };
 
 private:
+    QTreeWidgetItem* Append(QTreeWidgetItem* row);
     void EndBatch();
 
     QPointer<QTreeWidget> m_list;
