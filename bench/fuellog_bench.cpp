@@ -4,6 +4,8 @@
 // averages. The list, chart and page steps join BM_OpenTab through
 // OpenSteps() (see the end of the file).
 
+#include "SampleLogs.h"
+
 #include "common/IniCache.h"
 #include "common/ProgramFolder.h"
 #include "common/UsedItem.h"
@@ -64,66 +66,13 @@ struct FuelLogFolder {
         logFile = folder + u"/Mileage.log"_s;
         write(carFile, cp932::encode(u"[SPEC]\r\nDelivery=12000\r\n"_s));
 
-        const QStringList stations{u"[ENEOS] 駅前店"_s, u"[出光] バイパス店"_s, u"[コスモ] 国道１号店"_s,
-                                   u"[Shell] 港北SS"_s};
-        const QStringList gas{u"レギュラー"_s, u"レギュラー"_s, u"ハイオク"_s};
-        const QStringList decimals{u"Intact"_s, u"Round"_s, u"Fix"_s};
-        QString text;
-        QString late; // fill-ups saved late, appended at the end
-        double od = kDeliveryMile;
-        QDate day(2005, 4, 1);
-        for (int i = 0; i < kRecords; ++i) {
-            day = day.addDays(4 + (i * 7) % 3);
-            const double trip = 280.0 + ((i * 37) % 250) + ((i * 3) % 10) / 10.0;
-            od += trip;
-            const double amount = 25.0 + ((i * 13) % 200) / 10.0;
-            const double unit = 118.0 + ((i * 11) % 55) + ((i % 2) ? 0.5 : 0.0);
-            const bool totalTyped = i % 3 != 0;
-            const bool tripTyped = i % 5 == 0;
-            const QString date = day.toString(u"yyyy/MM/dd"_s);
-            const QString section = date + u' ' + QString::number(7 + i % 12) + u":0"_s +
-                                    QString::number(i % 10) + u":1"_s + QString::number(i % 10);
-            QString rec = u'[' + section + u"]\r\n"_s;
-            rec += u"Date="_s + date + u"\r\n"_s;
-            rec += u"Amount="_s + number(amount) + u"\r\n"_s;
-            rec += u"Od="_s + number(od) + u"\r\n"_s;
-            // Stale trip and economy, so the recalculation has work to write.
-            rec += u"Trip="_s + number(tripTyped ? trip : trip - 1) + u"\r\n"_s;
-            rec += u"Distance="_s + (tripTyped ? u"Trip"_s : u"Od"_s) + u"\r\n"_s;
-            rec += u"Mileage="_s + mFormat::FormatNumber(trip / amount - 0.3, u"0.0"_s) + u"\r\n"_s;
-            rec += u"UnitPrice="_s + number(unit) + u"\r\n"_s;
-            rec += u"Price="_s + QString::number(static_cast<int>(unit * amount)) + u"\r\n"_s;
-            rec += u"InputPrice="_s + (totalTyped ? u"Total"_s : u"Unit"_s) + u"\r\n"_s;
-            rec += u"Decimal="_s + decimals[i % 3] + u"\r\n"_s;
-            rec += u"Gas="_s + gas[i % 3] + u"\r\n"_s;
-            rec += u"GS="_s + stations[i % 4] + u"\r\n"_s;
-            if (i % 9 == 0) {
-                rec += u"Memo=高速道路を走行<>タイヤ空気圧調整"_s + u"\r\n"_s;
-            }
-            if (i % 25 == 0) {
-                rec += u"FuelAdd1=WAKO'S<>フューエルワン<>0.1<>L<>2008/01/05 10:11:12"_s + u"\r\n"_s;
-                rec +=
-                    u"FuelAdd2=呉工業<>パワーエンジンクリーナー<>0.15<>L<>2008/02/11 9:00:00"_s + u"\r\n"_s;
-            }
-            rec += u"\r\n"_s;
-            (i % 50 == 17 ? late : text) += rec;
-        }
-        original = cp932::encode(text + late);
+        original = cp932::encode(samplelogs::fuelLog(kRecords, kDeliveryMile));
         restore();
     }
 
-    // Stored numbers are the shortest single-precision texts.
-    static QString number(double value) { return mFormat::SingleToText(static_cast<float>(value)); }
-
     void restore() const { write(logFile, original); }
 
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write(bytes);
-        }
-    }
+    static void write(const QString& path, const QByteArray& bytes) { samplelogs::write(path, bytes); }
 };
 
 FuelLogFolder& folder()

@@ -3,11 +3,12 @@
 // tick stays well under a millisecond (the ticker asks for a tick every few
 // ms). BM_TickAndRepaint adds the window's repaint from the persistent image.
 
+#include "OffscreenMain.h"
+
 #include "glidecap/GlidecapEngine.h"
 #include "glidecap/ui/GlidecapControl.h"
 #include "glidecap/ui/GlidecapSurface.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QWidget>
 
@@ -113,12 +114,5 @@ BENCHMARK(BM_TickAndRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv);
 }

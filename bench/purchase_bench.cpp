@@ -3,6 +3,8 @@
 // sub-category. Opening the purchase tab must feel instant (well under
 // 200 ms), and so must opening the picker from the fill-up form.
 
+#include "SampleLogs.h"
+
 #include "common/IniCache.h"
 #include "common/ProgramFolder.h"
 #include "common/cp932.h"
@@ -29,75 +31,6 @@ namespace
 
 constexpr int kRecords = 1600;
 const QDate kToday(2026, 12, 16);
-
-/// One kind of purchase the log repeats.
-struct Kind {
-    QString category;
-    QString subCategory;
-    QString goods;
-    QString quantity;
-    QString unit;
-};
-
-const QList<Kind> kKinds{
-    {u"オイル"_s, u"エンジンオイル"_s, u"モービル1 0W-40"_s, u"4"_s, u"L"_s},
-    {u"ケミカル"_s, u"燃料添加剤"_s, u"フューエルワン"_s, u"300"_s, u"ml"_s},
-    {u"ケミカル"_s, u"燃料添加剤"_s, u"パワーエンジンクリーナー"_s, u"0.25"_s, u"L"_s},
-    {u"フィルター"_s, u"オイルフィルター"_s, u"PMO-1"_s, u"1"_s, u"個"_s},
-    {u"タイヤ"_s, u"スタッドレス"_s, u"ブリザック VRX"_s, u"4"_s, u"本"_s},
-    {u"洗車用品"_s, u"ワックス"_s, u"ザ・グラス"_s, u"150"_s, u"g"_s},
-    {u"電装"_s, u"バルブ"_s, u"H4 ハロゲン"_s, u"2"_s, u"個"_s},
-};
-
-const QStringList kShops{u"[カー用品] オートバックス 港北店"_s, u"[カー用品] イエローハット"_s,
-                         u"[ガソリンスタンド] ENEOS 駅前"_s, u"[ネット通販] 楽天"_s};
-
-/// The i-th purchase, made on `day`, as its section with a blank line after
-/// it; every tenth has a photo in `folder`.
-QString purchaseRecord(int i, const QDate& day, const QString& folder)
-{
-    const Kind& k = kKinds[i % kKinds.size()];
-    const int number = 1 + (i % 3 == 0 ? 1 : 0);
-    const double content = mFormat::TextToDouble(k.quantity) * number;
-    // Additives partly used, wholly used or not yet opened.
-    const double used = k.subCategory == u"燃料添加剤"_s ? content * ((i / 7) % 3) / 2.0 : 0.0;
-    const QString date = day.toString(u"yyyy/MM/dd"_s);
-    const QString section = date + u' ' + QString::number(8 + i % 11) + u":1"_s + QString::number(i % 6) +
-                            u":2"_s + QString::number(i % 10);
-    const QList<std::pair<QString, QString>> keys{
-        {u"Date"_s, date},
-        {u"Category"_s, k.category},
-        {u"SubCategory"_s, k.subCategory},
-        {u"Maker"_s, i % 2 ? u"ワコーズ"_s : u"呉工業"_s},
-        {u"Goods"_s, k.goods},
-        {u"Quantity"_s, k.quantity},
-        {u"Unit"_s, k.unit},
-        {u"Place"_s, kShops[i % kShops.size()]},
-        {u"Price"_s, QString::number(480 + (i * 137) % 30000)},
-        {u"Number"_s, QString::number(number)},
-        {u"Used"_s, mFormat::SingleToText(static_cast<float>(used))},
-        {u"Photo"_s, i % 10 == 0 ? folder + u"/Photo/"_s + QString::number(i) + u".jpg"_s : QString()},
-        {u"Memo"_s, i % 8 == 0 ? u"交換時期の目安<>次回は別銘柄を試す"_s : QString()},
-    };
-    QString rec = u'[' + section + u"]\r\n"_s;
-    for (const auto& [key, value] : keys) {
-        rec += key + u'=' + value + u"\r\n"_s;
-    }
-    return rec + u"\r\n"_s;
-}
-
-/// Some twenty years of purchases, those entered late at the end.
-QString purchaseLogText(const QString& folder)
-{
-    QString text;
-    QString late;
-    QDate day(2006, 1, 5);
-    for (int i = 0; i < kRecords; ++i) {
-        day = day.addDays(3 + (i * 5) % 4);
-        (i % 40 == 13 ? late : text) += purchaseRecord(i, day, folder);
-    }
-    return text + late;
-}
 
 /// A page template with every field of a purchase.
 QString pageTemplate()
@@ -142,18 +75,12 @@ struct PurchaseFolder {
         skinFolder = dir.path() + u"/Skin/Default/Template/"_s;
         QDir().mkpath(skinFolder);
         write(carFile, cp932::encode(u"[SPEC]\r\n"_s));
-        original = cp932::encode(purchaseLogText(dir.path()));
+        original = cp932::encode(samplelogs::purchaseLog(kRecords, dir.path()));
         write(logFile, original);
         write(purchase::TemplatePathIn(skinFolder), cp932::encode(pageTemplate()));
     }
 
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write(bytes);
-        }
-    }
+    static void write(const QString& path, const QByteArray& bytes) { samplelogs::write(path, bytes); }
 };
 
 PurchaseFolder& folder()

@@ -2,11 +2,14 @@
 
 #include "StoredFile.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
-
+#include <QSet>
 #include <QStringDecoder>
+
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,7 +39,7 @@ template <typename F> void visitNodes(const Element& root, F&& visit)
     }
 }
 
-bool isLayout(const QString& text)
+bool isLayout(QStringView text)
 {
     for (const QChar c : text) {
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
@@ -82,6 +85,7 @@ void Element::setAttribute(const QString& name, const QString& value)
 {
     // The tag as read no longer says what the element holds.
     m_startTag.clear();
+    m_plainStart = false;
     for (auto& [key, old] : m_attributes) {
         if (key == name) {
             old = value;
@@ -93,6 +97,10 @@ void Element::setAttribute(const QString& name, const QString& value)
 
 QString Element::text() const
 {
+    // A value element holds one text: given as it is, nothing walked.
+    if (m_children.size() == 1 && !m_children.front().element && !m_children.front().markup) {
+        return m_children.front().text;
+    }
     QString out;
     visitNodes(*this, [&out](const Node& node) {
         if (!node.element && !node.markup) {
@@ -298,22 +306,30 @@ public:
     }
 
 private:
+    /// The start tag as read; empty when made by code or changed.
+    static QString keptStartTag(const Element& e)
+    {
+        return e.m_plainStart ? u'<' + e.m_name + u'>' : e.m_startTag;
+    }
+
     static QString startTag(const Element& e)
     {
         const bool empty = e.m_children.empty();
-        if (!e.m_startTag.isEmpty() && (empty || !selfClosing(e.m_startTag))) {
-            return e.m_startTag;
+        const QString kept = keptStartTag(e);
+        if (!kept.isEmpty() && (empty || !selfClosing(kept))) {
+            return kept;
         }
         QString tag = u'<' + e.m_name;
         for (const auto& [key, value] : e.m_attributes) {
             tag += u' ' + key + u"=\""_s + escaped(value, true) + u'"';
         }
-        return tag + (empty && e.m_startTag.isEmpty() ? u"/>"_s : u">"_s);
+        return tag + (empty && kept.isEmpty() ? u"/>"_s : u">"_s);
     }
 
     static QString endTag(const Element& e)
     {
-        if (e.m_children.empty() && (e.m_startTag.isEmpty() || selfClosing(e.m_startTag))) {
+        if (e.m_children.empty() &&
+            (!e.m_plainStart && (e.m_startTag.isEmpty() || selfClosing(e.m_startTag)))) {
             return {};
         }
         if (!e.m_endTag.isEmpty()) {
@@ -356,67 +372,989 @@ QByteArray write(const Element& root, const QString& prolog, const QString& epil
 
 // ---- Reading ---------------------------------------------------------------------------
 
+namespace
+{
+
+const QString kXmlNamespace = u"http://www.w3.org/XML/1998/namespace"_s;
+const QString kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/"_s;
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+/// XML 1.0's Char: what a document may hold at all.
+bool isXmlChar(char32_t c)
+{
+    if (c < 0x20) {
+        return c == 0x9 || c == 0xA || c == 0xD;
+    }
+    return c <= 0xD7FF || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// What an ASCII character may be in a name: 1 a name's first character, 2
+/// any other.
+constexpr std::array<char, 128> kAsciiName = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        const bool first = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        table[static_cast<size_t>(c)] = first ? 1 : ((c >= '0' && c <= '9') || c == '-' || c == '.') ? 2 : 0;
+    }
+    return table;
+}();
+
+bool isNameStart(char32_t c)
+{
+    if (c < 0x80) {
+        return kAsciiName[c] == 1;
+    }
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(char32_t c)
+{
+    if (c < 0x80) {
+        return kAsciiName[c] != 0;
+    }
+    return isNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+/// Why a document is refused, and where.
+struct Malformed {
+    qsizetype at;
+    QString why;
+    /// The whole message as it is (a bound, a document type), not put in the
+    /// "XMLの形式が正しくありません" frame.
+    bool asIs = false;
+};
+
+/// Names and short layout texts recur in every entry of a log: one copy of
+/// each is shared by every node that holds it. A text new to its slot takes
+/// the slot over.
+class Recent
+{
+public:
+    QString take(QStringView text)
+    {
+        // A few neighbouring slots are looked at, so that two texts of one
+        // document meeting in a slot do not push each other out for good.
+        size_t start = static_cast<size_t>(text.size());
+        for (const QChar c : text.first(std::min<qsizetype>(text.size(), 16))) {
+            start = start * 31 + c.unicode();
+        }
+        for (size_t probe = 0; probe < kProbes; ++probe) {
+            QString& slot = m_slots[(start + probe) % m_slots.size()];
+            if (slot.size() == text.size() && std::equal(text.begin(), text.end(), slot.constBegin()) &&
+                !slot.isNull()) {
+                return slot;
+            }
+            if (slot.isNull() || probe == kProbes - 1) {
+                slot = text.toString();
+                return slot;
+            }
+        }
+        return text.toString();
+    }
+
+private:
+    static constexpr size_t kProbes = 4;
+    std::array<QString, 256> m_slots;
+};
+
+} // namespace
+
+/// A reader of our own: one pass over the decoded text, each node taking the
+/// exact characters it was read from, nothing copied that a node does not
+/// keep. Attributes and namespace declarations are checked with hashes, so
+/// an element of a hundred thousand attributes reads in linear time.
 class Reader
 {
 public:
-    /// `source` is the document's text when it is kept (UTF-8 read exactly),
-    /// empty otherwise; the stream then reads `bytes` itself.
-    static ReadResult read(const QByteArray& bytes, const QString& source, bool keepSource,
-                           const Limits& limits);
+    /// `keepSource`: the text is the document exactly (UTF-8 read as such),
+    /// and every node keeps what it was read from; otherwise the tree is
+    /// written as made anew.
+    static ReadResult read(const QString& text, bool keepSource, const Limits& limits);
     /// Drops what was kept of the source: the tree is written as made anew.
     static void forgetSource(Element& root);
+    /// What the written tree gives back, counted: a piece dropped or doubled
+    /// while reading would show here, before a write could spoil the file.
+    static qsizetype writtenLength(const Element& root);
 
 private:
-    Reader(const QString& source, bool keepSource, const Limits& limits)
-        : m_source(source), m_keepSource(keepSource), m_limits(limits)
+    Reader(const QString& text, bool keepSource, const Limits& limits)
+        : m_text(text), m_s(text.constData()), m_n(text.size()), m_keep(keepSource), m_limits(limits)
     {
     }
 
-    /// Takes one token into the tree; why the document is refused, or empty.
-    QString take(QXmlStreamReader::TokenType token);
-    void skipDeclaration();
-    QString startElement();
-    /// The root, or a new child of the element being read.
-    Element& openElement(const QString& name);
-    void copyAttributes(Element& element) const;
-    void keepStartTag(Element& element);
-    void endElement();
+    // The document's parts.
+    void document();
+    void declaration();
+    /// Comments, processing instructions and blanks outside the root; true
+    /// when one was taken.
+    bool misc();
+    void content();
+    void startTag();
+    void endTag();
+    void comment(bool inContent);
+    void instruction(bool inContent);
+    void cdata();
     void characters();
-    /// The characters a text was read from, as they are to be kept.
-    QString textSource();
-    /// A comment or processing instruction, kept as markup.
-    void markup();
-    QString markupSource();
-    /// The message for a document the stream found malformed, or without root.
-    QString malformed() const;
-    ReadResult finish();
-    ReadResult refuse(const QString& why);
+    bool layoutRun();
+    /// A CDATA section's text, line ends as line feeds.
+    QString sectionText();
+    /// Every character up to `end` is one XML may hold; the reader stands
+    /// at `end` after them.
+    void checkCharacters(qsizetype end);
+    /// `text` with its line ends as line feeds, as a reader gives them.
+    static QString lineFeeds(QStringView text);
+    void reference(QString& into);
 
-    /// Where the next markup starts in `source`: its "<" from `m_pos` on.
-    qsizetype markupFrom() const;
-    /// The source from `from` to where the stream now stands, which the
-    /// next token is read on from.
-    QString sourceTo(qsizetype from);
+    // Attributes and namespaces.
+    struct Attribute {
+        QStringView name;
+        QString value;
+    };
+    void attributes(std::vector<Attribute>& into);
+    QString attributeValue();
+    void declare(const Attribute& a);
+    void checkNames(QStringView element, const std::vector<Attribute>& list);
+    QStringView prefixOf(QStringView qualified, qsizetype at, bool element = false);
+    QString namespaceOf(QStringView prefix, qsizetype at) const;
+    void closeScope();
 
-    QXmlStreamReader m_stream;
-    const QString& m_source;
-    const bool m_keepSource;
+    // The tree.
+    Element& openElement(QStringView name);
+    void closeElement();
+    void appendText(QString text, QString source);
+    void appendMarkup(QString source);
+    std::vector<Element::Node>& children() { return m_levels[m_depth - 1].children; }
+
+    // The text.
+    bool at(QStringView s) const { return QStringView(m_s + m_p, m_n - m_p).startsWith(s); }
+    bool atEnd() const { return m_p >= m_n; }
+    char16_t peek() const { return m_p < m_n ? m_s[m_p].unicode() : u'\0'; }
+    /// The code point at `p` and how many units it takes; an unpaired
+    /// surrogate reads as a character XML does not know.
+    char32_t codePoint(qsizetype p, qsizetype* units) const;
+    QStringView name();
+    void skipSpace()
+    {
+        while (m_p < m_n && isSpace(m_s[m_p].unicode()))
+            ++m_p;
+    }
+    void expect(char16_t c, const char16_t* what);
+    QStringView slice(qsizetype from) const { return QStringView(m_s + from, m_p - from); }
+    [[noreturn]] void fail(const QString& why) const { throw Malformed{m_p, why}; }
+    [[noreturn]] void failAt(qsizetype at, const QString& why) const { throw Malformed{at, why}; }
+    QString message(const Malformed& m) const;
+
+    const QString& m_text;
+    const QChar* m_s;
+    const qsizetype m_n;
+    qsizetype m_p = 0;
+    const bool m_keep;
     const Limits& m_limits;
     ReadResult m_result;
     std::unique_ptr<Element> m_root;
-    Element* m_current = nullptr;
+
+    /// The open elements, outermost first, each with the children read so
+    /// far; a level keeps its buffer for the next element at its depth.
+    struct Level {
+        Element* element = nullptr;
+        std::vector<Element::Node> children;
+        size_t bindings = 0;
+        qsizetype nameStart = 0;
+    };
+    std::vector<Level> m_levels;
     int m_depth = 0;
-    // Where the last token read ends in `source`. The stream's offset after
-    // a text has already taken the "<" of the next tag, so markup is found
-    // from here by its "<", and a text ends at the next "<".
-    qsizetype m_pos = 0;
-    qsizetype m_rootEnd = -1;
+    std::vector<Attribute> m_attributes;
+
+    /// Namespace bindings in force, innermost last; `innermost` finds a
+    /// prefix's binding at once.
+    struct Binding {
+        QStringView prefix;
+        QString uri;
+        int shadowed;
+    };
+    std::vector<Binding> m_bindings;
+    QHash<QStringView, int> m_innermost;
+
+    Recent m_names;
+    Recent m_layout;
 };
+
+char32_t Reader::codePoint(qsizetype p, qsizetype* units) const
+{
+    const char16_t c = m_s[p].unicode();
+    *units = 1;
+    if (QChar::isHighSurrogate(c)) {
+        if (p + 1 < m_n && m_s[p + 1].isLowSurrogate()) {
+            *units = 2;
+            return QChar::surrogateToUcs4(c, m_s[p + 1].unicode());
+        }
+        return 0xFFFF;
+    }
+    return QChar::isLowSurrogate(c) ? 0xFFFF : c;
+}
+
+QStringView Reader::name()
+{
+    const qsizetype from = m_p;
+    qsizetype units = 1;
+    if (m_p >= m_n || !isNameStart(codePoint(m_p, &units))) {
+        fail(u"名前がありません"_s);
+    }
+    m_p += units;
+    while (m_p < m_n) {
+        const char16_t c = m_s[m_p].unicode();
+        if (c < 0x80) {
+            if (kAsciiName[c] == 0) {
+                break;
+            }
+            ++m_p;
+            continue;
+        }
+        if (!isNameChar(codePoint(m_p, &units))) {
+            break;
+        }
+        m_p += units;
+    }
+    return slice(from);
+}
+
+void Reader::expect(char16_t c, const char16_t* what)
+{
+    if (peek() != c) {
+        fail(atEnd() ? u"文書が途中で終わっています"_s : QString::fromUtf16(what));
+    }
+    ++m_p;
+}
+
+ReadResult Reader::read(const QString& text, bool keepSource, const Limits& limits)
+{
+    Reader r(text, keepSource, limits);
+    try {
+        r.document();
+    } catch (const Malformed& m) {
+        r.m_levels.clear();
+        r.m_root.reset();
+        r.m_result.error = r.message(m);
+        return std::move(r.m_result);
+    }
+    r.m_result.root = std::move(r.m_root);
+    if (!keepSource) {
+        r.m_result.prolog = defaultProlog();
+    }
+    return std::move(r.m_result);
+}
+
+QString Reader::message(const Malformed& m) const
+{
+    if (m.asIs) {
+        return m.why;
+    }
+    qsizetype line = 1;
+    qsizetype lineStart = 0;
+    const qsizetype end = std::min(m.at, m_n);
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = m_s[i].unicode();
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= m_n || m_s[i + 1] != u'\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return u"XMLの形式が正しくありません（"_s + QString::number(line) + u"行 "_s +
+           QString::number(end - lineStart + 1) + u"列: "_s + m.why + u"）。"_s;
+}
+
+void Reader::document()
+{
+    if (at(u"<?xml") && m_n > 5 && (isSpace(m_s[5].unicode()) || at(u"<?xml?>"))) {
+        declaration();
+    }
+    while (!atEnd()) {
+        if (misc()) {
+            continue;
+        }
+        if (at(u"<!DOCTYPE")) {
+            throw Malformed{m_p, u"XMLに文書型宣言(DTD)があるため読み込めません。"_s, true};
+        }
+        if (peek() == u'<' && m_p + 1 < m_n && m_s[m_p + 1] != u'!' && m_s[m_p + 1] != u'?' &&
+            m_s[m_p + 1] != u'/') {
+            break;
+        }
+        fail(u"ルート要素がありません"_s);
+    }
+    if (atEnd()) {
+        fail(u"要素がありません"_s);
+    }
+    if (m_keep) {
+        m_result.prolog = m_text.left(m_p);
+    }
+    content();
+    const qsizetype rootEnd = m_p;
+    while (!atEnd()) {
+        if (!misc()) {
+            fail(u"ルート要素の後に余分な内容があります"_s);
+        }
+    }
+    if (m_keep) {
+        m_result.epilog = m_text.mid(rootEnd);
+    }
+}
+
+void Reader::declaration()
+{
+    // <?xml version="1.x" [encoding="..."] [standalone="yes|no"] ?>
+    m_p = 5;
+    const auto pseudoAttribute = [this](QStringView key) -> std::optional<QStringView> {
+        const qsizetype from = m_p;
+        skipSpace();
+        if (m_p == from || !at(key)) {
+            m_p = from;
+            return std::nullopt;
+        }
+        m_p += key.size();
+        skipSpace();
+        expect(u'=', u"XML宣言が正しくありません");
+        skipSpace();
+        const char16_t quote = peek();
+        if (quote != u'"' && quote != u'\'') {
+            fail(u"XML宣言が正しくありません"_s);
+        }
+        const qsizetype start = ++m_p;
+        while (m_p < m_n && m_s[m_p] != quote && m_s[m_p] != u'?' && m_s[m_p] != u'<') {
+            ++m_p;
+        }
+        const QStringView value = slice(start);
+        expect(quote, u"XML宣言が正しくありません");
+        return value;
+    };
+    const std::optional<QStringView> version = pseudoAttribute(u"version");
+    if (!version || version->size() < 3 || !version->startsWith(u"1.") ||
+        !std::all_of(version->begin() + 2, version->end(), [](QChar c) { return c.isDigit(); })) {
+        fail(u"XML宣言の版が正しくありません"_s);
+    }
+    if (const std::optional<QStringView> encoding = pseudoAttribute(u"encoding")) {
+        const bool name =
+            !encoding->isEmpty() && encoding->front().isLetter() &&
+            std::all_of(encoding->begin(), encoding->end(), [](QChar c) {
+                return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'.' || c == u'_' || c == u'-');
+            });
+        if (!name) {
+            fail(u"XML宣言の文字コード名が正しくありません"_s);
+        }
+    }
+    if (const std::optional<QStringView> standalone = pseudoAttribute(u"standalone")) {
+        if (*standalone != u"yes" && *standalone != u"no") {
+            fail(u"XML宣言が正しくありません"_s);
+        }
+    }
+    skipSpace();
+    if (!at(u"?>")) {
+        fail(u"XML宣言が正しくありません"_s);
+    }
+    m_p += 2;
+}
+
+bool Reader::misc()
+{
+    if (isSpace(peek())) {
+        skipSpace();
+        return true;
+    }
+    if (at(u"<!--")) {
+        comment(false);
+        return true;
+    }
+    if (at(u"<?")) {
+        instruction(false);
+        return true;
+    }
+    return false;
+}
+
+void Reader::content()
+{
+    startTag();
+    while (m_depth > 0) {
+        if (atEnd()) {
+            fail(u"要素「"_s + m_levels[m_depth - 1].element->name() + u"」が閉じられていません"_s);
+        }
+        if (peek() != u'<') {
+            characters();
+            continue;
+        }
+        switch (m_p + 1 < m_n ? m_s[m_p + 1].unicode() : u'\0') {
+        case u'/':
+            endTag();
+            break;
+        case u'?':
+            instruction(true);
+            break;
+        case u'!':
+            if (at(u"<!--")) {
+                comment(true);
+            } else if (at(u"<![CDATA[")) {
+                // Kept, a section belongs to the text run it stands in.
+                m_keep ? characters() : cdata();
+            } else {
+                fail(u"要素の中に使えない宣言があります"_s);
+            }
+            break;
+        default:
+            startTag();
+        }
+    }
+}
+
+void Reader::startTag()
+{
+    const qsizetype from = m_p;
+    ++m_p;
+    const qsizetype nameStart = m_p;
+    const QStringView qualified = name();
+    if (m_depth + 1 > m_limits.maxDepth) {
+        throw Malformed{from,
+                        u"XMLの入れ子が深すぎます（"_s + QString::number(m_limits.maxDepth) + u"段まで）。"_s,
+                        true};
+    }
+    m_attributes.clear();
+    attributes(m_attributes);
+    bool empty = false;
+    if (at(u"/>")) {
+        empty = true;
+        m_p += 2;
+    } else {
+        expect(u'>', u"開始タグが閉じられていません");
+    }
+    const size_t bindings = m_bindings.size();
+    for (const Attribute& a : m_attributes) {
+        declare(a);
+    }
+    checkNames(qualified, m_attributes);
+
+    Element& element = openElement(qualified);
+    m_levels[m_depth - 1].bindings = bindings;
+    m_levels[m_depth - 1].nameStart = nameStart;
+    if (!m_attributes.empty()) {
+        element.m_attributes.reserve(static_cast<qsizetype>(m_attributes.size()));
+        // Declarations first, as the tree has always listed them.
+        for (const bool declarations : {true, false}) {
+            for (Attribute& a : m_attributes) {
+                const bool declaration = a.name == u"xmlns" || a.name.startsWith(u"xmlns:");
+                if (declaration == declarations) {
+                    element.m_attributes.append({a.name.toString(), std::move(a.value)});
+                }
+            }
+        }
+    }
+    if (m_keep) {
+        const QStringView tag = slice(from);
+        if (!empty && m_attributes.empty() && tag.size() == qualified.size() + 2) {
+            element.m_plainStart = true;
+        } else {
+            element.m_startTag = tag.toString();
+        }
+    }
+    if (empty) {
+        closeElement();
+    }
+}
+
+void Reader::endTag()
+{
+    const qsizetype from = m_p;
+    m_p += 2;
+    const QStringView closing = name();
+    skipSpace();
+    expect(u'>', u"終了タグが閉じられていません");
+    Element* element = m_levels[m_depth - 1].element;
+    if (closing != element->name()) {
+        failAt(from,
+               u"終了タグ「"_s + closing + u"」が開始タグ「"_s + element->name() + u"」と一致しません"_s);
+    }
+    if (m_keep && slice(from).size() != closing.size() + 3) {
+        element->m_endTag = slice(from).toString();
+    }
+    closeElement();
+}
+
+void Reader::attributes(std::vector<Attribute>& into)
+{
+    while (true) {
+        const qsizetype before = m_p;
+        skipSpace();
+        const char16_t c = peek();
+        if (c == u'>' || c == u'/' || atEnd()) {
+            return;
+        }
+        if (m_p == before) {
+            fail(u"属性の前に空白がありません"_s);
+        }
+        Attribute a;
+        a.name = name();
+        skipSpace();
+        expect(u'=', u"属性に「=」がありません");
+        skipSpace();
+        a.value = attributeValue();
+        into.push_back(std::move(a));
+    }
+}
+
+QString Reader::attributeValue()
+{
+    const char16_t quote = peek();
+    if (quote != u'"' && quote != u'\'') {
+        fail(u"属性の値が引用符で囲まれていません"_s);
+    }
+    ++m_p;
+    const qsizetype from = m_p;
+    QString value;
+    qsizetype plain = from;
+    const auto flush = [&] { value.append(QStringView(m_s + plain, m_p - plain)); };
+    while (true) {
+        if (atEnd()) {
+            fail(u"文書が途中で終わっています"_s);
+        }
+        const char16_t c = m_s[m_p].unicode();
+        if (c == quote) {
+            break;
+        }
+        if (c == u'<') {
+            fail(u"属性の値に「<」があります"_s);
+        }
+        if (c == u'&' || c == u'\t' || c == u'\n' || c == u'\r') {
+            flush();
+            if (c == u'&') {
+                reference(value);
+            } else {
+                // A line end (CR LF as one) and a tab read as a blank.
+                value.append(u' ');
+                m_p += (c == u'\r' && m_p + 1 < m_n && m_s[m_p + 1] == u'\n') ? 2 : 1;
+            }
+            plain = m_p;
+            continue;
+        }
+        qsizetype units = 1;
+        if ((c < 0x20 || c >= 0xD800) && !isXmlChar(codePoint(m_p, &units))) {
+            fail(u"XMLで使えない文字があります"_s);
+        }
+        m_p += units;
+    }
+    if (plain == from) {
+        value = QStringView(m_s + from, m_p - from).toString();
+    } else {
+        flush();
+    }
+    ++m_p;
+    return value;
+}
+
+void Reader::reference(QString& into)
+{
+    const qsizetype from = m_p;
+    ++m_p;
+    if (peek() == u'#') {
+        ++m_p;
+        const bool hex = peek() == u'x';
+        m_p += hex ? 1 : 0;
+        const qsizetype digits = m_p;
+        char32_t code = 0;
+        while (m_p < m_n) {
+            const char16_t d = m_s[m_p].unicode();
+            const int value = d >= u'0' && d <= u'9'          ? d - u'0'
+                              : hex && d >= u'a' && d <= u'f' ? d - u'a' + 10
+                              : hex && d >= u'A' && d <= u'F' ? d - u'A' + 10
+                                                              : -1;
+            if (value < 0) {
+                break;
+            }
+            // Past the last code point it stays past it.
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + static_cast<char32_t>(value), 0x110000);
+            ++m_p;
+        }
+        if (m_p == digits || peek() != u';' || !isXmlChar(code)) {
+            failAt(from, u"文字参照が正しくありません"_s);
+        }
+        ++m_p;
+        into.append(QStringView(QChar::fromUcs4(code)));
+        return;
+    }
+    const QStringView entity = name();
+    if (peek() != u';') {
+        failAt(from, u"実体参照が「;」で終わっていません"_s);
+    }
+    ++m_p;
+    static const std::pair<const char16_t*, char16_t> kPredefined[] = {
+        {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+    for (const auto& [known, c] : kPredefined) {
+        if (entity == QStringView(known)) {
+            into.append(QChar(c));
+            return;
+        }
+    }
+    throw Malformed{from, u"XMLに定義されていない実体参照があります。"_s, true};
+}
+
+// ---- Namespaces ------------------------------------------------------------------------
+
+void Reader::declare(const Attribute& a)
+{
+    QStringView prefix;
+    if (a.name.startsWith(u"xmlns:")) {
+        prefix = a.name.sliced(6);
+        if (prefix.isEmpty() || prefix.contains(u':') || prefix == u"xmlns" || a.value.isEmpty() ||
+            (prefix == u"xml") != (a.value == kXmlNamespace) || a.value == kXmlnsNamespace) {
+            fail(u"名前空間「"_s + a.name + u"」の宣言が正しくありません"_s);
+        }
+    } else if (a.name == u"xmlns") {
+        if (a.value == kXmlNamespace || a.value == kXmlnsNamespace) {
+            fail(u"既定の名前空間の宣言が正しくありません"_s);
+        }
+        prefix = QStringView(u"");
+    } else {
+        return;
+    }
+    const int index = static_cast<int>(m_bindings.size());
+    m_bindings.push_back({prefix, a.value, m_innermost.value(prefix, -1)});
+    m_innermost.insert(prefix, index);
+}
+
+QStringView Reader::prefixOf(QStringView qualified, qsizetype at, bool element)
+{
+    const auto found = std::find(qualified.begin(), qualified.end(), u':');
+    if (found == qualified.end()) {
+        return {};
+    }
+    const qsizetype colon = found - qualified.begin();
+    // An element's local name starts as a name does (the stream reader this
+    // reader took over from let an attribute's start with "-" or a digit).
+    const QStringView local = qualified.sliced(colon + 1);
+    const char32_t first = local.isEmpty() ? 0 : local.toUcs4().value(0);
+    if (colon == 0 || local.isEmpty() || local.contains(u':') || (element && !isNameStart(first))) {
+        failAt(at, u"名前「"_s + qualified + u"」の接頭辞が正しくありません"_s);
+    }
+    return qualified.first(colon);
+}
+
+QString Reader::namespaceOf(QStringView prefix, qsizetype at) const
+{
+    if (prefix == u"xml") {
+        return kXmlNamespace;
+    }
+    const int index = m_innermost.value(prefix, -1);
+    if (index < 0 || prefix == u"xmlns") {
+        failAt(at, u"名前空間の接頭辞「"_s + prefix + u"」が宣言されていません"_s);
+    }
+    return m_bindings[static_cast<size_t>(index)].uri;
+}
+
+void Reader::checkNames(QStringView element, const std::vector<Attribute>& list)
+{
+    const qsizetype at = m_p;
+    if (const QStringView prefix = prefixOf(element, at, true); !prefix.isNull()) {
+        namespaceOf(prefix, at);
+    }
+    // A few attributes are compared with each other; many go through a hash.
+    constexpr size_t kFew = 8;
+    QSet<QStringView> names;
+    if (list.size() > kFew) {
+        names.reserve(static_cast<qsizetype>(list.size()));
+    }
+    bool prefixed = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const QStringView name = list[i].name;
+        const bool repeated = list.size() > kFew
+                                  ? names.contains(name)
+                                  : std::any_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
+                                                [&](const Attribute& a) { return a.name == name; });
+        if (repeated) {
+            failAt(at, u"属性「"_s + name + u"」が重複しています"_s);
+        }
+        if (list.size() > kFew) {
+            names.insert(name);
+        }
+        prefixed = prefixed || name.contains(u':');
+    }
+    if (!prefixed) {
+        return;
+    }
+    // Two prefixes bound to one namespace name the same attribute.
+    QSet<std::pair<QString, QStringView>> expanded;
+    for (const Attribute& a : list) {
+        const QStringView prefix = prefixOf(a.name, at);
+        if (prefix.isNull() || prefix == u"xmlns") {
+            continue;
+        }
+        const std::pair<QString, QStringView> key{namespaceOf(prefix, at), a.name.sliced(prefix.size() + 1)};
+        if (expanded.contains(key)) {
+            failAt(at, u"属性「"_s + a.name + u"」が重複しています"_s);
+        }
+        expanded.insert(key);
+    }
+}
+
+void Reader::closeScope()
+{
+    const size_t mark = m_levels[m_depth - 1].bindings;
+    while (m_bindings.size() > mark) {
+        const Binding& b = m_bindings.back();
+        if (b.shadowed >= 0) {
+            m_innermost.insert(b.prefix, b.shadowed);
+        } else {
+            m_innermost.remove(b.prefix);
+        }
+        m_bindings.pop_back();
+    }
+}
+
+// ---- Character data and markup ---------------------------------------------------------
+
+bool Reader::layoutRun()
+{
+    // The blanks between the tags of a log: the same few in every entry, so
+    // one copy of each is shared.
+    constexpr qsizetype kLongest = 16;
+    qsizetype end = m_p;
+    while (end < m_n && end - m_p <= kLongest && isSpace(m_s[end].unicode())) {
+        ++end;
+    }
+    if (end - m_p > kLongest || end >= m_n || m_s[end] != u'<' ||
+        (m_keep && end + 1 < m_n && m_s[end + 1] == u'!' &&
+         QStringView(m_s + end, m_n - end).startsWith(u"<![CDATA["))) {
+        return false;
+    }
+    std::array<QChar, kLongest> lineFeeds;
+    qsizetype length = 0;
+    for (qsizetype i = m_p; i < end; ++i) {
+        const bool crlf = m_s[i] == u'\r' && i + 1 < end && m_s[i + 1] == u'\n';
+        lineFeeds[static_cast<size_t>(length++)] = m_s[i] == u'\r' ? QChar(u'\n') : m_s[i];
+        i += crlf ? 1 : 0;
+    }
+    const QStringView read(m_s + m_p, end - m_p);
+    const QStringView text(lineFeeds.data(), length);
+    QString kept = m_layout.take(text);
+    QString source = !m_keep ? QString() : (text == read ? kept : m_layout.take(read));
+    m_p = end;
+    appendText(std::move(kept), std::move(source));
+    return true;
+}
+
+void Reader::characters()
+{
+    if (layoutRun()) {
+        return;
+    }
+    // A run of text up to the next markup other than a CDATA section: one
+    // node, its text as read with references resolved and line ends as
+    // line feeds. Without the source kept a CDATA section is a node of its
+    // own, as it is written back.
+    const qsizetype from = m_p;
+    QString text;
+    qsizetype plain = m_p;
+    bool exact = true;
+    const auto flush = [&] {
+        if (exact) {
+            // The text is at most as long as what it is read from.
+            const qsizetype next = m_text.indexOf(u'<', m_p);
+            text.reserve((next < 0 ? m_n : next) - from);
+        }
+        text.append(QStringView(m_s + plain, m_p - plain));
+        exact = false;
+    };
+    while (m_p < m_n) {
+        const char16_t c = m_s[m_p].unicode();
+        if (c == u'<' && (!m_keep || !at(u"<![CDATA["))) {
+            break;
+        }
+        if (c == u'<' || c == u'&' || c == u'\r') {
+            flush();
+            if (c == u'<') {
+                text += sectionText();
+            } else if (c == u'&') {
+                reference(text);
+            } else {
+                text.append(u'\n');
+                m_p += (m_p + 1 < m_n && m_s[m_p + 1] == u'\n') ? 2 : 1;
+            }
+            plain = m_p;
+            continue;
+        }
+        if (c == u'>' && m_p >= 2 && m_s[m_p - 1] == u']' && m_s[m_p - 2] == u']' && m_p - 2 >= plain) {
+            fail(u"文字データの中に「]]>」があります"_s);
+        }
+        qsizetype units = 1;
+        if ((c < 0x20 || c >= 0xD800) && !isXmlChar(codePoint(m_p, &units))) {
+            fail(u"XMLで使えない文字があります"_s);
+        }
+        m_p += units;
+    }
+    const QStringView read = slice(from);
+    if (exact) {
+        QString kept = read.toString();
+        appendText(kept, m_keep ? kept : QString());
+        return;
+    }
+    flush();
+    appendText(std::move(text), m_keep ? read.toString() : QString());
+}
+
+QString Reader::sectionText()
+{
+    const qsizetype end = m_text.indexOf(u"]]>"_s, m_p + 9);
+    if (end < 0) {
+        fail(u"CDATAセクションが閉じられていません"_s);
+    }
+    QString text;
+    text.reserve(end - m_p - 9);
+    for (m_p += 9; m_p < end;) {
+        const char16_t d = m_s[m_p].unicode();
+        qsizetype units = 1;
+        if (d == u'\r') {
+            text.append(u'\n');
+            m_p += (m_p + 1 < end && m_s[m_p + 1] == u'\n') ? 2 : 1;
+            continue;
+        }
+        if ((d < 0x20 || d >= 0xD800) && !isXmlChar(codePoint(m_p, &units))) {
+            fail(u"XMLで使えない文字があります"_s);
+        }
+        text.append(QStringView(m_s + m_p, units));
+        m_p += units;
+    }
+    m_p = end + 3;
+    return text;
+}
+
+void Reader::cdata()
+{
+    // Reached only without the source kept: the section is a node of its own.
+    const QString text = sectionText();
+    appendText(text, u"<![CDATA["_s + text + u"]]>"_s);
+}
+
+void Reader::comment(bool inContent)
+{
+    const qsizetype from = m_p;
+    const qsizetype end = m_text.indexOf(u"--"_s, m_p + 4);
+    if (end < 0) {
+        fail(u"コメントが閉じられていません"_s);
+    }
+    if (end + 2 >= m_n || m_s[end + 2] != u'>') {
+        failAt(end, u"コメントの中に「--」があります"_s);
+    }
+    m_p += 4;
+    checkCharacters(end);
+    m_p = end + 3;
+    if (inContent) {
+        appendMarkup(m_keep ? slice(from).toString()
+                            : u"<!--"_s + lineFeeds(QStringView(m_s + from + 4, end - from - 4)) + u"-->"_s);
+    }
+}
+
+void Reader::checkCharacters(qsizetype end)
+{
+    while (m_p < end) {
+        qsizetype units = 1;
+        if (!isXmlChar(codePoint(m_p, &units))) {
+            fail(u"XMLで使えない文字があります"_s);
+        }
+        m_p += units;
+    }
+}
+
+QString Reader::lineFeeds(QStringView text)
+{
+    return text.toString().replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+}
+
+void Reader::instruction(bool inContent)
+{
+    const qsizetype from = m_p;
+    m_p += 2;
+    const QStringView target = name();
+    if (target.compare(u"xml", Qt::CaseInsensitive) == 0) {
+        failAt(from, u"XML宣言が文書の先頭にありません"_s);
+    }
+    if (target.contains(u':')) {
+        failAt(from, u"処理命令の名前に「:」があります"_s);
+    }
+    const qsizetype end = m_text.indexOf(u"?>"_s, m_p);
+    if (end < 0) {
+        fail(u"処理命令が閉じられていません"_s);
+    }
+    if (end > m_p && !isSpace(m_s[m_p].unicode())) {
+        fail(u"処理命令の名前の後に空白がありません"_s);
+    }
+    skipSpace();
+    const qsizetype data = std::min(m_p, end);
+    checkCharacters(end);
+    m_p = end + 2;
+    if (!inContent) {
+        return;
+    }
+    if (m_keep) {
+        appendMarkup(slice(from).toString());
+        return;
+    }
+    const QString text = lineFeeds(QStringView(m_s + data, end - data));
+    appendMarkup(u"<?"_s + target + (text.isEmpty() ? QString() : u" "_s) + text + u"?>"_s);
+}
+
+// ---- Building the tree -----------------------------------------------------------------
+
+Element& Reader::openElement(QStringView name)
+{
+    Element* element = nullptr;
+    if (m_depth == 0) {
+        m_root = std::make_unique<Element>(m_names.take(name));
+        element = m_root.get();
+    } else {
+        auto child = std::make_unique<Element>(m_names.take(name));
+        child->m_parent = m_levels[m_depth - 1].element;
+        element = child.get();
+        children().push_back(Element::Node{std::move(child), QString(), QString(), false});
+    }
+    if (m_levels.size() <= static_cast<size_t>(m_depth)) {
+        m_levels.emplace_back();
+    }
+    m_levels[m_depth].element = element;
+    ++m_depth;
+    return *element;
+}
+
+void Reader::closeElement()
+{
+    Level& level = m_levels[m_depth - 1];
+    closeScope();
+    if (!level.children.empty()) {
+        level.element->m_children.reserve(level.children.size());
+        std::move(level.children.begin(), level.children.end(),
+                  std::back_inserter(level.element->m_children));
+        level.children.clear();
+    }
+    level.element = nullptr;
+    --m_depth;
+}
+
+void Reader::appendText(QString text, QString source)
+{
+    children().push_back(Element::Node{nullptr, std::move(text), std::move(source), false});
+}
+
+void Reader::appendMarkup(QString source)
+{
+    children().push_back(Element::Node{nullptr, QString(), std::move(source), true});
+}
 
 void Reader::forgetSource(Element& root)
 {
     root.m_startTag.clear();
     root.m_endTag.clear();
+    root.m_plainStart = false;
     std::vector<Element*> pending{&root};
     while (!pending.empty()) {
         Element* e = pending.back();
@@ -425,216 +1363,13 @@ void Reader::forgetSource(Element& root)
             if (node.element) {
                 node.element->m_startTag.clear();
                 node.element->m_endTag.clear();
+                node.element->m_plainStart = false;
                 pending.push_back(node.element.get());
             } else if (!node.markup) {
                 node.source.clear();
             }
         }
     }
-}
-
-ReadResult Reader::read(const QByteArray& bytes, const QString& source, bool keepSource, const Limits& limits)
-{
-    Reader r(source, keepSource, limits);
-    if (keepSource) {
-        r.m_stream.addData(source);
-    } else {
-        r.m_stream.addData(bytes);
-    }
-    // Declared entities would be expanded: only the five of XML itself are taken.
-    r.m_stream.setEntityExpansionLimit(0);
-    while (!r.m_stream.atEnd()) {
-        if (const QString why = r.take(r.m_stream.readNext()); !why.isEmpty()) {
-            return r.refuse(why);
-        }
-    }
-    if (r.m_stream.hasError() || !r.m_root) {
-        return r.refuse(r.malformed());
-    }
-    return r.finish();
-}
-
-QString Reader::take(QXmlStreamReader::TokenType token)
-{
-    switch (token) {
-    case QXmlStreamReader::DTD:
-        return u"XMLに文書型宣言(DTD)があるため読み込めません。"_s;
-    case QXmlStreamReader::EntityReference:
-        return u"XMLに定義されていない実体参照があります。"_s;
-    case QXmlStreamReader::StartDocument:
-        skipDeclaration();
-        break;
-    case QXmlStreamReader::StartElement:
-        return startElement();
-    case QXmlStreamReader::EndElement:
-        endElement();
-        break;
-    case QXmlStreamReader::Characters:
-        characters();
-        break;
-    case QXmlStreamReader::Comment:
-    case QXmlStreamReader::ProcessingInstruction:
-        markup();
-        break;
-    default:
-        break;
-    }
-    return {};
-}
-
-void Reader::skipDeclaration()
-{
-    if (m_keepSource && m_source.startsWith(u"<?xml"_s)) {
-        const qsizetype end = m_source.indexOf(u"?>"_s);
-        m_pos = end < 0 ? m_pos : end + 2;
-    }
-}
-
-QString Reader::startElement()
-{
-    if (++m_depth > m_limits.maxDepth) {
-        return u"XMLの入れ子が深すぎます（"_s + QString::number(m_limits.maxDepth) + u"段まで）。"_s;
-    }
-    Element& element = openElement(m_stream.qualifiedName().toString());
-    copyAttributes(element);
-    if (m_keepSource) {
-        keepStartTag(element);
-    }
-    m_current = &element;
-    return {};
-}
-
-Element& Reader::openElement(const QString& name)
-{
-    if (m_current != nullptr) {
-        return m_current->appendElement(name);
-    }
-    m_root = std::make_unique<Element>(name);
-    return *m_root;
-}
-
-void Reader::copyAttributes(Element& element) const
-{
-    for (const QXmlStreamNamespaceDeclaration& n : m_stream.namespaceDeclarations()) {
-        element.setAttribute(n.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + n.prefix().toString(),
-                             n.namespaceUri().toString());
-    }
-    for (const QXmlStreamAttribute& a : m_stream.attributes()) {
-        element.setAttribute(a.qualifiedName().toString(), a.value().toString());
-    }
-}
-
-void Reader::keepStartTag(Element& element)
-{
-    const qsizetype from = markupFrom();
-    if (m_current == nullptr) {
-        m_result.prolog = m_source.left(from);
-    }
-    element.m_startTag = sourceTo(from);
-}
-
-void Reader::endElement()
-{
-    --m_depth;
-    if (m_current != nullptr && m_keepSource && !selfClosing(m_current->m_startTag)) {
-        m_current->m_endTag = sourceTo(markupFrom());
-    }
-    if (m_current == m_root.get()) {
-        m_rootEnd = m_stream.characterOffset();
-    }
-    m_current = m_current != nullptr ? m_current->parent() : nullptr;
-}
-
-void Reader::characters()
-{
-    if (m_current == nullptr) {
-        return;
-    }
-    const QString read = textSource();
-    Element::Node* last = m_current->m_children.empty() ? nullptr : &m_current->m_children.back();
-    if (last != nullptr && !last->element && !last->markup && !last->source.isEmpty() && !read.isEmpty()) {
-        last->text += m_stream.text();
-        last->source += read;
-    } else {
-        m_current->m_children.push_back(Element::Node{nullptr, m_stream.text().toString(), read, false});
-    }
-}
-
-QString Reader::textSource()
-{
-    if (m_keepSource && m_stream.isCDATA()) {
-        return sourceTo(m_pos);
-    }
-    if (m_keepSource) {
-        qsizetype end = m_source.indexOf(u'<', m_pos);
-        end = end < 0 ? m_source.size() : end;
-        const QString read = m_source.mid(m_pos, end - m_pos);
-        m_pos = end;
-        return read;
-    }
-    if (m_stream.isCDATA()) {
-        return u"<![CDATA["_s + m_stream.text() + u"]]>"_s;
-    }
-    return {};
-}
-
-void Reader::markup()
-{
-    const QString read = markupSource();
-    if (m_current != nullptr) {
-        m_current->m_children.push_back(Element::Node{nullptr, QString(), read, true});
-    }
-}
-
-QString Reader::markupSource()
-{
-    if (m_keepSource) {
-        return sourceTo(markupFrom());
-    }
-    if (m_stream.tokenType() == QXmlStreamReader::Comment) {
-        return u"<!--"_s + m_stream.text() + u"-->"_s;
-    }
-    return u"<?"_s + m_stream.processingInstructionTarget() +
-           (m_stream.processingInstructionData().isEmpty() ? QString() : u" "_s) +
-           m_stream.processingInstructionData() + u"?>"_s;
-}
-
-QString Reader::malformed() const
-{
-    const QString why = m_stream.hasError() ? m_stream.errorString() : u"要素がありません"_s;
-    return u"XMLの形式が正しくありません（"_s + QString::number(m_stream.lineNumber()) + u"行 "_s +
-           QString::number(m_stream.columnNumber()) + u"列: "_s + why + u"）。"_s;
-}
-
-ReadResult Reader::finish()
-{
-    if (m_keepSource) {
-        m_result.epilog = m_rootEnd < 0 ? QString() : m_source.mid(m_rootEnd);
-    } else {
-        m_result.prolog = defaultProlog();
-    }
-    m_result.root = std::move(m_root);
-    return std::move(m_result);
-}
-
-ReadResult Reader::refuse(const QString& why)
-{
-    m_result.root.reset();
-    m_result.error = why;
-    return std::move(m_result);
-}
-
-qsizetype Reader::markupFrom() const
-{
-    const qsizetype at = m_source.indexOf(u'<', m_pos);
-    return at < 0 ? m_pos : at;
-}
-
-QString Reader::sourceTo(qsizetype from)
-{
-    const qsizetype end = m_stream.characterOffset();
-    m_pos = end;
-    return m_source.mid(from, end - from);
 }
 
 namespace
@@ -647,7 +1382,59 @@ ReadResult tooLarge(const Limits& limits)
     return result;
 }
 
+/// A document not in UTF-8, decoded as its byte order mark or its
+/// declaration says (UTF-8 without either); nothing when its bytes do not
+/// read as that encoding. The decoder is a stream's, as the reader this one
+/// took over from had: a character cut short at the very end is dropped.
+std::optional<QString> decodeOther(const QByteArray& bytes)
+{
+    std::optional<QStringConverter::Encoding> byOrder = QStringConverter::encodingForData(bytes, u'<');
+    QStringDecoder decoder(QStringConverter::Utf8);
+    if (byOrder && *byOrder != QStringConverter::Utf8) {
+        decoder = QStringDecoder(*byOrder);
+    } else if (bytes.startsWith("<?xml") && bytes.size() > 5 && isSpace(static_cast<char16_t>(bytes.at(5)))) {
+        // The declaration is ASCII in every 8-bit encoding.
+        const QByteArray head = bytes.left(bytes.indexOf("?>"));
+        const qsizetype key = head.indexOf("encoding");
+        qsizetype start = key < 0 ? -1 : head.indexOf('=', key) + 1;
+        while (start > 0 && start < head.size() && isSpace(static_cast<char16_t>(head.at(start)))) {
+            ++start;
+        }
+        const char quote = start > 0 && start < head.size() ? head.at(start) : '\0';
+        const qsizetype close = quote == '"' || quote == '\'' ? head.indexOf(quote, start + 1) : -1;
+        if (close > 0) {
+            decoder = QStringDecoder(head.mid(start + 1, close - start - 1).constData());
+        }
+    }
+    if (!decoder.isValid()) {
+        return std::nullopt;
+    }
+    QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
 } // namespace
+
+qsizetype Reader::writtenLength(const Element& root)
+{
+    const auto tags = [](const Element& e) {
+        const qsizetype start = e.m_plainStart ? e.name().size() + 2 : e.m_startTag.size();
+        const bool closed = !e.m_plainStart && selfClosing(e.m_startTag);
+        const qsizetype end = closed ? 0 : (e.m_endTag.isEmpty() ? e.name().size() + 3 : e.m_endTag.size());
+        return start + end;
+    };
+    qsizetype total = tags(root);
+    visitNodes(root, [&](const Element::Node& node) {
+        total += node.element ? tags(*node.element) : node.source.size();
+    });
+    return total;
+}
 
 ReadResult read(const QByteArray& bytes, const Limits& limits)
 {
@@ -656,30 +1443,34 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
     }
     // Logs and definitions are UTF-8: their text is read as such and kept,
     // so that a write gives back what was not changed. A document in another
-    // encoding goes to the stream as bytes and is written back as made anew.
+    // encoding is read as it says and written back as made anew.
     const QByteArray bom("\xEF\xBB\xBF");
     const bool hasBom = bytes.startsWith(bom);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString source = decoder(QByteArrayView(bytes).sliced(hasBom ? bom.size() : 0));
-    if (!decoder.hasError()) {
-        ReadResult kept = Reader::read(bytes, source, true, limits);
-        if (!kept.ok()) {
-            return kept;
+    if (decoder.hasError()) {
+        const std::optional<QString> other = decodeOther(bytes);
+        if (!other) {
+            ReadResult refused;
+            refused.error = u"XMLの形式が正しくありません（1行 1列: 文字コードを読み取れません）。"_s;
+            return refused;
         }
-        // Kept only when it gives back every character: a token the stream
-        // reported in a way not foreseen here must not corrupt a write.
-        if (Writer::document(*kept.root, kept.prolog, kept.epilog) == source) {
-            if (hasBom) {
-                kept.prolog.prepend(QChar(0xFEFF));
-            }
-            return kept;
-        }
+        return Reader::read(*other, false, limits);
+    }
+    ReadResult kept = Reader::read(source, true, limits);
+    if (!kept.ok()) {
+        return kept;
+    }
+    if (kept.prolog.size() + Reader::writtenLength(*kept.root) + kept.epilog.size() != source.size()) {
         Reader::forgetSource(*kept.root);
         kept.prolog = defaultProlog();
         kept.epilog.clear();
         return kept;
     }
-    return Reader::read(bytes, QString(), false, limits);
+    if (hasBom) {
+        kept.prolog.prepend(QChar(0xFEFF));
+    }
+    return kept;
 }
 
 ReadResult readFile(const QString& path, const Limits& limits)

@@ -94,8 +94,12 @@ private:
     QList<std::pair<QString, QString>> m_attributes;
     std::vector<Node> m_children;
     /// The start and end tags as read; empty when made by code or changed.
+    /// An end tag that is "</" + name + ">" is not kept, nor a start tag that
+    /// is "<" + name + ">" (`m_plainStart`): most tags are, and a write makes
+    /// them again.
     QString m_startTag;
     QString m_endTag;
+    bool m_plainStart = false;
 };
 
 struct ReadResult {

@@ -6,9 +6,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +32,9 @@ struct Decimal {
     bool isZero() const { return digits.empty(); }
 };
 
-/// The value rounded to `significant` digits (printf rounds the exact binary
-/// value correctly, so this is the shortest text of that many digits).
+/// The value rounded to `significant` digits (to_chars gives printf's "%.*e",
+/// which rounds the exact binary value correctly, so this is the shortest
+/// text of that many digits).
 Decimal decimalOf(double value, int significant)
 {
     Decimal d;
@@ -40,8 +42,9 @@ Decimal decimalOf(double value, int significant)
         return d;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
-    const std::string text(buffer);
+    const std::to_chars_result written = std::to_chars(std::begin(buffer), std::end(buffer), value,
+                                                       std::chars_format::scientific, significant - 1);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const std::size_t e = text.find('e');
     std::size_t i = 0;
     if (text[0] == '-') {
@@ -53,7 +56,10 @@ Decimal decimalOf(double value, int significant)
             d.digits += text[i];
         }
     }
-    d.intDigits = std::stoi(text.substr(e + 1)) + 1;
+    int exponent = 0;
+    const std::string_view power = text.substr(e + 1);
+    std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(), exponent);
+    d.intDigits = exponent + 1;
     while (!d.digits.empty() && d.digits.back() == '0') {
         d.digits.pop_back();
     }
@@ -92,20 +98,27 @@ void roundAwayFromZero(Decimal& d, int decimals)
     }
 }
 
-/// The whole part's digits ("" when below 1) and the fraction's digits.
-std::pair<QString, QString> splitDigits(const Decimal& d)
+/// The whole part's digits ("" when below 1) and the fraction's digits, as
+/// ASCII (the texts are made once, from these, for the thousands of cells a
+/// list formats).
+std::pair<std::string, std::string> splitDigits(const Decimal& d)
 {
     if (d.isZero()) {
         return {};
     }
-    const QString digits = QString::fromLatin1(d.digits.data(), static_cast<qsizetype>(d.digits.size()));
+    const auto intDigits = static_cast<std::size_t>(std::max(d.intDigits, 0));
     if (d.intDigits <= 0) {
-        return {QString(), QString(-d.intDigits, u'0') + digits};
+        return {std::string(), std::string(static_cast<std::size_t>(-d.intDigits), '0') + d.digits};
     }
-    if (d.intDigits >= digits.size()) {
-        return {digits + QString(d.intDigits - digits.size(), u'0'), QString()};
+    if (intDigits >= d.digits.size()) {
+        return {d.digits + std::string(intDigits - d.digits.size(), '0'), std::string()};
     }
-    return {digits.left(d.intDigits), digits.mid(d.intDigits)};
+    return {d.digits.substr(0, intDigits), d.digits.substr(intDigits)};
+}
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString plainText(const Decimal& d)
@@ -114,12 +127,12 @@ QString plainText(const Decimal& d)
         return u"0"_s;
     }
     const auto [whole, fraction] = splitDigits(d);
-    QString text = d.negative ? u"-"_s : QString();
-    text += whole.isEmpty() ? u"0"_s : whole;
-    if (!fraction.isEmpty()) {
-        text += u'.' + fraction;
+    std::string text = d.negative ? "-" : "";
+    text += whole.empty() ? "0" : whole;
+    if (!fraction.empty()) {
+        text += '.' + fraction;
     }
-    return text;
+    return latin1(text);
 }
 
 QString nonFiniteText(double value)
@@ -130,15 +143,15 @@ QString nonFiniteText(double value)
     return value < 0 ? u"-Infinity"_s : u"Infinity"_s;
 }
 
-QString groupThousands(const QString& whole)
+std::string groupThousands(const std::string& whole)
 {
-    QString out;
-    const qsizetype n = whole.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    std::string out;
+    const std::size_t n = whole.size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) {
-            out += u',';
+            out += ',';
         }
-        out += whole.at(i);
+        out += whole[i];
     }
     return out;
 }
@@ -187,41 +200,49 @@ QString formatDecimal(Decimal d, const Pattern& p, const QString& sign = {})
 {
     roundAwayFromZero(d, p.maxFraction);
     auto [whole, fraction] = splitDigits(d);
-    if (whole.size() < p.minWhole) {
-        whole = QString(p.minWhole - whole.size(), u'0') + whole;
+    const auto minWhole = static_cast<std::size_t>(std::max(p.minWhole, 0));
+    if (whole.size() < minWhole) {
+        whole.insert(0, minWhole - whole.size(), '0');
     }
     if (p.grouping) {
         whole = groupThousands(whole);
     }
-    fraction = fraction.leftJustified(p.maxFraction, u'0');
-    while (fraction.size() > p.minFraction && fraction.endsWith(u'0')) {
-        fraction.chop(1);
+    const auto maxFraction = static_cast<std::size_t>(std::max(p.maxFraction, 0));
+    if (fraction.size() < maxFraction) {
+        fraction.append(maxFraction - fraction.size(), '0');
+    }
+    while (fraction.size() > static_cast<std::size_t>(std::max(p.minFraction, 0)) && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    std::string rest = whole;
+    if (p.point) {
+        rest += '.' + fraction;
     }
     QString text = (d.negative && !d.isZero()) ? u"-"_s : QString();
-    text += sign + whole;
-    if (p.point) {
-        text += u'.' + fraction;
-    }
-    return text;
+    return text + sign + latin1(rest);
 }
 
-QString formatWith(const Decimal& d, const QString& generalText, const QString& pattern)
+/// `d` in `pattern`; the general form (the value's shortest text, which is
+/// the plain text of `d`) for "General Number" and a pattern not understood.
+QString formatWith(const Decimal& d, const QString& pattern)
 {
-    const QString name = pattern.toLower();
-    if (name == u"general number"_s) {
-        return generalText;
+    const auto named = [&pattern](QStringView name) {
+        return pattern.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (named(u"general number")) {
+        return plainText(d);
     }
-    if (name == u"fixed"_s) {
+    if (named(u"fixed")) {
         return formatDecimal(d, Pattern{1, false, true, 2, 2});
     }
-    if (name == u"standard"_s) {
+    if (named(u"standard")) {
         return formatDecimal(d, Pattern{1, true, true, 2, 2});
     }
-    if (name == u"currency"_s) {
+    if (named(u"currency")) {
         return formatDecimal(d, Pattern{1, true, false, 0, 0}, u"\u00A5"_s);
     }
     const std::optional<Pattern> p = parsePattern(pattern);
-    return p ? formatDecimal(d, *p) : generalText;
+    return p ? formatDecimal(d, *p) : plainText(d);
 }
 
 /// Full-width forms an input method types, as ASCII.
@@ -488,7 +509,7 @@ QString FormatNumber(double value, const QString& pattern)
     if (!std::isfinite(value)) {
         return nonFiniteText(value);
     }
-    return formatWith(decimalOf(value, kDoubleDigits), DoubleToText(value), pattern);
+    return formatWith(decimalOf(value, kDoubleDigits), pattern);
 }
 
 QString FormatNumber(float value, const QString& pattern)
@@ -496,7 +517,7 @@ QString FormatNumber(float value, const QString& pattern)
     if (!std::isfinite(value)) {
         return nonFiniteText(value);
     }
-    return formatWith(decimalOf(static_cast<double>(value), kSingleDigits), SingleToText(value), pattern);
+    return formatWith(decimalOf(static_cast<double>(value), kSingleDigits), pattern);
 }
 
 std::optional<double> ParseNumber(const QString& text)

@@ -28,11 +28,11 @@ std::optional<MissingInput> FirstMissing(const InputTexts& input)
 
 QString ItemCaption(const QString& stored, int minFields)
 {
-    const QStringList f = stored.split(QStringLiteral("<>"));
+    // Views into the text: a list of thousands of entries shows each.
+    const QList<QStringView> f = QStringView(stored).split(u"<>");
     if (f.size() < minFields || f.size() < 4)
         return stored;
-    return QStringLiteral("[") + f[0] + QStringLiteral("] ") + f[1] + QStringLiteral(" [") + f[2] + f[3] +
-           QStringLiteral("]");
+    return u'[' + f[0] + u"] " + f[1] + u" [" + f[2] + f[3] + u']';
 }
 
 QString StoredMemo(const QString& text)

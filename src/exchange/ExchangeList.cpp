@@ -98,8 +98,12 @@ QString CellText(const ExLogData& entry, const PartDefinition& part, const QStri
     if (key == column::Memo) {
         return QString(entry.memo).replace(u"<>"_s, u" "_s);
     }
-    for (int n = 0; n < 3; ++n) {
-        if (key == column::Extend(n)) {
+    // "ExtendItem1" to "ExtendItem3" (column::Extend), told apart without
+    // making each name.
+    static const QString stem = column::Extend(0).chopped(1);
+    if (key.size() == stem.size() + 1 && key.startsWith(stem)) {
+        const int n = key.back().unicode() - u'1';
+        if (n >= 0 && n < 3) {
             return part.isExtend ? ItemCaption(entry.extend.at(size_t(n)), 4) : QString();
         }
     }

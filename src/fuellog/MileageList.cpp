@@ -21,6 +21,50 @@ QString FuelAddCellText(const QString& entry)
     return fields.at(0) + u' ' + fields.at(1) + u' ' + fields.at(2) + fields.at(3);
 }
 
+MileageRecord ListedRecord(const MileageLog& log, int32_t i)
+{
+    const QString& section = log.SectionList().at(i);
+    const QString additives = log.FuelAdd(i);
+    MileageRecord r;
+    r.FuelAdd = additives.isEmpty() ? QStringList() : additives.split(u"$$"_s);
+    if (r.FuelAdd.size() != log.FuelCount(i)) {
+        // An entry holding "$$" itself.
+        return log.GetItem(section);
+    }
+    r.Section = section;
+    r.Index = i;
+    r.Date = log.Dates(i);
+    r.Od = log.Od(i);
+    r.Trip = log.Trip(i);
+    r.Amount = log.Amount(i);
+    r.Mileage = log.Mileage(i);
+    r.UnitPrice = log.UnitPrice(i);
+    r.Price = log.Price(i);
+    r.Gas = log.Gas(i);
+    r.GS = log.GS(i);
+    r.Memo = log.Memo(i);
+    return r;
+}
+
+bool ListRowsCanFail(const MileageLog& log)
+{
+    for (int32_t i = 0; i < log.LogCount(); ++i) {
+        if (log.FuelCount(i) == 0) {
+            continue;
+        }
+        const QStringList additives = log.FuelAdd(i).split(u"$$"_s);
+        if (additives.size() != log.FuelCount(i)) {
+            return true;
+        }
+        for (const QString& entry : additives) {
+            if (entry.count(u"<>"_s) < 3) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<QString> ListCellText(const MileageRecord& record, const QString& key)
 {
     if (key == u"Date"_s) {

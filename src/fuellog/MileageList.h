@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace fuellog
 {
 
+class MileageLog;
 struct MileageRecord;
 
 /// The cell texts of the fuel list ("燃費ログ" tab): what one record shows
@@ -29,5 +31,16 @@ std::optional<QString> ListCellText(const MileageRecord& record, const QString& 
 /// shows it: maker, a blank, item name, a blank, the used amount directly
 /// followed by its unit. Fewer than four fields raise a VbError (9).
 QString FuelAddCellText(const QString& entry);
+
+/// The record at date-order index `i` as the last load read it, for its
+/// row of the list: every field the list shows, as GetItem would read it
+/// (Distance, InputPrice and Decimal, which the load does not keep, stay
+/// empty). Read from the file again when its additives cannot be told apart
+/// in the load's arrays.
+MileageRecord ListedRecord(const MileageLog& log, int32_t i);
+
+/// Whether a row of the log's list would fail (an additive entry of fewer
+/// than four fields, or one not told apart in the load's arrays).
+bool ListRowsCanFail(const MileageLog& log);
 
 } // namespace fuellog

@@ -2,6 +2,7 @@
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,176 @@ INSTANTIATE_TEST_SUITE_P(
                       "<r xmlns=\"urn:a\" xmlns:p='urn:p'><p:v  p:k = 'a&amp;b' q=\"&#x41;\">1</p:v></r>"},
         RoundTripCase{"referencesAndCdata", "<a>x &amp; y &lt; &#13;&#x65E5;<![CDATA[<raw> & ]]>tail</a>"},
         RoundTripCase{"selfClosingAndLineEnds", "<a>\r\n\t<b/>\r\n\t<c  />\r\n\t<d></d>\n</a>"},
-        RoundTripCase{"emoji", "<a t=\"\xF0\x9F\x98\x80\">\xF0\x9F\x98\x80<b>\xE3\x81\x82</b></a>"}),
+        RoundTripCase{"emoji", "<a t=\"\xF0\x9F\x98\x80\">\xF0\x9F\x98\x80<b>\xE3\x81\x82</b></a>"},
+        RoundTripCase{"blanksInTags", "<a ><b></b ><c\t/><d\r\n x='1'\r\n></d></a >"},
+        RoundTripCase{"cdataBetweenTexts", "<a>x<![CDATA[y]]>z<![CDATA[]]><b/>]]&gt;</a>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What is read ------------------------------------------------------------------
+
+/// The document as Qt's stream reader (namespaces processed) reads it:
+/// elements with their attributes (declarations first), texts run together,
+/// other markup as "M"; empty when it refuses the document.
+QString streamReading(const QByteArray& xml)
+{
+    QXmlStreamReader r(xml);
+    r.setEntityExpansionLimit(0);
+    QString out;
+    QString text;
+    int depth = 0;
+    const auto flush = [&] {
+        out += text.isEmpty() ? QString() : u"T("_s + text + u')';
+        text.clear();
+    };
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            flush();
+            ++depth;
+            QStringList attributes;
+            for (const auto& n : r.namespaceDeclarations()) {
+                attributes << (n.prefix().isEmpty() ? u"xmlns"_s : u"xmlns:"_s + n.prefix().toString()) +
+                                  u'=' + n.namespaceUri().toString();
+            }
+            for (const auto& a : r.attributes()) {
+                attributes << a.qualifiedName().toString() + u'=' + a.value().toString();
+            }
+            out += u'<' + r.qualifiedName().toString() + u'[' + attributes.join(u'|') + u']';
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            flush();
+            --depth;
+            out += u'>';
+            break;
+        case QXmlStreamReader::Characters:
+            text += depth > 0 ? r.text().toString() : QString();
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            if (depth > 0) {
+                flush();
+                out += u'M';
+            }
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return {};
+        default:
+            break;
+        }
+    }
+    return r.hasError() ? QString() : out;
+}
+
+/// The same of the tree.
+QString treeReading(const XmlTree::Element& e)
+{
+    QStringList attributes;
+    for (const auto& [key, value] : e.attributes()) {
+        attributes << key + u'=' + value;
+    }
+    QString out = u'<' + e.name() + u'[' + attributes.join(u'|') + u']';
+    QString text;
+    const auto flush = [&] {
+        out += text.isEmpty() ? QString() : u"T("_s + text + u')';
+        text.clear();
+    };
+    for (const XmlTree::Element::Node& node : e.children()) {
+        if (node.element) {
+            flush();
+            out += treeReading(*node.element);
+        } else if (node.markup) {
+            flush();
+            out += u'M';
+        } else {
+            text += node.text;
+        }
+    }
+    flush();
+    return out + u'>';
+}
+
+class XmlReadAsTheStreamReader : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+// The reader of our own takes what Qt's stream reader took and refuses what
+// it refused: names, attribute values and texts with their references and
+// line ends, namespaces, the declaration, markup outside and inside the root.
+TEST_P(XmlReadAsTheStreamReader, SameTreeOrBothRefuse)
+{
+    const QString expected = streamReading(GetParam().xml);
+    const XmlTree::ReadResult r = XmlTree::read(GetParam().xml);
+    EXPECT_EQ(r.ok() ? treeReading(*r.root) : QString(), expected) << r.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlReadAsTheStreamReader,
+    ::testing::Values(
+        RoundTripCase{"attributeValues", "<a b=\"x&amp;y&lt;&gt;&quot;&apos;&#65;&#x42;\" c='\"'>z</a>"},
+        RoundTripCase{"attributeLineEnds", "<a b=\"l1\nl2\r\nl3\rl4\tl5&#10;&#13;&#9;\"/>"},
+        RoundTripCase{"textLineEnds", "<a>l1\r\nl2\rl3\n<![CDATA[c\r\nd]]></a>"},
+        RoundTripCase{"markupInText", "<a>pre<![CDATA[<x> & ]]>post<!--m-->after<?p d?></a>"},
+        RoundTripCase{
+            "namespaces",
+            "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:v p:k=\"1\" q=\"2\"><w xmlns=\"\"/></p:v></r>"},
+        RoundTripCase{"xmlPrefix", "<r xml:lang=\"ja\"/>"},
+        RoundTripCase{"shadowedPrefix", "<r xmlns:a=\"u1\"><s xmlns:a=\"u2\"><a:t/></s><a:u/></r>"},
+        RoundTripCase{"declaration",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r/>\n<!--c-->\n"},
+        RoundTripCase{"japanese", "<r \xE5\x90\x8D\xE5\x89\x8D=\"\xE5\x80\xA4\">&#x65E5;&#26412;</r>"},
+        RoundTripCase{"brackets", "<r><a>]</a><b>]]</b><c>]]]&gt;</c></r>"},
+        RoundTripCase{"latin1",
+                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"><v>caf\xE9</v></r>"},
+        RoundTripCase{"cutCharacterAfterTheRoot", "<r>x</r>\xE3"},
+        RoundTripCase{"undeclaredPrefix", "<r><s xmlns:p=\"u\"/><p:t/></r>"},
+        RoundTripCase{"sameAttributeTwice", "<r a=\"1\" a=\"2\"/>"},
+        RoundTripCase{"sameNamespacedAttributeTwice",
+                      "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:p\"><v p:k=\"1\" q:k=\"2\"/></r>"},
+        RoundTripCase{"emptyPrefixDeclaration", "<r xmlns:p=\"\"/>"},
+        RoundTripCase{"reservedPrefix", "<r xmlns:xmlns=\"urn:x\"/>"},
+        RoundTripCase{"twoColons", "<a:b:c xmlns:a=\"u\"/>"},
+        RoundTripCase{"mismatchedEnd", "<r><a></b></r>"},
+        RoundTripCase{"badReferences", "<r>&#0;&#xD800;</r>"},
+        RoundTripCase{"cdataEndInText", "<r>a]]>b</r>"},
+        RoundTripCase{"doubleHyphenInComment", "<r><!-- a -- b --></r>"},
+        RoundTripCase{"declarationNotFirst", " <?xml version=\"1.0\"?><r/>"},
+        RoundTripCase{"secondRoot", "<r/><r/>"}, RoundTripCase{"unquotedValue", "<r a=1/>"},
+        RoundTripCase{"lessThanInValue", "<r a=\"<\"/>"},
+        RoundTripCase{"noBlankBetweenAttributes", "<r a=\"1\"b=\"2\"/>"},
+        RoundTripCase{"badVersion", "<?xml version=\"2.0\"?><r/>"},
+        RoundTripCase{"doctype", "<!DOCTYPE r><r/>"}, RoundTripCase{"invalidUtf8InText", "<r>\xFF</r>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// `<r xmlns:p="urn:p" a0="0" ... p:last="x"/>`.
+QByteArray manyAttributes(int count, const QByteArray& last)
+{
+    QByteArray xml = "<r xmlns:p=\"urn:p\"";
+    for (int i = 0; i < count; ++i) {
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    }
+    return xml + " " + last + "=\"x\"/>";
+}
+
+TEST(XmlTree, AnElementOfManyAttributesIsReadWholeAndATwiceGivenOneRefused)
+{
+    constexpr int kCount = 20000;
+    const XmlTree::ReadResult r = XmlTree::read(manyAttributes(kCount, "p:last"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const auto& attributes = r.root->attributes();
+    ASSERT_EQ(attributes.size(), kCount + 2);
+    EXPECT_EQ(attributes.front(), (std::pair{u"xmlns:p"_s, u"urn:p"_s}));
+    EXPECT_EQ(attributes.at(kCount), (std::pair{u"a19999"_s, u"19999"_s}));
+    EXPECT_EQ(attributes.back(), (std::pair{u"p:last"_s, u"x"_s}));
+
+    const XmlTree::ReadResult twice = XmlTree::read(manyAttributes(kCount, "a7"));
+    EXPECT_FALSE(twice.ok());
+    EXPECT_TRUE(twice.error.contains(u"a7"_s)) << twice.error.toStdString();
+    const XmlTree::ReadResult undeclared = XmlTree::read(manyAttributes(kCount, "q:last"));
+    EXPECT_FALSE(undeclared.ok());
+    EXPECT_TRUE(undeclared.error.contains(u"q"_s)) << undeclared.error.toStdString();
+}
 
 TEST(XmlTree, AChangedTextChangesOnlyThatText)
 {

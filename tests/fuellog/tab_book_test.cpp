@@ -107,19 +107,30 @@ TEST_F(FuelLogTab, RowsComeInDateOrderWithTheirCellTextsAndTheLabels)
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
-TEST_F(FuelLogTab, DamagedAdditiveFailsItsRowOnceAndTheOthersAreListed)
+class DamagedAdditive : public FuelLogTab, public ::testing::WithParamInterface<const char16_t*>
+{
+};
+
+// Said while the log opens, also when the fuel log's tab is not the one
+// selected (its rows then wait for the tab).
+TEST_P(DamagedAdditive, FailsItsRowOnceWhileTheLogOpensAndTheOthersAreListed)
 {
     testsupport::writeCp932(logFile(),
                             record(u"a"_s, u"2009/01/01"_s, u"10400"_s, u"400"_s, u"30"_s, u"3900"_s,
                                    u"FuelAdd1=KURE<>パワーアップ<>50\n"_s) +
                                 record(u"b"_s, u"2009/02/01"_s, u"10800"_s, u"400"_s, u"30"_s, u"3900"_s,
                                        u"FuelAdd1=KURE<>パワーアップ<>50<>ml<>p<>True\n"_s));
-    load();
+    load(QString::fromUtf16(GetParam()));
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"燃費ログ リスト追加エラー"_s});
+    select(u"燃費ログ"_s);
     EXPECT_EQ(ui->messageTexts(), QStringList{u"燃費ログ リスト追加エラー"_s});
     ASSERT_EQ(list()->topLevelItemCount(), 2);
     EXPECT_EQ(list()->topLevelItem(0)->text(0), u"2009/01/01"_s);
     EXPECT_EQ(list()->topLevelItem(1)->text(columnOf(u"FuelAdd1"_s)), u"KURE パワーアップ 50ml"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartTabs, DamagedAdditive, ::testing::Values(u"燃費ログ", u"スペック"),
+                         [](const auto& info) { return info.index == 0 ? "FuelLog" : "Spec"; });
 
 TEST_F(FuelLogTab, ShortColumnListStopsTheSetUpAtItsEndAndTheLogStillLoads)
 {

@@ -508,6 +508,33 @@ TEST_P(CurrentRecord, TheMarkedRowIsTheShownAndActedOnRecordAfterEveryChange)
     expectDeleteRemovesOnly(edited);
 }
 
+// A vehicle opens on another tab: the book's rows wait until the window is
+// idle (or the tab is selected first), nothing is said, and the tab shows
+// them in their order.
+TEST_P(CurrentRecord, RowsWaitWhileTheVehicleOpensOnAnotherTab)
+{
+    load(u"スペック"_s);
+    const char* names[] = {"lvwMileage", "lvwPurchase", "lvwNote", "lvwExchange"};
+    const auto* waiting = window->findChild<QTreeWidget*>(QLatin1String(names[static_cast<int>(kind())]));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->topLevelItemCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting->topLevelItemCount() == 3; }, 5000));
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+
+    select(QString::fromUtf16(GetParam().tab));
+    EXPECT_EQ(waiting->topLevelItemCount(), 3);
+    const QStringList byDate = kind() == Kind::Fuel       ? QStringList{u"s1"_s, u"s2"_s, u"s3"_s}
+                               : kind() == Kind::Purchase ? QStringList{u"p1"_s, u"p2"_s, u"p3"_s}
+                               : kind() == Kind::Notes    ? QStringList{u"n1"_s, u"n2"_s, u"n3"_s}
+                                                          : QStringList{u"k2"_s, u"k1"_s, u"k3"_s};
+    QStringList listed;
+    for (int r = 0; r < rows()->topLevelItemCount(); ++r) {
+        listed << shell::ListBook::RowKey(rows()->topLevelItem(r));
+    }
+    EXPECT_EQ(listed, byDate);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Books, CurrentRecord,
                          ::testing::Values(BookRow{"FuelLog", Kind::Fuel, u"燃費ログ"},
                                            BookRow{"Purchases", Kind::Purchase, u"購入リスト"},

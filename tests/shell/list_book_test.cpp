@@ -6,10 +6,12 @@
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/ListBook.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +95,88 @@ TEST_F(ListBookTest, ColumnsCarryTheirKeysWidthsAndAlignment)
     EXPECT_EQ(list()->topLevelItem(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(list()->topLevelItem(0)->textAlignment(0) & Qt::AlignRight, 0);
     EXPECT_EQ(keys(), QStringList{u"s1"_s});
+}
+
+TEST_F(ListBookTest, ABatchsRowsJoinTheListTogetherInOrderWithTheirCellsLook)
+{
+    book->SetCellTips(true);
+    {
+        const ListBook::RowBatch batch = book->Batch();
+        addRow(u"s1"_s, u"2009/01/01"_s, u"400"_s);
+        addRow(u"s2"_s, u"2009/02/01"_s, u"380.5"_s);
+        EXPECT_EQ(book->widget()->topLevelItemCount(), 0) << "not before the batch ends";
+    }
+    ASSERT_EQ(keys(), (QStringList{u"s1"_s, u"s2"_s}));
+    QTreeWidgetItem* second = list()->topLevelItem(1);
+    EXPECT_EQ(second->text(1), u"380.5"_s);
+    EXPECT_EQ(second->toolTip(1), u"380.5"_s);
+    EXPECT_EQ(second->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+    // A cell set once the row is listed is shown and sorted by.
+    list()->topLevelItem(0)->setText(1, u"9"_s);
+    book->SortOnce(1);
+    EXPECT_EQ(keys(), (QStringList{u"s1"_s, u"s2"_s})) << "descending by the text: 9 before 380.5";
+    EXPECT_EQ(list()->topLevelItem(0)->text(1), u"9"_s);
+}
+
+TEST_F(ListBookTest, CellsOfASourceAreMadeOnceWhenFirstReadShownOrSortedBy)
+{
+    const QStringList trips{u"400"_s, u"380.5"_s, u"9"_s};
+    int made = 0;
+    const auto source = std::make_shared<const ListBook::CellSource>([&](int32_t row, int column) {
+        ++made;
+        return column == 1 ? trips.at(row) : u"r"_s + QString::number(row);
+    });
+    {
+        const ListBook::RowBatch batch = book->Batch();
+        for (int32_t row = 0; row < 3; ++row) {
+            book->AppendRow(u"k"_s + QString::number(row), source, row);
+        }
+    }
+    EXPECT_EQ(made, 0) << "nothing made with the rows";
+    EXPECT_EQ(list()->topLevelItem(1)->text(1), u"380.5"_s);
+    EXPECT_EQ(list()->topLevelItem(1)->text(1), u"380.5"_s);
+    EXPECT_EQ(made, 1);
+    book->SortOnce(1);
+    EXPECT_EQ(keys(), (QStringList{u"k2"_s, u"k0"_s, u"k1"_s})) << "descending by the text: 9, 400, 380.5";
+    EXPECT_EQ(made, 3);
+    // A cell set from code is the row's own from then on.
+    list()->topLevelItem(0)->setText(0, u"edited"_s);
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), u"edited"_s);
+    EXPECT_EQ(list()->topLevelItem(0)->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(made, 3);
+}
+
+TEST_F(ListBookTest, RowsThatWaitAreMadeOnceWhenFirstNeededAndNotAfterASetUp)
+{
+    int fills = 0;
+    const auto fill = [&] {
+        ++fills;
+        addRow(u"w1"_s, u"2009/01/01"_s, u"400"_s);
+        addRow(u"w2"_s, u"2009/02/01"_s, u"410"_s);
+    };
+    book->FillWhenNeeded(fill);
+    EXPECT_EQ(book->widget()->topLevelItemCount(), 0);
+    EXPECT_EQ(fills, 0);
+    addRow(u"late"_s, u"2009/03/01"_s, u"420"_s);
+    EXPECT_EQ(keys(), (QStringList{u"w1"_s, u"w2"_s, u"late"_s})) << "a row added later comes after them";
+    EXPECT_EQ(book->RowCount(), 3);
+    EXPECT_EQ(fills, 1);
+
+    book->FillWhenNeeded(fill);
+    book->ClearRows();
+    EXPECT_EQ(book->RowCount(), 0);
+    book->FillWhenNeeded(fill);
+    book->SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0}});
+    EXPECT_EQ(book->RowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fills, 1) << "a fill that waited is dropped with the rows it was for";
+
+    // Once the event loop is idle the rows are made unasked, and only once.
+    book->FillWhenNeeded(fill);
+    book->FillWhenNeeded(fill);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return book->widget()->topLevelItemCount() == 2; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fills, 2);
 }
 
 TEST_F(ListBookTest, OnlyDraggedColumnsReportTheirLiveWidth)

@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 #include <csignal>
 
@@ -250,6 +251,23 @@ TEST_F(MainWindow, BrowsersOpenPagesOfASkinCopiedInAnotherLetterCase)
               QUrl::fromLocalFile(copied));
     EXPECT_EQ(shell::BrowserControl::UrlOf(u"https://example.com/a?b=1"_s),
               QUrl(u"https://example.com/a?b=1"_s));
+}
+
+// A page for a browser out of sight (a tab not selected, the window not shown
+// yet) starts no web engine until the browser shows; the address is its at once.
+TEST_F(MainWindow, AHiddenBrowsersPageLoadsWhenItShows)
+{
+    QWidget tab;
+    auto* browser = new shell::WebEngineBrowser(&tab);
+    const QString page = mr::SkinTemplateFolder + u"welcome.html"_s;
+    browser->Navigate(page);
+    EXPECT_EQ(browser->LocationURL(), page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(browser->view(), nullptr);
+
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->view() != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->view()->url() == QUrl::fromLocalFile(page); }, 5000));
 }
 
 TEST_F(MainWindow, WithVehicleTheWindowIsOpenWithEveryBook)

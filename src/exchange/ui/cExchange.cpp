@@ -168,6 +168,8 @@ void cExchange::CreatePanel()
     // The list is the main window's: its sort stays when another vehicle is
     // opened or the options dialog closes.
     m_panel.List()->KeepSortWithWindow();
+    // Item names and memos are often wider than their column.
+    m_panel.List()->SetCellTips(true);
 
     QObject* ctx = m_panel.Events();
     QObject::connect(m_bar->cmbExParts, &QComboBox::activated, ctx, [this] { mctlcmbParts_Click(); });
@@ -325,22 +327,31 @@ void cExchange::mctlcmbParts_Click()
     });
 }
 
-void cExchange::AppendRows(const cExParts& part)
+void cExchange::AppendRows(int32_t selected)
 {
-    const exchange::PartLog* log = part.part().log();
-    if (log == nullptr || !log->usable()) {
-        return;
-    }
-    const exchange::PartDefinition& def = part.part().definition();
-    const int columns = lvwExchange()->columnCount();
-    for (const exchange::ExLogData& entry : log->entries()) {
-        QTreeWidgetItem* row = m_panel.List()->AppendRow(entry.key);
-        for (int c = 0; c < columns; ++c) {
-            const QString text = exchange::CellText(entry, def, m_panel.List()->ColumnKey(c));
-            row->setText(c, text);
-            // Item names and memos are often wider than their column.
-            row->setToolTip(c, text);
+    // What the rows show, taken now: a log changed later refills the list.
+    struct Listed {
+        exchange::ExLogData entry;
+        std::shared_ptr<const exchange::PartDefinition> part;
+    };
+    auto listed = std::make_shared<std::vector<Listed>>();
+    for (int32_t i = 1; i <= PartsCount(); ++i) {
+        const exchange::PartLog* log = PartsItem(i).part().log();
+        if ((selected != 0 && i != selected) || log == nullptr || !log->usable()) {
+            continue;
         }
+        const auto part = std::make_shared<const exchange::PartDefinition>(PartsItem(i).part().definition());
+        for (const exchange::ExLogData& entry : log->entries()) {
+            listed->push_back({entry, part});
+        }
+    }
+    const auto cells = std::make_shared<const shell::ListBook::CellSource>(
+        [listed, keys = m_panel.List()->ColumnKeys()](int32_t row, int column) {
+            const Listed& l = listed->at(static_cast<size_t>(row));
+            return column < keys.size() ? exchange::CellText(l.entry, *l.part, keys.at(column)) : QString();
+        });
+    for (size_t row = 0; row < listed->size(); ++row) {
+        m_panel.List()->AppendRow(listed->at(row).entry.key, cells, static_cast<int32_t>(row));
     }
 }
 
@@ -351,20 +362,16 @@ void cExchange::FillRows()
     }
     const int32_t selected = SelectedPart();
     int64_t total = 0;
-    RefillRows([&] {
-        for (int32_t i = 1; i <= PartsCount(); ++i) {
-            if (selected != 0 && i != selected) {
-                continue;
-            }
-            const cExParts& part = PartsItem(i);
-            AppendRows(part);
-            if (const exchange::PartLog* log = part.part().log()) {
-                total += log->totalPrice();
-            }
+    for (int32_t i = 1; i <= PartsCount(); ++i) {
+        const exchange::PartLog* log = PartsItem(i).part().log();
+        if ((selected == 0 || i == selected) && log != nullptr) {
+            total += log->totalPrice();
         }
-        m_panel.List()->SortAgain();
-    });
+    }
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
+    // The rows wait while the tab is not shown (the vehicle being opened).
+    RefillRowsWhenNeeded([this, selected] { AppendRows(selected); }, u"cExchange.mctlcmbParts_Click"_s,
+                         u"交換ログ　交換パーツ選択エラー"_s, [this] { m_panel.List()->SortAgain(); });
     // An entry no longer listed is forgotten: the list marks none.
     m_panel.List()->FollowCurrent(false, false);
 }
@@ -450,7 +457,7 @@ void cExchange::mctlcmbLogType_Click()
             m_bar->cmbExchange->setCurrentIndex(0);
         }
         if (host().selectedTabCaption() == kTab) {
-            lvwExchange()->show();
+            m_panel.View()->show();
         }
         m_bar->udExchangeLog->hide();
         m_panel.Browser()->hide();

@@ -44,7 +44,7 @@ cMileage::cMileage(shell::MainWindowHost& host) : ListBookOf(host)
                                   {u"MileRemove"_s, u"燃費ログ削除"_s, [this] { LogDelete(); }},
                                   {u"MileCalculate"_s, u"燃費再計算"_s, [this] { LogCalculate(); }}},
                       .show = [this] { ShowLogTab(); }},
-                     {.caption = u"燃費グラフ"_s, .show = [this] { ShowGraphTab(); }}},
+                     {.caption = u"燃費グラフ"_s, .show = [this] { ShowGraphTab(); }, .showsRows = false}},
             .tabClickMessage = u"タブクリックエラー"_s,
             .toolClickMessage = u"ツールボタンクリックエラー"_s,
             .resizeMessage = u"Rovana リサイズエラー"_s,
@@ -126,7 +126,7 @@ void cMileage::ShowGraphTab()
     host().sideBar()->show();
     m_bar->frame->hide();
     m_chart->fraMileGraph->show();
-    lvwMileage()->hide();
+    m_panel.View()->hide();
     m_chart->chMileageChart->show();
     m_panel.Browser()->hide();
 }
@@ -185,7 +185,8 @@ void cMileage::LogRead()
 
 void cMileage::LogGetData()
 {
-    if (m_log.LogGetData()) {
+    m_loadedWhole = m_log.LogGetData();
+    if (m_loadedWhole) {
         SetLabels(m_log.Labels());
     }
 }
@@ -242,19 +243,37 @@ void cMileage::List_Initialize()
 
 void cMileage::MakeLogList()
 {
-    Trap(u"cMileage.MakeLogList"_s, u"燃費ログリスト作成エラー"_s, [this] {
+    const QString place = u"cMileage.MakeLogList"_s;
+    const QString message = u"燃費ログリスト作成エラー"_s;
+    Trap(place, message, [&] {
         if (!HasPanel()) {
             return;
         }
-        RefillRows([this] {
-            if (m_log.LogCount() < 1) {
+        // A row that fails says so while the log opens, as it always has;
+        // rows that cannot fail wait to be shown, their cells made then.
+        const bool quiet = m_loadedWhole && !fuellog::ListRowsCanFail(m_log);
+        const auto fill = [this, quiet] {
+            const QStringList sections = m_log.LogCount() < 1 ? QStringList() : m_log.SectionList();
+            const QStringList keys = m_panel.List()->ColumnKeys();
+            if (quiet) {
+                AddQuietRows(keys);
                 return;
             }
-            const QStringList sections = m_log.SectionList();
-            for (const QString& section : sections) {
-                LogAdd(section, false, 0);
+            for (int32_t i = 0; i < sections.size(); ++i) {
+                // The rows come from the records just loaded; after a load
+                // that failed part way each is read as stored.
+                AddRow(m_loadedWhole ? fuellog::ListedRecord(m_log, i) : m_log.GetItem(sections.at(i)), keys);
             }
-        });
+        };
+        if (quiet) {
+            RefillRowsWhenNeeded(fill, place, message);
+        } else {
+            RefillRows(fill);
+        }
+        if (m_log.LogCount() >= 1 && !m_log.SectionList().isEmpty()) {
+            // The record last read, as a rebuild reading row by row leaves it.
+            GetItem(m_log.SectionList().constLast());
+        }
         // A recalculation puts the rows in date order: the marked fill-up is
         // still the one the commands act on.
         m_panel.List()->FollowCurrent(false);
@@ -270,15 +289,63 @@ void cMileage::LogAdd(const QString& section, bool edit, int32_t row)
         }
         // The row exists whether or not the Date column is shown, so a list
         // without it still lists every record.
-        QTreeWidgetItem* item = edit ? RowItem(row) : m_panel.List()->AppendRow(section);
-        for (int c = 0; c < lvwMileage()->columnCount(); ++c) {
-            const std::optional<QString> text =
-                fuellog::ListCellText(m_current, m_panel.List()->ColumnKey(c));
-            if (text) {
-                item->setText(c, *text);
-            }
-        }
+        FillCells(edit ? RowItem(row) : m_panel.List()->AppendRow(section), m_current,
+                  m_panel.List()->ColumnKeys());
     });
+}
+
+void cMileage::AddRow(const fuellog::MileageRecord& record, const QStringList& keys)
+{
+    Trap(u"cMileage.LogAdd"_s, u"燃費ログ リスト追加エラー"_s, [&] {
+        QStringList cells;
+        cells.reserve(keys.size());
+        try {
+            for (const QString& key : keys) {
+                // A column no key fills shows nothing, as a cell never set.
+                cells << fuellog::ListCellText(record, key).value_or(QString());
+            }
+        } catch (...) {
+            // A cell that fails fails its row: the row keeps the cells before it.
+            m_panel.List()->AppendRow(record.Section, cells);
+            throw;
+        }
+        m_panel.List()->AppendRow(record.Section, std::move(cells));
+    });
+}
+
+void cMileage::AddQuietRows(const QStringList& keys)
+{
+    // What the rows show, taken now: a reload rebuilds the list.
+    auto records = std::make_shared<std::vector<fuellog::MileageRecord>>();
+    records->reserve(static_cast<size_t>(std::max(0, m_log.LogCount())));
+    for (int32_t i = 0; i < m_log.LogCount(); ++i) {
+        records->push_back(fuellog::ListedRecord(m_log, i));
+    }
+    const auto cells = std::make_shared<const shell::ListBook::CellSource>(
+        [records, keys](int32_t row, int column) -> QString {
+            if (column >= keys.size()) {
+                return {};
+            }
+            try {
+                return fuellog::ListCellText(records->at(static_cast<size_t>(row)), keys.at(column))
+                    .value_or(QString());
+            } catch (...) {
+                // Not reached: only a log whose rows cannot fail gets here.
+                return {};
+            }
+        });
+    for (size_t row = 0; row < records->size(); ++row) {
+        m_panel.List()->AppendRow(records->at(row).Section, cells, static_cast<int32_t>(row));
+    }
+}
+
+void cMileage::FillCells(QTreeWidgetItem* item, const fuellog::MileageRecord& record, const QStringList& keys)
+{
+    for (int c = 0; c < keys.size(); ++c) {
+        if (const std::optional<QString> text = fuellog::ListCellText(record, keys.at(c))) {
+            item->setText(c, *text);
+        }
+    }
 }
 
 void cMileage::GetItem(const QString& section)
@@ -395,11 +462,11 @@ void cMileage::mctlcmbLogType_Click()
         [this] {
             const QString text = m_bar->cmbMileage->currentText();
             if (text == shell::kViewList) {
-                lvwMileage()->show();
+                m_panel.View()->show();
                 m_bar->udMileageLog->hide();
                 m_panel.Browser()->hide();
             } else if (text == shell::kViewRecord) {
-                lvwMileage()->hide();
+                m_panel.View()->hide();
                 m_panel.Browser()->show();
                 m_bar->udMileageLog->show();
                 LogShow();

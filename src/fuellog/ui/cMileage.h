@@ -123,6 +123,14 @@ public:
 private:
     void GetItem(const QString& section);
     void MakeLogList();
+    /// The rows of a load none of whose rows can fail, each cell made when
+    /// the row is first shown.
+    void AddQuietRows(const QStringList& keys);
+    /// A row of the rebuild: the row of `record` appended (trapped as LogAdd).
+    void AddRow(const fuellog::MileageRecord& record, const QStringList& keys);
+    /// The cells of `record` under the columns `keys`.
+    static void FillCells(QTreeWidgetItem* item, const fuellog::MileageRecord& record,
+                          const QStringList& keys);
     void LogShow();
     void RedrawChart();
     void SetLabels(const fuellog::LabelTexts& texts);
@@ -150,4 +158,6 @@ private:
     std::unique_ptr<fuellog::MileageChart> m_chart;
     fuellog::MileageRecord m_current;
     bool m_formCancel = false;
+    /// The last load read the whole log (its arrays hold every record).
+    bool m_loadedWhole = false;
 };

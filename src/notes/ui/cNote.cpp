@@ -191,18 +191,23 @@ void cNote::ExtractCheck(const QString& kind)
 
 void cNote::mctlcmbExtract_Click()
 {
-    Trap(u"cNote.mctlcmbExtract_Click"_s, u"整備リスト　抽出条件クリックエラー"_s, [this] {
+    const QString place = u"cNote.mctlcmbExtract_Click"_s;
+    const QString message = u"整備リスト　抽出条件クリックエラー"_s;
+    Trap(place, message, [&] {
         if (!HasPanel()) {
             return;
         }
         if (m_cmbExtract->currentIndex() >= 0) {
             m_filter = m_cmbExtract->currentText();
         }
-        RefillRows([this] {
-            for (const QString& section : m_log.Listed(m_filter)) {
-                LogAdd(section);
-            }
-        });
+        // The rows wait while the tab is not shown.
+        RefillRowsWhenNeeded(
+            [this, filter = m_filter] {
+                for (const QString& section : m_log.Listed(filter)) {
+                    LogAdd(section);
+                }
+            },
+            place, message);
         // Read anew: an edit may have changed the note and its photos.
         m_panel.List()->FollowCurrent(true);
     });
@@ -216,10 +221,11 @@ void cNote::LogAdd(const QString& section)
             return;
         }
         const notes::NoteRecord& record = m_log.Record(index);
-        QTreeWidgetItem* item = m_panel.List()->AppendRow(section);
-        for (int c = 0; c < lvwNote()->columnCount(); ++c) {
-            item->setText(c, notes::ColumnText(record, m_panel.List()->ColumnKey(c)));
+        QStringList cells;
+        for (const QString& key : m_panel.List()->ColumnKeys()) {
+            cells << notes::ColumnText(record, key);
         }
+        m_panel.List()->AppendRow(section, std::move(cells));
         ExtractCheck(record.Assortment);
     });
 }
@@ -241,7 +247,7 @@ void cNote::ReadRow(QTreeWidgetItem* item)
         }
         m_udPhoto->setMin(1);
         m_udPhoto->setMax(static_cast<int32_t>(m_current.Photos.size()));
-        ShowPhoto(1, lvwNote()->isVisible());
+        ShowPhoto(1, m_panel.View()->isVisible());
     });
 }
 
@@ -307,7 +313,7 @@ void cNote::LogInput()
         m_panel.List()->SetCurrentKey(form.SavedSection(), std::numeric_limits<int32_t>::max());
     }
     LogGetData();
-    if (HasPanel() && lvwNote()->isHidden()) {
+    if (HasPanel() && m_panel.View()->isHidden()) {
         LogShow();
     }
 }
@@ -322,7 +328,7 @@ void cNote::LogEdit()
             return;
         }
         LogGetData();
-        if (lvwNote()->isHidden()) {
+        if (m_panel.View()->isHidden()) {
             LogShow();
         }
     });
@@ -357,7 +363,7 @@ void cNote::mctlcmbLogType_Click()
     SwitchView(u"整備ノート　コンボボックスクリックエラー"_s, keep, [this] {
         const QString text = m_cmbNote->currentText();
         if (text == shell::kViewList) {
-            lvwNote()->show();
+            m_panel.View()->show();
             m_imgPhoto->show();
             m_udPhoto->show();
             m_panel.Browser()->hide();
@@ -366,7 +372,7 @@ void cNote::mctlcmbLogType_Click()
         } else if (text == shell::kViewRecord) {
             m_panel.Browser()->show();
             m_udLog->show();
-            lvwNote()->hide();
+            m_panel.View()->hide();
             m_imgPhoto->hide();
             m_udPhoto->hide();
             m_cmbExtract->setEnabled(false);

@@ -180,15 +180,20 @@ void cPurchase::ExtractChek(const QString& category)
 
 void cPurchase::mctlcmbExtract_Click()
 {
-    Trap(u"cPurchase.mctlcmbExtract_Click"_s, u"購入リスト　抽出条件クリックエラー"_s, [this] {
+    const QString place = u"cPurchase.mctlcmbExtract_Click"_s;
+    const QString message = u"購入リスト　抽出条件クリックエラー"_s;
+    Trap(place, message, [&] {
         if (!HasPanel()) {
             return;
         }
-        RefillRows([this] {
-            for (const int32_t i : purchase::Listed(m_log, FilterText())) {
-                LogAdd(m_log.Section(i));
-            }
-        });
+        const QList<int32_t> listed = purchase::Listed(m_log, FilterText());
+        if (!listed.isEmpty()) {
+            // The purchase last read, as a fill reading row by row leaves it.
+            m_current = m_log.Record(listed.constLast());
+        }
+        // The rows come from the records just loaded, and wait while the tab
+        // is not shown.
+        RefillRowsWhenNeeded([this, filter = FilterText()] { AddRows(filter); }, place, message);
         // The marked purchase is the one edit and delete act on, read anew
         // (a booking may have changed it); one no longer listed leaves its
         // position within the rows.
@@ -203,15 +208,40 @@ void cPurchase::LogAdd(const QString& section)
         if (!HasPanel()) {
             return;
         }
-        FillRow(m_panel.List()->AppendRow(section));
+        FillRow(m_panel.List()->AppendRow(section), m_current);
         ExtractChek(m_current.Category);
     });
 }
 
-void cPurchase::FillRow(QTreeWidgetItem* item)
+void cPurchase::AddRows(const QString& filter)
 {
-    const QStringList cells = purchase::RowTexts(m_current, m_columns);
-    for (int c = 0; c < cells.size() && c < item->columnCount(); ++c) {
+    // What the rows show, taken now: a reload refills the list.
+    auto listed = std::make_shared<QList<purchase::PurchaseRecord>>();
+    for (const int32_t i : purchase::Listed(m_log, filter)) {
+        listed->append(m_log.Record(i));
+    }
+    QStringList keys;
+    for (const fuellog::ListColumn& c : m_columns) {
+        keys << c.Key;
+    }
+    keys.resize(std::min(keys.size(), static_cast<qsizetype>(m_panel.View()->columnCount())));
+    const auto cells =
+        std::make_shared<const shell::ListBook::CellSource>([listed, keys](int32_t row, int column) {
+            return column < keys.size() ? purchase::CellText(listed->at(row), keys.at(column)) : QString();
+        });
+    for (qsizetype row = 0; row < listed->size(); ++row) {
+        const purchase::PurchaseRecord& record = listed->at(row);
+        Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
+            m_panel.List()->AppendRow(record.Section, cells, static_cast<int32_t>(row));
+            ExtractChek(record.Category);
+        });
+    }
+}
+
+void cPurchase::FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record)
+{
+    const QStringList cells = purchase::RowTexts(record, m_columns);
+    for (int c = 0; c < cells.size() && c < lvwPurchase()->columnCount(); ++c) {
         item->setText(c, cells[c]);
     }
 }
@@ -240,7 +270,7 @@ void cPurchase::ShowThumbnail()
         image->setPixmap(StoredPicture::photo(view.file));
         return;
     }
-    if (view.state == purchase::PhotoView::State::Missing && lvwPurchase()->isVisible()) {
+    if (view.state == purchase::PhotoView::State::Missing && m_panel.View()->isVisible()) {
         MsgBox(view.message, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
     }
 }
@@ -304,7 +334,7 @@ void cPurchase::LogEdit()
             return;
         }
         GetItem(section);
-        FillRow(item);
+        FillRow(item, m_current);
         // The save reloaded the log: the total follows the edited price.
         m_bar->lblPurchaseTP->setText(purchase::TotalLabel(m_log));
         ExtractChek(m_current.Category);
@@ -339,14 +369,14 @@ void cPurchase::mctlcmbLogType_Click()
     SwitchView(u"購入リスト　コンボボックスクリックエラー"_s, keep, [this] {
         const int index = m_bar->cmbPurchase->currentIndex();
         if (index == 0) {
-            lvwPurchase()->show();
+            m_panel.View()->show();
             m_panel.Browser()->hide();
             m_bar->cmbPurchaseExtract->setEnabled(true);
             m_bar->imgPurchasePhoto->show();
             m_bar->udPurchaseLog->hide();
         } else if (index == 1) {
             m_panel.Browser()->show();
-            lvwPurchase()->hide();
+            m_panel.View()->hide();
             m_bar->cmbPurchaseExtract->setEnabled(false);
             m_bar->udPurchaseLog->show();
             m_bar->imgPurchasePhoto->hide();

@@ -51,14 +51,48 @@ WebEngineBrowser::~WebEngineBrowser() = default;
 
 void WebEngineBrowser::Navigate(const QString& target)
 {
+    m_location = target;
+    m_waiting = !isVisible();
+    m_queued = false;
+    if (!m_waiting) {
+        load();
+    }
+}
+
+void WebEngineBrowser::load()
+{
     if (!m_view) {
         m_view = new QWebEngineView(this);
         m_view->setObjectName(u"view"_s);
         m_view->setGeometry(rect());
         m_view->show();
     }
-    m_location = target;
-    m_view->load(UrlOf(target));
+    m_view->load(UrlOf(m_location));
+}
+
+void WebEngineBrowser::showEvent(QShowEvent* event)
+{
+    BrowserControl::showEvent(event);
+    if (!m_waiting) {
+        return;
+    }
+    m_waiting = false;
+    m_queued = true;
+    // Once the showing has been handled: the window (or the tab) is up
+    // before the web engine starts on the page.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_queued) {
+                return;
+            }
+            m_queued = false;
+            m_waiting = !isVisible();
+            if (!m_waiting) {
+                load();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QString WebEngineBrowser::LocationURL() const

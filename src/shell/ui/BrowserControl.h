@@ -44,7 +44,9 @@ public:
 };
 
 /// The real browser: a QWebEngineView, created at the first navigation so a
-/// browser that is never shown starts no web engine.
+/// browser that is never shown starts no web engine. A page sent to a browser
+/// the driver cannot see (its tab not selected, the window not shown yet) is
+/// loaded when the browser shows; the address it reports is the page's at once.
 class WebEngineBrowser final : public BrowserControl
 {
     Q_OBJECT
@@ -59,10 +61,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void load();
+
     QWebEngineView* m_view = nullptr;
     QString m_location;
+    /// m_location waits for the browser to show, or (queued) for the
+    /// showing to have been handled.
+    bool m_waiting = false;
+    bool m_queued = false;
 };
 
 /// A browser that only records where it was sent (tests).

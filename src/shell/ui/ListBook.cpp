@@ -13,6 +13,7 @@
 #include "shell/ui/fMain.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -21,9 +22,11 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -37,9 +40,8 @@ namespace
 // Where a header column keeps what its set-up gave it.
 constexpr int kRoleKey = Qt::UserRole;
 constexpr int kRoleTwips = Qt::UserRole + 1;
-constexpr int kRoleAlign = Qt::UserRole + 2;
 // The pixels the column was given, against which a drag is measured.
-constexpr int kRoleSetPixels = Qt::UserRole + 3;
+constexpr int kRoleSetPixels = Qt::UserRole + 2;
 // Where a row keeps its record's key.
 constexpr int kRoleRowKey = Qt::UserRole;
 // The error of a control refusing a value set from code.
@@ -117,6 +119,108 @@ Qt::Alignment AlignmentOf(int32_t align)
     return (align == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
+/// A row of a list book: its record's key and its cell texts held together,
+/// the alignment and the tooltips of its cells taken from its list, so that
+/// thousands of rows are made and freed with a few allocations each. A row
+/// of a cell source makes each cell the first time it is shown, sorted by or
+/// read.
+class ListRow final : public QTreeWidgetItem
+{
+public:
+    static constexpr int kType = UserType + 1;
+
+    ListRow(const ListBook::RowLook* look, const QString& key, QStringList cells)
+        : QTreeWidgetItem(kType), m_look(look), m_key(key), m_cells(std::move(cells))
+    {
+    }
+    ListRow(const ListBook::RowLook* look, const QString& key,
+            std::shared_ptr<const ListBook::CellSource> source, int32_t index)
+        : QTreeWidgetItem(kType), m_look(look), m_key(key), m_source(std::move(source)), m_index(index)
+    {
+    }
+
+    /// As a list item compares: the texts of the sort column, binary, a
+    /// cell never set as an empty one.
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        if (other.type() != kType) {
+            return QTreeWidgetItem::operator<(other);
+        }
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+        return cell(column).compare(static_cast<const ListRow&>(other).cell(column)) < 0;
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return column >= 0 && (m_source || column < m_cells.size()) ? QVariant(cell(column)) : QVariant();
+        case Qt::ToolTipRole:
+            if (m_look->tips) {
+                return data(column, Qt::DisplayRole);
+            }
+            break;
+        case Qt::TextAlignmentRole:
+            if (column >= 0 && column < m_look->align.size()) {
+                return QVariant(static_cast<int>(m_look->align.at(column)));
+            }
+            break;
+        case kRoleRowKey:
+            if (column == 0) {
+                return m_key;
+            }
+            break;
+        default:
+            break;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || column < 0) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (column >= m_cells.size()) {
+            m_cells.resize(column + 1);
+        }
+        m_cells[column] = value.toString();
+        // Set from code, the cell is no longer the source's to make.
+        m_made |= madeBit(column);
+        if (treeWidget() != nullptr) {
+            emitDataChanged();
+        }
+    }
+
+private:
+    static quint32 madeBit(int column) { return column < 32 ? 1u << column : 0u; }
+
+    const QString& cell(int column) const
+    {
+        static const QString none;
+        if (column < 0) {
+            return none;
+        }
+        if (m_source && (m_made & madeBit(column)) == 0) {
+            if (column >= m_cells.size()) {
+                m_cells.resize(column + 1);
+            }
+            m_cells[column] = (*m_source)(m_index, column);
+            m_made |= madeBit(column);
+        }
+        return column < m_cells.size() ? m_cells.at(column) : none;
+    }
+
+    const ListBook::RowLook* m_look;
+    QString m_key;
+    std::shared_ptr<const ListBook::CellSource> m_source;
+    int32_t m_index = 0;
+    mutable QStringList m_cells;
+    mutable quint32 m_made = 0;
+};
+
 } // namespace
 
 ListBook::ListBook(QWidget* contentHost, const QString& name) : m_list(new QTreeWidget(contentHost))
@@ -155,7 +259,79 @@ ListBook::~ListBook()
 
 QTreeWidget* ListBook::list() const
 {
+    Ready();
     return m_list;
+}
+
+QTreeWidget* ListBook::widget() const
+{
+    return m_list;
+}
+
+namespace
+{
+
+/// The lists whose rows wait, made one per turn of the event loop.
+class IdleFills final
+{
+public:
+    static void add(QTreeWidget* list, const ListBook* book)
+    {
+        queue().push_back({list, book});
+        if (queue().size() == 1) {
+            schedule();
+        }
+    }
+
+private:
+    struct Waiting {
+        QPointer<QTreeWidget> list;
+        const ListBook* book;
+    };
+    static std::deque<Waiting>& queue()
+    {
+        static std::deque<Waiting> waiting;
+        return waiting;
+    }
+    static void schedule()
+    {
+        // A zero timer waits for the window system's events (the window's
+        // first paint among them).
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (queue().empty()) {
+                return;
+            }
+            const Waiting next = queue().front();
+            queue().pop_front();
+            // A list still there is its book's: the book deletes it.
+            if (next.list) {
+                next.book->Ready();
+            }
+            if (!queue().empty()) {
+                schedule();
+            }
+        });
+    }
+};
+
+} // namespace
+
+void ListBook::FillWhenNeeded(std::function<void()> fill)
+{
+    m_waitingFill = std::move(fill);
+    if (m_list) {
+        IdleFills::add(m_list, this);
+    }
+}
+
+void ListBook::Ready() const
+{
+    if (!m_waitingFill || !m_list) {
+        return;
+    }
+    // Taken first: the fill asks for rows itself.
+    const std::function<void()> fill = std::exchange(m_waitingFill, nullptr);
+    fill();
 }
 
 void ListBook::Connect(ListBookEvents events)
@@ -248,11 +424,13 @@ void ListBook::ColumnClick(int32_t column)
 
 QTreeWidgetItem* ListBook::Row(int32_t row) const
 {
+    Ready();
     return m_list && row >= 1 ? m_list->topLevelItem(row - 1) : nullptr;
 }
 
 int32_t ListBook::RowCount() const
 {
+    Ready();
     return m_list ? m_list->topLevelItemCount() : 0;
 }
 
@@ -305,6 +483,7 @@ void ListBook::MarkCurrent()
     if (!m_list) {
         return;
     }
+    Ready();
     const auto muted = Mute();
     QTreeWidgetItem* item = CurrentItem();
     if (item == nullptr) {
@@ -350,6 +529,10 @@ QTreeWidgetItem* ListBook::ShowCurrent()
 bool ListBook::FollowCurrent(bool reread, bool keepPosition)
 {
     if (!m_list) {
+        return false;
+    }
+    if (m_waitingFill && m_currentKey.isEmpty() && m_currentRow == 0) {
+        // Nothing to follow, and nothing marked until the rows are made.
         return false;
     }
     const int32_t rows = RowCount();
@@ -426,6 +609,7 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
         return;
     }
     const auto muted = Mute();
+    m_waitingFill = nullptr;
     m_list->clear();
     m_list->header()->setSortIndicatorShown(false);
     if (!m_keepSort) {
@@ -439,11 +623,14 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
         header->setText(c, column.Text);
         header->setData(c, kRoleKey, column.Key);
         header->setData(c, kRoleTwips, column.Width);
-        header->setData(c, kRoleAlign, column.Align);
         header->setTextAlignment(c, AlignmentOf(column.Align));
     }
     m_list->setColumnCount(static_cast<int>(columns.size()));
     m_list->setHeaderItem(header);
+    m_look.align.clear();
+    for (const ListBookColumn& column : columns) {
+        m_look.align.append(AlignmentOf(column.Align));
+    }
     for (int c = 0; c < columns.size(); ++c) {
         int pixels = TwipsToPixels(columns.at(c).Width);
         if (columns.at(c).FitCaption && pixels > 0) {
@@ -467,6 +654,15 @@ int ListBook::CaptionWidth(int column) const
 QString ListBook::ColumnKey(int column) const
 {
     return m_list ? m_list->headerItem()->data(column, kRoleKey).toString() : QString();
+}
+
+QStringList ListBook::ColumnKeys() const
+{
+    QStringList keys;
+    for (int c = 0; m_list && c < m_list->columnCount(); ++c) {
+        keys << ColumnKey(c);
+    }
+    return keys;
 }
 
 int ListBook::ColumnOf(const QString& key) const
@@ -509,27 +705,69 @@ void ListBook::ClearRows()
         return;
     }
     const auto muted = Mute();
+    m_waitingFill = nullptr;
     m_list->clear();
     m_list->header()->setSortIndicatorShown(false);
 }
 
-QTreeWidgetItem* ListBook::AppendRow(const QString& key)
+QTreeWidgetItem* ListBook::AppendRow(const QString& key, QStringList cells)
 {
-    auto* row = new QTreeWidgetItem;
-    row->setData(0, kRoleRowKey, key);
+    return Append(new ListRow(&m_look, key, std::move(cells)));
+}
+
+QTreeWidgetItem* ListBook::AppendRow(const QString& key, std::shared_ptr<const CellSource> source,
+                                     int32_t index)
+{
+    return Append(new ListRow(&m_look, key, std::move(source), index));
+}
+
+QTreeWidgetItem* ListBook::Append(QTreeWidgetItem* row)
+{
     if (!m_list) {
+        // Nothing will show it: the caller's to let go of.
         return row;
     }
-    const QTreeWidgetItem* header = m_list->headerItem();
-    for (int c = 0; c < m_list->columnCount(); ++c) {
-        row->setTextAlignment(c, AlignmentOf(header->data(c, kRoleAlign).toInt()));
+    if (m_batching) {
+        m_pending.append(row);
+        return row;
     }
+    // After the rows that wait for their fill.
+    Ready();
     {
         const auto muted = Mute();
         m_list->addTopLevelItem(row);
     }
     m_list->header()->setSortIndicatorShown(false);
     return row;
+}
+
+ListBook::RowBatch::RowBatch(ListBook& list) : m_list(list)
+{
+    m_list.m_batching = true;
+}
+
+ListBook::RowBatch::~RowBatch()
+{
+    // Also when a row failed: the list keeps the rows made so far.
+    m_list.EndBatch();
+}
+
+void ListBook::EndBatch()
+{
+    m_batching = false;
+    QList<QTreeWidgetItem*> rows = std::exchange(m_pending, {});
+    if (!m_list) {
+        qDeleteAll(rows);
+        return;
+    }
+    if (rows.isEmpty()) {
+        return;
+    }
+    {
+        const auto muted = Mute();
+        m_list->addTopLevelItems(rows);
+    }
+    m_list->header()->setSortIndicatorShown(false);
 }
 
 void ListBook::RemoveRow(QTreeWidgetItem* row)
@@ -564,6 +802,7 @@ void ListBook::SortOnce(int column)
     if (!m_list) {
         return;
     }
+    Ready();
     const auto muted = Mute();
     m_descending = !m_descending;
     m_sortColumn = column;
@@ -596,6 +835,7 @@ void ListBook::SortAgain()
     if (!m_list || m_sortColumn >= m_list->columnCount()) {
         return;
     }
+    Ready();
     const auto muted = Mute();
     m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
@@ -781,6 +1021,10 @@ void ListBookBase::TabClick()
             HideOwnControls();
             return;
         }
+        if (HasPanel() && tab->showsRows) {
+            // Rows that waited while another tab was selected.
+            m_panel.List()->Ready();
+        }
         if (HasPanel() && tab->show) {
             tab->show();
         } else if (HasPanel()) {
@@ -846,12 +1090,33 @@ void ListBookBase::SwitchView(const QString& message, const std::function<void(i
 
 void ListBookBase::RefillRows(const std::function<void()>& add)
 {
-    QTreeWidget* list = m_panel.Tree();
+    QTreeWidget* list = m_panel.View();
     m_panel.List()->ClearRows();
     // One rebuild of the view at the end, not one per row.
     list->setUpdatesEnabled(false);
-    add();
+    {
+        const ListBook::RowBatch batch = m_panel.List()->Batch();
+        add();
+    }
     list->setUpdatesEnabled(true);
+}
+
+void ListBookBase::RefillRowsWhenNeeded(std::function<void()> add, const QString& place,
+                                        const QString& message, std::function<void()> after)
+{
+    const auto fill = [this, add = std::move(add), after = std::move(after)] {
+        RefillRows(add);
+        if (after) {
+            after();
+        }
+    };
+    ListBook* list = m_panel.List();
+    if (!list->widget()->isHidden()) {
+        fill();
+        return;
+    }
+    list->ClearRows();
+    list->FillWhenNeeded([fill, place, message] { Trap(place, message, fill); });
 }
 
 void ListBookBase::OnCurrentRecord(const QString& command, const QString& message,
@@ -962,12 +1227,17 @@ void ListPanel::SetFrame(QFrame* frame)
 
 bool ListPanel::Exists() const
 {
-    return m_frame && m_list && m_list->list() && m_browser;
+    return m_frame && m_list && m_list->widget() && m_browser;
 }
 
 QTreeWidget* ListPanel::Tree() const
 {
     return m_list ? m_list->list() : nullptr;
+}
+
+QTreeWidget* ListPanel::View() const
+{
+    return m_list ? m_list->widget() : nullptr;
 }
 
 BrowserControl* ListPanel::Browser() const
@@ -994,7 +1264,7 @@ void ListPanel::Hide()
         return;
     }
     m_frame->hide();
-    m_list->list()->hide();
+    m_list->widget()->hide();
     m_browser->hide();
 }
 

@@ -83,8 +83,19 @@ public:
     ListBook(const ListBook&) = delete;
     ListBook& operator=(const ListBook&) = delete;
 
-    /// The list; nullptr once its window has gone.
+    /// The list, its rows made; nullptr once its window has gone.
     QTreeWidget* list() const;
+    /// The list as it stands, rows waiting or not (whether it is there).
+    QTreeWidget* widget() const;
+
+    /// The rows are made by `fill` when they are first needed (the book's
+    /// tab shown, a row or the list asked for), or else once the event loop
+    /// has nothing else to do, one waiting list at a time: after the window
+    /// has been shown, before the driver asks for the tab. A later fill or
+    /// set-up takes its place.
+    void FillWhenNeeded(std::function<void()> fill);
+    /// Makes the rows of a fill that waits; nothing when none does.
+    void Ready() const;
 
     /// Hands the list's events to the book until this object goes.
     void Connect(ListBookEvents events);
@@ -116,6 +127,8 @@ public:
         }
     }
     QString ColumnKey(int column) const;
+    /// Every column's key, in list order (a fill looks them up once).
+    QStringList ColumnKeys() const;
     /// The list column of `key`; -1 when no column has it.
     int ColumnOf(const QString& key) const;
     /// Gives a column a width from code (twips; 0 hides it): the width a
@@ -126,8 +139,34 @@ public:
     void ClearRows();
 
     /// Appends a row for the record `key` at the end, out of any sort order,
-    /// its cells aligned as their columns.
-    QTreeWidgetItem* AppendRow(const QString& key);
+    /// holding `cells` (column by column; more may be set on the row), its
+    /// cells aligned as their columns (and, with SetCellTips, each cell's
+    /// text its tooltip). Within a batch the row joins the list when the
+    /// batch ends.
+    QTreeWidgetItem* AppendRow(const QString& key, QStringList cells = {});
+    /// Where the rows of a fill take their cells, each the first time it is
+    /// shown, sorted by or read: the text of the fill's `index`-th row under
+    /// `column`. It reads only what the fill gave it and tells the driver
+    /// nothing, so the rows are made and freed at no more than their keys.
+    using CellSource = std::function<QString(int32_t index, int column)>;
+    QTreeWidgetItem* AppendRow(const QString& key, std::shared_ptr<const CellSource> source, int32_t index);
+    /// Rows appended while it lives are put into the list in one go when it
+    /// goes, so the view takes them in once rather than row by row.
+    class RowBatch
+    {
+    public:
+        explicit RowBatch(ListBook& list);
+        ~RowBatch();
+        RowBatch(const RowBatch&) = delete;
+        RowBatch& operator=(const RowBatch&) = delete;
+
+    private:
+        ListBook& m_list;
+    };
+    [[nodiscard]] RowBatch Batch() { return RowBatch(*this); }
+    /// Each cell's tooltip is its text (names and memos wider than their
+    /// column).
+    void SetCellTips(bool on) { m_look.tips = on; }
     /// Removes one row; the current record stays as it was held.
     void RemoveRow(QTreeWidgetItem* row);
     static QString RowKey(const QTreeWidgetItem* row);
@@ -198,11 +237,26 @@ public:
     /// (another vehicle, the options dialog closed) goes on from them.
     void KeepSortWithWindow();
 
+    /// What every row takes from its list: the columns' alignment and
+    /// whether a cell's text is its tooltip.
+    struct RowLook {
+        QList<Qt::Alignment> align;
+        bool tips = false;
+    };
+
 private:
     /// The pixels column `column` needs to show its caption whole.
     int CaptionWidth(int column) const;
+    QTreeWidgetItem* Append(QTreeWidgetItem* row);
+    void EndBatch();
 
     QPointer<QTreeWidget> m_list;
+    /// The fill the rows wait for (FillWhenNeeded); run once, by Ready.
+    mutable std::function<void()> m_waitingFill;
+    RowLook m_look;
+    /// Rows of the batch being made, not yet in the list.
+    QList<QTreeWidgetItem*> m_pending;
+    bool m_batching = false;
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
@@ -279,7 +333,11 @@ public:
     bool Exists() const;
     QObject* Events() const { return m_events.get(); }
     ListBook* List() const { return m_list.get(); }
+    /// The list with its rows made (rows read through it).
     QTreeWidget* Tree() const;
+    /// The list as it stands, rows waiting or not: for showing, hiding and
+    /// laying it out.
+    QTreeWidget* View() const;
     BrowserControl* Browser() const;
     QFrame* Frame() const;
 
@@ -309,6 +367,9 @@ struct ListBookTab {
     /// What the tab shows of the book's panel; empty: the side frame on top
     /// of the side bar and the view shown again (ListBookSpec::showView).
     std::function<void()> show{};
+    /// The tab shows the list or a listed record (so its rows are made
+    /// when it is selected), not another view of the book.
+    bool showsRows = true;
 };
 
 /// What a list book's side frame gives its base: the frame, its view combo
@@ -448,6 +509,13 @@ protected:
     }
     /// Empties the rows and runs `add` with the list's painting held back.
     void RefillRows(const std::function<void()>& add);
+    /// The same, then `after` (a sort of the rows made); but while the list
+    /// is hidden (another tab selected, the vehicle being opened) both wait
+    /// until the rows are first needed, and then run trapped at `place` with
+    /// `message`. For a fill that shows nothing but its rows: one that may
+    /// tell the driver something refills now.
+    void RefillRowsWhenNeeded(std::function<void()> add, const QString& place, const QString& message,
+                              std::function<void()> after = {});
     /// A command on the current record, trapped at the book's `command`
     /// ("cNote.LogEdit") with `message`; nothing without a current record.
     void OnCurrentRecord(const QString& command, const QString& message, const std::function<void()>& body);

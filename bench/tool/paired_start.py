@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Whole-process start-up runs of two programs, paired A B A B.
+
+  paired_start.py [--pairs N] [--exit-ms MS] NAME=COMMAND NAME=COMMAND
+
+Each COMMAND is run N times in turn with the other (after one warm-up run
+of each), with ROVANA_SMOKE_EXIT_MS=MS (default 0: the window closes at the
+first turn of the event loop after it is shown). Per program it prints the
+median wall time and the median CPU time (user + system, the web engine's
+processes included), and the ratio B / A of both medians.
+
+The programs are Rovana in a program folder (the full vehicle written by
+full_vehicle, or an empty one) and bare_webview; the environment is the
+caller's (QT_QPA_PLATFORM=offscreen or a DISPLAY, QTWEBENGINE_DISABLE_SANDBOX
+as root, XDG folders out of the user's home).
+"""
+import os
+import shlex
+import statistics
+import subprocess
+import sys
+import time
+
+
+def run(command, exit_ms):
+    env = dict(os.environ, ROVANA_SMOKE_EXIT_MS=str(exit_ms))
+    before = os.times()
+    start = time.perf_counter()
+    subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=False)
+    wall = time.perf_counter() - start
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return wall, cpu
+
+
+def main():
+    args = sys.argv[1:]
+    pairs, exit_ms = 15, 0
+    while args and args[0].startswith("--"):
+        option, value = args[0], args[1]
+        if option == "--pairs":
+            pairs = int(value)
+        elif option == "--exit-ms":
+            exit_ms = int(value)
+        else:
+            sys.exit(__doc__)
+        args = args[2:]
+    if len(args) != 2 or any("=" not in a for a in args):
+        sys.exit(__doc__)
+    programs = [(a.split("=", 1)[0], shlex.split(a.split("=", 1)[1])) for a in args]
+    for _, command in programs:
+        run(command, exit_ms)
+    times = {name: [] for name, _ in programs}
+    for _ in range(pairs):
+        for name, command in programs:
+            times[name].append(run(command, exit_ms))
+    medians = {}
+    for name, _ in programs:
+        wall = statistics.median(t[0] for t in times[name])
+        cpu = statistics.median(t[1] for t in times[name])
+        medians[name] = (wall, cpu)
+        print(f"{name}: wall {wall * 1000:.0f} ms, cpu {cpu * 1000:.0f} ms (median of {pairs})")
+    (a, (wa, ca)), (b, (wb, cb)) = medians.items()
+    print(f"{b} / {a}: wall {wb / wa:.2f}x, cpu {cb / ca:.2f}x")
+
+
+if __name__ == "__main__":
+    main()
