@@ -3,6 +3,7 @@
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredPath.h"
+#include "common/TextDamage.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/cp932.h"
@@ -297,6 +298,22 @@ void quickSortItem(QList<CatalogItem>& a, qsizetype lo, qsizetype hi)
     }
 }
 
+/// An item file that reads, but not as it was written, is said once a run:
+/// the catalogue offers what can be read and the file is rewritten only
+/// where the driver edits it.
+void SayDamagedItemFile(const QString& file)
+{
+    if (Ini_FileState(file) != IniFileState::Present) {
+        return;
+    }
+    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+    if (!damage.isEmpty()) {
+        MsgBox(u"アイテムファイル\n"_s + file + u"\n"_s + damage +
+                   u"\n読めるアイテムだけを使います。アイテムを編集するまで、ファイルは書き換えません。"_s,
+               platform::MsgIcon::Exclamation);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -328,6 +345,7 @@ void GetItemEditorSetting(const QString& dataFolder, const QSize& screenTwips, Q
         FileCopy(templateFile, path, true);
     }
     ItemFilePath = path;
+    SayDamagedItemFile(path);
 
     DefaultExceptCategory = u"ショップ<>Other<>ガソリン<>ガソリンスタンド<>燃料添加剤<>整備ノート"_s;
     DefaultItemColumn = u"1<>1<>1<>1<>1<>1"_s;

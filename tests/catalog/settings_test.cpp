@@ -79,6 +79,34 @@ TEST_F(SettingsTest, ExistingUserFileIsNeverOverwritten)
     EXPECT_EQ(testsupport::readCp932(ItemFilePath), u"[Main]\r\nCategory=Mine\r\n"_s);
 }
 
+// A damaged item file is said once, with the file and the reason, and is
+// left as it is; the catalogue goes on with what can be read.
+TEST_F(SettingsTest, DamagedItemFileIsSaidOnceAndKept)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } rows[] = {
+        {"nul", QByteArray("[Main]\r\nCategory=A\0B\r\n", 24), u"テキストではないデータ"_s},
+        {"utf8", QByteArray("[Main]\r\nCategory=\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x97\r\n"),
+         u"UTF-8"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui->messages.clear();
+        testsupport::writeBytes(userFile(), row.bytes);
+        QString logon;
+        GetItemEditorSetting(dataFolder(), kScreen, logon);
+        const QStringList said = ui->messageTexts();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith(u"アイテムファイル\n"_s + userFile() + u'\n'))
+            << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(row.reason)) << said[0].toStdString();
+        EXPECT_EQ(testsupport::readBytes(userFile()), row.bytes);
+    }
+}
+
 TEST_F(SettingsTest, StoredFileNameIsRelativeToTheProgramFolder)
 {
     const QString program = path(u"Prog/App"_s);
