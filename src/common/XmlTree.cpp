@@ -142,6 +142,21 @@ std::vector<Element*> Element::childElements(const QString& name)
     return out;
 }
 
+const Element* Element::firstChild(const QString& name) const
+{
+    for (const Node& node : m_children) {
+        if (node.element && node.element->m_name == name) {
+            return node.element.get();
+        }
+    }
+    return nullptr;
+}
+
+Element* Element::firstChild(const QString& name)
+{
+    return const_cast<Element*>(std::as_const(*this).firstChild(name));
+}
+
 std::vector<const Element*> Element::descendants(const QString& name) const
 {
     std::vector<const Element*> out;

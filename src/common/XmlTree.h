@@ -56,6 +56,9 @@ public:
     /// The child elements, or those of that name, in order.
     std::vector<const Element*> childElements(const QString& name = {}) const;
     std::vector<Element*> childElements(const QString& name = {});
+    /// The first child element of that name; null when there is none.
+    const Element* firstChild(const QString& name) const;
+    Element* firstChild(const QString& name);
     /// Every element below this one of that name, in document order.
     std::vector<const Element*> descendants(const QString& name) const;
     std::vector<Element*> descendants(const QString& name);
