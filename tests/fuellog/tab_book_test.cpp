@@ -62,6 +62,19 @@ protected:
         f.cmdInput_Click();
     }
 
+    /// The three fill-ups loaded on the log tab, and a fourth of `date`
+    /// saved through the input button.
+    void loadThreeAndAdd(const QDate& date)
+    {
+        writeThree();
+        load();
+        whenModal<fMileage>([date](fMileage& f) {
+            f.dtpDate->setDate(date);
+            typeFillUp(f, u"11600"_s, u"32"_s, u"4160"_s);
+        });
+        clickButton(1);
+    }
+
     QString stored(const QString& section, const QString& key) const
     {
         return Ini_GetString(section, key, u"<missing>"_s, logFile());
@@ -286,13 +299,7 @@ TEST_F(FuelLogTab, CommandsDoNothingWithoutAVehicle)
 
 TEST_F(FuelLogTab, NewFillUpIsAppendedBecomesCurrentAndShowsItsPage)
 {
-    writeThree();
-    load();
-    whenModal<fMileage>([](fMileage& f) {
-        f.dtpDate->setDate(QDate(2008, 12, 1)); // before every other fill-up
-        typeFillUp(f, u"11600"_s, u"32"_s, u"4160"_s);
-    });
-    clickButton(1);
+    loadThreeAndAdd(QDate(2008, 12, 1)); // before every other fill-up
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     ASSERT_EQ(list()->topLevelItemCount(), 4);
     EXPECT_EQ(list()->topLevelItem(3)->text(0), u"2008/12/01"_s); // at the end, until a rebuild
@@ -313,13 +320,7 @@ TEST_F(FuelLogTab, NewFillUpIsAppendedBecomesCurrentAndShowsItsPage)
 // what the log holds then: a fill-up saved while it was hidden included.
 TEST_F(FuelLogTab, ChartFirstShownDrawsTheFillUpsSavedWhileItWasHidden)
 {
-    writeThree();
-    load();
-    whenModal<fMileage>([](fMileage& f) {
-        f.dtpDate->setDate(QDate(2009, 4, 1)); // after every other fill-up
-        typeFillUp(f, u"11600"_s, u"32"_s, u"4160"_s);
-    });
-    clickButton(1);
+    loadThreeAndAdd(QDate(2009, 4, 1)); // after every other fill-up
     ASSERT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 
     select(u"燃費グラフ"_s);
