@@ -68,10 +68,10 @@ inline QString write(const QString& programFolder, const QString& definitions)
     const QString car = folder + u"/Car.rvd"_s;
     samplelogs::write(car,
                       cp932::encode(samplelogs::section(u"SPEC"_s, {
-                                                                       {u"Dealer"_s, u"ホンダ"_s},
+                                                                       {u"Brand"_s, u"ホンダ"_s},
                                                                        {u"Model"_s, u"フィット"_s},
-                                                                       {u"Year"_s, u"2004"_s},
-                                                                       {u"Gas"_s, u"レギュラー"_s},
+                                                                       {u"ProductionYear"_s, u"2004"_s},
+                                                                       {u"Gasoline"_s, u"レギュラー"_s},
                                                                        {u"Delivery"_s, u"12000"_s},
                                                                        {u"PurchaseDate"_s, u"2005/04/01"_s},
                                                                    })));

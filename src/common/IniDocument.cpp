@@ -412,6 +412,12 @@ int IniDocument::findKey(int section, QByteArrayView name) const
 
 std::optional<QByteArray> IniDocument::rawValue(int s, QByteArrayView key) const
 {
+    const std::optional<QByteArrayView> view = rawView(s, key);
+    return view ? std::optional<QByteArray>(view->toByteArray()) : std::nullopt;
+}
+
+std::optional<QByteArrayView> IniDocument::rawView(int s, QByteArrayView key) const
+{
     if (s < 0) {
         return std::nullopt;
     }
@@ -423,7 +429,7 @@ std::optional<QByteArray> IniDocument::rawValue(int s, QByteArrayView key) const
     if (line.kind != Kind::Key) {
         return std::nullopt;
     }
-    return m_bytes.mid(line.valueStart, line.valueEnd - line.valueStart);
+    return QByteArrayView(m_bytes).sliced(line.valueStart, line.valueEnd - line.valueStart);
 }
 
 std::vector<IniDocument::Entry> IniDocument::entries(const QByteArray& section) const

@@ -65,6 +65,8 @@ public:
     /// that read many keys of one section.
     int sectionIndex(QByteArrayView section) const { return findSection(section); }
     std::optional<QByteArray> rawValue(int section, QByteArrayView key) const;
+    /// The same bytes where the document holds them: valid while it lives.
+    std::optional<QByteArrayView> rawView(int section, QByteArrayView key) const;
 
     /// The key lines of the first section of that name, in file order.
     std::vector<Entry> entries(const QByteArray& section) const;

@@ -24,7 +24,7 @@ namespace
 // tree built by code has no depth bound.
 template <typename F> void visitNodes(const Element& root, F&& visit)
 {
-    std::vector<std::pair<const Element*, size_t>> stack{{&root, 0}};
+    std::vector<std::pair<const Element*, qsizetype>> stack{{&root, 0}};
     while (!stack.empty()) {
         auto& [element, next] = stack.back();
         if (next == element->children().size()) {
@@ -142,6 +142,21 @@ std::vector<Element*> Element::childElements(const QString& name)
     return out;
 }
 
+const Element* Element::firstChild(const QString& name) const
+{
+    for (const Node& node : m_children) {
+        if (node.element && node.element->m_name == name) {
+            return node.element.get();
+        }
+    }
+    return nullptr;
+}
+
+Element* Element::firstChild(const QString& name)
+{
+    return const_cast<Element*>(std::as_const(*this).firstChild(name));
+}
+
 std::vector<const Element*> Element::descendants(const QString& name) const
 {
     std::vector<const Element*> out;
@@ -180,10 +195,10 @@ void Element::appendText(const QString& text)
 
 bool Element::removeLayoutText(size_t position)
 {
-    if (position >= m_children.size()) {
+    if (position >= static_cast<size_t>(m_children.size())) {
         return false;
     }
-    const Node& node = m_children[position];
+    const Node& node = m_children[static_cast<qsizetype>(position)];
     if (node.element || node.markup || !isLayout(node.text)) {
         return false;
     }
@@ -193,13 +208,13 @@ bool Element::removeLayoutText(size_t position)
 
 std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* position)
 {
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
         if (m_children[i].element.get() == child) {
             std::unique_ptr<Element> taken = std::move(m_children[i].element);
-            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            m_children.erase(m_children.begin() + i);
             taken->m_parent = nullptr;
             if (position != nullptr) {
-                *position = i;
+                *position = static_cast<size_t>(i);
             }
             return taken;
         }
@@ -210,7 +225,7 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
 void Element::insertChild(size_t position, std::unique_ptr<Element> child)
 {
     child->m_parent = this;
-    position = std::min(position, m_children.size());
+    position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
                       Node{std::move(child), QString(), QString(), false});
 }
@@ -283,7 +298,7 @@ public:
     static QString document(const Element& root, const QString& prolog, const QString& epilog)
     {
         QString out = prolog;
-        std::vector<std::pair<const Element*, size_t>> stack{{&root, 0}};
+        std::vector<std::pair<const Element*, qsizetype>> stack{{&root, 0}};
         out += startTag(root);
         while (!stack.empty()) {
             auto& [element, next] = stack.back();

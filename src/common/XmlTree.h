@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <utility>
@@ -56,6 +57,9 @@ public:
     /// The child elements, or those of that name, in order.
     std::vector<const Element*> childElements(const QString& name = {}) const;
     std::vector<Element*> childElements(const QString& name = {});
+    /// The first child element of that name; null when there is none.
+    const Element* firstChild(const QString& name) const;
+    Element* firstChild(const QString& name);
     /// Every element below this one of that name, in document order.
     std::vector<const Element*> descendants(const QString& name) const;
     std::vector<Element*> descendants(const QString& name);
@@ -83,7 +87,10 @@ public:
         QString source;
         bool markup = false;
     };
-    const std::vector<Node>& children() const { return m_children; }
+    /// A value element's one text is kept inside the element: a log of
+    /// thousands of values makes and frees no list for each.
+    using Nodes = QVarLengthArray<Node, 1>;
+    const Nodes& children() const { return m_children; }
 
 private:
     friend class Reader;
@@ -92,7 +99,7 @@ private:
     QString m_name;
     Element* m_parent = nullptr;
     QList<std::pair<QString, QString>> m_attributes;
-    std::vector<Node> m_children;
+    Nodes m_children;
     /// The start and end tags as read; empty when made by code or changed.
     /// An end tag that is "</" + name + ">" is not kept, nor a start tag that
     /// is "<" + name + ">" (`m_plainStart`): most tags are, and a write makes

@@ -126,10 +126,14 @@ void requireFileName(const QString& file)
 
 /// The value as the Windows reader hands it over: quotes of one enclosing
 /// pair (double or single, as that reader strips both) removed, then cut to
-/// the buffer without splitting a character. Nothing for a missing key.
-std::optional<QByteArray> readValue(const QString& section, const QString& key, const QString& file)
+/// the buffer without splitting a character. Nothing for a missing key. The
+/// bytes are most often the document's own, which `holder` keeps: a record
+/// read key by key copies no value before it is decoded.
+std::optional<QByteArray> readValue(const QString& section, const QString& key, const QString& file,
+                                    std::shared_ptr<const IniDocument>& holder)
 {
     const IniCache::Snapshot snap = IniCache::document(file);
+    holder = snap.doc;
     // A record is read key by key: its section is looked up once.
     thread_local struct {
         std::shared_ptr<const IniDocument> doc; // held, so its address is not reused
@@ -143,21 +147,25 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     }
     QVarLengthArray<char, 64> keyBuffer;
     QByteArray keyEncoded;
-    std::optional<QByteArray> raw =
-        snap.doc->rawValue(lastSection.index, nameView(key, keyBuffer, keyEncoded));
+    const std::optional<QByteArrayView> raw =
+        snap.doc->rawView(lastSection.index, nameView(key, keyBuffer, keyEncoded));
     if (!raw) {
-        return raw;
+        return std::nullopt;
     }
-    QByteArray v = std::move(*raw);
+    QByteArrayView v = *raw;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-        v = v.mid(1, v.size() - 2);
+        v = v.sliced(1, v.size() - 2);
     }
-    v = cp932::truncate(v, kValueBytes);
     // The caller takes the buffer up to its first terminator.
-    if (const qsizetype nul = v.indexOf('\0'); nul >= 0) {
-        v.truncate(nul);
+    const auto upToNul = [](auto bytes) {
+        const qsizetype nul = bytes.indexOf('\0');
+        return nul < 0 ? bytes : bytes.first(nul);
+    };
+    if (v.size() > kValueBytes) {
+        return upToNul(cp932::truncate(v.toByteArray(), kValueBytes));
     }
-    return v;
+    v = upToNul(v);
+    return QByteArray::fromRawData(v.data(), v.size());
 }
 
 // How long a writer waits for another to finish its save of the same folder.
@@ -378,7 +386,8 @@ QString Ini_GetString(const QString& section, const QString& key, const QString&
     };
     const bool ok = TrapRead(file, place, [&] {
         requireFileName(file);
-        if (const std::optional<QByteArray> value = readValue(section, key, file)) {
+        std::shared_ptr<const IniDocument> holder;
+        if (const std::optional<QByteArray> value = readValue(section, key, file, holder)) {
             result = value->isEmpty() ? defaultValue : fromBytes(*value);
             return;
         }
@@ -407,7 +416,8 @@ int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultVa
         },
         [&] {
             requireFileName(file);
-            const std::optional<QByteArray> value = readValue(section, key, file);
+            std::shared_ptr<const IniDocument> holder;
+            const std::optional<QByteArray> value = readValue(section, key, file, holder);
             result = (!value || value->isEmpty()) ? defaultValue : leadingInteger(*value);
         });
     return ok ? result : 0;
@@ -424,7 +434,8 @@ bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, 
         },
         [&] {
             requireFileName(file);
-            const std::optional<QByteArray> value = readValue(section, key, file);
+            std::shared_ptr<const IniDocument> holder;
+            const std::optional<QByteArray> value = readValue(section, key, file, holder);
             if (!value || value->isEmpty()) {
                 result = defaultValue;
                 return;

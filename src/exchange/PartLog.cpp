@@ -37,15 +37,9 @@ const QString kMonth = QStringLiteral("Month");
 const QString kKm = QStringLiteral("KM");
 const QString kCycle = QStringLiteral("Cycle");
 
-XmlTree::Element* firstChild(XmlTree::Element& parent, const QString& name)
-{
-    const auto found = parent.childElements(name);
-    return found.empty() ? nullptr : found.front();
-}
-
 QString firstText(XmlTree::Element& parent, const QString& name)
 {
-    const XmlTree::Element* e = firstChild(parent, name);
+    const XmlTree::Element* e = parent.firstChild(name);
     return e == nullptr ? QString() : e->text();
 }
 
@@ -75,7 +69,7 @@ void setValue(XmlTree::Element& element, const QString& value, bool number)
 /// lacks is appended, unless the value is empty (which reads the same).
 void setChildValue(XmlTree::Element& log, const QString& name, const QString& value, bool number = false)
 {
-    if (XmlTree::Element* e = firstChild(log, name)) {
+    if (XmlTree::Element* e = log.firstChild(name)) {
         setValue(*e, value, number);
     } else if (!value.isEmpty()) {
         XmlTree::Layout::appendValue(log, name, value);
@@ -98,7 +92,7 @@ QString unreadableNumbersWarning(const QString& title)
 /// inside an entry is the entry's own and is never taken for it.
 XmlTree::Element* formatElement(XmlTree::Element& root, const QString& name)
 {
-    if (XmlTree::Element* e = firstChild(root, name)) {
+    if (XmlTree::Element* e = root.firstChild(name)) {
         return e;
     }
     const auto found = root.descendants(name);
@@ -109,7 +103,7 @@ XmlTree::Element* formatElement(XmlTree::Element& root, const QString& name)
 XmlTree::Element* cycleValue(XmlTree::Element& root, const QString& name)
 {
     XmlTree::Element* cycle = formatElement(root, kCycle);
-    return cycle == nullptr ? nullptr : firstChild(*cycle, name);
+    return cycle == nullptr ? nullptr : cycle->firstChild(name);
 }
 
 /// How a log's Version stands to the 1.1 this program writes.
@@ -124,8 +118,8 @@ VersionAge bringVersionUpToDate(XmlTree::Element& root)
     if (version == nullptr) {
         return VersionAge::Current;
     }
-    XmlTree::Element* major = firstChild(*version, QStringLiteral("Major"));
-    XmlTree::Element* minor = firstChild(*version, QStringLiteral("Minor"));
+    XmlTree::Element* major = version->firstChild(QStringLiteral("Major"));
+    XmlTree::Element* minor = version->firstChild(QStringLiteral("Minor"));
     const std::optional<int32_t> majorValue = major == nullptr ? 0 : wholeNumber(major->text());
     const std::optional<int32_t> minorValue = minor == nullptr ? 0 : wholeNumber(minor->text());
     if (!majorValue || !minorValue || std::pair(*majorValue, *minorValue) == std::pair(1, 1)) {
@@ -152,11 +146,11 @@ bool completeCycle(XmlTree::Element& root, const PartDefinition& definition)
         cycle = &XmlTree::Layout::appendBlock(root, kCycle);
     }
     bool added = false;
-    if (firstChild(*cycle, kMonth) == nullptr) {
+    if (cycle->firstChild(kMonth) == nullptr) {
         XmlTree::Layout::appendValue(*cycle, kMonth, QString::number(definition.cycleMonth));
         added = true;
     }
-    if (firstChild(*cycle, kKm) == nullptr) {
+    if (cycle->firstChild(kKm) == nullptr) {
         XmlTree::Layout::appendValue(*cycle, kKm, QString::number(definition.cycleKm));
         added = true;
     }

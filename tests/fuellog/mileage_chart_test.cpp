@@ -96,7 +96,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return qchart()->plotArea().width() > 0; }));
     }
-    QChart* qchart() { return chart->chMileageChart->chart(); }
+    /// The chart of chMileageChart, drawn as it is when shown.
+    QChart* qchart() { return control().chart(); }
     /// The dates on the category axis.
     QStringList categories() { return control().categoryLabels(); }
     QStringList days(int first, int last)
@@ -564,6 +565,7 @@ TEST_F(MileageChartTest, RedrawingAnAreaChartLetsGoOfItsEdges)
     ASSERT_FALSE(upper.isNull());
     ASSERT_FALSE(lower.isNull());
     chart->cmdPrev->click();
+    ASSERT_NE(qobject_cast<QAreaSeries*>(control().qtSeries(1).value(0)), nullptr);
     EXPECT_TRUE(upper.isNull());
     EXPECT_TRUE(lower.isNull());
 }

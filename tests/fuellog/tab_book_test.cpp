@@ -4,6 +4,7 @@
 #include "shell/ui/UpDown.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
@@ -59,6 +60,19 @@ protected:
         f.txtAmount->setText(amount);
         f.txtPrice[0]->setText(total);
         f.cmdInput_Click();
+    }
+
+    /// The three fill-ups loaded on the log tab, and a fourth of `date`
+    /// saved through the input button.
+    void loadThreeAndAdd(const QDate& date)
+    {
+        writeThree();
+        load();
+        whenModal<fMileage>([date](fMileage& f) {
+            f.dtpDate->setDate(date);
+            typeFillUp(f, u"11600"_s, u"32"_s, u"4160"_s);
+        });
+        clickButton(1);
     }
 
     QString stored(const QString& section, const QString& key) const
@@ -285,13 +299,7 @@ TEST_F(FuelLogTab, CommandsDoNothingWithoutAVehicle)
 
 TEST_F(FuelLogTab, NewFillUpIsAppendedBecomesCurrentAndShowsItsPage)
 {
-    writeThree();
-    load();
-    whenModal<fMileage>([](fMileage& f) {
-        f.dtpDate->setDate(QDate(2008, 12, 1)); // before every other fill-up
-        typeFillUp(f, u"11600"_s, u"32"_s, u"4160"_s);
-    });
-    clickButton(1);
+    loadThreeAndAdd(QDate(2008, 12, 1)); // before every other fill-up
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     ASSERT_EQ(list()->topLevelItemCount(), 4);
     EXPECT_EQ(list()->topLevelItem(3)->text(0), u"2008/12/01"_s); // at the end, until a rebuild
@@ -306,6 +314,23 @@ TEST_F(FuelLogTab, NewFillUpIsAppendedBecomesCurrentAndShowsItsPage)
     // The recalculation rebuilds the list in date order.
     clickButton(4);
     EXPECT_EQ(column(0), (QStringList{u"2008/12/01"_s, u"2009/01/01"_s, u"2009/02/01"_s, u"2009/03/01"_s}));
+}
+
+// The chart of a tab not shown is drawn when the tab is first shown, with
+// what the log holds then: a fill-up saved while it was hidden included.
+TEST_F(FuelLogTab, ChartFirstShownDrawsTheFillUpsSavedWhileItWasHidden)
+{
+    loadThreeAndAdd(QDate(2009, 4, 1)); // after every other fill-up
+    ASSERT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+
+    select(u"燃費グラフ"_s);
+    // Read from the view as the driver sees it, nothing asked of the book.
+    QChart* shown = chart().chMileageChart->chart();
+    auto* axis = qobject_cast<QBarCategoryAxis*>(shown->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    ASSERT_FALSE(axis->categories().isEmpty());
+    EXPECT_EQ(axis->categories().last(), u"2009/04/01"_s);
+    EXPECT_FALSE(shown->series().isEmpty());
 }
 
 TEST_F(FuelLogTab, CancelledFillUpChangesNothing)

@@ -170,7 +170,7 @@ ChartControl::Update::Update(ChartControl& control) : m_control(control)
 ChartControl::Update::~Update()
 {
     if (--m_control.m_batch == 0 && m_control.m_dirty) {
-        m_control.rebuild();
+        m_control.changed();
     }
 }
 
@@ -342,16 +342,24 @@ void ChartControl::setSeriesType(int32_t series, int32_t code)
 
 QChart* ChartControl::chart() const
 {
+    catchUp();
+    return drawnChart();
+}
+
+QChart* ChartControl::drawnChart() const
+{
     return m_view != nullptr ? m_view->chart() : nullptr;
 }
 
 QList<QAbstractSeries*> ChartControl::qtSeries(int32_t series) const
 {
+    catchUp();
     return at(series).drawn;
 }
 
 QStringList ChartControl::categoryLabels() const
 {
+    catchUp();
     QStringList labels;
     if (auto* axis = qobject_cast<QBarCategoryAxis*>(m_categoryAxis)) {
         for (const QString& c : axis->categories()) {
@@ -364,8 +372,18 @@ QStringList ChartControl::categoryLabels() const
 void ChartControl::changed()
 {
     m_dirty = true;
-    if (m_batch == 0) {
+    // A hidden chart (the tab not shown) waits: a log of thousands of
+    // fill-ups is not laid out for a view nobody sees.
+    if (m_batch == 0 && (m_view == nullptr || !m_view->isHidden())) {
         rebuild();
+    }
+}
+
+void ChartControl::catchUp() const
+{
+    if (m_dirty && m_batch == 0) {
+        // What is drawn is a cache of the settings held here.
+        const_cast<ChartControl*>(this)->rebuild();
     }
 }
 
@@ -493,7 +511,7 @@ void nameOnlyThePie(QChart* c, QPieSeries* pie, const QString& label)
 void ChartControl::rebuild()
 {
     m_dirty = false;
-    QChart* c = chart();
+    QChart* c = drawnChart();
     if (c == nullptr) {
         return;
     }
@@ -578,7 +596,7 @@ void ChartControl::rebuildPies(QChart* c)
 
 void ChartControl::layoutPies()
 {
-    QChart* c = chart();
+    QChart* c = drawnChart();
     if (c == nullptr) {
         return;
     }
@@ -714,7 +732,7 @@ void ChartControl::recolour(int32_t n)
                 // White seams between slices; a pie of one slice has none.
                 slices.at(i)->setBorderColor(slices.size() > 1 ? QColor(Qt::white) : c);
             }
-            const QList<QLegendMarker*> markers = chart()->legend()->markers(pie);
+            const QList<QLegendMarker*> markers = drawnChart()->legend()->markers(pie);
             if (!markers.isEmpty()) {
                 markers.first()->setBrush(s.fill);
             }
@@ -730,7 +748,7 @@ void ChartControl::recolour(int32_t n)
 void ChartControl::layoutLabels()
 {
     auto* axis = qobject_cast<QBarCategoryAxis*>(m_categoryAxis);
-    QChart* c = chart();
+    QChart* c = drawnChart();
     if (axis == nullptr || c == nullptr || m_layingOut || m_categories.isEmpty()) {
         return;
     }
@@ -775,7 +793,7 @@ void ChartControl::layoutLabels()
 
 void ChartControl::placeFootnote()
 {
-    QChart* c = chart();
+    QChart* c = drawnChart();
     if (c == nullptr || m_footnoteItem == nullptr) {
         return;
     }
@@ -798,6 +816,11 @@ bool ChartControl::eventFilter(QObject* watched, QEvent* event)
     // pointer comparison would convert a view that is no longer one.
     if (event->type() == QEvent::Resize && watched == m_view) {
         placeFootnote();
+    }
+    // Sent by show() itself, before the view is painted, also while its
+    // window is not on the screen yet.
+    if (event->type() == QEvent::ShowToParent && watched == m_view) {
+        catchUp();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -116,7 +116,8 @@ public:
         ChartControl& m_control;
     };
 
-    // What was handed to Qt Charts (for the tab and its tests).
+    // What was handed to Qt Charts (for the tab and its tests). A chart
+    // hidden (its tab not shown) is built when it is shown or asked for.
     QChart* chart() const;
     /// The Qt series that draw series n (several for a bar chart's slots or
     /// a pie); empty when it is left out.
@@ -145,6 +146,10 @@ private:
     const SeriesState& at(int32_t series) const;
     void changed();
     void rebuild();
+    /// Builds what waits for the hidden view to be shown.
+    void catchUp() const;
+    /// The chart as it stands, nothing built.
+    QChart* drawnChart() const;
     // The steps of rebuild.
     void clearChart(QChart* c);
     void collectCategories();
