@@ -143,7 +143,9 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     if (lastSection.doc != snap.doc || lastSection.name != section) {
         lastSection.doc = snap.doc;
         lastSection.name = section;
-        lastSection.index = snap.doc->sectionIndex(nameBytes(section));
+        QVarLengthArray<char, 64> sectionBuffer;
+        QByteArray sectionEncoded;
+        lastSection.index = snap.doc->sectionIndex(nameView(section, sectionBuffer, sectionEncoded));
     }
     QVarLengthArray<char, 64> keyBuffer;
     QByteArray keyEncoded;
