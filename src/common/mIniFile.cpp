@@ -119,7 +119,9 @@ QString boolText(bool value)
 
 void requireFileName(const QString& file)
 {
-    if (file.trimmed().isEmpty()) {
+    // Called once per key read: only a name with a blank at an end can be all blanks.
+    const bool blankAtAnEnd = file.isEmpty() || file.front().isSpace() || file.back().isSpace();
+    if (blankAtAnEnd && file.trimmed().isEmpty()) {
         Raise(vberr::BadFileName);
     }
 }
