@@ -551,8 +551,8 @@ private:
     /// Most looks fail at the first character, which is compared before the rest.
     bool at(QStringView s) const
     {
-        return s.isEmpty() || (m_n - m_p >= s.size() && m_s[m_p] == s.front() &&
-                               std::equal(s.begin(), s.end(), m_s + m_p));
+        return s.isEmpty() ||
+               (m_n - m_p >= s.size() && m_s[m_p] == s.front() && std::equal(s.begin(), s.end(), m_s + m_p));
     }
     bool atEnd() const { return m_p >= m_n; }
     char16_t peek() const { return m_p < m_n ? m_s[m_p].unicode() : u'\0'; }

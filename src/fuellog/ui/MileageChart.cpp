@@ -71,7 +71,6 @@ QIcon StyleIcon(const QWidget* widget, QStyle::StandardPixmap which)
     return *it;
 }
 
-
 /// How a series is drawn.
 enum class Style { Bar, Line, Area, Step, Scatter, Pie };
 
