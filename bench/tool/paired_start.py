@@ -2,6 +2,7 @@
 """Whole-process start-up runs of two programs, paired A B A B.
 
   paired_start.py [--pairs N] [--exit-ms MS] NAME=COMMAND NAME=COMMAND
+  paired_start.py --help
 
 Each COMMAND is run N times in turn with the other (after one warm-up run
 of each), with ROVANA_SMOKE_EXIT_MS=MS (default 0: the window closes at the
@@ -34,20 +35,39 @@ def run(command, exit_ms):
     return wall, cpu
 
 
-def main():
-    args = sys.argv[1:]
+def usage_error(message):
+    sys.stderr.write(f"paired_start.py: {message}\n{__doc__}")
+    sys.exit(2)
+
+
+def options(args):
+    """The pairs and exit time the options ask for, and the arguments after them."""
     pairs, exit_ms = 15, 0
-    while args and args[0].startswith("--"):
-        option, value = args[0], args[1]
+    while args and args[0].startswith("-"):
+        option = args[0]
+        if option in ("-h", "--help"):
+            print(__doc__.strip())
+            sys.exit(0)
+        if option not in ("--pairs", "--exit-ms"):
+            usage_error(f"unknown option {option}")
+        if len(args) < 2:
+            usage_error(f"{option} needs a number")
+        try:
+            value = int(args[1])
+        except ValueError:
+            usage_error(f"{option} needs a number, not {args[1]!r}")
         if option == "--pairs":
-            pairs = int(value)
-        elif option == "--exit-ms":
-            exit_ms = int(value)
+            pairs = value
         else:
-            sys.exit(__doc__)
+            exit_ms = value
         args = args[2:]
+    return pairs, exit_ms, args
+
+
+def main():
+    pairs, exit_ms, args = options(sys.argv[1:])
     if len(args) != 2 or any("=" not in a for a in args):
-        sys.exit(__doc__)
+        usage_error("two programs are needed, each as NAME=COMMAND")
     programs = [(a.split("=", 1)[0], shlex.split(a.split("=", 1)[1])) for a in args]
     for _, command in programs:
         run(command, exit_ms)

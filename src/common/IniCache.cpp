@@ -221,6 +221,9 @@ struct Store {
     std::mutex mutex;
     QHash<QString, Entry> entries;
     uint64_t useCounter = 0;
+    /// Raised, under the lock, by every call that may change an entry, so
+    /// that a memo of an entry taken at one value is known to be current.
+    std::atomic<uint64_t> generation{0};
     Watcher watcher;
 };
 
@@ -340,12 +343,70 @@ Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const S
     return Snapshot{std::move(doc), State::Present};
 }
 
+/// The file the calling thread looked up last, as it was then kept: a record
+/// log read key by key finds its document here, without the lock and the
+/// table. It answers exactly where the table's own quick answer would (the
+/// entry watched, nothing announced since, compared with the disk within the
+/// last second) and nothing in the store has changed since it was taken.
+struct LastLookup {
+    QString path;
+    std::shared_ptr<const IniDocument> doc;
+    uint64_t generation = 0;
+    int64_t checkedAt = 0;
+};
+
+LastLookup& lastLookup()
+{
+    thread_local LastLookup last;
+    return last;
+}
+
+std::shared_ptr<const IniDocument> fromLastLookup(const Store& s, const QString& path)
+{
+    const LastLookup& last = lastLookup();
+    if (!last.doc || g_watchNews.load(std::memory_order_acquire) || !announcedHere() ||
+        s.generation.load(std::memory_order_acquire) != last.generation || last.path != path ||
+        clockNow(CLOCK_MONOTONIC) - last.checkedAt >= kRecheck) {
+        return nullptr;
+    }
+    return last.doc;
+}
+
+/// Takes the entry of `path` as the thread's last lookup when the quick
+/// answer may come from it, else drops the memo.
+void noteLastLookup(const Store& s, const QString& path, const Snapshot& snap)
+{
+    LastLookup& last = lastLookup();
+    const auto it = s.entries.constFind(path);
+    if (it != s.entries.cend() && announcedHere() && it->watch >= 0 && !it->stale && it->doc == snap.doc) {
+        last = LastLookup{path, snap.doc, s.generation.load(std::memory_order_relaxed), it->checkedAt};
+    } else {
+        last = LastLookup{};
+    }
+}
+
+Snapshot lookUp(Store& s, const QString& path);
+
 } // namespace
 
 Snapshot document(const QString& path)
 {
     Store& s = store();
+    if (std::shared_ptr<const IniDocument> doc = fromLastLookup(s, path)) {
+        return Snapshot{std::move(doc), State::Present};
+    }
     const std::lock_guard lock(s.mutex);
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
+    Snapshot snap = lookUp(s, path);
+    noteLastLookup(s, path, snap);
+    return snap;
+}
+
+namespace
+{
+
+Snapshot lookUp(Store& s, const QString& path)
+{
     takeNews(s);
     const auto it = s.entries.find(path);
     const int64_t checkAt = clockNow(CLOCK_MONOTONIC);
@@ -382,10 +443,13 @@ Snapshot document(const QString& path)
     return readAndKeep(s, path, real, sig, std::move(w), checkAt);
 }
 
+} // namespace
+
 void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
 {
     Store& s = store();
     const std::lock_guard lock(s.mutex);
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
     // The save's own events (the rename over the old file) are read now, so
     // they mark only what was kept before it.
     takeNews(s);
@@ -420,6 +484,7 @@ void forget(const QString& path)
 {
     Store& s = store();
     const std::lock_guard lock(s.mutex);
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
     s.entries.remove(path);
 }
 
@@ -427,6 +492,7 @@ void clear()
 {
     Store& s = store();
     const std::lock_guard lock(s.mutex);
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
     s.entries.clear();
 }
 

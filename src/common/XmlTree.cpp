@@ -548,7 +548,12 @@ private:
     std::vector<Element::Node>& children() { return m_levels[m_depth - 1].children; }
 
     // The text.
-    bool at(QStringView s) const { return QStringView(m_s + m_p, m_n - m_p).startsWith(s); }
+    /// Most looks fail at the first character, which is compared before the rest.
+    bool at(QStringView s) const
+    {
+        return s.isEmpty() ||
+               (m_n - m_p >= s.size() && m_s[m_p] == s.front() && std::equal(s.begin(), s.end(), m_s + m_p));
+    }
     bool atEnd() const { return m_p >= m_n; }
     char16_t peek() const { return m_p < m_n ? m_s[m_p].unicode() : u'\0'; }
     /// The code point at `p` and how many units it takes; an unpaired
@@ -1004,10 +1009,11 @@ void Reader::reference(QString& into)
         failAt(from, u"実体参照が「;」で終わっていません"_s);
     }
     ++m_p;
-    static const std::pair<const char16_t*, char16_t> kPredefined[] = {
+    // Views of known length: a document of many references measures no name.
+    static constexpr std::pair<QStringView, char16_t> kPredefined[] = {
         {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
     for (const auto& [known, c] : kPredefined) {
-        if (entity == QStringView(known)) {
+        if (entity.size() == known.size() && entity == known) {
             into.append(QChar(c));
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -246,8 +247,17 @@ QString formatWith(const Decimal& d, const QString& pattern)
 }
 
 /// Full-width forms an input method types, as ASCII.
+bool isWideForm(char16_t u)
+{
+    return (u >= 0xFF01 && u <= 0xFF5E) || u == 0x3000 || u == 0x2212;
+}
+
 QString normalizeWidth(const QString& text)
 {
+    // Stored numbers are almost always plain ASCII: those are taken as they are.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isWideForm(c.unicode()); })) {
+        return text;
+    }
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -119,7 +119,9 @@ QString boolText(bool value)
 
 void requireFileName(const QString& file)
 {
-    if (file.trimmed().isEmpty()) {
+    // Called once per key read: only a name with a blank at an end can be all blanks.
+    const bool blankAtAnEnd = file.isEmpty() || file.front().isSpace() || file.back().isSpace();
+    if (blankAtAnEnd && file.trimmed().isEmpty()) {
         Raise(vberr::BadFileName);
     }
 }
@@ -143,7 +145,9 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     if (lastSection.doc != snap.doc || lastSection.name != section) {
         lastSection.doc = snap.doc;
         lastSection.name = section;
-        lastSection.index = snap.doc->sectionIndex(nameBytes(section));
+        QVarLengthArray<char, 64> sectionBuffer;
+        QByteArray sectionEncoded;
+        lastSection.index = snap.doc->sectionIndex(nameView(section, sectionBuffer, sectionEncoded));
     }
     QVarLengthArray<char, 64> keyBuffer;
     QByteArray keyEncoded;

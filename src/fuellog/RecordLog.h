@@ -6,6 +6,7 @@
 #include "common/mIniFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -151,6 +152,21 @@ public:
             }
         }
         return -1;
+    }
+
+    /// IndexOf of every loaded section, found in one pass: for a fill that
+    /// looks up many of them.
+    QHash<QString, int32_t> Positions() const
+    {
+        QHash<QString, int32_t> positions;
+        positions.reserve(m_records.size());
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            const QString& section = m_records.at(i).Section;
+            if (!positions.contains(section)) {
+                positions.insert(section, static_cast<int32_t>(i));
+            }
+        }
+        return positions;
     }
 
     /// Sum of Price over the loaded records, 0 without any; summed wide, so

@@ -650,6 +650,28 @@ TEST_F(IniTest, EveryWriteIsSeenByTheNextRead)
     EXPECT_EQ(Ini_GetLng(u"S"_s, u"K"_s, -1, ini()), -1);
 }
 
+// Reads of one file key by key take its document from a memo of the last
+// lookup: a change to that file, a write of another and a look at another
+// between two reads must each be seen (or not hide the file's own content).
+TEST_F(IniTest, KeyByKeyReadsSeeChangesBetweenThem)
+{
+    const QString other = path(u"Other.ini"_s);
+    writeBytes(ini(), "[S]\r\nK=1\r\n");
+    writeBytes(other, "[S]\r\nK=a\r\n");
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"1"_s);
+    writeBytes(ini(), "[S]\r\nK=2\r\n");
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"2"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, other), u"a"_s);
+    Ini_SetString(u"S"_s, u"K"_s, u"3"_s, ini());
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, other), u"a"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"3"_s);
+    Ini_SetString(u"S"_s, u"K"_s, u"b"_s, other);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, ini()), u"3"_s);
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, {}, other), u"b"_s);
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, u"gone"_s, other), u"gone"_s);
+}
+
 // ------------------------------------------------- settings not saved
 
 TEST_F(IniTest, QuietFolderLogsFailedSettingWritesWithoutAMessage)

@@ -49,6 +49,27 @@ namespace fuellog
 
 namespace
 {
+/// A standard icon of the style of `widget`, made once per style: the style
+/// reads every size of it from image files, at each opening of a vehicle.
+QIcon StyleIcon(const QWidget* widget, QStyle::StandardPixmap which)
+{
+    struct Made {
+        const QStyle* style = nullptr;
+        QHash<int, QIcon> icons;
+    };
+    // Kept to the end of the process and never destroyed, so that no icon is
+    // taken apart after the application is.
+    static Made* const made = new Made;
+    const QStyle* style = widget->style();
+    if (made->style != style) {
+        *made = Made{style, {}};
+    }
+    auto it = made->icons.find(which);
+    if (it == made->icons.end()) {
+        it = made->icons.insert(which, style->standardIcon(which));
+    }
+    return *it;
+}
 
 /// How a series is drawn.
 enum class Style { Bar, Line, Area, Step, Scatter, Pie };
@@ -882,11 +903,11 @@ void MileageChart::CreateFrame(QWidget* sideBar)
     Place(numChartDay, 120, 750, 1635, 315);
     cmdPrev = new QPushButton(fraMileGraph);
     cmdPrev->setObjectName(u"cmdPrev"_s);
-    cmdPrev->setIcon(cmdPrev->style()->standardIcon(QStyle::SP_ArrowLeft));
+    cmdPrev->setIcon(StyleIcon(cmdPrev, QStyle::SP_ArrowLeft));
     Place(cmdPrev, 270, 1170, 555, 375);
     cmdNext = new QPushButton(fraMileGraph);
     cmdNext->setObjectName(u"cmdNext"_s);
-    cmdNext->setIcon(cmdNext->style()->standardIcon(QStyle::SP_ArrowRight));
+    cmdNext->setIcon(StyleIcon(cmdNext, QStyle::SP_ArrowRight));
     Place(cmdNext, 1020, 1170, 555, 375);
     fraMileageItem = new QGroupBox(u"表示項目"_s, fraMileGraph);
     fraMileageItem->setObjectName(u"fraMileageItem"_s);

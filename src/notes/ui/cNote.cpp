@@ -203,8 +203,9 @@ void cNote::mctlcmbExtract_Click()
         // The rows wait while the tab is not shown.
         RefillRowsWhenNeeded(
             [this, filter = m_filter] {
+                const QHash<QString, int32_t> positions = m_log.Positions();
                 for (const QString& section : m_log.Listed(filter)) {
-                    LogAdd(section);
+                    LogAdd(section, positions.value(section, -1));
                 }
             },
             place, message);
@@ -213,10 +214,9 @@ void cNote::mctlcmbExtract_Click()
     });
 }
 
-void cNote::LogAdd(const QString& section)
+void cNote::LogAdd(const QString& section, int32_t index)
 {
     Trap(u"cNote.LogAdd"_s, u"整備ノート　ログ追加エラー"_s, [&] {
-        const int32_t index = m_log.IndexOf(section);
         if (index < 0 || !HasPanel()) {
             return;
         }

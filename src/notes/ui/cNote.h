@@ -73,7 +73,8 @@ private:
     void CreatePanel();
     /// The thumbnail and its stepper at the foot of the side frame.
     void PlacePhoto();
-    void LogAdd(const QString& section);
+    /// The row of the record at `index`, whose section is `section` (-1 adds none).
+    void LogAdd(const QString& section, int32_t index);
     void ExtractCheck(const QString& kind);
     void LogShow();
     /// The row became the current one: its note, its photos' stepper and
