@@ -298,22 +298,6 @@ void quickSortItem(QList<CatalogItem>& a, qsizetype lo, qsizetype hi)
     }
 }
 
-/// An item file that reads, but not as it was written, is said once a run:
-/// the catalogue offers what can be read and the file is rewritten only
-/// where the driver edits it.
-void SayDamagedItemFile(const QString& file)
-{
-    if (Ini_FileState(file) != IniFileState::Present) {
-        return;
-    }
-    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
-    if (!damage.isEmpty()) {
-        MsgBox(u"アイテムファイル\n"_s + file + u"\n"_s + damage +
-                   u"\n読めるアイテムだけを使います。アイテムを編集するまで、ファイルは書き換えません。"_s,
-               platform::MsgIcon::Exclamation);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -345,7 +329,11 @@ void GetItemEditorSetting(const QString& dataFolder, const QSize& screenTwips, Q
         FileCopy(templateFile, path, true);
     }
     ItemFilePath = path;
-    SayDamagedItemFile(path);
+    // Said once a run: the catalogue offers what can be read, and the file
+    // changes only where the driver edits it.
+    TextDamage::SayIfDamaged(
+        u"アイテムファイル"_s, path,
+        u"読めるアイテムだけを使います。アイテムを編集するまで、ファイルは書き換えません。"_s);
 
     DefaultExceptCategory = u"ショップ<>Other<>ガソリン<>ガソリンスタンド<>燃料添加剤<>整備ノート"_s;
     DefaultItemColumn = u"1<>1<>1<>1<>1<>1"_s;

@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "cp932.h"
 #include "mDebug.h"
+#include "mIniFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -213,6 +214,18 @@ void Report(const QString& place, const QString& message, const QString& file, c
     WriteErrorLog(place, ErrObject{0, problem + u" ("_s + file + u")"_s, u"Rovana"_s});
     MsgBox(message + u"\n"_s + file + u"\n"_s + problem, platform::MsgIcon::Critical,
            platform::MsgButtons::OK, {}, 0, owner);
+}
+
+void SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
+{
+    if (Ini_FileState(file) != IniFileState::Present) {
+        return;
+    }
+    const QString damage = Of(file, Layout::Sections);
+    if (!damage.isEmpty()) {
+        MsgBox(what + u"\n"_s + file + u"\n"_s + damage + u"\n"_s + consequence,
+               platform::MsgIcon::Exclamation);
+    }
 }
 
 } // namespace TextDamage

@@ -45,4 +45,10 @@ QString OfDocument(const IniDocument& doc, Layout layout);
 void Report(const QString& place, const QString& message, const QString& file, const QString& problem,
             QObject* owner = nullptr);
 
+/// Warns once that `file`, a settings or item file of sections, reads but
+/// not as it was written: `what`, the file, the reason and `consequence` on
+/// four lines. Says nothing of a file that is missing, unreadable (its
+/// reader says that) or whole.
+void SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
+
 } // namespace TextDamage

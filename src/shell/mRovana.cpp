@@ -66,16 +66,8 @@ void CheckSettingsFile()
 void SayDamagedSettingsFiles()
 {
     for (const QString& name : ResetActions::SettingsFileNames()) {
-        const QString file = ProgramFolder() + u'/' + name;
-        if (Ini_FileState(file) != IniFileState::Present) {
-            continue;
-        }
-        const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
-        if (!damage.isEmpty()) {
-            MsgBox(u"設定ファイル\n"_s + file + u"\n"_s + damage +
-                       u"\n読める設定だけを使い、読めない設定には既定の値を使います。"_s,
-                   platform::MsgIcon::Exclamation);
-        }
+        TextDamage::SayIfDamaged(u"設定ファイル"_s, ProgramFolder() + u'/' + name,
+                                 u"読める設定だけを使い、読めない設定には既定の値を使います。"_s);
     }
 }
 
