@@ -244,7 +244,7 @@ Recovery::Reason checkJournal(const FolderHandle& folder, const Journal& journal
         case FileState::NotPlain:
             return Recovery::Reason::NotPlain;
         case FileState::Unreadable:
-            return Recovery::Reason::NotFinished;
+            return Recovery::Reason::NotChecked;
         }
     }
     return Recovery::Reason::None;
@@ -339,6 +339,8 @@ QString reasonText(Recovery::Reason reason)
         return u"対象のファイルがその後に変更されたか、なくなっている"_s;
     case Recovery::Reason::NotFinished:
         return u"対象のファイルを書き込めなかった"_s;
+    case Recovery::Reason::NotChecked:
+        return u"対象のファイルを読み込めず、その後に変更されたかを確かめられない"_s;
     }
     return {};
 }
@@ -350,16 +352,24 @@ QString AsideName(const QDateTime& at)
     return kFileName + u".not-applied-"_s + at.toString(u"yyyyMMdd-HHmmss"_s);
 }
 
+const QString kBusy = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
+
+QString notSaved(const QString& name)
+{
+    return quoted(name) + u"を保存できませんでした。"_s;
+}
+
 /// The steps of a save, shared by Commit's paths.
 struct Access {
     using Change = Transaction::Change;
 
     /// The file a change names, read as it is now; false with the message
     /// for a file that may not be saved.
-    static bool Read(const FolderHandle& folder, const QString& file, Target& t, QString& error)
+    static bool Read(const FolderHandle& folder, const QString& file, const QString& path, Target& t,
+                     QString& error)
     {
         t.given = file;
-        t.path = ResolvePathForWrite(file);
+        t.path = path;
         t.name = nameOf(t.path);
         const FolderHandle::Entry e = folder.read(t.name, StoredFile::kDefaultMaxBytes);
         if (e.kind == Kind::Link) {
@@ -399,11 +409,12 @@ struct Access {
                 error = quoted(nameOf(c.file)) + u"は車両フォルダの外にあるため、保存できませんでした。"_s;
                 return false;
             }
-            auto it = std::find_if(targets.begin(), targets.end(),
-                                   [&](const Target& t) { return t.path == ResolvePathForWrite(c.file); });
+            const QString path = ResolvePathForWrite(c.file);
+            auto it =
+                std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.path == path; });
             if (it == targets.end()) {
                 Target t;
-                if (!Read(folder, c.file, t, error)) {
+                if (!Read(folder, c.file, path, t, error)) {
                     return false;
                 }
                 t.after = t.before;
@@ -437,7 +448,7 @@ struct Access {
     {
         if (targets.size() == 1) {
             if (!Write(folder, targets.first(), targets.first().after)) {
-                error = quoted(targets.first().name) + u"を保存できませんでした。"_s;
+                error = notSaved(targets.first().name);
                 return false;
             }
             return true;
@@ -451,7 +462,7 @@ struct Access {
             if (Write(folder, targets[i], targets[i].after)) {
                 continue;
             }
-            error = quoted(targets[i].name) + u"を保存できませんでした。"_s;
+            error = notSaved(targets[i].name);
             bool putBack = true;
             for (qsizetype j = i - 1; j >= 0; --j) {
                 putBack = Write(folder, targets[j], targets[j].before) && putBack;
@@ -472,11 +483,11 @@ struct Access {
     {
         FolderHandle folder(tx.m_folder);
         if (!folder.isOpen()) {
-            tx.m_error = quoted(nameOf(tx.m_changes.first().file)) + u"を保存できませんでした。"_s;
+            tx.m_error = notSaved(nameOf(tx.m_changes.first().file));
             return false;
         }
         if (!folder.lock(kLockWait)) {
-            tx.m_error = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
+            tx.m_error = kBusy;
             return false;
         }
         const Recovery earlier = settle(folder, true);
@@ -491,7 +502,7 @@ struct Access {
             return false;
         case Recovery::State::Busy:
         case Recovery::State::Failed:
-            tx.m_error = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
+            tx.m_error = kBusy;
             return false;
         }
         QList<Target> targets;

@@ -98,6 +98,7 @@ struct Recovery {
         NotPlain,    ///< it names a link, a folder or anything but a plain file of the folder
         Changed,     ///< a file it names was changed or removed since
         NotFinished, ///< its own, but a file could not be written during a save
+        NotChecked,  ///< a file it names could not be read, so its state is unknown
     };
     State state = State::None;
     Reason reason = Reason::None;

@@ -2,10 +2,10 @@
 
 #include "IniCache.h"
 #include "IniDocument.h"
+#include "NamedFailure.h"
 #include "Platform.h"
 #include "cp932.h"
 #include "mDebug.h"
-#include "mIniFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -212,19 +212,19 @@ void Report(const QString& place, const QString& message, const QString& file, c
             QObject* owner)
 {
     WriteErrorLog(place, ErrObject{0, problem + u" ("_s + file + u")"_s, u"Rovana"_s});
-    MsgBox(message + u"\n"_s + file + u"\n"_s + problem, platform::MsgIcon::Critical,
-           platform::MsgButtons::OK, {}, 0, owner);
+    MsgBox(NamedFailure::Text(message, file, problem), platform::MsgIcon::Critical, platform::MsgButtons::OK,
+           {}, 0, owner);
 }
 
 void SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
 {
-    if (Ini_FileState(file) != IniFileState::Present) {
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state != IniCache::State::Present) {
         return;
     }
-    const QString damage = Of(file, Layout::Sections);
+    const QString damage = OfDocument(*snap.doc, Layout::Sections);
     if (!damage.isEmpty()) {
-        MsgBox(what + u"\n"_s + file + u"\n"_s + damage + u"\n"_s + consequence,
-               platform::MsgIcon::Exclamation);
+        MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "QtUi.h"
 
+#include "cCommonDlg.h"
 #include "mWndFunction.h"
 
 #include <QApplication>
@@ -165,7 +166,6 @@ constexpr int kTitleBarControls = 160;
 
 // The flag bits of the Windows open/save dialog that change what Qt does.
 constexpr int32_t kOfnOverwritePrompt = 0x2;
-constexpr int32_t kOfnFileMustExist = 0x1000;
 
 } // namespace
 
@@ -252,8 +252,8 @@ std::optional<QString> QtUi::fileDialog(const platform::FileDialogRequest& reque
     if (request.save) {
         dialog.setFileMode(QFileDialog::AnyFile);
     } else {
-        dialog.setFileMode((request.flags & kOfnFileMustExist) != 0 ? QFileDialog::ExistingFile
-                                                                    : QFileDialog::AnyFile);
+        dialog.setFileMode((request.flags & cCommonDlg::kFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                             : QFileDialog::AnyFile);
     }
     // The save dialog asks before replacing a file only when the caller asked for it.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, (request.flags & kOfnOverwritePrompt) == 0);

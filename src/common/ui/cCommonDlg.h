@@ -26,6 +26,8 @@ public:
     QString Filter() const { return m_Filter; }
     /// The platform's dialog flag bits, handed to the dialog shown.
     void setFlags(int32_t value) { m_flags = value; }
+    /// The flag bit that lets an open dialog take only an existing file.
+    static constexpr int32_t kFileMustExist = 0x1000;
     void setDialogTitle(const QString& value) { m_DialogTitle = value; }
 
     void ShowOpen();

@@ -203,9 +203,13 @@ void cNote::mctlcmbExtract_Click()
         // The rows wait while the tab is not shown.
         RefillRowsWhenNeeded(
             [this, filter = m_filter] {
+                if (!HasPanel()) {
+                    return;
+                }
                 const QHash<QString, int32_t> positions = m_log.Positions();
+                const QStringList keys = m_panel.List()->ColumnKeys();
                 for (const QString& section : m_log.Listed(filter)) {
-                    LogAdd(section, positions.value(section, -1));
+                    LogAdd(section, positions.value(section, -1), keys);
                 }
             },
             place, message);
@@ -214,7 +218,7 @@ void cNote::mctlcmbExtract_Click()
     });
 }
 
-void cNote::LogAdd(const QString& section, int32_t index)
+void cNote::LogAdd(const QString& section, int32_t index, const QStringList& keys)
 {
     Trap(u"cNote.LogAdd"_s, u"整備ノート　ログ追加エラー"_s, [&] {
         if (index < 0 || !HasPanel()) {
@@ -222,7 +226,7 @@ void cNote::LogAdd(const QString& section, int32_t index)
         }
         const notes::NoteRecord& record = m_log.Record(index);
         QStringList cells;
-        for (const QString& key : m_panel.List()->ColumnKeys()) {
+        for (const QString& key : keys) {
             cells << notes::ColumnText(record, key);
         }
         m_panel.List()->AppendRow(section, std::move(cells));

@@ -74,7 +74,7 @@ private:
     /// The thumbnail and its stepper at the foot of the side frame.
     void PlacePhoto();
     /// The row of the record at `index`, whose section is `section` (-1 adds none).
-    void LogAdd(const QString& section, int32_t index);
+    void LogAdd(const QString& section, int32_t index, const QStringList& keys);
     void ExtractCheck(const QString& kind);
     void LogShow();
     /// The row became the current one: its note, its photos' stepper and

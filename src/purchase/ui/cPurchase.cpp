@@ -220,11 +220,7 @@ void cPurchase::AddRows(const QString& filter)
     for (const int32_t i : purchase::Listed(m_log, filter)) {
         listed->append(m_log.Record(i));
     }
-    QStringList keys;
-    for (const fuellog::ListColumn& c : m_columns) {
-        keys << c.Key;
-    }
-    keys.resize(std::min(keys.size(), static_cast<qsizetype>(m_panel.View()->columnCount())));
+    const QStringList keys = m_panel.List()->ColumnKeys();
     const auto cells =
         std::make_shared<const shell::ListBook::CellSource>([listed, keys](int32_t row, int column) {
             return column < keys.size() ? purchase::CellText(listed->at(row), keys.at(column)) : QString();

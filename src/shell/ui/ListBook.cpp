@@ -39,7 +39,6 @@ namespace
 
 // Where a header column keeps what its set-up gave it.
 constexpr int kRoleKey = Qt::UserRole;
-constexpr int kRoleTwips = Qt::UserRole + 1;
 // The pixels the column was given, against which a drag is measured.
 constexpr int kRoleSetPixels = Qt::UserRole + 2;
 // Where a row keeps its record's key.
@@ -622,7 +621,6 @@ void ListBook::SetColumns(const QList<ListBookColumn>& columns)
         const ListBookColumn& column = columns.at(c);
         header->setText(c, column.Text);
         header->setData(c, kRoleKey, column.Key);
-        header->setData(c, kRoleTwips, column.Width);
         header->setTextAlignment(c, AlignmentOf(column.Align));
     }
     m_list->setColumnCount(static_cast<int>(columns.size()));
@@ -684,7 +682,6 @@ void ListBook::SetColumnWidth(int column, int32_t twips)
     if (!m_list || column < 0 || column >= m_list->columnCount()) {
         return;
     }
-    m_list->headerItem()->setData(column, kRoleTwips, twips);
     m_list->headerItem()->setData(column, kRoleSetPixels, TwipsToPixels(twips));
     m_list->setColumnHidden(column, twips <= 0);
     if (twips > 0) {

@@ -52,7 +52,6 @@ constexpr char kToolOwned[] = "ToolOwned";
 // The file dialogs' flags: hide read-only, path must exist, explorer style,
 // long names; and the bit that also demands the file itself.
 constexpr int32_t kOpenFlags = 2623492;
-constexpr int32_t kFileMustExist = 0x1000;
 
 /// A vehicle the File menu names: false, after saying so, when no vehicle
 /// data file is there, so the open vehicle stays as it was.
@@ -596,7 +595,7 @@ void fMain::mnuOpen_Click()
         dlg.setFilter(u"Rovana Data File (*.rvd)|*.rvd"_s);
         dlg.setFilterIndex(1);
         // Only an existing file: a mistyped name would close the open vehicle.
-        dlg.setFlags(kOpenFlags | kFileMustExist);
+        dlg.setFlags(kOpenFlags | cCommonDlg::kFileMustExist);
         dlg.setInitDir(mRovana::DataFolder);
         dlg.setCancelError(true);
         dlg.ShowOpen();

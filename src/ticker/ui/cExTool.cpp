@@ -30,7 +30,6 @@ namespace
 
 // A header sits at the top of its file; more than this is no tool header.
 constexpr qint64 kMaxHeaderFile = 1024 * 1024;
-constexpr int32_t kInvalidPicture = 481;
 
 } // namespace
 
@@ -115,8 +114,8 @@ void cExTool::addButton()
     // a FIFO or a folder of that name is no picture and is never opened.
     const QIcon icon = StoredPicture::icon(StoredPath::toNative(m_info.Icon, m_Folder));
     if (icon.isNull()) {
-        Raise(kInvalidPicture, u"ツールバーのアイコン「"_s + m_info.Icon +
-                                   u"」がツールのフォルダにないか、画像として読めません。"_s);
+        Raise(vberr::InvalidPicture, u"ツールバーのアイコン「"_s + m_info.Icon +
+                                         u"」がツールのフォルダにないか、画像として読めません。"_s);
     }
     if (m_form->iliTool.contains(m_info.Title)) {
         Raise(35602, u"同じ名前「"_s + m_info.Title + u"」のツールのボタンがすでにあります。"_s);
