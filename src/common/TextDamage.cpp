@@ -4,6 +4,7 @@
 #include "IniDocument.h"
 #include "NamedFailure.h"
 #include "Platform.h"
+#include "StoredFile.h"
 #include "cp932.h"
 #include "mDebug.h"
 
@@ -37,23 +38,6 @@ QString NotAFile(const QString& file)
         break;
     }
     return kUnreadable;
-}
-
-/// Why the file could not be read at all; empty when its bytes were read.
-QString NotRead(const StoredFile::Contents& contents, const QString& file)
-{
-    switch (contents.status) {
-    case StoredFile::Contents::Status::Ok:
-    case StoredFile::Contents::Status::Missing:
-        return {};
-    case StoredFile::Contents::Status::NotAFile:
-        return StoredFile::kind(file) == StoredFile::Kind::Folder ? kFolder : kSpecial;
-    case StoredFile::Contents::Status::TooLarge:
-        return kTooLarge;
-    case StoredFile::Contents::Status::Unreadable:
-        return kUnreadable;
-    }
-    return {};
 }
 
 bool IsUtf16(const QByteArray& bytes)
@@ -182,14 +166,6 @@ QString OfDocument(const IniDocument& doc, Layout layout)
         return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
     }
     return {};
-}
-
-QString OfRead(const StoredFile::Contents& contents, const QString& file, Layout layout)
-{
-    if (!contents.ok()) {
-        return NotRead(contents, file);
-    }
-    return OfDocument(IniDocument::parse(contents.bytes), layout);
 }
 
 QString Of(const QString& file, Layout layout)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/StoredFile.h"
-
 #include <QString>
 
 class IniDocument;
@@ -32,10 +30,6 @@ enum class Layout {
 /// holds, read no second time. Empty when it reads as written (a missing
 /// file is an empty one, and so is a file of no bytes).
 QString Of(const QString& file, Layout layout);
-
-/// The same for what StoredFile::read gave of the file, for a reader that
-/// has read the bytes already.
-QString OfRead(const StoredFile::Contents& contents, const QString& file, Layout layout);
 
 /// The same for a file read into `doc`.
 QString OfDocument(const IniDocument& doc, Layout layout);

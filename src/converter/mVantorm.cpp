@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/IniCache.h"
 #include "common/StoredFile.h"
 #include "common/StoredText.h"
 #include "common/TextDamage.h"
@@ -90,18 +91,19 @@ std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& te
         return std::nullopt;
     }
     status(texts.title + u"を変換中"_s);
-    const StoredFile::Contents contents = StoredFile::read(oldLog);
-    const QString damage = TextDamage::OfRead(contents, oldLog, TextDamage::Layout::Records);
-    damaged = !damage.isEmpty();
+    // Read once, by the INI layer; the damage is found in the same bytes.
     QStringList sections;
     const int32_t count = Ini_EnumSection(sections, oldLog);
+    const QString damage = TextDamage::Of(oldLog, TextDamage::Layout::Records);
+    damaged = !damage.isEmpty();
     if (damaged) {
         status(DamageLine(texts.title, oldLog, damage, std::max(0, count)));
     }
     if (count > 0) {
         return sections;
     }
-    if (contents.ok() && contents.bytes.isEmpty()) {
+    if (const IniCache::Snapshot snap = IniCache::document(oldLog);
+        snap.state == IniCache::State::Present && snap.doc->bytes().isEmpty()) {
         status(texts.title + u" "_s + oldLog + u" は空のファイルです。記録がありません"_s + texts.keptNote);
     } else {
         status(texts.title + u"に記録がありません"_s + texts.keptNote);
