@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,14 @@ BrowserControl* BrowserControl::create(QWidget* parent)
         return f(parent);
     }
     return new WebEngineBrowser(parent);
+}
+
+void BrowserControl::StartEngine()
+{
+    if (!factory()) {
+        // The default profile starts the engine, its helper processes with it.
+        QWebEngineProfile::defaultProfile();
+    }
 }
 
 QUrl BrowserControl::UrlOf(const QString& target)

@@ -41,6 +41,15 @@ public:
     static void setFactory(Factory factory);
     /// A new browser from the installed factory.
     static BrowserControl* create(QWidget* parent);
+
+    /// Starts the web engine now, when the real browser serves (no factory
+    /// installed); with a factory nothing happens. The engine forks its
+    /// helper processes from this one when it starts, and after a fork every
+    /// page of memory the program held then faults at its next write: started
+    /// before any records are read, that costs next to nothing, started at
+    /// the first page (a full vehicle in memory) it costs about as much as
+    /// reading the vehicle.
+    static void StartEngine();
 };
 
 /// The real browser: a QWebEngineView, created at the first navigation so a

@@ -1,5 +1,6 @@
 #include "ShellMain.h"
 
+#include "BrowserControl.h"
 #include "ProgramIcon.h"
 #include "SignalClose.h"
 #include "fInitialize.h"
@@ -44,6 +45,8 @@ int Main(QApplication& app)
     if (!ClaimInstance()) {
         return ExitAtOnce;
     }
+    // Before anything is read (see StartEngine).
+    shell::BrowserControl::StartEngine();
     programstart::InstallFocusFrames();
     programstart::InstallFontSubstitutes();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
