@@ -1,6 +1,7 @@
 #include "IniCache.h"
 
 #include "AtomicFile.h"
+#include "FileSignature.h"
 #include "StoredFile.h"
 #include "StoredPath.h"
 
@@ -26,48 +27,16 @@ namespace
 {
 
 constexpr int64_t kNsPerSecond = 1000000000;
-// File time stamps come from the kernel's coarse clock (one tick is at most
-// 10 ms); a file system that keeps whole seconds only needs two seconds.
-constexpr int64_t kFineMargin = 100 * 1000000;
-constexpr int64_t kCoarseMargin = 2 * kNsPerSecond;
 // A watched file is still compared with the disk this often, for what a
 // directory watch cannot see (a renamed parent folder, a network share).
 constexpr int64_t kRecheck = kNsPerSecond;
 constexpr qsizetype kMaxEntries = 16;
 
-struct Signature {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t mtime = 0;
-    int64_t ctime = 0;
-    friend bool operator==(const Signature&, const Signature&) = default;
-};
-
-int64_t nanoseconds(const timespec& t)
-{
-    return static_cast<int64_t>(t.tv_sec) * kNsPerSecond + t.tv_nsec;
-}
+using Signature = FileSignature;
 
 Signature signatureOf(const struct stat& st)
 {
-    return Signature{st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-}
-
-int64_t clockNow(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return nanoseconds(t);
-}
-
-// True when any later change of the file must show in its time stamps: the
-// file was read a safe distance after its last change.
-bool settled(const Signature& sig, int64_t readAt)
-{
-    const bool wholeSeconds = sig.mtime % kNsPerSecond == 0 && sig.ctime % kNsPerSecond == 0;
-    const int64_t margin = wholeSeconds ? kCoarseMargin : kFineMargin;
-    return readAt - std::max(sig.mtime, sig.ctime) >= margin;
+    return FileSignature::of(st);
 }
 
 // Set by SIGIO when a watch has news; read without a system call,
@@ -315,7 +284,7 @@ std::optional<State> unreadableState(const QByteArray& native, struct stat& st)
 /// without a watch.
 bool stillCurrent(const Entry& e, const Signature& sig, const Watches& w, bool announced)
 {
-    const bool trusted = announced ? (w.folder >= 0 || e.watch < 0) : settled(e.sig, e.readAt);
+    const bool trusted = announced ? (w.folder >= 0 || e.watch < 0) : e.sig.settledAt(e.readAt);
     return !e.stale && e.sig == sig && trusted;
 }
 
@@ -325,7 +294,7 @@ bool stillCurrent(const Entry& e, const Signature& sig, const Watches& w, bool a
 Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const Signature& sig, Watches w,
                      int64_t checkAt)
 {
-    const int64_t readAt = clockNow(CLOCK_REALTIME);
+    const int64_t readAt = RealTimeNow();
     QFile file;
     if (!StoredFile::openForReading(file, real)) {
         return Snapshot{emptyDocument(), State::Unreadable};
@@ -337,7 +306,7 @@ Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const S
     auto doc = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
     struct stat after = {};
     if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
-        (w.folder >= 0 || settled(sig, readAt))) {
+        (w.folder >= 0 || sig.settledAt(readAt))) {
         keep(s, path, Entry{sig, doc, 0, w.folder, w.file, std::move(w.name), false, checkAt, readAt});
     }
     return Snapshot{std::move(doc), State::Present};
@@ -366,7 +335,7 @@ std::shared_ptr<const IniDocument> fromLastLookup(const Store& s, const QString&
     const LastLookup& last = lastLookup();
     if (!last.doc || g_watchNews.load(std::memory_order_acquire) || !announcedHere() ||
         s.generation.load(std::memory_order_acquire) != last.generation || last.path != path ||
-        clockNow(CLOCK_MONOTONIC) - last.checkedAt >= kRecheck) {
+        MonotonicNow() - last.checkedAt >= kRecheck) {
         return nullptr;
     }
     return last.doc;
@@ -389,8 +358,28 @@ Snapshot lookUp(Store& s, const QString& path);
 
 } // namespace
 
+namespace
+{
+thread_local const Pin* t_pinned = nullptr;
+} // namespace
+
+Pin::Pin(const QString& path) : m_path(path), m_snapshot(document(path)), m_outer(t_pinned)
+{
+    t_pinned = this;
+}
+
+Pin::~Pin()
+{
+    t_pinned = m_outer;
+}
+
 Snapshot document(const QString& path)
 {
+    for (const Pin* pin = t_pinned; pin != nullptr; pin = pin->m_outer) {
+        if (pin->m_path == path) {
+            return pin->m_snapshot;
+        }
+    }
     Store& s = store();
     if (std::shared_ptr<const IniDocument> doc = fromLastLookup(s, path)) {
         return Snapshot{std::move(doc), State::Present};
@@ -409,7 +398,7 @@ Snapshot lookUp(Store& s, const QString& path)
 {
     takeNews(s);
     const auto it = s.entries.find(path);
-    const int64_t checkAt = clockNow(CLOCK_MONOTONIC);
+    const int64_t checkAt = MonotonicNow();
     const bool announced = announcedHere();
     if (it != s.entries.end() && announced && it->watch >= 0 && !it->stale &&
         checkAt - it->checkedAt < kRecheck) {
@@ -453,7 +442,7 @@ void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
     // The save's own events (the rename over the old file) are read now, so
     // they mark only what was kept before it.
     takeNews(s);
-    const int64_t readAt = clockNow(CLOCK_REALTIME);
+    const int64_t readAt = RealTimeNow();
     const QByteArray native = QFile::encodeName(ResolvePath(path));
     const auto it = s.entries.constFind(path);
     // The folder keeps its watch (the save writes through a link, so a path
@@ -471,13 +460,13 @@ void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
     // layer's lock replaced it at once.
     struct stat st = {};
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != doc->bytes().size() ||
-        (w.folder < 0 && !settled(signatureOf(st), readAt))) {
+        (w.folder < 0 && !signatureOf(st).settledAt(readAt))) {
         s.entries.remove(path);
         return;
     }
     keep(s, path,
-         Entry{signatureOf(st), std::move(doc), 0, w.folder, w.file, std::move(w.name), false,
-               clockNow(CLOCK_MONOTONIC), readAt});
+         Entry{signatureOf(st), std::move(doc), 0, w.folder, w.file, std::move(w.name), false, MonotonicNow(),
+               readAt});
 }
 
 void forget(const QString& path)

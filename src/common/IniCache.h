@@ -48,6 +48,29 @@ void remember(const QString& path, std::shared_ptr<const IniDocument> doc);
 /// Drops the file's entry.
 void forget(const QString& path);
 
+/// While it lives, `document(path)` on the calling thread gives the content
+/// the file had when the pin was made, without a look at the disk: for a
+/// worker thread that reads a whole record log key by key ahead of the main
+/// thread, where no watch announces a change and each read would compare
+/// with the disk again. What it read is taken only while the main thread's
+/// own look still gives the very same document.
+class Pin
+{
+public:
+    explicit Pin(const QString& path);
+    ~Pin();
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+
+    const Snapshot& snapshot() const { return m_snapshot; }
+
+private:
+    QString m_path;
+    Snapshot m_snapshot;
+    const Pin* m_outer;
+    friend Snapshot document(const QString& path);
+};
+
 /// Drops every entry.
 void clear();
 

@@ -95,6 +95,46 @@ Contents read(const QString& path, qint64 maxBytes)
     return result;
 }
 
+Steady readSteady(const QString& path, qint64 maxBytes)
+{
+    Steady result;
+    if (path.isEmpty()) {
+        return result;
+    }
+    const QString resolved = ResolvePath(path);
+    const int fd = openRegular(resolved, result.contents.status);
+    if (fd < 0) {
+        result.contents.path = resolved;
+        return result;
+    }
+    // The read closes its descriptor; a second one tells what the file was after it.
+    const int after = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    struct stat before = {};
+    const bool looked = ::fstat(fd, &before) == 0;
+    const int64_t readAt = RealTimeNow();
+    result.contents = readOpened(fd, maxBytes);
+    result.contents.path = resolved;
+    struct stat now = {};
+    if (after >= 0 && looked && ::fstat(after, &now) == 0 && result.contents.ok()) {
+        const FileSignature sig = FileSignature::of(before);
+        if (FileSignature::of(now) == sig && sig.settledAt(readAt)) {
+            result.signature = sig;
+        }
+    }
+    if (after >= 0) {
+        ::close(after);
+    }
+    return result;
+}
+
+std::optional<FileSignature> signature(const QString& path)
+{
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return FileSignature::ofFile(native(ResolvePath(path)));
+}
+
 Contents readOpened(int fd, qint64 maxBytes)
 {
     Contents result;

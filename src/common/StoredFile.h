@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "FileSignature.h"
+
+#include <optional>
+
 class QFile;
 
 /// The one way to a stored file: data, program-folder and tool files are
@@ -50,6 +54,20 @@ struct Contents {
 
 /// The whole file, when it is a regular file of at most `maxBytes`.
 Contents read(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
+
+/// `read`, with the file's signature when nothing changed the file while it
+/// was read and its last change lay far enough back that any later one must
+/// show in the signature (FileSignature::settledAt): whoever keeps the
+/// content can tell by the signature alone whether it is still the file's.
+struct Steady {
+    Contents contents;
+    std::optional<FileSignature> signature;
+};
+Steady readSteady(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
+
+/// The signature the file the path names has now; none for anything but a
+/// regular file.
+std::optional<FileSignature> signature(const QString& path);
 
 /// `read` for a regular file already open for reading (the descriptor is
 /// taken over and closed); `path` is left empty.

@@ -1,5 +1,6 @@
 #include "XmlTree.h"
 
+#include "ReadAhead.h"
 #include "StoredFile.h"
 
 #include <QHash>
@@ -1494,8 +1495,51 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
     return kept;
 }
 
+namespace
+{
+
+/// A tree read ahead, with what it was read under.
+struct Ahead {
+    Limits limits;
+    FileSignature signature;
+    ReadResult result;
+};
+
+ReadAhead::Results<Ahead>& aheads()
+{
+    static ReadAhead::Results<Ahead> results;
+    return results;
+}
+
+} // namespace
+
+void readAhead(const QString& path, const Limits& limits)
+{
+    if (!aheads().claim(path)) {
+        return;
+    }
+    try {
+        // Kept only when the signature will tell whether the file is still this one.
+        std::optional<Ahead> kept;
+        const StoredFile::Steady stored = StoredFile::readSteady(path, limits.maxBytes);
+        if (stored.signature) {
+            kept = Ahead{limits, *stored.signature, read(stored.contents.bytes, limits)};
+        }
+        aheads().put(path, std::move(kept));
+    } catch (...) {
+        aheads().put(path, std::nullopt);
+        throw;
+    }
+}
+
 ReadResult readFile(const QString& path, const Limits& limits)
 {
+    if (std::optional<Ahead> ahead = aheads().take(path)) {
+        if (ahead->limits.maxDepth == limits.maxDepth && ahead->limits.maxBytes == limits.maxBytes &&
+            StoredFile::signature(path) == ahead->signature) {
+            return std::move(ahead->result);
+        }
+    }
     const StoredFile::Contents stored = StoredFile::read(path, limits.maxBytes);
     if (stored.status == StoredFile::Contents::Status::TooLarge) {
         return tooLarge(limits);

@@ -124,6 +124,11 @@ struct ReadResult {
 ReadResult read(const QByteArray& bytes, const Limits& limits = {});
 /// Reads a file, refusing one over the size bound before reading it.
 ReadResult readFile(const QString& path, const Limits& limits = {});
+/// Reads the file now (the work of a read ahead, ReadAhead) for the next
+/// readFile of the same path, whichever thread that comes from: it takes the
+/// tree while the file is still as it was read, and reads the file itself
+/// otherwise.
+void readAhead(const QString& path, const Limits& limits = {});
 
 /// The declaration a document made by code gets, with a line end.
 QString defaultProlog();

@@ -1,6 +1,8 @@
 #include "exchange/ExPart.h"
 
 #include "common/ProgramFolder.h"
+#include "common/ReadAhead.h"
+#include "common/XmlTree.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>
@@ -59,6 +61,16 @@ std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& ve
     for (const auto& d : readPartDefinitions(definitionFolder))
         parts.emplace_back(d, vehicleFolder);
     return parts;
+}
+
+void readAheadParts(const QString& definitionFolder, const QString& vehicleFolder)
+{
+    for (const DefinitionResult& d : readPartDefinitions(definitionFolder)) {
+        if (d.ok()) {
+            ReadAhead::run(
+                [path = PartLog::PathIn(*d.definition, vehicleFolder)] { XmlTree::readAhead(path); });
+        }
+    }
 }
 
 } // namespace exchange

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace exchange
@@ -27,6 +28,9 @@ public:
     /// Null when the definition failed.
     PartLog* log() { return m_log ? &*m_log : nullptr; }
     const PartLog* log() const { return m_log ? &*m_log : nullptr; }
+    /// Gives up the log (the part has none after): a release that has
+    /// written what it had to frees the log's tree elsewhere.
+    std::optional<PartLog> takeLog() { return std::exchange(m_log, std::nullopt); }
     /// What the loading has to tell the user, once (errors and warnings);
     /// those about the log name its file.
     const QStringList& loadMessages() const { return m_messages; }
@@ -60,5 +64,9 @@ QString NamingLogFile(const QString& message, const PartLog& log);
 
 /// Every part of the vehicle, in the definitions' name order.
 std::vector<ExPart> loadParts(const QString& definitionFolder, const QString& vehicleFolder);
+
+/// Reads the part logs loadParts will read, each on a worker thread of its
+/// own (the work of a read ahead, ReadAhead). Reads only.
+void readAheadParts(const QString& definitionFolder, const QString& vehicleFolder);
 
 } // namespace exchange

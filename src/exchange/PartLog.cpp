@@ -194,13 +194,18 @@ std::vector<std::pair<QString, QString>> PartLog::extendValues(const ExLogData& 
     return out;
 }
 
+QString PartLog::PathIn(const PartDefinition& definition, const QString& folder)
+{
+    return ResolvePath(QDir(folder).filePath(definition.logFile));
+}
+
 PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
 {
     PartLog log;
     log.m_def = definition;
     // "engineoil_log.xml" copied from Windows is this part's log: it is read
     // and saved under its own name, never beside a new empty one.
-    log.m_path = ResolvePath(QDir(folder).filePath(definition.logFile));
+    log.m_path = PathIn(definition, folder);
     if (!FileExists(log.m_path)) {
         // A link that leads round in a circle names no file, and no new log
         // can be saved through it: the part is refused, saying why.

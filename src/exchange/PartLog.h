@@ -59,6 +59,9 @@ public:
     /// `KM`. A file that cannot be read gives a log that is not usable() and
     /// never writes that file.
     static PartLog open(const PartDefinition& definition, const QString& folder);
+    /// The log file `open` reads: the definition's log in `folder`, in the
+    /// letter case the disk has.
+    static QString PathIn(const PartDefinition& definition, const QString& folder);
 
     PartLog();
     ~PartLog();

@@ -3,6 +3,8 @@
 #include "MileageCalc.h"
 #include "RecordLog.h"
 
+#include "common/IniCache.h"
+#include "common/ReadAhead.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
@@ -10,6 +12,7 @@
 #include "common/mIniFile.h"
 
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -239,44 +242,106 @@ LabelTexts MileageLog::workOutLabels() const
 
 // ---- Loading -------------------------------------------------------------
 
+void MileageLog::readRecords(std::optional<ErrObject>& numberFailure)
+{
+    const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
+    m_logCount = ordered.count;
+    if (m_logCount < 1) {
+        // The arrays stay as they were (nothing may read them now); the
+        // section list goes, so that no list is rebuilt from stale names.
+        m_sections.clear();
+        m_labels = {};
+        return;
+    }
+    m_sections = ordered.sections;
+    m_entries = QList<Entry>(m_logCount);
+    for (int32_t i = 0; i < m_logCount; ++i) {
+        const QString& section = m_sections.at(i);
+        RecordReader r(m_logFile, section);
+        Entry& e = m_entries[i];
+        e.Dates = ordered.dates.at(i);
+        e.Od = r.single(u"Od"_s);
+        e.Trip = r.single(u"Trip"_s);
+        e.Amount = r.single(u"Amount"_s);
+        e.Mileage = r.single(u"Mileage"_s);
+        e.UnitPrice = r.single(u"UnitPrice"_s);
+        e.Price = r.integer(u"Price"_s, 0);
+        e.Gas = r.text(u"Gas"_s, kUnknown);
+        e.GS = r.text(u"GS"_s, kUnknown);
+        e.Memo = r.text(u"Memo"_s, QString());
+        const QStringList additives = r.additives();
+        e.FuelCount = static_cast<int32_t>(additives.size());
+        e.FuelAdd = additives.join(u"$$"_s);
+        if (r.firstFailure() && !numberFailure) {
+            numberFailure = r.firstFailure();
+        }
+    }
+    m_labels = workOutLabels();
+}
+
+namespace
+{
+
+/// A fuel log read ahead, with the document it was read from.
+struct MileageAhead {
+    std::shared_ptr<const IniDocument> doc;
+    MileageLog read;
+    std::optional<ErrObject> numberFailure;
+};
+
+ReadAhead::Results<MileageAhead>& mileageAheads()
+{
+    static ReadAhead::Results<MileageAhead> results;
+    return results;
+}
+
+} // namespace
+
+void MileageLog::LoadAhead(const QString& vehicleFile)
+{
+    MileageLog log;
+    log.Bind(vehicleFile);
+    const QString logFile = log.m_logFile;
+    if (!mileageAheads().claim(logFile)) {
+        return;
+    }
+    std::optional<MileageAhead> kept;
+    try {
+        const IniCache::Pin pin(logFile);
+        std::optional<ErrObject> numberFailure;
+        // A log without records, or one whose load failed, leaves the book's
+        // earlier state in place in its own load: that one it makes itself.
+        if (!CatchFailure([&] { log.readRecords(numberFailure); }) && log.m_logCount >= 1) {
+            kept = MileageAhead{pin.snapshot().doc, std::move(log), std::move(numberFailure)};
+        }
+    } catch (...) {
+        mileageAheads().put(logFile, std::nullopt);
+        throw;
+    }
+    mileageAheads().put(logFile, std::move(kept));
+}
+
+bool MileageLog::takeAhead(std::optional<ErrObject>& numberFailure)
+{
+    std::optional<MileageAhead> ahead = mileageAheads().take(m_logFile);
+    if (!ahead || IniCache::document(m_logFile).doc != ahead->doc) {
+        return false;
+    }
+    m_logCount = ahead->read.m_logCount;
+    m_sections = std::move(ahead->read.m_sections);
+    m_entries = std::move(ahead->read.m_entries);
+    m_labels = std::move(ahead->read.m_labels);
+    numberFailure = std::move(ahead->numberFailure);
+    return true;
+}
+
 bool MileageLog::LogGetData()
 {
     std::optional<ErrObject> numberFailure;
-    const std::optional<ErrObject> err = CatchFailure([&] {
-        const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
-        m_logCount = ordered.count;
-        if (m_logCount < 1) {
-            // The arrays stay as they were (nothing may read them now); the
-            // section list goes, so that no list is rebuilt from stale names.
-            m_sections.clear();
-            m_labels = {};
-            return;
-        }
-        m_sections = ordered.sections;
-        m_entries = QList<Entry>(m_logCount);
-        for (int32_t i = 0; i < m_logCount; ++i) {
-            const QString& section = m_sections.at(i);
-            RecordReader r(m_logFile, section);
-            Entry& e = m_entries[i];
-            e.Dates = ordered.dates.at(i);
-            e.Od = r.single(u"Od"_s);
-            e.Trip = r.single(u"Trip"_s);
-            e.Amount = r.single(u"Amount"_s);
-            e.Mileage = r.single(u"Mileage"_s);
-            e.UnitPrice = r.single(u"UnitPrice"_s);
-            e.Price = r.integer(u"Price"_s, 0);
-            e.Gas = r.text(u"Gas"_s, kUnknown);
-            e.GS = r.text(u"GS"_s, kUnknown);
-            e.Memo = r.text(u"Memo"_s, QString());
-            const QStringList additives = r.additives();
-            e.FuelCount = static_cast<int32_t>(additives.size());
-            e.FuelAdd = additives.join(u"$$"_s);
-            if (r.firstFailure() && !numberFailure) {
-                numberFailure = r.firstFailure();
-            }
-        }
-        m_labels = workOutLabels();
-    });
+    if (takeAhead(numberFailure)) {
+        return reportLoad(std::nullopt, numberFailure);
+    }
+    const std::optional<ErrObject> err = CatchFailure([&] { readRecords(numberFailure); });
     return reportLoad(err, numberFailure);
 }
 

@@ -161,6 +161,11 @@ public:
     /// 0 there and the load goes on (reported once, the same way); true is
     /// returned then.
     bool LogGetData();
+    /// Reads the fuel log of `vehicleFile` now (the work of a read ahead,
+    /// ReadAhead) for the next LogGetData of a log bound to that vehicle,
+    /// which takes it while the INI cache still gives the document it was
+    /// read from. Reads only.
+    static void LoadAhead(const QString& vehicleFile);
 
     /// What keeps LogFile from being read as written (RecordLog::FileDamage),
     /// as the last load found it; empty when it read whole. A load says a
@@ -221,6 +226,12 @@ private:
         QString FuelAdd;
         int32_t FuelCount = 0;
     };
+
+    /// The records of LogFile in date order (LogGetData without its report).
+    void readRecords(std::optional<ErrObject>& numberFailure);
+    /// Takes the records read ahead while the INI cache still gives the
+    /// document they were read from; false when there are none to take.
+    bool takeAhead(std::optional<ErrObject>& numberFailure);
 
     // The steps of LogCalculate.
     /// Counts and orders the records; their dates in that order, nothing

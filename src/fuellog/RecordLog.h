@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/IniCache.h"
+#include "common/ReadAhead.h"
 #include "common/VbError.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <utility>
 
 /// The layout the fuel log, the purchase list and the maintenance notes share
@@ -208,19 +212,37 @@ protected:
         m_previousProblem.clear();
     }
 
+    /// What a load reads of a log: its records in date order and its damage.
+    struct Read {
+        QList<RecordT> records;
+        QString damage;
+    };
+
+    /// Every record of `logFile` in date order, each one as
+    /// `read(logFile, section)` gives it. Reads only.
+    template <class ReadRecord> static Read readAll(const QString& logFile, const ReadRecord& read)
+    {
+        const Ordered ordered = Load(logFile);
+        Read out;
+        out.records.reserve(ordered.sections.size());
+        for (const QString& section : ordered.sections) {
+            out.records << read(logFile, section);
+        }
+        out.damage = FileDamage(logFile);
+        return out;
+    }
+
     /// Loads every record of LogFile in date order, each one as
     /// `read(logFile, section)` gives it.
-    template <class Read> void load(const Read& read)
+    template <class ReadRecord> void load(const ReadRecord& read) { take(readAll(m_logFile, read)); }
+
+    /// Takes what a load read as the loaded records.
+    void take(Read read)
     {
-        const Ordered ordered = Load(m_logFile);
-        m_records.clear();
-        m_records.reserve(ordered.sections.size());
-        for (const QString& section : ordered.sections) {
-            m_records << read(m_logFile, section);
-        }
+        m_records = std::move(read.records);
         m_logCount = static_cast<int32_t>(m_records.size());
         m_previousProblem = m_problem;
-        m_problem = FileDamage(m_logFile);
+        m_problem = std::move(read.damage);
         for (const RecordT& r : m_records) {
             if (m_problem.isEmpty() && !r.Unreadable.isEmpty()) {
                 m_problem = QStringLiteral("[") + r.Section + QStringLiteral("] ") +
@@ -280,8 +302,12 @@ public:
     /// not.
     bool LogGetData(const QDate& today)
     {
-        this->load(
-            [&today](const QString& file, const QString& section) { return Read(file, section, today); });
+        if (std::optional<typename Base::Read> ahead = takeAhead(this->LogFile(), today)) {
+            this->take(std::move(*ahead));
+        } else {
+            this->load(
+                [&today](const QString& file, const QString& section) { return Read(file, section, today); });
+        }
         for (const RecordT& r : this->Records()) {
             if (!r.Unreadable.isEmpty()) {
                 return false;
@@ -294,6 +320,51 @@ public:
     QString Dates(int32_t i) const { return this->Record(i).Date; }
     int32_t Price(int32_t i) const { return this->Record(i).Price; }
     QString Place(int32_t i) const { return this->Record(i).Place; }
+
+    /// Reads the log of `vehicleFile` now (the work of a read ahead,
+    /// ReadAhead) for the next LogGetData of a log bound to that vehicle
+    /// with the same `today`, which takes it while the INI cache still gives
+    /// the document it was read from.
+    static void LoadAhead(const QString& vehicleFile, const QDate& today)
+    {
+        const QString logFile = LogFileOf(mFileOperation::GetParentFolder(vehicleFile));
+        ReadAhead::Results<Ahead>& results = aheads();
+        if (!results.claim(logFile)) {
+            return;
+        }
+        try {
+            const IniCache::Pin pin(logFile);
+            results.put(logFile,
+                        Ahead{today, pin.snapshot().doc,
+                              Base::readAll(logFile, [&today](const QString& file, const QString& section) {
+                                  return Read(file, section, today);
+                              })});
+        } catch (...) {
+            results.put(logFile, std::nullopt);
+            throw;
+        }
+    }
+
+private:
+    using Base = LoadedLog<RecordT>;
+    struct Ahead {
+        QDate today;
+        std::shared_ptr<const IniDocument> doc;
+        typename Base::Read read;
+    };
+    static ReadAhead::Results<Ahead>& aheads()
+    {
+        static ReadAhead::Results<Ahead> results;
+        return results;
+    }
+    static std::optional<typename Base::Read> takeAhead(const QString& logFile, const QDate& today)
+    {
+        std::optional<Ahead> ahead = aheads().take(logFile);
+        if (!ahead || ahead->today != today || IniCache::document(logFile).doc != ahead->doc) {
+            return std::nullopt;
+        }
+        return std::move(ahead->read);
+    }
 };
 
 /// How a dated record's reading starts: its section, its Date (`today` as a

@@ -418,6 +418,17 @@ void WriteAppSettingRows(const QList<AppSetting>& rows, const QString& file, con
     WriteRows(values, file);
 }
 
+QString StoredHistoryEntry(int32_t index, const QString& file)
+{
+    const QString key = u"File"_s + QString::number(index + 1);
+    for (const AppSetting& row : AppSettings()) {
+        if (row.section == u"History"_s && row.key == key) {
+            return NativeForm(row, mIniFile::Ini_GetString(row.section, row.key, QString(), file));
+        }
+    }
+    return QString();
+}
+
 void ReadAppSettings(const QString& file)
 {
     ForEachInReadOrder([&](const AppSetting& row) {

@@ -93,6 +93,10 @@ void WriteAppSettingValue(const AppSetting& row, const AppSetting::Value& value,
 void WriteAppSettingRows(const QList<AppSetting>& rows, const QString& file,
                          const shell::ITicker* ticker = nullptr);
 
+/// The history's entry `index` (0 the most recent) as ReadAppSetting reads
+/// it, without setting anything.
+QString StoredHistoryEntry(int32_t index, const QString& file);
+
 /// Every key GetAppSetting reads (all but the data folder), the computed
 /// defaults after the keys they are worked out from. No corrections.
 void ReadAppSettings(const QString& file);

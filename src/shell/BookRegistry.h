@@ -177,6 +177,11 @@ public:
 template <class Book> using BookFactory = std::function<std::unique_ptr<Book>(MainWindowHost&)>;
 
 /// The registered factories; an empty one means the book is not built.
+/// What a book reads when it is given a vehicle data file, read on a worker
+/// thread before the book is made (ReadAhead): it reads and keeps, writes
+/// nothing and says nothing, so the book only takes less time.
+using BookReadAhead = std::function<void(const QString& vehicleFile)>;
+
 struct BookFactories {
     BookFactory<ISpec> spec;
     BookFactory<IMileage> mileage;
@@ -184,6 +189,15 @@ struct BookFactories {
     BookFactory<INote> note;
     BookFactory<IPurchase> purchase;
     BookFactory<IHelp> help;
+
+    /// The books' read aheads, where a book has one.
+    struct {
+        BookReadAhead spec;
+        BookReadAhead mileage;
+        BookReadAhead exchange;
+        BookReadAhead note;
+        BookReadAhead purchase;
+    } readAhead;
 };
 
 /// The program's registry (filled by the program's main before start-up,

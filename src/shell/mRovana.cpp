@@ -9,6 +9,7 @@
 #include "common/AtomicFile.h"
 #include "common/Platform.h"
 #include "common/ProgramFolder.h"
+#include "common/ReadAhead.h"
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/TextDamage.h"
@@ -268,6 +269,27 @@ void FinishInterruptedSave(const QString& vehicleFile)
                                    : platform::MsgIcon::Exclamation);
 }
 
+/// Starts the read aheads of the books that will be given `file` (all of
+/// them with `everyBook`, before the tab switches are known), the part logs
+/// first: they take longest.
+void ReadAheadBooks(const QString& file, bool everyBook)
+{
+    if (file.trimmed().isEmpty() || !StoredFile::isFile(file)) {
+        return;
+    }
+    const auto& ahead = shell::Books().readAhead;
+    const auto run = [&](bool shown, const shell::BookReadAhead& work) {
+        if ((shown || everyBook) && work) {
+            ReadAhead::run([work, file] { work(file); });
+        }
+    };
+    run(TabExchange, ahead.exchange);
+    run(TabMileage, ahead.mileage);
+    run(TabPurchase, ahead.purchase);
+    run(TabMaintenance, ahead.note);
+    run(true, ahead.spec);
+}
+
 /// Whether the vehicle named is one only the converter may open.
 bool IsOldLayout(const QString& vehicleFile)
 {
@@ -314,6 +336,13 @@ void SelectStartTab(shell::MainWindowHost& host)
 
 } // namespace
 
+void ReadAheadAtStart()
+{
+    // A save the opening finishes first changes files read here; they are
+    // then read again, as each read ahead is taken only for an unchanged file.
+    ReadAheadBooks(VehicleFileOf(StoredHistoryEntry(0, ProgramFolder() + u"/Rovana.ini"_s)), true);
+}
+
 QString OldLayoutMessage(const QString& vehicleFile)
 {
     return u"Rovana 0.7系のデータのため、このままでは開けません。"_s + u"\n"_s + vehicleFile + u"\n\n"_s +
@@ -352,7 +381,10 @@ void SetDataFile(QString path, int32_t position)
         const bool oldLayout = IsOldLayout(file);
         if (!oldLayout) {
             FinishInterruptedSave(file);
+            ReadAheadBooks(file, false);
         }
+        // What the books do not take is let go, whatever happens to them.
+        const ReadAhead::Finish finish;
         OpenBooks(host, oldLayout ? QString() : file);
         SelectStartTab(host);
         if (oldLayout) {

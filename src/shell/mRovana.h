@@ -218,6 +218,12 @@ void ReleaseInstanceLock();
 /// after a failure.
 std::optional<int> StartUp(const std::function<QStringList()>& installedFonts = {});
 
+/// Before start-up: the books' read aheads (BookFactories::readAhead) of the
+/// vehicle the history's first entry names, on worker threads, so that the
+/// opening finds its files read; they read only. Until the vehicle is opened
+/// nothing waits for them; the program ends only after ReadAhead::finish.
+void ReadAheadAtStart();
+
 /// Reads Rovana.ini into the record, derives the skin folders, runs
 /// ConvLightbox when LightBox is 0 and checks the skin. False when the skin is
 /// incomplete: its message has been shown and the program must end at once.

@@ -6,6 +6,7 @@
 #include "common/Clock.h"
 #include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
+#include "common/ReadAhead.h"
 #include "common/Trap.h"
 #include "common/Twips.h"
 #include "common/VbError.h"
@@ -25,6 +26,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 namespace column = exchange::column;
@@ -152,6 +157,15 @@ cExchange::~cExchange()
                        Owner());
         }
     }
+    // A log's tree holds thousands of nodes: they are freed on a worker,
+    // not while the window switches the vehicle or closes.
+    auto logs = std::make_shared<std::vector<exchange::PartLog>>();
+    for (const auto& p : m_parts) {
+        if (std::optional<exchange::PartLog> log = p->part().takeLog()) {
+            logs->push_back(std::move(*log));
+        }
+    }
+    ReadAhead::dispose([logs] { logs->clear(); });
     m_panel.Delete();
     m_bar.reset();
 }

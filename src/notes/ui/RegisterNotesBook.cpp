@@ -2,9 +2,20 @@
 
 #include "cNote.h"
 
+#include "common/IniCache.h"
+#include "common/ProgramFolder.h"
+#include "notes/NoteLog.h"
+#include "notes/NoteSettings.h"
+
+#include <QDate>
+
 #include <memory>
 
 void RegisterNotesBook()
 {
     shell::Books().note = [](shell::MainWindowHost& host) { return std::make_unique<cNote>(host); };
+    shell::Books().readAhead.note = [](const QString& vehicleFile) {
+        IniCache::document(notes::NoteIniFileIn(ProgramFolder()));
+        notes::NoteLog::LoadAhead(vehicleFile, QDate::currentDate());
+    };
 }

@@ -6,11 +6,21 @@
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 
+#include "common/Clock.h"
+#include "common/IniCache.h"
+#include "common/ProgramFolder.h"
+#include "purchase/PurchaseList.h"
+#include "purchase/PurchaseLog.h"
+
 #include <memory>
 
 void RegisterPurchaseBook()
 {
     shell::Books().purchase = [](shell::MainWindowHost& host) { return std::make_unique<cPurchase>(host); };
+    shell::Books().readAhead.purchase = [](const QString& vehicleFile) {
+        IniCache::document(purchase::PurchaseSettings::PathIn(ProgramFolder()));
+        purchase::PurchaseLog::LoadAhead(vehicleFile, Clock::today());
+    };
     // Without the purchase tab there is nothing to book in: the forms then
     // offer no pick.
     shell::Services().extractItem = [](QWidget* owner) -> std::unique_ptr<shell::IExtractItem> {

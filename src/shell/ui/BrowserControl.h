@@ -50,6 +50,8 @@ public:
     /// the first page (a full vehicle in memory) it costs about as much as
     /// reading the vehicle.
     static void StartEngine();
+    /// The forks of this process StartEngine makes: the engine's two zygotes.
+    static constexpr int kEngineForks = 2;
 };
 
 /// The real browser: a QWebEngineView, created at the first navigation so a

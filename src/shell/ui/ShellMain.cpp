@@ -9,6 +9,7 @@
 #include "fVersion.h"
 
 #include "common/Platform.h"
+#include "common/ReadAhead.h"
 #include "common/Twips.h"
 #include "common/ui/ProgramStart.h"
 #include "shell/mRovana.h"
@@ -45,8 +46,15 @@ int Main(QApplication& app)
     if (!ClaimInstance()) {
         return ExitAtOnce;
     }
-    // Before anything is read (see StartEngine).
+    // The web engine forks its helper processes from this one as it starts,
+    // before anything is held (StartEngine), and then waits for them: the
+    // vehicle is read meanwhile, once the forks are done.
+    ReadAhead::holdUntilForks(shell::BrowserControl::kEngineForks);
+    ReadAheadAtStart();
+    // Whatever ends the run, no worker is left running at the exit.
+    const ReadAhead::Finish finish(true);
     shell::BrowserControl::StartEngine();
+    ReadAhead::release();
     programstart::InstallFocusFrames();
     programstart::InstallFontSubstitutes();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -2,9 +2,12 @@
 
 #include "cSpec.h"
 
+#include "common/IniCache.h"
+
 #include <memory>
 
 void RegisterVehicleBook()
 {
     shell::Books().spec = [](shell::MainWindowHost& host) { return std::make_unique<cSpec>(host); };
+    shell::Books().readAhead.spec = [](const QString& vehicleFile) { IniCache::document(vehicleFile); };
 }
