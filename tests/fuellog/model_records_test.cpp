@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 
+#include "common/ReadAhead.h"
 #include "common/VbError.h"
 #include "fuellog/RecordLog.h"
 #include "support/RowName.h"
@@ -298,3 +299,49 @@ TEST_F(MileageLogTest, CalcDistanceOverTheLoadedArrays)
 }
 
 } // namespace
+
+// ---- Read ahead ------------------------------------------------------------
+
+namespace
+{
+
+/// Reads the log ahead on a worker thread, as the opening does, and waits for it.
+void readAhead(const QString& vehicleFile)
+{
+    ReadAhead::run([vehicleFile] { fuellog::MileageLog::LoadAhead(vehicleFile); });
+    ReadAhead::wait();
+}
+
+} // namespace
+
+TEST_F(MileageLogTest, ALogReadAheadLoadsAndReportsAsAPlainLoad)
+{
+    writeLog(fillUp(u"a"_s, u"2009/01/01"_s, u"12000"_s) +
+             fillUp(u"b"_s, u"2009/02/01"_s, u"約12400"_s, u"abc"_s));
+    readAhead(carFile());
+    EXPECT_TRUE(log.LogGetData());
+    ASSERT_EQ(log.LogCount(), 2);
+    EXPECT_EQ(log.SectionList(), (QStringList{u"a"_s, u"b"_s}));
+    EXPECT_FLOAT_EQ(log.Od(0), 12000);
+    EXPECT_FLOAT_EQ(log.Od(1), 0);
+    EXPECT_EQ(log.Labels().TotalPrice, u"¥8,000"_s);
+    // The value that could not be read is said once, by the load that takes it.
+    ASSERT_EQ(ui->messages.size(), 1U);
+    EXPECT_EQ(ui->messages[0].text, u"燃費ログ取得エラー"_s);
+    EXPECT_EQ(errorLog().count("cMileage.LogGetData"), 1);
+    ReadAhead::finish();
+}
+
+TEST_F(MileageLogTest, ALogChangedAfterItsReadAheadIsReadAsItIsNow)
+{
+    writeLog(fillUp(u"a"_s, u"2009/01/01"_s, u"12000"_s) + fillUp(u"b"_s, u"2009/02/01"_s, u"12400"_s));
+    readAhead(carFile());
+    mIniFile::Ini_SetString(u"b"_s, u"Od"_s, u"12500"_s, logFile());
+    ASSERT_TRUE(log.LogGetData());
+    EXPECT_FLOAT_EQ(log.Od(1), 12500);
+    // A second load reads for itself: the read ahead is taken once.
+    mIniFile::Ini_SetString(u"b"_s, u"Od"_s, u"12600"_s, logFile());
+    ASSERT_TRUE(log.LogGetData());
+    EXPECT_FLOAT_EQ(log.Od(1), 12600);
+    ReadAhead::finish();
+}

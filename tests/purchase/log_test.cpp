@@ -1,6 +1,7 @@
 #include "purchase_fixture.h"
 #include "support/RowName.h"
 
+#include "common/ReadAhead.h"
 #include "common/mFormat.h"
 #include "purchase/PurchaseList.h"
 
@@ -336,5 +337,46 @@ TEST_F(PurchaseLogTest, ThumbnailFindsAnExistingFileAndReportsAMissingOne)
         EXPECT_EQ(missing.message, stored + u"\nが存在しないのでサムネイル表示できません。"_s);
     }
 }
+
+// ---- Read ahead ------------------------------------------------------------
+
+struct AheadCase {
+    const char* name;
+    QDate readAheadFor;
+    QString changedGoods; // written through the INI layer after the read ahead; empty for none
+    QString undatedDate;  // the Date the record without one is loaded with
+    QString goods;
+    friend void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PurchaseReadAhead : public PurchaseLogTest, public ::testing::WithParamInterface<AheadCase>
+{
+};
+
+TEST_P(PurchaseReadAhead, IsTakenOnlyForTheSameDayAndTheFileAsItWasRead)
+{
+    const AheadCase& c = GetParam();
+    writeLog(Section(u"A"_s, {{u"Goods"_s, u"フィルター"_s}}) +
+             Section(u"B"_s, {{u"Date"_s, u"2009/02/01"_s}, {u"Goods"_s, u"オイル"_s}}));
+    ReadAhead::run([file = carFile(), day = c.readAheadFor] { purchase::PurchaseLog::LoadAhead(file, day); });
+    ReadAhead::wait();
+    if (!c.changedGoods.isEmpty()) {
+        Ini_SetString(u"B"_s, u"Goods"_s, c.changedGoods, logFile());
+    }
+    ASSERT_TRUE(log.LogGetData(today));
+    ASSERT_EQ(log.LogCount(), 2);
+    EXPECT_EQ(log.Record(0).Date, c.undatedDate);
+    EXPECT_EQ(log.Record(1).Goods, c.goods);
+    ReadAhead::finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, PurchaseReadAhead,
+    ::testing::Values(AheadCase{"unchanged", {2009, 3, 15}, {}, u"2009/03/15"_s, u"オイル"_s},
+                      AheadCase{
+                          "fileChanged", {2009, 3, 15}, u"エレメント"_s, u"2009/03/15"_s, u"エレメント"_s},
+                      // Read the day before: its undated record would carry that day.
+                      AheadCase{"anotherDay", {2009, 3, 14}, {}, u"2009/03/15"_s, u"オイル"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
