@@ -1,4 +1,5 @@
 #include "common/ProgramFolder.h"
+#include "common/WarmHeap.h"
 #include "common/ui/ProgramStart.h"
 #include "common/ui/QtUi.h"
 #include "shell/ShellServices.h"
@@ -49,8 +50,14 @@ static void RegisterSubsystems()
     RegisterNotesBook();
 }
 
+/// About what the program's own start and a full vehicle's books take on
+/// the main thread.
+constexpr size_t kWarmMainHeap = 16u << 20;
+
 int main(int argc, char* argv[])
 {
+    // Populated once the web engine has forked its helpers (ShellMain).
+    WarmHeap::reserve(kWarmMainHeap);
     // Said before anything starts, display or not: the web engine would end
     // the program with a segmentation fault at the first page.
     if (const QString refusal = programstart::SandboxRefusal(); !refusal.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "ReadAhead.h"
 
+#include "WarmHeap.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -112,6 +114,8 @@ void run(std::function<void()> work)
 {
     pool().start([work = std::move(work)] {
         gate().wait();
+        // About what a worker's share of a full vehicle takes.
+        WarmHeap::warmThisThread(12u << 20);
         try {
             work();
         } catch (...) {

@@ -11,6 +11,7 @@
 #include "common/Platform.h"
 #include "common/ReadAhead.h"
 #include "common/Twips.h"
+#include "common/WarmHeap.h"
 #include "common/ui/ProgramStart.h"
 #include "shell/mRovana.h"
 
@@ -50,6 +51,9 @@ int Main(QApplication& app)
     // before anything is held (StartEngine), and then waits for them: the
     // vehicle is read meanwhile, once the forks are done.
     ReadAhead::holdUntilForks(shell::BrowserControl::kEngineForks);
+    // The heap the program start set aside is populated on a worker
+    // meanwhile, after the forks too.
+    ReadAhead::run([] { WarmHeap::populateReserved(); });
     ReadAheadAtStart();
     // Whatever ends the run, no worker is left running at the exit.
     const ReadAhead::Finish finish(true);
