@@ -32,13 +32,6 @@ constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kRecheck = kNsPerSecond;
 constexpr qsizetype kMaxEntries = 16;
 
-using Signature = FileSignature;
-
-Signature signatureOf(const struct stat& st)
-{
-    return FileSignature::of(st);
-}
-
 // Set by SIGIO when a watch has news; read without a system call,
 // so that a record log read key by key costs no file check per key.
 std::atomic<bool> g_watchNews{false};
@@ -175,7 +168,7 @@ private:
 };
 
 struct Entry {
-    Signature sig;
+    FileSignature sig;
     std::shared_ptr<const IniDocument> doc;
     uint64_t lastUse = 0;
     int watch = -1; // the folder's watch, -1 when the file is not watched
@@ -282,7 +275,7 @@ std::optional<State> unreadableState(const QByteArray& native, struct stat& st)
 /// kept on the strength of a watch it no longer has is read again; a thread
 /// the watch does not announce to goes by the time stamps alone, as
 /// without a watch.
-bool stillCurrent(const Entry& e, const Signature& sig, const Watches& w, bool announced)
+bool stillCurrent(const Entry& e, const FileSignature& sig, const Watches& w, bool announced)
 {
     const bool trusted = announced ? (w.folder >= 0 || e.watch < 0) : e.sig.settledAt(e.readAt);
     return !e.stale && e.sig == sig && trusted;
@@ -291,7 +284,7 @@ bool stillCurrent(const Entry& e, const Signature& sig, const Watches& w, bool a
 /// Reads and parses the file, and keeps it when nothing changed it while it
 /// was read and a later change is either announced by the watch or cannot
 /// hide behind equal time stamps.
-Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const Signature& sig, Watches w,
+Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const FileSignature& sig, Watches w,
                      int64_t checkAt)
 {
     const int64_t readAt = RealTimeNow();
@@ -305,7 +298,7 @@ Snapshot readAndKeep(Store& s, const QString& path, const QString& real, const S
     }
     auto doc = std::make_shared<const IniDocument>(IniDocument::parse(bytes));
     struct stat after = {};
-    if (::fstat(file.handle(), &after) == 0 && signatureOf(after) == sig &&
+    if (::fstat(file.handle(), &after) == 0 && FileSignature::of(after) == sig &&
         (w.folder >= 0 || sig.settledAt(readAt))) {
         keep(s, path, Entry{sig, doc, 0, w.folder, w.file, std::move(w.name), false, checkAt, readAt});
     }
@@ -418,7 +411,7 @@ Snapshot lookUp(Store& s, const QString& path)
         s.entries.remove(path);
         return Snapshot{emptyDocument(), *state};
     }
-    const Signature sig = signatureOf(st);
+    const FileSignature sig = FileSignature::of(st);
     if (it != s.entries.end()) {
         if (stillCurrent(*it, sig, w, announced)) {
             it->lastUse = ++s.useCounter;
@@ -460,13 +453,13 @@ void remember(const QString& path, std::shared_ptr<const IniDocument> doc)
     // layer's lock replaced it at once.
     struct stat st = {};
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != doc->bytes().size() ||
-        (w.folder < 0 && !signatureOf(st).settledAt(readAt))) {
+        (w.folder < 0 && !FileSignature::of(st).settledAt(readAt))) {
         s.entries.remove(path);
         return;
     }
     keep(s, path,
-         Entry{signatureOf(st), std::move(doc), 0, w.folder, w.file, std::move(w.name), false, MonotonicNow(),
-               readAt});
+         Entry{FileSignature::of(st), std::move(doc), 0, w.folder, w.file, std::move(w.name), false,
+               MonotonicNow(), readAt});
 }
 
 void forget(const QString& path)

@@ -94,6 +94,23 @@ public:
     {
         m_slots.put(key, value ? std::make_shared<T>(std::move(*value)) : nullptr);
     }
+    /// Makes the result of `key` with `make` (which gives it, or nothing to
+    /// keep) unless it is made or being made already. Whoever waits for it
+    /// is let go when `make` throws, and the exception goes on.
+    template <class Make> void make(const QString& key, Make&& make)
+    {
+        if (!claim(key)) {
+            return;
+        }
+        std::optional<T> value;
+        try {
+            value = make();
+        } catch (...) {
+            put(key, std::nullopt);
+            throw;
+        }
+        put(key, std::move(value));
+    }
     /// The result of `key`, waited for while it is being made; none when
     /// there is none (or it was taken).
     std::optional<T> take(const QString& key)

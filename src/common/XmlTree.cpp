@@ -1515,28 +1515,20 @@ ReadAhead::Results<Ahead>& aheads()
 
 void readAhead(const QString& path, const Limits& limits)
 {
-    if (!aheads().claim(path)) {
-        return;
-    }
-    try {
+    aheads().make(path, [&]() -> std::optional<Ahead> {
         // Kept only when the signature will tell whether the file is still this one.
-        std::optional<Ahead> kept;
         const StoredFile::Steady stored = StoredFile::readSteady(path, limits.maxBytes);
-        if (stored.signature) {
-            kept = Ahead{limits, *stored.signature, read(stored.contents.bytes, limits)};
+        if (!stored.signature) {
+            return std::nullopt;
         }
-        aheads().put(path, std::move(kept));
-    } catch (...) {
-        aheads().put(path, std::nullopt);
-        throw;
-    }
+        return Ahead{limits, *stored.signature, read(stored.contents.bytes, limits)};
+    });
 }
 
 ReadResult readFile(const QString& path, const Limits& limits)
 {
     if (std::optional<Ahead> ahead = aheads().take(path)) {
-        if (ahead->limits.maxDepth == limits.maxDepth && ahead->limits.maxBytes == limits.maxBytes &&
-            StoredFile::signature(path) == ahead->signature) {
+        if (ahead->limits == limits && StoredFile::signature(path) == ahead->signature) {
             return std::move(ahead->result);
         }
     }

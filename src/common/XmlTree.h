@@ -28,6 +28,7 @@ struct Limits {
     int maxDepth = 64;
     /// Largest document taken, in bytes.
     qint64 maxBytes = 8 * 1024 * 1024;
+    friend bool operator==(const Limits&, const Limits&) = default;
 };
 
 /// One element with its attributes and its children (elements and text, in

@@ -302,23 +302,16 @@ void MileageLog::LoadAhead(const QString& vehicleFile)
     MileageLog log;
     log.Bind(vehicleFile);
     const QString logFile = log.m_logFile;
-    if (!mileageAheads().claim(logFile)) {
-        return;
-    }
-    std::optional<MileageAhead> kept;
-    try {
+    mileageAheads().make(logFile, [&]() -> std::optional<MileageAhead> {
         const IniCache::Pin pin(logFile);
         std::optional<ErrObject> numberFailure;
         // A log without records, or one whose load failed, leaves the book's
         // earlier state in place in its own load: that one it makes itself.
-        if (!CatchFailure([&] { log.readRecords(numberFailure); }) && log.m_logCount >= 1) {
-            kept = MileageAhead{pin.snapshot().doc, std::move(log), std::move(numberFailure)};
+        if (CatchFailure([&] { log.readRecords(numberFailure); }) || log.m_logCount < 1) {
+            return std::nullopt;
         }
-    } catch (...) {
-        mileageAheads().put(logFile, std::nullopt);
-        throw;
-    }
-    mileageAheads().put(logFile, std::move(kept));
+        return MileageAhead{pin.snapshot().doc, std::move(log), std::move(numberFailure)};
+    });
 }
 
 bool MileageLog::takeAhead(std::optional<ErrObject>& numberFailure)

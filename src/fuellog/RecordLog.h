@@ -328,21 +328,13 @@ public:
     static void LoadAhead(const QString& vehicleFile, const QDate& today)
     {
         const QString logFile = LogFileOf(mFileOperation::GetParentFolder(vehicleFile));
-        ReadAhead::Results<Ahead>& results = aheads();
-        if (!results.claim(logFile)) {
-            return;
-        }
-        try {
+        aheads().make(logFile, [&]() -> std::optional<Ahead> {
             const IniCache::Pin pin(logFile);
-            results.put(logFile,
-                        Ahead{today, pin.snapshot().doc,
-                              Base::readAll(logFile, [&today](const QString& file, const QString& section) {
-                                  return Read(file, section, today);
-                              })});
-        } catch (...) {
-            results.put(logFile, std::nullopt);
-            throw;
-        }
+            return Ahead{today, pin.snapshot().doc,
+                         Base::readAll(logFile, [&today](const QString& file, const QString& section) {
+                             return Read(file, section, today);
+                         })};
+        });
     }
 
 private:

@@ -176,12 +176,12 @@ public:
 
 template <class Book> using BookFactory = std::function<std::unique_ptr<Book>(MainWindowHost&)>;
 
-/// The registered factories; an empty one means the book is not built.
 /// What a book reads when it is given a vehicle data file, read on a worker
 /// thread before the book is made (ReadAhead): it reads and keeps, writes
 /// nothing and says nothing, so the book only takes less time.
 using BookReadAhead = std::function<void(const QString& vehicleFile)>;
 
+/// The registered factories; an empty one means the book is not built.
 struct BookFactories {
     BookFactory<ISpec> spec;
     BookFactory<IMileage> mileage;
