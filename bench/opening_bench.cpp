@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -353,7 +354,9 @@ void BM_ReadAndParse(benchmark::State& state)
         }
         benchmark::DoNotOptimize(n);
     }
-    state.counters["xml files"] = static_cast<double>(xml.size());
+    // A label, not a counter: the CSV reporter takes its columns from the first
+    // benchmark and aborts on a counter the others lack.
+    state.SetLabel(std::to_string(xml.size()) + " xml files");
 }
 BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 

@@ -8,19 +8,56 @@ Each COMMAND is run N times in turn with the other (after one warm-up run
 of each), with ROVANA_SMOKE_EXIT_MS=MS (default 0: the window closes at the
 first turn of the event loop after it is shown). Per program it prints the
 median wall time and the median CPU time (user + system, the web engine's
-processes included), and the ratio B / A of both medians.
+helper processes included: this script makes itself their subreaper, so
+helpers that outlive their parent are reaped and counted here too), and the
+ratio B / A of both medians.
 
 The programs are Rovana in a program folder (the full vehicle written by
 full_vehicle, or an empty one) and bare_webview; the environment is the
 caller's (QT_QPA_PLATFORM=offscreen or a DISPLAY, QTWEBENGINE_DISABLE_SANDBOX
 as root, XDG folders out of the user's home).
 """
+import ctypes
 import os
 import shlex
+import signal
 import statistics
 import subprocess
 import sys
 import time
+
+
+PR_SET_CHILD_SUBREAPER = 36
+# How long the helpers of a run that has exited may take to end.
+HELPERS_GRACE_S = 30
+
+
+def become_subreaper():
+    """Descendants orphaned by a run (the web engine's zygote and renderers)
+    are then reparented here, so their CPU time reaches os.times() when they
+    are reaped."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        sys.exit(f"paired_start.py: prctl(PR_SET_CHILD_SUBREAPER): {os.strerror(ctypes.get_errno())}")
+
+
+def reap_helpers():
+    """Waits for every descendant the run left behind, within a bound."""
+    def late(signum, frame):
+        raise TimeoutError
+
+    previous = signal.signal(signal.SIGALRM, late)
+    signal.alarm(HELPERS_GRACE_S)
+    try:
+        while True:
+            os.waitpid(-1, 0)
+    except ChildProcessError:
+        pass
+    except TimeoutError:
+        sys.stderr.write("paired_start.py: helper processes still running; their CPU is not counted\n")
+    finally:
+        signal.alarm(0)
+        signal.signal(signal.SIGALRM, previous)
 
 
 def run(command, exit_ms):
@@ -30,6 +67,7 @@ def run(command, exit_ms):
     subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
     wall = time.perf_counter() - start
+    reap_helpers()
     after = os.times()
     cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
     return wall, cpu
@@ -64,11 +102,16 @@ def options(args):
     return pairs, exit_ms, args
 
 
+def ratio(b, a):
+    return f"{b / a:.2f}x" if a > 0 else "n/a (nothing measured for the first)"
+
+
 def main():
     pairs, exit_ms, args = options(sys.argv[1:])
     if len(args) != 2 or any("=" not in a for a in args):
         usage_error("two programs are needed, each as NAME=COMMAND")
     programs = [(a.split("=", 1)[0], shlex.split(a.split("=", 1)[1])) for a in args]
+    become_subreaper()
     for _, command in programs:
         run(command, exit_ms)
     times = {name: [] for name, _ in programs}
@@ -82,7 +125,7 @@ def main():
         medians[name] = (wall, cpu)
         print(f"{name}: wall {wall * 1000:.0f} ms, cpu {cpu * 1000:.0f} ms (median of {pairs})")
     (a, (wa, ca)), (b, (wb, cb)) = medians.items()
-    print(f"{b} / {a}: wall {wb / wa:.2f}x, cpu {cb / ca:.2f}x")
+    print(f"{b} / {a}: wall {ratio(wb, wa)}, cpu {ratio(cb, ca)}")
 
 
 if __name__ == "__main__":
