@@ -42,7 +42,7 @@ QThreadPool& disposals()
 
 struct Registry {
     std::mutex mutex;
-    std::vector<Slots*> stores;
+    std::vector<Store*> stores;
 };
 
 Registry& registry()
@@ -138,6 +138,8 @@ void dispose(std::function<void()> work)
 void settle()
 {
     finish();
+    release();
+    pool().waitForDone();
     disposals().waitForDone();
 }
 
@@ -149,79 +151,25 @@ void wait()
 
 void finish()
 {
-    wait();
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
-    for (Slots* store : r.stores) {
-        store->clear();
+    for (Store* store : r.stores) {
+        store->letGo([](std::shared_ptr<void> kept) { dispose([kept] {}); });
     }
 }
 
-Slots::Slots()
+Store::Store()
 {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
     r.stores.push_back(this);
 }
 
-Slots::~Slots()
+Store::~Store()
 {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
     std::erase(r.stores, this);
-}
-
-bool Slots::claim(const QString& key)
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_slots.contains(key)) {
-        return false;
-    }
-    m_slots.insert(key, std::make_shared<Slot>());
-    return true;
-}
-
-void Slots::put(const QString& key, std::shared_ptr<void> value)
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto it = m_slots.constFind(key);
-        if (it == m_slots.cend() || (*it)->ready) {
-            // Let go of meanwhile (finish), or put twice: nobody waits for it.
-            return;
-        }
-        (*it)->value = std::move(value);
-        (*it)->ready = true;
-    }
-    m_ready.notify_all();
-}
-
-std::shared_ptr<void> Slots::take(const QString& key)
-{
-    std::unique_lock lock(m_mutex);
-    const auto it = m_slots.constFind(key);
-    if (it == m_slots.cend()) {
-        return nullptr;
-    }
-    const std::shared_ptr<Slot> slot = *it;
-    m_ready.wait(lock, [&slot] { return slot->ready; });
-    if (m_slots.value(key) == slot) {
-        m_slots.remove(key);
-    }
-    return std::move(slot->value);
-}
-
-void Slots::clear()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const std::shared_ptr<Slot>& slot : std::as_const(m_slots)) {
-            // Anyone still waiting wakes to nothing and reads for itself.
-            slot->ready = true;
-        }
-        m_slots.clear();
-    }
-    m_ready.notify_all();
 }
 
 } // namespace ReadAhead

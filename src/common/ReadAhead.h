@@ -26,12 +26,14 @@ void run(std::function<void()> work);
 /// waits for it.
 void dispose(std::function<void()> work);
 
-/// Waits until all reading work run so far is done, then lets go of every
-/// result not taken.
+/// Lets go of every result not taken, without waiting for work under way
+/// (what it makes is dropped on its worker); what was kept is freed off the
+/// calling thread. Every key may be made again afterwards.
 void finish();
 /// Waits until all reading work run so far is done, keeping what it made.
 void wait();
-/// finish(), and waits for the disposals too: at the program's end.
+/// finish(), and waits for the reading work and the disposals too: at the
+/// program's end, when no worker may be left running.
 void settle();
 
 /// Calls finish(), or with `everything` settle(), when it goes out of scope.
@@ -54,76 +56,188 @@ void holdUntilForks(int forks);
 /// Lets held work go on at once.
 void release();
 
-/// Results by key, type-erased (Results below is the typed face).
-class Slots
+/// What finish() lets go of: every result store registers itself here.
+class Store
 {
 public:
-    Slots();
-    ~Slots();
-    Slots(const Slots&) = delete;
-    Slots& operator=(const Slots&) = delete;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
-    bool claim(const QString& key);
-    void put(const QString& key, std::shared_ptr<void> value);
-    std::shared_ptr<void> take(const QString& key);
-    void clear();
+protected:
+    Store();
+    virtual ~Store();
 
 private:
-    struct Slot {
-        bool ready = false;
-        std::shared_ptr<void> value;
-    };
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    QHash<QString, std::shared_ptr<Slot>> m_slots;
+    friend void finish();
+    /// Wakes whoever waits, forgets every key and hands what was kept to
+    /// `free` (which frees it off the calling thread).
+    virtual void letGo(const std::function<void(std::shared_ptr<void>)>& free) = 0;
 };
 
-/// One result of type T per key (a file's path), taken once.
+/// One result of type T per key (a file's path), made once and taken once
+/// between two finish() calls.
 ///
 /// The thread that makes a result claims its key first and puts the result
 /// (or nothing) when done; a claim is made by the running work itself, so a
 /// reader that finds its key claimed waits only for work already under way,
-/// and one that finds nothing reads for itself.
-template <class T> class Results
+/// and one that finds nothing reads for itself. A key made or taken once is
+/// not made again until finish(), unless what was made no longer holds.
+///
+/// A T that has `bool stillAsRead(const QString& key) const` is given out
+/// only while that holds (its file is as it was read); a T without it always
+/// holds. Whether the result fits the reader's request (its limits, its day)
+/// is the reader's to check.
+template <class T> class Results final : public Store
 {
 public:
+    Results() = default;
+    ~Results() override = default;
+
     /// True when nobody made or makes `key` yet: the caller makes it now.
-    bool claim(const QString& key) { return m_slots.claim(key); }
+    bool claim(const QString& key) { return claimSlot(key) != nullptr; }
     /// The result of a claimed key; none when the work found nothing to keep.
     void put(const QString& key, std::optional<T> value)
     {
-        m_slots.put(key, value ? std::make_shared<T>(std::move(*value)) : nullptr);
+        std::shared_ptr<Slot> slot;
+        {
+            const std::lock_guard lock(m_mutex);
+            slot = m_slots.value(key);
+        }
+        fill(slot, std::move(value));
     }
     /// Makes the result of `key` with `make` (which gives it, or nothing to
     /// keep) unless it is made or being made already. Whoever waits for it
     /// is let go when `make` throws, and the exception goes on.
     template <class Make> void make(const QString& key, Make&& make)
     {
-        if (!claim(key)) {
+        const std::shared_ptr<Slot> slot = claimSlot(key);
+        if (!slot) {
             return;
         }
         std::optional<T> value;
         try {
             value = make();
         } catch (...) {
-            put(key, std::nullopt);
+            fill(slot, std::nullopt);
             throw;
         }
-        put(key, std::move(value));
+        fill(slot, std::move(value));
     }
     /// The result of `key`, waited for while it is being made; none when
-    /// there is none (or it was taken).
+    /// there is none, it was taken, or it no longer holds.
     std::optional<T> take(const QString& key)
     {
-        const std::shared_ptr<void> value = m_slots.take(key);
+        std::shared_ptr<T> value;
+        {
+            std::unique_lock lock(m_mutex);
+            const std::shared_ptr<Slot> slot = m_slots.value(key);
+            if (!slot) {
+                return std::nullopt;
+            }
+            m_ready.wait(lock, [&slot] { return slot->ready; });
+            if (slot->taken || m_slots.value(key) != slot) {
+                return std::nullopt;
+            }
+            slot->taken = true;
+            value = std::move(slot->value);
+        }
         if (!value) {
             return std::nullopt;
         }
-        return std::move(*static_cast<T*>(value.get()));
+        if (!holds(*value, key)) {
+            dispose([value] {});
+            return std::nullopt;
+        }
+        return std::move(*value);
     }
 
 private:
-    Slots m_slots;
+    struct Slot {
+        bool ready = false;
+        bool taken = false;
+        std::shared_ptr<T> value;
+    };
+
+    static bool holds(const T& value, const QString& key)
+    {
+        if constexpr (requires { value.stillAsRead(key); }) {
+            return value.stillAsRead(key);
+        } else {
+            return true;
+        }
+    }
+
+    /// The new slot of `key`, or none when one is made, being made or taken.
+    /// A kept result that no longer holds gives way to a new one.
+    std::shared_ptr<Slot> claimSlot(const QString& key)
+    {
+        std::shared_ptr<Slot> old;
+        std::shared_ptr<T> kept;
+        {
+            const std::lock_guard lock(m_mutex);
+            old = m_slots.value(key);
+            if (!old) {
+                return m_slots.insert(key, std::make_shared<Slot>()).value();
+            }
+            if (!old->ready || old->taken || !old->value) {
+                return nullptr;
+            }
+            kept = old->value;
+        }
+        // Checked outside the lock: the check may read the file's state.
+        if (holds(*kept, key)) {
+            return nullptr;
+        }
+        std::shared_ptr<Slot> slot;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_slots.value(key) != old || old->taken) {
+                return nullptr;
+            }
+            old->value.reset();
+            slot = m_slots.insert(key, std::make_shared<Slot>()).value();
+        }
+        dispose([kept] {});
+        return slot;
+    }
+
+    void fill(const std::shared_ptr<Slot>& slot, std::optional<T> value)
+    {
+        std::shared_ptr<T> made = value ? std::make_shared<T>(std::move(*value)) : nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            // A slot let go of meanwhile (finish), or filled twice: nobody waits
+            // for it, and what was made is freed here, on the worker.
+            if (!slot || slot->ready) {
+                made.reset();
+            } else {
+                slot->value = std::move(made);
+                slot->ready = true;
+            }
+        }
+        m_ready.notify_all();
+    }
+
+    void letGo(const std::function<void(std::shared_ptr<void>)>& free) override
+    {
+        QHash<QString, std::shared_ptr<Slot>> slots;
+        {
+            const std::lock_guard lock(m_mutex);
+            slots.swap(m_slots);
+            for (const std::shared_ptr<Slot>& slot : std::as_const(slots)) {
+                // Anyone still waiting wakes to nothing and reads for itself.
+                slot->ready = true;
+            }
+        }
+        m_ready.notify_all();
+        if (!slots.isEmpty()) {
+            free(std::make_shared<QHash<QString, std::shared_ptr<Slot>>>(std::move(slots)));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    QHash<QString, std::shared_ptr<Slot>> m_slots;
 };
 
 } // namespace ReadAhead

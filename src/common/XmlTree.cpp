@@ -1503,6 +1503,8 @@ struct Ahead {
     Limits limits;
     FileSignature signature;
     ReadResult result;
+
+    bool stillAsRead(const QString& path) const { return StoredFile::signature(path) == signature; }
 };
 
 ReadAhead::Results<Ahead>& aheads()
@@ -1528,7 +1530,7 @@ void readAhead(const QString& path, const Limits& limits)
 ReadResult readFile(const QString& path, const Limits& limits)
 {
     if (std::optional<Ahead> ahead = aheads().take(path)) {
-        if (ahead->limits == limits && StoredFile::signature(path) == ahead->signature) {
+        if (ahead->limits == limits) {
             return std::move(ahead->result);
         }
     }

@@ -287,6 +287,8 @@ struct MileageAhead {
     std::shared_ptr<const IniDocument> doc;
     MileageLog read;
     std::optional<ErrObject> numberFailure;
+
+    bool stillAsRead(const QString& logFile) const { return IniCache::document(logFile).doc == doc; }
 };
 
 ReadAhead::Results<MileageAhead>& mileageAheads()

@@ -343,6 +343,8 @@ private:
         QDate today;
         std::shared_ptr<const IniDocument> doc;
         typename Base::Read read;
+
+        bool stillAsRead(const QString& logFile) const { return IniCache::document(logFile).doc == doc; }
     };
     static ReadAhead::Results<Ahead>& aheads()
     {
@@ -352,7 +354,7 @@ private:
     static std::optional<typename Base::Read> takeAhead(const QString& logFile, const QDate& today)
     {
         std::optional<Ahead> ahead = aheads().take(logFile);
-        if (!ahead || ahead->today != today || IniCache::document(logFile).doc != ahead->doc) {
+        if (!ahead || ahead->today != today) {
             return std::nullopt;
         }
         return std::move(ahead->read);
