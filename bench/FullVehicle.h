@@ -3,7 +3,8 @@
 // The full vehicle the opening benchmarks and the paired start-up runs use:
 // 1,600 fill-ups, 1,600 purchases, 300 notes and a log of 300 exchanges for
 // every part definition (twelve are delivered), each file as the programs
-// write it.
+// write it. A scale multiplies every count (the 10x vehicle: 16,000
+// fill-ups and purchases, 3,000 notes, 3,000 exchanges a part).
 
 #include "SampleLogs.h"
 
@@ -58,10 +59,10 @@ inline QByteArray partLog(const exchange::PartDefinition& definition, int entrie
     return write(*root, Layout::logDeclaration(), Layout::logEnd());
 }
 
-/// The vehicle "Data/Car/Car.rvd" of `programFolder` with its logs; the
-/// part logs after the definitions in `definitions`. Returns the vehicle
-/// data file.
-inline QString write(const QString& programFolder, const QString& definitions)
+/// The vehicle "Data/Car/Car.rvd" of `programFolder` with its logs, every
+/// count times `scale`; the part logs after the definitions in
+/// `definitions`. Returns the vehicle data file.
+inline QString write(const QString& programFolder, const QString& definitions, int scale = 1)
 {
     const QString folder = programFolder + u"/Data/Car"_s;
     QDir().mkpath(folder);
@@ -76,13 +77,13 @@ inline QString write(const QString& programFolder, const QString& definitions)
                                                                        {u"PurchaseDate"_s, u"2005/04/01"_s},
                                                                    })));
     samplelogs::write(folder + u"/Mileage.log"_s,
-                      cp932::encode(samplelogs::fuelLog(kFillUps, kDeliveryMile)));
+                      cp932::encode(samplelogs::fuelLog(kFillUps * scale, kDeliveryMile)));
     samplelogs::write(folder + u"/Purchase.log"_s,
-                      cp932::encode(samplelogs::purchaseLog(kPurchases, folder)));
-    samplelogs::write(folder + u"/Note.log"_s, cp932::encode(samplelogs::noteLog(kNotes)));
+                      cp932::encode(samplelogs::purchaseLog(kPurchases * scale, folder)));
+    samplelogs::write(folder + u"/Note.log"_s, cp932::encode(samplelogs::noteLog(kNotes * scale)));
     for (const exchange::DefinitionResult& r : exchange::readPartDefinitions(definitions)) {
         if (r.definition) {
-            samplelogs::write(folder + u'/' + r.definition->logFile, partLog(*r.definition, kPartEntries));
+            samplelogs::write(folder + u'/' + r.definition->logFile, partLog(*r.definition, kPartEntries * scale));
         }
     }
     return car;

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 
 #include <benchmark/benchmark.h>
@@ -94,7 +95,9 @@ struct Program {
         }
         QFile::copy(QStringLiteral(ROVANA_PROGRAM_FOLDER "/Default.dat"), dir.path() + u"/Default.dat"_s);
         SetProgramFolder(dir.path());
-        car = fullvehicle::write(dir.path(), dir.path() + u"/xml/ExchangeParts"_s);
+        // ROVANA_BENCH_SCALE=10 opens the 10x vehicle.
+        const int scale = std::clamp(qEnvironmentVariableIntValue("ROVANA_BENCH_SCALE"), 1, 100);
+        car = fullvehicle::write(dir.path(), dir.path() + u"/xml/ExchangeParts"_s, scale);
         none = dir.path() + u"/Data/None/None.rvd"_s;
         samplelogs::write(dir.path() + u"/Rovana.ini"_s,
                           "[Data]\r\nPath=.\\Data\r\n[History]\r\nFile1=.\\Data\\Car\\Car.rvd\r\n");
