@@ -83,7 +83,8 @@ inline QString write(const QString& programFolder, const QString& definitions, i
     samplelogs::write(folder + u"/Note.log"_s, cp932::encode(samplelogs::noteLog(kNotes * scale)));
     for (const exchange::DefinitionResult& r : exchange::readPartDefinitions(definitions)) {
         if (r.definition) {
-            samplelogs::write(folder + u'/' + r.definition->logFile, partLog(*r.definition, kPartEntries * scale));
+            samplelogs::write(folder + u'/' + r.definition->logFile,
+                              partLog(*r.definition, kPartEntries * scale));
         }
     }
     return car;
