@@ -58,7 +58,7 @@ put() {
 # drops an old help page and adds a part definition.
 stage() {
   rm -rf "$staged"
-  # The program an ELF file, as the build makes it.
+  # The program is an ELF file, as the build makes it.
   put Rovana $'\177ELF program '"$1" 755
   put tool/Vantorm/Vantorm "converter" 755
   put libMarqueel.so "library"
