@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FolderHandle.h"
+#include "ProgramFolder.h"
 #include "StoredFile.h"
 #include "StoredPath.h"
 
@@ -60,6 +61,32 @@ QString folderOf(const QString& file)
     return slash == 0 ? u"/"_s : file.left(slash);
 }
 
+/// The path with every link resolved, or empty when it names nothing.
+QString realPath(const QString& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), buffer) == nullptr) {
+        return {};
+    }
+    return QFile::decodeName(buffer);
+}
+
+bool within(const QString& real, const QString& realFolder)
+{
+    return !real.isEmpty() && !realFolder.isEmpty() &&
+           (realFolder == u"/"_s || real.startsWith(realFolder + u'/'));
+}
+
+/// True when the end of a link's chain may be saved through the link: it
+/// lies in the program folder, or below the folder the link itself is in (a
+/// vehicle's log linked to a file of its own folder), both with their links
+/// resolved.
+bool followable(const QString& link, const QString& end)
+{
+    const QString real = realPath(end);
+    return within(real, realPath(folderOf(link))) || within(real, realPath(ProgramFolder()));
+}
+
 bool processGone(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -116,20 +143,30 @@ QString saveTarget(const QString& path)
         struct stat st = {};
         if (::lstat(native.constData(), &st) != 0) {
             // A missing path is created as it is; a link to nothing never is.
-            return hop == 0 ? current : QString();
+            if (hop == 0) {
+                return current;
+            }
+            errno = ELOOP;
+            return {};
         }
         if (!S_ISLNK(st.st_mode)) {
+            if (hop > 0 && !followable(path, current)) {
+                errno = EXDEV;
+                return {};
+            }
             return current;
         }
         char buffer[PATH_MAX];
         const ssize_t n = ::readlink(native.constData(), buffer, sizeof buffer);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) {
+            errno = ELOOP;
             return {};
         }
         const QString link = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
         // Joined, not cleaned: ".." after a linked folder is the kernel's to resolve.
         current = link.startsWith(u'/') ? link : folderOf(current) + u'/' + link;
     }
+    errno = ELOOP;
     return {};
 }
 
@@ -165,7 +202,6 @@ bool save(const QString& path, const std::function<bool(QIODevice&)>& writer)
     // "MILEAGE.LOG" is saved under that name, never beside it as a second file.
     const QString target = saveTarget(ResolvePathForWrite(path));
     if (target.isEmpty()) {
-        errno = ELOOP;
         return false;
     }
     if (const int refused = refusal(target); refused != 0) {
@@ -239,7 +275,12 @@ bool writeFile(const QString& path, const QByteArray& data)
     return save(path, [&data](QIODevice& dev) { return dev.write(data) == data.size(); });
 }
 
-bool writeFileNoFollow(const QString& path, const QByteArray& data)
+namespace
+{
+
+enum class LinkThere { Refuse, Replace };
+
+bool writeInOwnFolder(const QString& path, const QByteArray& data, LinkThere link)
 {
     const QString resolved = ResolvePathForWrite(path);
     const QString name = resolved.mid(resolved.lastIndexOf(u'/') + 1);
@@ -248,7 +289,23 @@ bool writeFileNoFollow(const QString& path, const QByteArray& data)
         return false;
     }
     sweepFolderOf(resolved);
-    return folder.replace(name, data);
+    if (folder.replace(name, data)) {
+        return true;
+    }
+    // The link goes, its target stays as it was.
+    return link == LinkThere::Replace && errno == ELOOP && folder.remove(name) && folder.replace(name, data);
+}
+
+} // namespace
+
+bool writeFileNoFollow(const QString& path, const QByteArray& data)
+{
+    return writeInOwnFolder(path, data, LinkThere::Refuse);
+}
+
+bool writeOwnFile(const QString& path, const QByteArray& data)
+{
+    return writeInOwnFolder(path, data, LinkThere::Replace);
 }
 
 void removeLeftovers(const QString& folder)

@@ -11,7 +11,9 @@ class QIODevice;
 /// temporary file in the same folder and renamed over the original, so a
 /// crash midway never leaves a half-written file.
 ///
-/// A save through a symbolic link replaces the link's target, never the link.
+/// A save through a symbolic link replaces the link's target, never the
+/// link, while that target lies in the program folder or below the link's
+/// own folder (saveTarget); any other link is refused.
 /// Each save has a temporary name of its own (the process id and a random
 /// part in it), so two writers of one file never take each other's; the
 /// writer holds a lock on it until the rename, by which a sweep tells a live
@@ -20,9 +22,12 @@ namespace AtomicFile
 {
 
 /// The file a save of `path` replaces: the end of its chain of symbolic
-/// links, or the path itself when it is no link; empty for a loop and for a
-/// link whose end does not exist, so that nothing is ever created through a
-/// dangling link (a link of a restored archive that points outside).
+/// links, or the path itself when it is no link. Empty, with errno, for a
+/// loop and for a link whose end does not exist (ELOOP), so that nothing is
+/// ever created through a dangling link (a link of a restored archive that
+/// points outside), and for a link whose end lies neither in the program
+/// folder nor below the link's own folder (EXDEV): a save never reaches a
+/// file outside through a link.
 QString saveTarget(const QString& path);
 
 /// A temporary name beside `target` that no other save uses: hidden, with
@@ -50,6 +55,13 @@ bool writeFile(const QString& path, const QByteArray& data);
 /// the program writes of its own accord (a log made or brought up to date
 /// when a vehicle opens), where no driver asked for a save through a link.
 bool writeFileNoFollow(const QString& path, const QByteArray& data);
+
+/// Writes `data` as the regular file the path names, for a file the program
+/// makes anew each time and that no driver keeps (a generated page, the
+/// style sheet copied beside the pages): a link of that name is replaced by
+/// the file and its target never touched; a folder or anything else but a
+/// regular file is refused.
+bool writeOwnFile(const QString& path, const QByteArray& data);
 
 /// Syncs a folder so that a rename or a removal in it survives a power cut;
 /// true also on a file system that cannot sync folders.

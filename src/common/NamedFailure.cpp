@@ -48,6 +48,8 @@ QString SaveReason(int error)
         return u"普通のファイルではありません。"_s;
     case ELOOP:
         return u"シンボリックリンクが循環しているため、行き先のファイルがありません。"_s;
+    case EXDEV:
+        return u"シンボリックリンクがプログラムフォルダーの外のファイルを指しているため、保存しませんでした。"_s;
     case ENOENT:
     case ENOTDIR:
         return u"保存先のフォルダーがありません。"_s;

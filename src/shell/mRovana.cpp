@@ -103,6 +103,16 @@ void ResolveDataFolder()
 
 } // namespace
 
+void CopyStyleSheet()
+{
+    // The copy is the program's, replaced at every start: a link in its
+    // place is replaced too, never written through.
+    const StoredFile::Contents css = StoredFile::read(SkinTemplateFolder + u"style.css"_s);
+    if (css.ok()) {
+        AtomicFile::writeOwnFile(DataFolder + u"/style.css"_s, css.bytes);
+    }
+}
+
 shell::InstanceLockResult AcquireInstanceLock()
 {
     if (g_instanceLock) {
@@ -150,7 +160,7 @@ std::optional<int> StartUp(const std::function<QStringList()>& installedFonts)
             return;
         }
         InstalledFonts = installedFonts ? installedFonts() : QStringList();
-        FileCopy(SkinTemplateFolder + u"style.css"_s, DataFolder + u"/style.css"_s, false);
+        CopyStyleSheet();
     });
     if (!completed) {
         return ExitAtOnce;

@@ -218,6 +218,11 @@ void ReleaseInstanceLock();
 /// after a failure.
 std::optional<int> StartUp(const std::function<QStringList()>& installedFonts = {});
 
+/// The skin's "style.css" copied into DataFolder, beside the pages that use
+/// it; whatever has that name there is replaced (a link too, never written
+/// through). A missing template copies nothing.
+void CopyStyleSheet();
+
 /// Before start-up: the books' read aheads (BookFactories::readAhead) of the
 /// vehicle the history's first entry names, on worker threads, so that the
 /// opening finds its files read; they read only. Until the vehicle is opened

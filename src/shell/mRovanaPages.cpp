@@ -40,6 +40,15 @@ void writeText(const QString& path, const QString& text)
     }
 }
 
+/// A page is made anew at every showing and removed at exit: a link in its
+/// place is replaced, never written through.
+void writePage(const QString& path, const QString& text)
+{
+    if (!AtomicFile::writeOwnFile(path, cp932::encode(text))) {
+        Raise(vberr::PathFileAccess);
+    }
+}
+
 const QString kViewerFolder = u"/tool/lightbox_plus/"_s;
 
 } // namespace
@@ -206,11 +215,11 @@ QString BuildPage(const QString& templatePath, const QString& pagePath,
     {
         const StoredFile::Contents source = StoredFile::read(templatePath);
         if (source.ok()) {
-            AtomicFile::writeFile(pagePath, source.bytes);
+            AtomicFile::writeOwnFile(pagePath, source.bytes);
         }
     }
     const QString page = fill(readText(templatePath));
-    writeText(pagePath, page);
+    writePage(pagePath, page);
     return pagePath;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +112,57 @@ TEST_F(AtomicFileTest, AWriteOfTheProgramsOwnReplacesAFileButNeverGoesThroughALi
     EXPECT_EQ(readBytes(path(u"elsewhere/Real.xml"_s)), QByteArray("real"));
     EXPECT_TRUE(QFileInfo(path(u"Linked.xml"_s)).isSymLink());
     EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+}
+
+// A link is saved through only to a file of the program folder or below the
+// link's own folder (a vehicle folder kept outside the program folder).
+TEST_F(AtomicFileTest, ALinkIsFollowedOnlyIntoTheProgramFolderOrItsOwnFolder)
+{
+    const QTemporaryDir away;
+    ASSERT_TRUE(away.isValid());
+    const QString car = away.path() + u"/Data/Car"_s;
+    writeBytes(car + u"/old/Mileage.log"_s, "mine");
+    writeBytes(away.path() + u"/Data/Other/Mileage.log"_s, "other");
+    writeBytes(path(u"Skin/Mine.ini"_s), "skin");
+    link(u"old/Mileage.log"_s, car + u"/Mileage.log"_s);
+    link(u"../Other/Mileage.log"_s, car + u"/Exchange.log"_s);
+    link(path(u"Skin/Mine.ini"_s), car + u"/Note.log"_s);
+
+    EXPECT_TRUE(AtomicFile::writeFile(car + u"/Mileage.log"_s, "saved"));
+    EXPECT_EQ(readBytes(car + u"/old/Mileage.log"_s), QByteArray("saved"));
+    EXPECT_TRUE(AtomicFile::writeFile(car + u"/Note.log"_s, "saved"));
+    EXPECT_EQ(readBytes(path(u"Skin/Mine.ini"_s)), QByteArray("saved"));
+
+    errno = 0;
+    EXPECT_TRUE(AtomicFile::saveTarget(car + u"/Exchange.log"_s).isEmpty());
+    EXPECT_EQ(errno, EXDEV);
+    EXPECT_FALSE(AtomicFile::writeFile(car + u"/Exchange.log"_s, "saved"));
+    EXPECT_EQ(errno, EXDEV);
+    EXPECT_EQ(readBytes(away.path() + u"/Data/Other/Mileage.log"_s), QByteArray("other"));
+    EXPECT_TRUE(QFileInfo(car + u"/Exchange.log"_s).isSymLink());
+    EXPECT_TRUE(leftoverTemps(car).isEmpty());
+}
+
+TEST_F(AtomicFileTest, AFileOfTheProgramsOwnReplacesALinkInItsPlace)
+{
+    QDir().mkpath(path(u"Data"_s));
+    writeBytes(path(u"Data/Car/Mileage.log"_s), "log");
+    link(u"Car/Mileage.log"_s, path(u"Data/spec.html"_s));
+    link(path(u"Data/none.html"_s), path(u"Data/Note.html"_s));
+
+    EXPECT_TRUE(AtomicFile::writeOwnFile(path(u"Data/spec.html"_s), "page"));
+    EXPECT_TRUE(AtomicFile::writeOwnFile(path(u"Data/Note.html"_s), "page"));
+    for (const QString& page : {u"Data/spec.html"_s, u"Data/Note.html"_s}) {
+        EXPECT_FALSE(QFileInfo(path(page)).isSymLink()) << page.toStdString();
+        EXPECT_EQ(readBytes(path(page)), QByteArray("page"));
+    }
+    EXPECT_EQ(readBytes(path(u"Data/Car/Mileage.log"_s)), QByteArray("log"));
+    EXPECT_FALSE(QFileInfo::exists(path(u"Data/none.html"_s)));
+
+    QDir().mkpath(path(u"Data/Purchase.html"_s));
+    EXPECT_FALSE(AtomicFile::writeOwnFile(path(u"Data/Purchase.html"_s), "page"));
+    EXPECT_TRUE(QFileInfo(path(u"Data/Purchase.html"_s)).isDir());
+    EXPECT_TRUE(leftoverTemps(path(u"Data"_s)).isEmpty());
 }
 
 // ---------------------------------------------------------------- two writers

@@ -573,8 +573,9 @@ TEST_F(PartLogFile, ALogThatIsALinkToNothingIsNeverCreatedThroughIt)
 
 TEST_F(PartLogFile, ALinkedOlderLogIsBroughtUpToDateOnlyWithTheDriversNextChange)
 {
-    QTemporaryDir disk;
-    const QString target = QDir(disk.path()).filePath(def.logFile);
+    // A link is saved through to a file of the vehicle's own folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("older")));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("older/") + def.logFile);
     const QByteArray older = "<EngineOil><Version><Major>1</Major><Minor>0</Minor></Version></EngineOil>";
     {
         QFile f(target);

@@ -58,7 +58,8 @@ put() {
 # drops an old help page and adds a part definition.
 stage() {
   rm -rf "$staged"
-  put Rovana "program $1" 755
+  # The program is an ELF file, as the build makes it.
+  put Rovana $'\177ELF program '"$1" 755
   put tool/Vantorm/Vantorm "converter" 755
   put libMarqueel.so "library"
   put Rovana.png "icon"
@@ -81,11 +82,14 @@ install() {
   run bash "$source_dir/scripts/install-program.sh" --from "$staged" "$@" "$kept"
 }
 expect_installed_as_staged() {
+  expect_files_as_staged
+  expect "nothing left half-installed" test -z "$(find "$kept" -name '*.installing')"
+}
+expect_files_as_staged() {
   local p
   while IFS= read -r p; do
     expect "$p installed as staged" same_file "$staged/$p" "$kept/$p"
   done <"$staged/.program-files"
-  expect "nothing left half-installed" test -z "$(find "$kept" -name '*.installing')"
 }
 # A listing of a folder's files with size, mode, time and content, so that a
 # file changed in any way shows.
@@ -164,6 +168,7 @@ not_recorded() {
 
 case_kept_where_changed_here() {
   stage 1
+  cp -a "$staged" "$work/v1"
   install
   # The program fills the viewer's style with its own folder at first start.
   printf 'viewer style for %s\n' "$kept" >"$kept/tool/lightbox_plus/lightbox.css"
@@ -178,6 +183,14 @@ case_kept_where_changed_here() {
   expect_rc 0
   expect "nothing more to say: $(cat "$out")" test ! -s "$out"
   expect "still kept" same_file "$work/converted" "$kept/tool/lightbox_plus/lightbox.css"
+  expect "its record still says what was installed: $(grep lightbox.css "$kept/.installed-files")" \
+    grep -qxF "$(cd "$work/v1" && sha256sum tool/lightbox_plus/lightbox.css)" "$kept/.installed-files"
+  # Put back as installed, it is replaced by the new one.
+  cp "$work/v1/tool/lightbox_plus/lightbox.css" "$kept/tool/lightbox_plus/lightbox.css"
+  install
+  expect_rc 0
+  expect "updated once it is as installed" same_file "$staged/tool/lightbox_plus/lightbox.css" \
+    "$kept/tool/lightbox_plus/lightbox.css"
 }
 
 case_drivers_file_where_the_program_ships_one() {
@@ -191,6 +204,137 @@ case_drivers_file_where_the_program_ships_one() {
   expect "the driver's file is kept" same_file "$work/theirs" "$kept/Skin/Default/Template/spec.html"
   expect "and said" contains "$out" "Kept $kept/Skin/Default/Template/spec.html"
   expect "the rest is installed" same_file "$staged/Rovana" "$kept/Rovana"
+}
+
+# recorded <path>: the record's line of a file, empty when it has none.
+recorded() {
+  grep "^[0-9a-f]*  $1\$" "$kept/.installed-files" || true
+}
+
+# A program folder of an older install that kept no record: what equals the
+# build's is recorded, the older program is replaced (no driver edits it),
+# any other file that differs is kept as the driver's and not recorded.
+case_no_record_over_an_older_install() {
+  stage 1
+  install
+  rm "$kept/.installed-files"
+  printf 'my own template\n' >"$kept/Skin/Default/Template/spec.html"
+  stage 2
+  install
+  expect_rc 0
+  expect "says it installed: $(cat "$out")" contains "$out" "Installed Rovana into $kept"
+  expect "the older program replaced" same_file "$staged/Rovana" "$kept/Rovana"
+  expect "the differing template kept and said" contains "$out" "Kept $kept/Skin/Default/Template/spec.html"
+  expect "and not recorded as installed: $(recorded Skin/Default/Template/spec.html)" \
+    test -z "$(recorded Skin/Default/Template/spec.html)"
+  expect "the file equal to the build's recorded" \
+    grep -qxF "$(cd "$staged" && sha256sum libMarqueel.so)" "$kept/.installed-files"
+  install
+  expect_rc 0
+  expect "said once: $(cat "$out")" test ! -s "$out"
+  expect "still kept" contains "$kept/Skin/Default/Template/spec.html" "my own template"
+}
+
+# Files of an older version put back (a backup restored) under the record of
+# a newer one: the program is replaced, the rest kept and said once.
+case_restored_old_files_under_a_newer_record() {
+  stage 1
+  cp -a "$staged" "$work/v1"
+  stage 2
+  install
+  cp "$work/v1/Rovana" "$work/v1/Skin/Default/Template/spec.html" "$kept/"
+  mv "$kept/spec.html" "$kept/Skin/Default/Template/spec.html"
+  install
+  expect_rc 0
+  expect "the program brought up to date" same_file "$staged/Rovana" "$kept/Rovana"
+  expect "the older template kept and said: $(cat "$out")" contains "$out" \
+    "Kept $kept/Skin/Default/Template/spec.html"
+  expect "its record unchanged" grep -qxF "$(cd "$staged" && sha256sum Skin/Default/Template/spec.html)" \
+    "$kept/.installed-files"
+  install
+  expect_rc 0
+  expect "said once: $(cat "$out")" test ! -s "$out"
+}
+
+# A record written by anyone but the install: its lines are claims, and none
+# removes a driver's file, a file outside or anything behind a link.
+case_crafted_record() {
+  stage 1
+  install
+  drivers_files
+  mkdir -p "$work/outside" "$work/linked"
+  printf 'outside\n' >"$work/outside/file"
+  printf 'old help page\n' >"$work/linked/old.html"
+  rm -r "$kept/Help"
+  ln -s "$work/linked" "$kept/Help"
+  local line sum_of_outside
+  sum_of_outside=$(sha256sum <"$work/outside/file" | cut -d' ' -f1)
+  {
+    cat "$kept/.installed-files"
+    (cd "$kept" && sha256sum Data/Car/Mileage.log Data/Car/Car.rvd Rovana.ini Error.log Rovana.lock)
+    printf '%s  %s\n' "$(cd "$kept" && sha256sum <Data/Car/Mileage.log | cut -d' ' -f1)" data/car/mileage.log
+    for line in ../outside/file "$work/outside/file" Skin/../../outside/file Skin//x tool/./x; do
+      printf '%s  %s\n' "$sum_of_outside" "$line"
+    done
+  } >"$work/crafted"
+  cp "$work/crafted" "$kept/.installed-files"
+  snapshot "$kept" | grep -E 'Data/|\.ini|Error\.log|Rovana\.lock|MyTool|Mine' >"$work/before"
+  stage 2
+  install
+  expect_rc 0
+  snapshot "$kept" | grep -E 'Data/|\.ini|Error\.log|Rovana\.lock|MyTool|Mine' >"$work/after"
+  expect "the driver's files untouched: $(diff "$work/before" "$work/after")" same_file "$work/before" "$work/after"
+  expect "the file outside untouched" test -f "$work/outside/file"
+  expect "nothing removed behind a link" test -f "$work/linked/old.html"
+  expect "the link kept" test -L "$kept/Help"
+  for line in Data/Car/Mileage.log data/car/mileage.log Rovana.ini ../outside/file "$work/outside/file" \
+    Skin/../../outside/file Skin//x tool/./x; do
+    expect "the line of $line said: $(cat "$out")" grep -qF -- "Ignored a line of $kept/.installed-files: \"" "$out"
+    expect "the line of $line named" grep -qF -- "$line" "$out"
+  done
+  expect "the program updated" same_file "$staged/Rovana" "$kept/Rovana"
+  expect "no crafted line left in the record: $(cat "$kept/.installed-files")" \
+    test -z "$(grep -E 'Data/|data/|\.\.|\.ini|Error\.log|\.lock|//|/\./' "$kept/.installed-files")"
+
+  # Lines of no form at all.
+  printf 'not a sum  Skin/x\nno line at all\nkept\n\n' >>"$kept/.installed-files"
+  install
+  expect_rc 0
+  expect "each said: $(cat "$out")" test "$(grep -c "^Ignored a line of $kept/.installed-files" "$out")" -eq 4
+  expect "nothing else: $(cat "$out")" test "$(wc -l <"$out")" -eq 4
+}
+
+# Links put at the names an install writes never lead it anywhere: the old
+# fixed temporary names, the record itself, a menu entry.
+case_links_at_its_names() {
+  stage 1
+  install --menu "$work/applications"
+  mkdir -p "$work/outside"
+  local name
+  for name in dot-rovana record-new record entry-new entry; do
+    printf 'outside %s\n' "$name" >"$work/outside/$name"
+  done
+  ln -s "$work/outside/dot-rovana" "$kept/.Rovana.installing"
+  ln -s "$work/outside/record-new" "$kept/.installed-files.new"
+  ln -s "$work/outside/entry-new" "$work/applications/.Rovana.desktop.installing"
+  cp "$kept/.installed-files" "$work/outside/record"
+  cp "$kept/.installed-files" "$work/record-before"
+  rm "$kept/.installed-files"
+  ln -s "$work/outside/record" "$kept/.installed-files"
+  stage 2
+  install --menu "$work/applications"
+  expect_rc 0
+  for name in dot-rovana record-new entry-new; do
+    expect "$name untouched" test "$(cat "$work/outside/$name")" = "outside $name"
+  done
+  expect "the record outside untouched" same_file "$work/record-before" "$work/outside/record"
+  expect "the record a file of the folder now" test -f "$kept/.installed-files" -a ! -L "$kept/.installed-files"
+  expect "updated as the record said: $(cat "$out")" contains "$out" "Updated 5 files of Rovana in $kept"
+  expect_files_as_staged
+  expect "the entry written" grep -qx 'Type=Application' "$work/applications/Rovana.desktop"
+  expect "the entry readable" test "$(stat -c %a "$work/applications/Rovana.desktop")" = "$(printf '%o' $((0666 & ~$(umask))))"
+  expect "no temporary of its own left: $(find "$kept" "$work/applications" -name '*.installing' ! -type l)" \
+    test -z "$(find "$kept" "$work/applications" -name '*.installing' ! -type l)"
 }
 
 case_no_longer_shipped() {
