@@ -6,7 +6,6 @@
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
-#include "common/TextDamage.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
@@ -346,10 +345,7 @@ struct RunTally {
 bool VehicleFileDamaged(const Vehicle& v, const StatusAdd& status)
 {
     const QString file = v.oldFolder + u'/' + v.name + u".rvd"_s;
-    if (StoredFile::kind(file) == StoredFile::Kind::Missing) {
-        return false;
-    }
-    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+    const QString damage = VehicleFileDamage(file);
     if (damage.isEmpty()) {
         return false;
     }

@@ -168,18 +168,6 @@ TEST_F(ConverterTest, AFailedBackupStopsTheRunBeforeAnyConversion)
     EXPECT_TRUE(QFile::exists(oldFile(u"Car1/Mileage.log"_s)));
 }
 
-/// Every file under the folder with its bytes, by relative path.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        files.insert(QDir(folder).relativeFilePath(file), testsupport::readBytes(file));
-    }
-    return files;
-}
-
 TEST_F(ConverterTest, AFailureMidwayLeavesTheSourceTheBackupsAndTheOldTargetIntact)
 {
     // A folder where the new fuel log must go: its write fails in the middle
