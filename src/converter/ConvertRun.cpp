@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -62,6 +64,30 @@ std::function<void(const QString&)>& BackupStep()
 const QString kIncomplete = u".incomplete-"_s;
 
 const auto kEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+/// The name of a backup folder being written: its final name, the marker
+/// and eight hex digits; the final name is captured.
+const QRegularExpression& IncompletePattern()
+{
+    static const QRegularExpression pattern(u"^(.+)"_s + QRegularExpression::escape(kIncomplete) +
+                                            u"[0-9a-f]{8}$"_s);
+    return pattern;
+}
+
+/// The interrupted backups of each kind kept for the driver; older ones go.
+constexpr int kIncompleteKept = 3;
+
+/// What a backup leaves out: the temporaries of saves that were killed, the
+/// journals the program set aside (they stay where they are, and every new
+/// backup would copy them again) and the unfinished copies of earlier runs.
+bool LeftOutOfBackups(const QFileInfo& entry)
+{
+    const QString name = entry.fileName();
+    if (entry.isDir()) {
+        return IncompletePattern().match(name).hasMatch();
+    }
+    return AtomicFile::isTempName(name) || name.startsWith(SaveJournal::kFileName + u".not-applied-"_s);
+}
 
 /// A pending journal of an interrupted save, copied into a backup, under
 /// the name it got there.
@@ -133,6 +159,9 @@ QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& 
         const QStringList above = folder.above + QStringList{real};
         for (const QFileInfo& child : QDir(folder.from).entryInfoList(kEntries, QDir::Name)) {
             const QString to = folder.to + u'/' + child.fileName();
+            if (LeftOutOfBackups(child)) {
+                continue;
+            }
             if (child.isDir()) {
                 pending.push_back({child.absoluteFilePath(), to, above});
             } else if (const QString why = CopyOneFile(child, to, journals); !why.isEmpty()) {
@@ -167,6 +196,9 @@ bool CopyContent(const QString& from, const QString& to, BackupResult& result)
     }
     const QString guard = RealFolder(to);
     for (const QFileInfo& entry : QDir(from).entryInfoList(kEntries, QDir::Name)) {
+        if (LeftOutOfBackups(entry)) {
+            continue;
+        }
         const QString why = CopyEntry(entry, to + u'/' + entry.fileName(), guard, result.journals);
         if (!why.isEmpty()) {
             result.missing.append({entry.fileName(), why});
@@ -257,15 +289,29 @@ BackupResult Backup(const QString& from, const QString& base, const QString& wha
     return result;
 }
 
-/// Names the backups an earlier run left unfinished (a run killed midway).
-void NameIncompleteBackups(const QString& backupFolder, const StatusAdd& status)
+/// Names the backups earlier runs left unfinished (a run killed midway),
+/// keeping the newest few of each kind and removing the older ones, so that
+/// runs killed again and again do not fill the disk with them.
+void TidyIncompleteBackups(const QString& backupFolder, const StatusAdd& status)
 {
-    const QFileInfoList found =
-        QDir(backupFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& f : found) {
-        if (f.fileName().contains(kIncomplete)) {
-            status(f.absoluteFilePath() +
-                   u" は途中で終わったバックアップです。完全なバックアップではありません。"_s);
+    QMap<QString, QFileInfoList> byKind;
+    for (const QFileInfo& f :
+         QDir(backupFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Time)) {
+        const QRegularExpressionMatch m = IncompletePattern().match(f.fileName());
+        if (m.hasMatch() && !f.isSymLink()) {
+            byKind[m.captured(1)].append(f); // newest first
+        }
+    }
+    for (const QFileInfoList& found : std::as_const(byKind)) {
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const QString folder = found.at(i).absoluteFilePath();
+            if (i < kIncompleteKept) {
+                status(folder + u" は途中で終わったバックアップです。完全なバックアップではありません。"_s);
+            } else if (QDir(folder).removeRecursively()) {
+                status(folder + u" は古い途中で終わったバックアップのため削除しました。"_s);
+            } else {
+                status(folder + u" は古い途中で終わったバックアップですが、削除できませんでした。"_s);
+            }
         }
     }
 }
@@ -309,7 +355,7 @@ bool FoldersAccepted(const QString& source, const QString& destination, const St
 bool BackUpBoth(const QString& src, const QString& dst, const StatusAdd& status, QSet<QString>& notBackedUp)
 {
     const QString backup = BackupParent(dst) + u"/Backup"_s;
-    NameIncompleteBackups(backup, status);
+    TidyIncompleteBackups(backup, status);
     const BackupResult old = Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status);
     if (!old.made || !old.missing.isEmpty()) {
         if (old.made) {
@@ -367,9 +413,18 @@ bool VehicleFolderReady(const Vehicle& v, const QSet<QString>& notBackedUp, cons
         status(QString());
         return false;
     }
+    const bool existed = FileExists(v.newFolder);
     QString folder = v.newFolder;
     if (!MakeFolder(folder)) {
         status(v.newFolder + u" を作れませんでした。"_s + v.name + u"のログは変換しません。"_s);
+        status(QString());
+        return false;
+    }
+    // The files written into it are synced in it; the folder itself must be
+    // in its parent too, or a power cut after the run could lose it whole.
+    if (!existed && !AtomicFile::syncFolder(QFileInfo(v.newFolder).absolutePath())) {
+        status(v.newFolder + u" をディスクに書き込みきれませんでした。"_s + v.name +
+               u"のログは変換しません。"_s);
         status(QString());
         return false;
     }
