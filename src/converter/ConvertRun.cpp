@@ -2,11 +2,16 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/Platform.h"
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
+#include "common/Trap.h"
+#include "common/cp932.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
 #include "common/mIniFile.h"
 
 #include <QDir>
@@ -17,8 +22,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -492,9 +502,49 @@ void SetBackupStep(std::function<void(const QString& file)> step)
     BackupStep() = std::move(step);
 }
 
+QString MainProgramFolder(const QString& ownFolder)
+{
+    return QDir::cleanPath(ownFolder + u"/../.."_s);
+}
+
+bool MainProgramOnTop(const QString& ownFolder)
+{
+    const QString programFolder = MainProgramFolder(ownFolder);
+    // The main program holds a lock on the file for as long as it runs: a
+    // lock we cannot take means it runs. Opened for reading only, never
+    // created, never waited on (a FIFO in its place opens at once too).
+    const int fd = ::open(QFile::encodeName(programFolder + u"/Rovana.lock"_s).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // lets go of the lock when it was taken here
+    if (!running) {
+        return false;
+    }
+    // Read as the main program reads it, without the INI layer's messages:
+    // this is asked again and again while the window is open.
+    const IniCache::Snapshot settings = IniCache::document(programFolder + u"/Rovana.ini"_s);
+    if (settings.state != IniCache::State::Present) {
+        return settings.state == IniCache::State::Missing;
+    }
+    std::optional<QByteArray> value = settings.doc->rawValue("Main", "TopMost");
+    if (value && value->size() >= 2 && (value->front() == '"' || value->front() == '\'') &&
+        value->back() == value->front()) {
+        *value = value->sliced(1, value->size() - 2);
+    }
+    if (!value || value->isEmpty()) {
+        return true;
+    }
+    bool onTop = false;
+    const QString text = cp932::decode(*value);
+    return !CatchFailure([&] { onTop = mFormat::TextToBoolean(text); }) && onTop;
+}
+
 QString DefaultDestination(const QString& ownFolder)
 {
-    const QString programFolder = QDir::cleanPath(ownFolder + u"/../.."_s);
+    const QString programFolder = MainProgramFolder(ownFolder);
     const QString stored =
         Ini_GetString(u"Data"_s, u"Path"_s, QString(), programFolder + u"/Rovana.ini"_s).trimmed();
     const QString named = stored.isEmpty() ? QString() : StoredPath::toNative(stored, programFolder);
