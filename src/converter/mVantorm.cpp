@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/StoredFile.h"
 #include "common/StoredText.h"
 #include "common/TextDamage.h"
@@ -125,10 +126,34 @@ bool LastRecordKeyless(const QString& file, const QStringList& sections)
     return !sections.isEmpty() && Ini_EnumKey(sections.last(), keys, file) == 0;
 }
 
+const QString kMayBeCut =
+    u"最後の行に改行がなく、項目がそろっていないため、ファイルが途中で切れている可能性があります。"_s;
+
+/// True when `section` may have been cut in its last line: no line break
+/// ends the file, the section is its last and lacks one of the `written`
+/// keys. A file of one section has no other to compare it with (as a record
+/// log of more records has), and the old program ended every line it wrote.
+bool MayBeCutInItsLastLine(const QString& file, const QString& section, const QStringList& written)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state != IniCache::State::Present || snap.doc->lastLine() != IniDocument::LastLine::Whole) {
+        return false;
+    }
+    QStringList sections;
+    if (Ini_EnumSection(sections, file) <= 0 || sections.last().compare(section, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    QStringList keys;
+    Ini_EnumKey(section, keys, file);
+    return std::any_of(written.cbegin(), written.cend(),
+                       [&keys](const QString& key) { return !keys.contains(key, Qt::CaseInsensitive); });
+}
+
 /// Why an old log that is there cannot be read as written, or empty: what
-/// the text itself shows, a file with nothing in it, or a last record of no
-/// keys. `sections` are the log's, in file order.
-QString LogDamage(const QString& file, const QStringList& sections)
+/// the text itself shows, a file with nothing in it, a last record of no
+/// keys, or a single record that may be cut (`written`: the keys its records
+/// are written with). `sections` are the log's, in file order.
+QString LogDamage(const QString& file, const QStringList& sections, const QStringList& written)
 {
     if (QString damage = TextDamage::Of(file, TextDamage::Layout::Records); !damage.isEmpty()) {
         return damage;
@@ -140,6 +165,9 @@ QString LogDamage(const QString& file, const QStringList& sections)
         return u"最後の記録 ["_s + CleanSectionName(sections.last()) +
                u"] に項目がありません。ファイルが途中で切れている可能性があります。"_s;
     }
+    if (sections.size() == 1 && MayBeCutInItsLastLine(file, sections.first(), written)) {
+        return kMayBeCut;
+    }
     return {};
 }
 
@@ -150,6 +178,8 @@ struct LogTexts {
     QString place;     // "MileageChange"
     QString errorText; // "燃費ログ変換エラー"
     QString keptNote;  // what the status says of a target left alone
+    /// The keys the old program wrote into every record of the log.
+    QStringList recordKeys;
 };
 
 /// Takes the k-th record (counting from 1) of an old log, held in `section`,
@@ -199,7 +229,7 @@ std::optional<QStringList> OldSections(const QString& oldLog, const QString& new
     // Read once, by the INI layer; the damage is found in the same bytes.
     QStringList sections;
     int32_t count = link.isEmpty() ? Ini_EnumSection(sections, oldLog) : 0;
-    const QString damage = link.isEmpty() ? LogDamage(oldLog, sections) : link;
+    const QString damage = link.isEmpty() ? LogDamage(oldLog, sections, texts.recordKeys) : link;
     damaged = !damage.isEmpty();
     if (count > 0 && LastRecordKeyless(oldLog, sections)) {
         // Its keys were lost with the rest of the file: it would come out a
@@ -471,16 +501,22 @@ QString VehicleFileDamage(const QString& file)
         return kEmptyFile;
     }
     // What SpecChange reads: a file that holds none of it (only its header,
-    // or cut right after it) would give a vehicle of empty values.
-    static const QStringList read{u"Dealer"_s,        u"Model"_s,    u"Form"_s,  u"Year"_s,
-                                  u"Displacement"_s,  u"Gear"_s,     u"Turbo"_s, u"Gas"_s,
-                                  u"DeliveryIndex"_s, u"Delivery"_s, u"Photo"_s};
+    // or cut right after it) would give a vehicle of empty values. The old
+    // program wrote all but the photo every time.
+    static const QStringList written{u"Dealer"_s,        u"Model"_s,   u"Form"_s,  u"Year"_s,
+                                     u"Displacement"_s,  u"Gear"_s,    u"Turbo"_s, u"Gas"_s,
+                                     u"DeliveryIndex"_s, u"Delivery"_s};
     QStringList keys;
     Ini_EnumKey(kSpec, keys, file);
-    const bool any = std::any_of(keys.cbegin(), keys.cend(),
-                                 [](const QString& key) { return read.contains(key, Qt::CaseInsensitive); });
+    const bool any = std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) {
+        return written.contains(key, Qt::CaseInsensitive) ||
+               key.compare(u"Photo"_s, Qt::CaseInsensitive) == 0;
+    });
     if (!any) {
         return u"愛車の情報（[SPEC] の項目）がありません。"_s;
+    }
+    if (MayBeCutInItsLastLine(file, kSpec, written)) {
+        return kMayBeCut;
     }
     return {};
 }
@@ -546,15 +582,23 @@ Outcome SpecChange(const QString& oldFile, const QString& newFile, const StatusA
 
 Outcome MileageChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
 {
-    const LogTexts texts{u"燃費ログ"_s, u"MileageChange"_s, u"燃費ログ変換エラー"_s,
-                         u"（変換先の燃費ログはそのままです）"_s};
+    // A fill-up's memo is written only when there is one.
+    const LogTexts texts{u"燃費ログ"_s,
+                         u"MileageChange"_s,
+                         u"燃費ログ変換エラー"_s,
+                         u"（変換先の燃費ログはそのままです）"_s,
+                         {u"Od"_s, u"Amount"_s, u"Tax"_s, u"Price"_s, u"Gas"_s, u"GS"_s, u"Fuel"_s}};
     return ConvertIniLog(oldLog, newLog, texts, MileageRecord, status);
 }
 
 Outcome NoteChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
 {
-    const LogTexts texts{u"整備ノートログ"_s, u"NoteChange"_s, u"整備ノート変換エラー"_s,
-                         u"（変換先の整備ノートはそのままです）"_s};
+    const LogTexts texts{
+        u"整備ノートログ"_s,
+        u"NoteChange"_s,
+        u"整備ノート変換エラー"_s,
+        u"（変換先の整備ノートはそのままです）"_s,
+        {u"Assortment"_s, u"Content"_s, u"Place"_s, u"PlaceNum"_s, u"Price"_s, u"PhotoNum"_s, u"MemoNum"_s}};
     return ConvertIniLog(oldLog, newLog, texts, NoteRecord, status);
 }
 
@@ -611,8 +655,12 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
                      const StatusAdd& status)
 {
     const QString title = part.title + u"ログ"_s;
+    QStringList written{u"Od"_s, u"Use"_s, u"Place"_s, u"PlaceNum"_s, u"Price"_s, u"Memo"_s};
+    if (part.engineOil) {
+        written += {u"Additive"_s, u"Flushing"_s};
+    }
     const LogTexts texts{title, part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s,
-                         title + u"変換エラー"_s, u"（変換先の"_s + title + u"はそのままです）"_s};
+                         title + u"変換エラー"_s, u"（変換先の"_s + title + u"はそのままです）"_s, written};
     // The same layout as the program's own logs; Minor 0 and no Cycle, so
     // the program brings the log up to date with its part's default cycle.
     const std::unique_ptr<XmlTree::Element> document = XmlTree::Layout::newLog(part.rootTag, u"0"_s);

@@ -250,6 +250,22 @@ TEST_F(ConverterTest, ANulInARecordsNameIsLeftOutOfTheConvertedNameAndTheRecordK
         << lines.join(u'|').toStdString();
 }
 
+TEST_F(ConverterTest, WholeFilesWithoutALastLineBreakAreConverted)
+{
+    // As Notepad saves them: every key there, no line break after the last.
+    const QByteArray vehicle = testsupport::readBytes(oldFile(u"Car1/Car1.rvd"_s));
+    ASSERT_TRUE(vehicle.endsWith("\r\n"));
+    testsupport::writeBytes(oldFile(u"Car1/Car1.rvd"_s), vehicle.chopped(2));
+    testsupport::writeBytes(
+        oldFile(u"Car2/Coolant.log"_s),
+        cp932::encode(u"[2008/12/24]\r\nOd=50000\r\nUse=LLC\r\nPlace=駅前\r\nPlaceNum=1\r\n"
+                      u"Price=2000\r\nMemo=2年ごと"_s));
+    LogChange(oldFolder(), newFolder(), Kinds{true, false, false, true}, collector());
+    EXPECT_TRUE(lines.filter(u" は壊れています："_s).isEmpty()) << lines.join(u'|').toStdString();
+    EXPECT_EQ(Ini_GetString(u"SPEC"_s, u"Brand"_s, QString(), newFile(u"Car1/Car1.rvd"_s)), u"トヨタ"_s);
+    EXPECT_TRUE(testsupport::readBytes(newFile(u"Car2/LLC_Log.xml"_s)).contains("2年ごと"));
+}
+
 // ---- Over a destination converted before ----------------------------------------------
 
 struct OverRow {
@@ -296,27 +312,26 @@ TEST_P(OverAConvertedDestination, StaysAsItWasAndTheRunNamesTheFile)
         MakeBrokenLink(file, row.loop);
     }
     const QString kept = newFile(row.kept);
-    const QMap<QString, QByteArray> before =
-        QFileInfo(kept).isDir() ? Snapshot(kept)
-                                : QMap<QString, QByteArray>{{row.kept, testsupport::readBytes(kept)}};
+    const auto keptNow = [&] {
+        return QFileInfo(kept).isDir() ? Snapshot(kept)
+                                       : QMap<QString, QByteArray>{{row.kept, testsupport::readBytes(kept)}};
+    };
+    const QMap<QString, QByteArray> before = keptNow();
     ASSERT_FALSE(before.isEmpty());
     ASSERT_FALSE(before.first().isEmpty());
 
     lines.clear();
     EXPECT_EQ(LogChange(oldFolder(), newFolder(), all, collector()), RunResult::WithFailures);
-    const QMap<QString, QByteArray> after =
-        QFileInfo(kept).isDir() ? Snapshot(kept)
-                                : QMap<QString, QByteArray>{{row.kept, testsupport::readBytes(kept)}};
-    EXPECT_EQ(after, before);
-    const QString said_all = lines.join(u'|');
+    EXPECT_EQ(keptNow(), before);
+    const QString everything = lines.join(u'|');
     const QStringList said =
         lines.filter(QDir(oldFolder()).canonicalPath() + u'/' + row.file + u" は壊れています："_s);
-    ASSERT_EQ(said.size(), 1) << said_all.toStdString();
+    ASSERT_EQ(said.size(), 1) << everything.toStdString();
     EXPECT_TRUE(said[0].contains(row.reason)) << said[0].toStdString();
     // The fixture's other logs hold records that cannot be converted: the
     // last line may name those too.
     EXPECT_TRUE(lines.last().startsWith(u"ログの変換が終わりましたが、壊れていたファイル"_s))
-        << said_all.toStdString();
+        << everything.toStdString();
     EXPECT_TRUE(lines.filter(u"ログの変換が完了しました。"_s).isEmpty());
 }
 
@@ -337,6 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
         OverRow{"VehicleFileCutInACharacter", u"Car1/Car1.rvd"_s,
                 [](const QByteArray& w) { return UpTo(w, "Dealer", 8); }, false, u"途中で切れて"_s,
                 u"Car1"_s},
+        OverRow{"VehicleFileCutInALine", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "Form=", 7); }, false, u"途中で切れて"_s, u"Car1"_s},
         OverRow{"VehicleFileLinkLoop", u"Car1/Car1.rvd"_s, nullptr, true, u"輪になって"_s, u"Car1"_s},
         OverRow{"VehicleFileLinkToNothing", u"Car1/Car1.rvd"_s, nullptr, false, u"リンク先"_s, u"Car1"_s},
         OverRow{"BinaryVehicleFile", u"Car1/Car1.rvd"_s,
@@ -350,6 +367,10 @@ INSTANTIATE_TEST_SUITE_P(
                 u"Car1/EngineOil_Log.xml"_s},
         OverRow{"BatteryLogCutInARecord", u"Car1/Battery.log"_s,
                 [](const QByteArray& w) { return UpTo(w, "Od=12630", 6); }, false, u"途中で切れて"_s,
+                u"Car1/Battery_Log.xml"_s},
+        // Of one record, cut in the middle of a name: nothing else shows it.
+        OverRow{"BatteryLogOfOneRecordCutInALine", u"Car1/Battery.log"_s,
+                [](const QByteArray& w) { return UpTo(w, "Use=", 10); }, false, u"途中で切れて"_s,
                 u"Car1/Battery_Log.xml"_s},
         OverRow{"EmptyFuelLog", u"Car1/Mileage.log"_s, [](const QByteArray&) { return QByteArray(); }, false,
                 u"空のファイル"_s, u"Car1/Mileage.log"_s},
