@@ -214,9 +214,10 @@ void fVantorm::FollowMainProgramOnTop()
     }
     m_onTopWatch = new QTimer(this);
     connect(m_onTopWatch, &QTimer::timeout, this, [this] {
-        // Not while a box of ours is open above the window: taking the
-        // window out of the band and back re-creates it beneath its box.
-        if (QApplication::activeModalWidget() == nullptr) {
+        // Not while a box of ours is open above the window (taking the
+        // window out of the band and back re-creates it beneath its box),
+        // nor while a run shows its lines.
+        if (!m_running && QApplication::activeModalWidget() == nullptr) {
             setOnTop(mVantorm::MainProgramOnTop(m_ownFolder));
         }
     });
