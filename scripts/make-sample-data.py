@@ -187,6 +187,10 @@ def notes(v, records, folder, rng):
 
 
 def old_folder(target):
+    # The notes store each photo's full path, as the old program did: a
+    # relative one would be taken relative to the program folder, not to
+    # where this script ran.
+    target = os.path.abspath(target)
     rng = random.Random(20090310)
     for v in VEHICLES:
         folder = os.path.join(target, v["name"])

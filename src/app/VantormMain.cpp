@@ -38,9 +38,15 @@ int main(int argc, char* argv[])
     };
     fVantorm window(QCoreApplication::applicationDirPath(), QStringLiteral(VANTORM_VERSION_CAPTION), launch);
     // Started from the main program's tool menu: as always on top as the
-    // window it was started from, or it would open beneath it. Its boxes
-    // follow the window they belong to.
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, programstart::StartedOnTop());
+    // window it was started from, or it would open beneath it. Started
+    // otherwise (the desktop's menu), on top while an always-on-top main
+    // program of its program folder runs. Its boxes follow the window they
+    // belong to.
+    if (qEnvironmentVariableIsSet(programstart::kOnTopVariable)) {
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, programstart::StartedOnTop());
+    } else {
+        window.FollowMainProgramOnTop();
+    }
     window.show();
     programstart::ArmSmokeExit(window);
     const int code = app.exec();

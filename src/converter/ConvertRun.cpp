@@ -2,22 +2,33 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/Platform.h"
 #include "common/SaveJournal.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
-#include "common/TextDamage.h"
+#include "common/Trap.h"
+#include "common/cp932.h"
 #include "common/mFileOperation.h"
+#include "common/mFormat.h"
 #include "common/mIniFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +74,30 @@ std::function<void(const QString&)>& BackupStep()
 const QString kIncomplete = u".incomplete-"_s;
 
 const auto kEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+/// The name of a backup folder being written: its final name, the marker
+/// and eight hex digits; the final name is captured.
+const QRegularExpression& IncompletePattern()
+{
+    static const QRegularExpression pattern(u"^(.+)"_s + QRegularExpression::escape(kIncomplete) +
+                                            u"[0-9a-f]{8}$"_s);
+    return pattern;
+}
+
+/// The interrupted backups of each kind kept for the driver; older ones go.
+constexpr int kIncompleteKept = 3;
+
+/// What a backup leaves out: the temporaries of saves that were killed, the
+/// journals the program set aside (they stay where they are, and every new
+/// backup would copy them again) and the unfinished copies of earlier runs.
+bool LeftOutOfBackups(const QFileInfo& entry)
+{
+    const QString name = entry.fileName();
+    if (entry.isDir()) {
+        return IncompletePattern().match(name).hasMatch();
+    }
+    return AtomicFile::isTempName(name) || name.startsWith(SaveJournal::kFileName + u".not-applied-"_s);
+}
 
 /// A pending journal of an interrupted save, copied into a backup, under
 /// the name it got there.
@@ -134,6 +169,9 @@ QString CopyEntry(const QFileInfo& entry, const QString& target, const QString& 
         const QStringList above = folder.above + QStringList{real};
         for (const QFileInfo& child : QDir(folder.from).entryInfoList(kEntries, QDir::Name)) {
             const QString to = folder.to + u'/' + child.fileName();
+            if (LeftOutOfBackups(child)) {
+                continue;
+            }
             if (child.isDir()) {
                 pending.push_back({child.absoluteFilePath(), to, above});
             } else if (const QString why = CopyOneFile(child, to, journals); !why.isEmpty()) {
@@ -168,6 +206,9 @@ bool CopyContent(const QString& from, const QString& to, BackupResult& result)
     }
     const QString guard = RealFolder(to);
     for (const QFileInfo& entry : QDir(from).entryInfoList(kEntries, QDir::Name)) {
+        if (LeftOutOfBackups(entry)) {
+            continue;
+        }
         const QString why = CopyEntry(entry, to + u'/' + entry.fileName(), guard, result.journals);
         if (!why.isEmpty()) {
             result.missing.append({entry.fileName(), why});
@@ -258,15 +299,29 @@ BackupResult Backup(const QString& from, const QString& base, const QString& wha
     return result;
 }
 
-/// Names the backups an earlier run left unfinished (a run killed midway).
-void NameIncompleteBackups(const QString& backupFolder, const StatusAdd& status)
+/// Names the backups earlier runs left unfinished (a run killed midway),
+/// keeping the newest few of each kind and removing the older ones, so that
+/// runs killed again and again do not fill the disk with them.
+void TidyIncompleteBackups(const QString& backupFolder, const StatusAdd& status)
 {
-    const QFileInfoList found =
-        QDir(backupFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& f : found) {
-        if (f.fileName().contains(kIncomplete)) {
-            status(f.absoluteFilePath() +
-                   u" は途中で終わったバックアップです。完全なバックアップではありません。"_s);
+    QMap<QString, QFileInfoList> byKind;
+    for (const QFileInfo& f :
+         QDir(backupFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Time)) {
+        const QRegularExpressionMatch m = IncompletePattern().match(f.fileName());
+        if (m.hasMatch() && !f.isSymLink()) {
+            byKind[m.captured(1)].append(f); // newest first
+        }
+    }
+    for (const QFileInfoList& found : std::as_const(byKind)) {
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const QString folder = found.at(i).absoluteFilePath();
+            if (i < kIncompleteKept) {
+                status(folder + u" は途中で終わったバックアップです。完全なバックアップではありません。"_s);
+            } else if (QDir(folder).removeRecursively()) {
+                status(folder + u" は古い途中で終わったバックアップのため削除しました。"_s);
+            } else {
+                status(folder + u" は古い途中で終わったバックアップですが、削除できませんでした。"_s);
+            }
         }
     }
 }
@@ -310,7 +365,7 @@ bool FoldersAccepted(const QString& source, const QString& destination, const St
 bool BackUpBoth(const QString& src, const QString& dst, const StatusAdd& status, QSet<QString>& notBackedUp)
 {
     const QString backup = BackupParent(dst) + u"/Backup"_s;
-    NameIncompleteBackups(backup, status);
+    TidyIncompleteBackups(backup, status);
     const BackupResult old = Backup(src, backup + u"/0.7x"_s, u"変換元"_s, status);
     if (!old.made || !old.missing.isEmpty()) {
         if (old.made) {
@@ -346,10 +401,7 @@ struct RunTally {
 bool VehicleFileDamaged(const Vehicle& v, const StatusAdd& status)
 {
     const QString file = v.oldFolder + u'/' + v.name + u".rvd"_s;
-    if (StoredFile::kind(file) == StoredFile::Kind::Missing) {
-        return false;
-    }
-    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+    const QString damage = VehicleFileDamage(file);
     if (damage.isEmpty()) {
         return false;
     }
@@ -371,9 +423,18 @@ bool VehicleFolderReady(const Vehicle& v, const QSet<QString>& notBackedUp, cons
         status(QString());
         return false;
     }
+    const bool existed = FileExists(v.newFolder);
     QString folder = v.newFolder;
     if (!MakeFolder(folder)) {
         status(v.newFolder + u" を作れませんでした。"_s + v.name + u"のログは変換しません。"_s);
+        status(QString());
+        return false;
+    }
+    // The files written into it are synced in it; the folder itself must be
+    // in its parent too, or a power cut after the run could lose it whole.
+    if (!existed && !AtomicFile::syncFolder(QFileInfo(v.newFolder).absolutePath())) {
+        status(v.newFolder + u" をディスクに書き込みきれませんでした。"_s + v.name +
+               u"のログは変換しません。"_s);
         status(QString());
         return false;
     }
@@ -441,9 +502,49 @@ void SetBackupStep(std::function<void(const QString& file)> step)
     BackupStep() = std::move(step);
 }
 
+QString MainProgramFolder(const QString& ownFolder)
+{
+    return QDir::cleanPath(ownFolder + u"/../.."_s);
+}
+
+bool MainProgramOnTop(const QString& ownFolder)
+{
+    const QString programFolder = MainProgramFolder(ownFolder);
+    // The main program holds a lock on the file for as long as it runs: a
+    // lock we cannot take means it runs. Opened for reading only, never
+    // created, never waited on (a FIFO in its place opens at once too).
+    const int fd = ::open(QFile::encodeName(programFolder + u"/Rovana.lock"_s).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // lets go of the lock when it was taken here
+    if (!running) {
+        return false;
+    }
+    // Read as the main program reads it, without the INI layer's messages:
+    // this is asked again and again while the window is open.
+    const IniCache::Snapshot settings = IniCache::document(programFolder + u"/Rovana.ini"_s);
+    if (settings.state != IniCache::State::Present) {
+        return settings.state == IniCache::State::Missing;
+    }
+    std::optional<QByteArray> value = settings.doc->rawValue("Main", "TopMost");
+    if (value && value->size() >= 2 && (value->front() == '"' || value->front() == '\'') &&
+        value->back() == value->front()) {
+        *value = value->sliced(1, value->size() - 2);
+    }
+    if (!value || value->isEmpty()) {
+        return true;
+    }
+    bool onTop = false;
+    const QString text = cp932::decode(*value);
+    return !CatchFailure([&] { onTop = mFormat::TextToBoolean(text); }) && onTop;
+}
+
 QString DefaultDestination(const QString& ownFolder)
 {
-    const QString programFolder = QDir::cleanPath(ownFolder + u"/../.."_s);
+    const QString programFolder = MainProgramFolder(ownFolder);
     const QString stored =
         Ini_GetString(u"Data"_s, u"Path"_s, QString(), programFolder + u"/Rovana.ini"_s).trimmed();
     const QString named = stored.isEmpty() ? QString() : StoredPath::toNative(stored, programFolder);

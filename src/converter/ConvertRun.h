@@ -21,6 +21,16 @@ struct Kinds {
     bool any() const { return spec || mileage || note || exchange; }
 };
 
+/// The program folder of the main program a converter in `ownFolder`
+/// belongs to: two folder levels up ("tool/Vantorm" in it).
+QString MainProgramFolder(const QString& ownFolder);
+
+/// Whether the main program of that folder runs now with its windows always
+/// on top: it holds its instance lock "Rovana.lock" there, and its settings
+/// ("Rovana.ini", [Main] TopMost) keep it on top, as they do when they say
+/// nothing. Reads only; the lock is tried and let go at once.
+bool MainProgramOnTop(const QString& ownFolder);
+
 /// The destination a converter in `ownFolder` offers first: the data folder
 /// of the main program two folder levels up, as its settings name it
 /// ("Rovana.ini", [Data] Path, relative to that program folder and resolved

@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/StoredFile.h"
 #include "common/StoredText.h"
 #include "common/TextDamage.h"
@@ -13,12 +14,18 @@
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,10 +47,128 @@ QString RecordDate(const QString& section)
     return mFormat::ShortDate(*date);
 }
 
+/// The old name without the characters no section name of a stored file
+/// holds: NUL, which a crash leaves in a name ("2008/03/12\0 8:29:51"),
+/// and the other control characters. The record itself reads whole; the
+/// name is only its identity, which "(k) " keeps unique.
+QString CleanSectionName(const QString& old)
+{
+    QString clean;
+    clean.reserve(old.size());
+    for (const QChar c : old) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) {
+            clean.append(c);
+        }
+    }
+    return clean;
+}
+
 /// "(k) " and the old name: unique within the file, as k is.
 QString NewSectionName(qsizetype k, const QString& old)
 {
-    return u'(' + QString::number(k) + u") "_s + old;
+    return u'(' + QString::number(k) + u") "_s + CleanSectionName(old);
+}
+
+const QString kEmptyFile = u"空のファイルです（中身がありません）。"_s;
+
+/// The entry the folder holds under the file's name, in any letter case; a
+/// link is taken as the link, whether it leads anywhere or not.
+QFileInfo EntryOf(const QString& file)
+{
+    const QFileInfo exact(file);
+    if (exact.exists() || exact.isSymLink()) {
+        return exact;
+    }
+    const QDir folder = exact.absoluteDir();
+    QFileInfo found;
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.fileName().compare(exact.fileName(), Qt::CaseInsensitive) == 0) {
+            if (!found.filePath().isEmpty()) {
+                return exact; // two in other cases: neither is the one asked for
+            }
+            found = entry;
+        }
+    }
+    return found.filePath().isEmpty() ? exact : found;
+}
+
+/// Why an old file that is a link cannot be read: it leads round in a loop
+/// or to nothing. Empty for anything else.
+QString LinkDamage(const QString& file)
+{
+    const QFileInfo entry = EntryOf(file);
+    if (!entry.isSymLink()) {
+        return {};
+    }
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(entry.absoluteFilePath()).constData(), &st) == 0) {
+        return {};
+    }
+    return errno == ELOOP ? u"リンクが輪になっているため読み込めません。"_s
+                          : u"リンク先のファイルがないため読み込めません。"_s;
+}
+
+/// True for an old file that is there and holds nothing but blanks and
+/// line breaks.
+bool IsBlank(const QString& file)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    return snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty();
+}
+
+/// True when the last of an old log's sections holds no key: a record is
+/// never written without them, so the rest of the file was lost.
+bool LastRecordKeyless(const QString& file, const QStringList& sections)
+{
+    QStringList keys;
+    return !sections.isEmpty() && Ini_EnumKey(sections.last(), keys, file) == 0;
+}
+
+const QString kMayBeCut =
+    u"最後の行に改行がなく、項目がそろっていないため、ファイルが途中で切れている可能性があります。"_s;
+
+/// True when `section` may have been cut in its last line: no line break
+/// ends the file, the section is its last and lacks one of the `written`
+/// keys. A file of one section has no other to compare it with (as a record
+/// log of more records has), and the old program ended every line it wrote.
+bool MayBeCutInItsLastLine(const QString& file, const QString& section, const QStringList& written)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state != IniCache::State::Present || snap.doc->lastLine() != IniDocument::LastLine::Whole) {
+        return false;
+    }
+    QStringList sections;
+    if (Ini_EnumSection(sections, file) <= 0 || sections.last().compare(section, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    QStringList keys;
+    Ini_EnumKey(section, keys, file);
+    return std::any_of(written.cbegin(), written.cend(),
+                       [&keys](const QString& key) { return !keys.contains(key, Qt::CaseInsensitive); });
+}
+
+/// Why an old log that is there cannot be read as written, or empty: what
+/// the text itself shows, a file with nothing in it, a last record of no
+/// keys, or a single record that may be cut (`written`: the keys its records
+/// are written with). `sections` are the log's, in file order.
+QString LogDamage(const QString& file, const QStringList& sections, const QStringList& written)
+{
+    if (QString damage = TextDamage::Of(file, TextDamage::Layout::Records); !damage.isEmpty()) {
+        return damage;
+    }
+    if (IsBlank(file)) {
+        return kEmptyFile;
+    }
+    if (LastRecordKeyless(file, sections)) {
+        return u"最後の記録 ["_s + CleanSectionName(sections.last()) +
+               u"] に項目がありません。ファイルが途中で切れている可能性があります。"_s;
+    }
+    if (sections.size() == 1 && MayBeCutInItsLastLine(file, sections.first(), written)) {
+        return kMayBeCut;
+    }
+    return {};
 }
 
 /// How one old INI log is walked: the texts of its messages and the place
@@ -53,6 +178,8 @@ struct LogTexts {
     QString place;     // "MileageChange"
     QString errorText; // "燃費ログ変換エラー"
     QString keptNote;  // what the status says of a target left alone
+    /// The keys the old program wrote into every record of the log.
+    QStringList recordKeys;
 };
 
 /// Takes the k-th record (counting from 1) of an old log, held in `section`,
@@ -70,9 +197,14 @@ int TakeRecords(const QStringList& sections, const LogTexts& texts, const Record
     for (qsizetype k = 0; k < sections.size(); ++k) {
         const QString& section = sections.at(k);
         const std::optional<ErrObject> err = CatchFailure([&] { take(k + 1, section); });
+        if (!err && CleanSectionName(section) != section) {
+            status(u"["_s + CleanSectionName(section) +
+                   u"] の見出しにあった文字にできないデータ（NUL など）を取り除いて変換しました"_s);
+        }
         if (err) {
             WriteErrorLog(texts.place, *err);
-            status(u"["_s + section + u"] を変換できませんでした（"_s + err->Description + u"）"_s);
+            status(u"["_s + CleanSectionName(section) + u"] を変換できませんでした（"_s + err->Description +
+                   u"）"_s);
             ++skipped;
         }
     }
@@ -80,12 +212,15 @@ int TakeRecords(const QStringList& sections, const LogTexts& texts, const Record
 }
 
 /// Reads the sections of an old log in file order; says what keeps the log
-/// from being read as written, and how much of it was read. Empty when the
-/// walk ends here: the outcome is then in `ended`.
-std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& texts, bool& damaged,
-                                       Outcome& ended, const StatusAdd& status)
+/// from being read as written, and how much of it was read. A damaged log
+/// does not replace a `newLog` that is there: what it would put in its place
+/// may be less than it holds. Empty when the walk ends here: the outcome is
+/// then in `ended`.
+std::optional<QStringList> OldSections(const QString& oldLog, const QString& newLog, const LogTexts& texts,
+                                       bool& damaged, Outcome& ended, const StatusAdd& status)
 {
-    if (!FileExists(oldLog)) {
+    const QString link = LinkDamage(oldLog);
+    if (link.isEmpty() && !FileExists(oldLog)) {
         status(texts.title + u"がありません"_s + texts.keptNote);
         ended = Outcome::NoSource;
         return std::nullopt;
@@ -93,20 +228,28 @@ std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& te
     status(texts.title + u"を変換中"_s);
     // Read once, by the INI layer; the damage is found in the same bytes.
     QStringList sections;
-    const int32_t count = Ini_EnumSection(sections, oldLog);
-    const QString damage = TextDamage::Of(oldLog, TextDamage::Layout::Records);
+    int32_t count = link.isEmpty() ? Ini_EnumSection(sections, oldLog) : 0;
+    const QString damage = link.isEmpty() ? LogDamage(oldLog, sections, texts.recordKeys) : link;
     damaged = !damage.isEmpty();
+    if (count > 0 && LastRecordKeyless(oldLog, sections)) {
+        // Its keys were lost with the rest of the file: it would come out a
+        // record of defaults only.
+        sections.removeLast();
+        --count;
+    }
     if (damaged) {
         status(DamageLine(texts.title, oldLog, damage, std::max(0, count)));
     }
-    if (count > 0) {
+    if (count > 0 && !(damaged && StoredFile::kind(newLog) != StoredFile::Kind::Missing)) {
         return sections;
     }
-    if (const IniCache::Snapshot snap = IniCache::document(oldLog);
-        snap.state == IniCache::State::Present && snap.doc->bytes().isEmpty()) {
-        status(texts.title + u" "_s + oldLog + u" は空のファイルです。記録がありません"_s + texts.keptNote);
-    } else {
+    if (count > 0) {
+        status(texts.title + u"は壊れているため、変換先にある"_s + texts.title + u"と置き換えません"_s +
+               texts.keptNote);
+    } else if (!damaged) {
         status(texts.title + u"に記録がありません"_s + texts.keptNote);
+    } else {
+        status(texts.title + u"から変換できる記録はありません"_s + texts.keptNote);
     }
     status(texts.title + u"変換終了"_s);
     ended = damaged ? Outcome::DamagedUnread : (count < 0 ? Outcome::Failed : Outcome::NoSource);
@@ -115,12 +258,12 @@ std::optional<QStringList> OldSections(const QString& oldLog, const LogTexts& te
 
 /// The common walk of every old log: its sections in file order taken by
 /// `take`, then the new log written by `write` when any record was taken.
-Outcome ConvertOldLog(const QString& oldLog, const LogTexts& texts, const RecordStep& take,
-                      const LogWrite& write, const StatusAdd& status)
+Outcome ConvertOldLog(const QString& oldLog, const QString& newLog, const LogTexts& texts,
+                      const RecordStep& take, const LogWrite& write, const StatusAdd& status)
 {
     bool damaged = false;
     Outcome ended = Outcome::NoSource;
-    const std::optional<QStringList> sections = OldSections(oldLog, texts, damaged, ended, status);
+    const std::optional<QStringList> sections = OldSections(oldLog, newLog, texts, damaged, ended, status);
     if (!sections) {
         return ended;
     }
@@ -157,7 +300,7 @@ Outcome ConvertIniLog(const QString& oldLog, const QString& newLog, const LogTex
         edits += convert(oldLog, section, NewSectionName(k, section));
     };
     return ConvertOldLog(
-        oldLog, texts, take, [&] { return Ini_WriteNew(edits, newLog); }, status);
+        oldLog, newLog, texts, take, [&] { return Ini_WriteNew(edits, newLog); }, status);
 }
 
 QList<IniEdit> MileageRecord(const QString& file, const QString& s, const QString& name)
@@ -343,6 +486,41 @@ QString DamageLine(const QString& what, const QString& file, const QString& dama
     return line;
 }
 
+QString VehicleFileDamage(const QString& file)
+{
+    if (QString link = LinkDamage(file); !link.isEmpty()) {
+        return link;
+    }
+    if (StoredFile::kind(file) == StoredFile::Kind::Missing) {
+        return {};
+    }
+    if (QString damage = TextDamage::Of(file, TextDamage::Layout::Sections); !damage.isEmpty()) {
+        return damage;
+    }
+    if (IsBlank(file)) {
+        return kEmptyFile;
+    }
+    // What SpecChange reads: a file that holds none of it (only its header,
+    // or cut right after it) would give a vehicle of empty values. The old
+    // program wrote all but the photo every time.
+    static const QStringList written{u"Dealer"_s,        u"Model"_s,   u"Form"_s,  u"Year"_s,
+                                     u"Displacement"_s,  u"Gear"_s,    u"Turbo"_s, u"Gas"_s,
+                                     u"DeliveryIndex"_s, u"Delivery"_s};
+    QStringList keys;
+    Ini_EnumKey(kSpec, keys, file);
+    const bool any = std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) {
+        return written.contains(key, Qt::CaseInsensitive) ||
+               key.compare(u"Photo"_s, Qt::CaseInsensitive) == 0;
+    });
+    if (!any) {
+        return u"愛車の情報（[SPEC] の項目）がありません。"_s;
+    }
+    if (MayBeCutInItsLastLine(file, kSpec, written)) {
+        return kMayBeCut;
+    }
+    return {};
+}
+
 QString ShopKind(int32_t placeNum)
 {
     switch (placeNum) {
@@ -404,15 +582,23 @@ Outcome SpecChange(const QString& oldFile, const QString& newFile, const StatusA
 
 Outcome MileageChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
 {
-    const LogTexts texts{u"燃費ログ"_s, u"MileageChange"_s, u"燃費ログ変換エラー"_s,
-                         u"（変換先の燃費ログはそのままです）"_s};
+    // A fill-up's memo is written only when there is one.
+    const LogTexts texts{u"燃費ログ"_s,
+                         u"MileageChange"_s,
+                         u"燃費ログ変換エラー"_s,
+                         u"（変換先の燃費ログはそのままです）"_s,
+                         {u"Od"_s, u"Amount"_s, u"Tax"_s, u"Price"_s, u"Gas"_s, u"GS"_s, u"Fuel"_s}};
     return ConvertIniLog(oldLog, newLog, texts, MileageRecord, status);
 }
 
 Outcome NoteChange(const QString& oldLog, const QString& newLog, const StatusAdd& status)
 {
-    const LogTexts texts{u"整備ノートログ"_s, u"NoteChange"_s, u"整備ノート変換エラー"_s,
-                         u"（変換先の整備ノートはそのままです）"_s};
+    const LogTexts texts{
+        u"整備ノートログ"_s,
+        u"NoteChange"_s,
+        u"整備ノート変換エラー"_s,
+        u"（変換先の整備ノートはそのままです）"_s,
+        {u"Assortment"_s, u"Content"_s, u"Place"_s, u"PlaceNum"_s, u"Price"_s, u"PhotoNum"_s, u"MemoNum"_s}};
     return ConvertIniLog(oldLog, newLog, texts, NoteRecord, status);
 }
 
@@ -469,8 +655,12 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
                      const StatusAdd& status)
 {
     const QString title = part.title + u"ログ"_s;
+    QStringList written{u"Od"_s, u"Use"_s, u"Place"_s, u"PlaceNum"_s, u"Price"_s, u"Memo"_s};
+    if (part.engineOil) {
+        written += {u"Additive"_s, u"Flushing"_s};
+    }
     const LogTexts texts{title, part.engineOil ? u"EngineOilChange"_s : part.title + u" PartsConvert"_s,
-                         title + u"変換エラー"_s, u"（変換先の"_s + title + u"はそのままです）"_s};
+                         title + u"変換エラー"_s, u"（変換先の"_s + title + u"はそのままです）"_s, written};
     // The same layout as the program's own logs; Minor 0 and no Cycle, so
     // the program brings the log up to date with its part's default cycle.
     const std::unique_ptr<XmlTree::Element> document = XmlTree::Layout::newLog(part.rootTag, u"0"_s);
@@ -478,7 +668,7 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
         AppendPartRecord(*document, oldLog, section, part, keys);
     };
     return ConvertOldLog(
-        oldLog, texts, take, [&] { return WritePartLog(*document, newLog, texts); }, status);
+        oldLog, newLog, texts, take, [&] { return WritePartLog(*document, newLog, texts); }, status);
 }
 
 } // namespace mVantorm

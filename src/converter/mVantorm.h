@@ -92,6 +92,12 @@ bool IsOldLayoutVehicle(const QString& vehicleFile);
 Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFile& part, KeyRegistry& keys,
                      const StatusAdd& status);
 
+/// Why the old vehicle data file, which is there, cannot be converted, or
+/// empty when it can (or is missing): a link that leads nowhere or round,
+/// what its text shows (TextDamage), no content, or none of the keys the
+/// conversion reads. Converting it would empty the vehicle.
+QString VehicleFileDamage(const QString& file);
+
 /// The shop kind of an old PlaceNum (0 to 3), empty for any other value.
 QString ShopKind(int32_t placeNum);
 

@@ -19,6 +19,17 @@ void CopyTree(const QString& from, const QString& to)
     }
 }
 
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(QDir(folder).relativeFilePath(file), testsupport::readBytes(file));
+    }
+    return files;
+}
+
 void ConverterTest::SetUp()
 {
     ProgramFolderTest::SetUp();

@@ -3,7 +3,9 @@
 #include "converter/ConvertRun.h"
 #include "support/TestEnv.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QMap>
 #include <QStringList>
 
 /// A program folder with a copy of the 0.7x fixture folder ("old", vehicles
@@ -27,3 +29,6 @@ protected:
 
 /// Copies a folder's content (files and subfolders).
 void CopyTree(const QString& from, const QString& to);
+
+/// Every file under the folder with its bytes, by relative path.
+QMap<QString, QByteArray> Snapshot(const QString& folder);

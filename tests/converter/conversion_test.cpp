@@ -1,5 +1,6 @@
 #include "ConverterFixture.h"
 #include "common/AtomicFile.h"
+#include "common/StoredPath.h"
 #include "common/XmlTree.h"
 #include "common/mIniFile.h"
 #include "fuellog/MileageLog.h"
@@ -8,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace mVantorm;
 using namespace Qt::StringLiterals;
@@ -351,6 +354,43 @@ TEST_F(ConverterTest, AReadOnlyPartLogIsNotReplaced)
     EXPECT_TRUE(ui->messageTexts().contains(u"エンジンオイルログ変換エラー"_s))
         << ui->messageTexts().join(u'|').toStdString();
     EXPECT_TRUE(testsupport::leftoverTemps(newFolder()).isEmpty());
+}
+
+TEST_F(ConverterTest, TheSampleDataWrittenIntoARelativeFolderConvertsToNotesWhosePhotosAreThere)
+{
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    if (python.isEmpty()) {
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    // Run from a folder that is not the program folder, with a relative target.
+    QDir().mkpath(path(u"elsewhere"_s));
+    QProcess script;
+    script.setWorkingDirectory(path(u"elsewhere"_s));
+    script.start(python,
+                 {QStringLiteral(ROVANA_SOURCE_DIR "/scripts/make-sample-data.py"), u"old"_s, u"sample"_s});
+    ASSERT_TRUE(script.waitForFinished(120000)) << script.errorString().toStdString();
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+
+    ASSERT_NE(
+        LogChange(path(u"elsewhere/sample"_s), newFolder(), Kinds{false, false, true, false}, collector()),
+        RunResult::NotStarted);
+    int photos = 0;
+    for (const QString& vehicle : QDir(newFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString log = newFolder() + u'/' + vehicle + u"/Note.log"_s;
+        QStringList notes;
+        ASSERT_GT(Ini_EnumSection(notes, log), 0) << log.toStdString();
+        for (const QString& note : notes) {
+            const int32_t count = Ini_GetLng(note, u"PhotoNum"_s, 0, log);
+            for (int32_t j = 1; j <= count; ++j) {
+                const QString entry = Ini_GetString(note, u"Photo"_s + QString::number(j), QString(), log);
+                const QString stored = entry.left(entry.indexOf(u"$$"_s));
+                // As the notes find a stored photo path: from the program folder.
+                EXPECT_TRUE(QFileInfo(StoredPath::toNative(stored)).isFile()) << stored.toStdString();
+                ++photos;
+            }
+        }
+    }
+    EXPECT_GT(photos, 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ConverterFixture.h"
+#include "common/TextDamage.h"
 #include "common/cp932.h"
 #include "common/mIniFile.h"
 #include "support/RowName.h"
@@ -24,8 +25,23 @@ enum class Damage {
     Binary,
     Empty,
     Folder,
-    Fifo
+    Fifo,
+    HeaderOnly,
+    CutAfterAHeader,
+    LinkLoop,
+    DanglingLink,
 };
+
+/// Makes `file` a link that leads round to itself through a second one, or
+/// to a file that is not there.
+void MakeBrokenLink(const QString& file, bool loop)
+{
+    const QString other = file + u".other"_s;
+    ASSERT_TRUE(QFile::link(loop ? other : file + u".gone"_s, file));
+    if (loop) {
+        ASSERT_TRUE(QFile::link(file, other));
+    }
+}
 
 struct DamageRow {
     const char* name;
@@ -94,6 +110,17 @@ protected:
         case Damage::Fifo:
             ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
             break;
+        case Damage::HeaderOnly:
+            testsupport::writeBytes(file, file.endsWith(u".rvd"_s) ? "[SPEC]\r\n" : "[2009/01/01]\r\n");
+            break;
+        case Damage::CutAfterAHeader:
+            // Right after the 19th record's name and its line break.
+            testsupport::writeBytes(file, log.left(log.indexOf("[2009/01/20 19]") + 17));
+            break;
+        case Damage::LinkLoop:
+        case Damage::DanglingLink:
+            MakeBrokenLink(file, GetParam().damage == Damage::LinkLoop);
+            break;
         }
     }
     /// The file as the run names it: the source folder as the disk has it.
@@ -112,7 +139,6 @@ TEST_P(DamagedOldFile, IsNamedWithWhatIsWrongAndTheRunSaysSo)
         // Nothing is damaged; an empty log holds no record, and says so.
         EXPECT_EQ(result, RunResult::Completed) << all.toStdString();
         EXPECT_TRUE(lines.filter(u" は壊れています："_s).isEmpty()) << all.toStdString();
-        EXPECT_EQ(all.contains(named() + u" は空のファイルです。"_s), row.read == 0) << all.toStdString();
         EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
         if (row.read > 0) {
             QStringList sections;
@@ -156,7 +182,18 @@ INSTANTIATE_TEST_SUITE_P(
                   44},
         DamageRow{"Utf8FuelLogWithBom", u"Car1/Mileage.log"_s, Damage::Utf8WithBom, u"UTF-8"_s, 43},
         DamageRow{"BinaryFuelLog", u"Car1/Mileage.log"_s, Damage::Binary, u"テキストではない"_s, 0},
-        DamageRow{"EmptyFuelLog", u"Car1/Mileage.log"_s, Damage::Empty, QString(), 0},
+        DamageRow{"EmptyFuelLog", u"Car1/Mileage.log"_s, Damage::Empty, u"空のファイル"_s, 0},
+        DamageRow{"FuelLogOfAHeaderOnly", u"Car1/Mileage.log"_s, Damage::HeaderOnly, u"項目がありません"_s,
+                  0},
+        // The record whose keys were lost is not converted as one of defaults.
+        DamageRow{"FuelLogCutAfterAHeader", u"Car1/Mileage.log"_s, Damage::CutAfterAHeader, u"途中で切れて"_s,
+                  18},
+        DamageRow{"FuelLogLinkLoop", u"Car1/Mileage.log"_s, Damage::LinkLoop, u"輪になって"_s, 0},
+        DamageRow{"FuelLogLinkToNothing", u"Car1/Mileage.log"_s, Damage::DanglingLink, u"リンク先"_s, 0},
+        DamageRow{"EmptyVehicleFile", u"Car1/Car1.rvd"_s, Damage::Empty, u"空のファイル"_s, -1},
+        DamageRow{"VehicleFileOfAHeaderOnly", u"Car1/Car1.rvd"_s, Damage::HeaderOnly, u"[SPEC] の項目"_s, -1},
+        DamageRow{"VehicleFileLinkLoop", u"Car1/Car1.rvd"_s, Damage::LinkLoop, u"輪になって"_s, -1},
+        DamageRow{"VehicleFileLinkToNothing", u"Car1/Car1.rvd"_s, Damage::DanglingLink, u"リンク先"_s, -1},
         DamageRow{"FolderForTheFuelLog", u"Car1/Mileage.log"_s, Damage::Folder, u"フォルダー"_s, 0},
         DamageRow{"FifoForTheFuelLog", u"Car1/Mileage.log"_s, Damage::Fifo, u"普通のファイルではない"_s, 0},
         DamageRow{"BinaryVehicleFile", u"Car1/Car1.rvd"_s, Damage::Binary, u"テキストではない"_s, -1},
@@ -180,5 +217,164 @@ TEST_F(ConverterTest, APartLogThatIsDamagedIsNamedAmongTheParts)
     EXPECT_EQ(result, RunResult::WithFailures);
     EXPECT_TRUE(QFile::exists(newFile(u"Car1/Battery_Log.xml"_s)));
 }
+
+TEST_F(ConverterTest, ANulInARecordsNameIsLeftOutOfTheConvertedNameAndTheRecordKept)
+{
+    // A crash left a NUL in the second record's name, as in "2008/03/12\0 8:29:51".
+    const QByteArray fuel =
+        cp932::encode(u"[2008/03/01 9:00:00]\r\nOd=100\r\nAmount=20\r\nTax=税込\r\nPrice=2400\r\n"
+                      u"[2008/03/12\u0000 8:29:51]\r\nOd=400\r\nAmount=30\r\nTax=税込\r\nPrice=3600\r\n"_s);
+    const QByteArray note =
+        cp932::encode(u"[2008/03/12\u0000 8:29:51]\r\nAssortment=洗車\r\nPlaceNum=0\r\n"_s);
+    testsupport::writeBytes(path(u"Mileage.log"_s), fuel);
+    testsupport::writeBytes(path(u"Note.log"_s), note);
+    QDir().mkpath(path(u"new"_s));
+
+    EXPECT_EQ(MileageChange(path(u"Mileage.log"_s), path(u"new/Mileage.log"_s), collector()),
+              Outcome::DamagedConverted);
+    EXPECT_EQ(NoteChange(path(u"Note.log"_s), path(u"new/Note.log"_s), collector()),
+              Outcome::DamagedConverted);
+    for (const QString& log : {path(u"new/Mileage.log"_s), path(u"new/Note.log"_s)}) {
+        const QByteArray bytes = testsupport::readBytes(log);
+        EXPECT_FALSE(bytes.contains('\0')) << log.toStdString();
+        EXPECT_TRUE(TextDamage::Of(log, TextDamage::Layout::Records).isEmpty()) << log.toStdString();
+    }
+    QStringList sections;
+    ASSERT_EQ(Ini_EnumSection(sections, path(u"new/Mileage.log"_s)), 2);
+    EXPECT_EQ(sections.at(1), u"(2) 2008/03/12 8:29:51"_s);
+    EXPECT_EQ(Ini_GetString(sections.at(1), u"Od"_s, QString(), path(u"new/Mileage.log"_s)), u"400"_s);
+    EXPECT_EQ(Ini_GetString(u"(1) 2008/03/12 8:29:51"_s, u"Assortment"_s, QString(), path(u"new/Note.log"_s)),
+              u"洗車"_s);
+    // Said, with the name as written now.
+    EXPECT_EQ(lines.filter(u"[2008/03/12 8:29:51] の見出しにあった"_s).size(), 2)
+        << lines.join(u'|').toStdString();
+}
+
+TEST_F(ConverterTest, WholeFilesWithoutALastLineBreakAreConverted)
+{
+    // As Notepad saves them: every key there, no line break after the last.
+    const QByteArray vehicle = testsupport::readBytes(oldFile(u"Car1/Car1.rvd"_s));
+    ASSERT_TRUE(vehicle.endsWith("\r\n"));
+    testsupport::writeBytes(oldFile(u"Car1/Car1.rvd"_s), vehicle.chopped(2));
+    testsupport::writeBytes(
+        oldFile(u"Car2/Coolant.log"_s),
+        cp932::encode(u"[2008/12/24]\r\nOd=50000\r\nUse=LLC\r\nPlace=駅前\r\nPlaceNum=1\r\n"
+                      u"Price=2000\r\nMemo=2年ごと"_s));
+    LogChange(oldFolder(), newFolder(), Kinds{true, false, false, true}, collector());
+    EXPECT_TRUE(lines.filter(u" は壊れています："_s).isEmpty()) << lines.join(u'|').toStdString();
+    EXPECT_EQ(Ini_GetString(u"SPEC"_s, u"Brand"_s, QString(), newFile(u"Car1/Car1.rvd"_s)), u"トヨタ"_s);
+    EXPECT_TRUE(testsupport::readBytes(newFile(u"Car2/LLC_Log.xml"_s)).contains("2年ごと"));
+}
+
+// ---- Over a destination converted before ----------------------------------------------
+
+struct OverRow {
+    const char* name;
+    /// The old file damaged, in the source folder.
+    QString file;
+    /// Its damaged bytes, made of its whole bytes; null for a broken link.
+    QByteArray (*damaged)(const QByteArray& whole);
+    /// For a broken link: whether it leads round in a loop.
+    bool loop;
+    /// Words of the reason on the file's status line.
+    QString reason;
+    /// What must stay byte for byte, in the destination: the vehicle's
+    /// folder for its vehicle file, else the log converted from the file.
+    QString kept;
+};
+void PrintTo(const OverRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+/// The bytes up to the given text and `more` bytes beyond its start.
+template <std::size_t N> QByteArray UpTo(const QByteArray& whole, const char (&text)[N], int more)
+{
+    const qsizetype at = whole.indexOf(cp932::encode(QString::fromUtf8(text)));
+    EXPECT_GE(at, 0) << text;
+    return whole.left(at + more);
+}
+
+class OverAConvertedDestination : public ConverterTest, public ::testing::WithParamInterface<OverRow>
+{
+};
+
+TEST_P(OverAConvertedDestination, StaysAsItWasAndTheRunNamesTheFile)
+{
+    const OverRow& row = GetParam();
+    const Kinds all{true, true, true, true};
+    ASSERT_NE(LogChange(oldFolder(), newFolder(), all, collector()), RunResult::NotStarted);
+    const QString file = oldFile(row.file);
+    if (row.damaged != nullptr) {
+        testsupport::writeBytes(file, row.damaged(testsupport::readBytes(file)));
+    } else {
+        QFile::remove(file);
+        MakeBrokenLink(file, row.loop);
+    }
+    const QString kept = newFile(row.kept);
+    const auto keptNow = [&] {
+        return QFileInfo(kept).isDir() ? Snapshot(kept)
+                                       : QMap<QString, QByteArray>{{row.kept, testsupport::readBytes(kept)}};
+    };
+    const QMap<QString, QByteArray> before = keptNow();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.first().isEmpty());
+
+    lines.clear();
+    EXPECT_EQ(LogChange(oldFolder(), newFolder(), all, collector()), RunResult::WithFailures);
+    EXPECT_EQ(keptNow(), before);
+    const QString everything = lines.join(u'|');
+    const QStringList said =
+        lines.filter(QDir(oldFolder()).canonicalPath() + u'/' + row.file + u" は壊れています："_s);
+    ASSERT_EQ(said.size(), 1) << everything.toStdString();
+    EXPECT_TRUE(said[0].contains(row.reason)) << said[0].toStdString();
+    // The fixture's other logs hold records that cannot be converted: the
+    // last line may name those too.
+    EXPECT_TRUE(lines.last().startsWith(u"ログの変換が終わりましたが、壊れていたファイル"_s))
+        << everything.toStdString();
+    EXPECT_TRUE(lines.filter(u"ログの変換が完了しました。"_s).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OverAConvertedDestination,
+    ::testing::Values(
+        OverRow{"EmptyVehicleFile", u"Car1/Car1.rvd"_s, [](const QByteArray&) { return QByteArray(); }, false,
+                u"空のファイル"_s, u"Car1"_s},
+        OverRow{"VehicleFileOfItsHeaderOnly", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "Dealer", 0); }, false, u"[SPEC] の項目"_s,
+                u"Car1"_s},
+        OverRow{"VehicleFileCutAfterItsHeader", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "[SPEC]", 6); }, false, u"[SPEC] の項目"_s,
+                u"Car1"_s},
+        OverRow{"VehicleFileCutInAKey", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "Dealer", 3); }, false, u"途中で切れて"_s,
+                u"Car1"_s},
+        OverRow{"VehicleFileCutInACharacter", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "Dealer", 8); }, false, u"途中で切れて"_s,
+                u"Car1"_s},
+        OverRow{"VehicleFileCutInALine", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) { return UpTo(w, "Form=", 7); }, false, u"途中で切れて"_s, u"Car1"_s},
+        OverRow{"VehicleFileLinkLoop", u"Car1/Car1.rvd"_s, nullptr, true, u"輪になって"_s, u"Car1"_s},
+        OverRow{"VehicleFileLinkToNothing", u"Car1/Car1.rvd"_s, nullptr, false, u"リンク先"_s, u"Car1"_s},
+        OverRow{"BinaryVehicleFile", u"Car1/Car1.rvd"_s,
+                [](const QByteArray& w) -> QByteArray { return w.left(12) + QByteArray(4, '\0'); }, false,
+                u"テキストではない"_s, u"Car1"_s},
+        OverRow{"EngineOilLogCutInACharacter", u"Car1/EOil.log"_s,
+                [](const QByteArray& w) { return UpTo(w, "Use=", 5); }, false, u"途中で切れて"_s,
+                u"Car1/EngineOil_Log.xml"_s},
+        OverRow{"EngineOilLogCutAfterAHeader", u"Car1/EOil.log"_s,
+                [](const QByteArray& w) { return UpTo(w, "[2009/02/15]", 14); }, false, u"項目がありません"_s,
+                u"Car1/EngineOil_Log.xml"_s},
+        OverRow{"BatteryLogCutInARecord", u"Car1/Battery.log"_s,
+                [](const QByteArray& w) { return UpTo(w, "Od=12630", 6); }, false, u"途中で切れて"_s,
+                u"Car1/Battery_Log.xml"_s},
+        // Of one record, cut in the middle of a name: nothing else shows it.
+        OverRow{"BatteryLogOfOneRecordCutInALine", u"Car1/Battery.log"_s,
+                [](const QByteArray& w) { return UpTo(w, "Use=", 10); }, false, u"途中で切れて"_s,
+                u"Car1/Battery_Log.xml"_s},
+        OverRow{"EmptyFuelLog", u"Car1/Mileage.log"_s, [](const QByteArray&) { return QByteArray(); }, false,
+                u"空のファイル"_s, u"Car1/Mileage.log"_s},
+        OverRow{"NoteLogLinkLoop", u"Car1/Note.log"_s, nullptr, true, u"輪になって"_s, u"Car1/Note.log"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,11 +4,18 @@
 #include "ConverterFixture.h"
 #include "support/RowName.h"
 
+#include "converter/ConvertRun.h"
 #include "converter/mVantorm.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -132,6 +139,80 @@ INSTANTIATE_TEST_SUITE_P(Table, Destination, ::testing::Values(
     // A drive path copied from Windows names nothing here: the default.
     DestinationRow{"WindowsDrivePath", u"[Data]\r\nPath=D:\\Rovana\\Data\r\n", u"Data"_s},
     DestinationRow{"WindowsServerPath", u"[Data]\r\nPath=\\\\server\\Data\r\n", u"Data"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- Whether an always-on-top main program runs above the converter ---------------
+
+enum class Lock {
+    NoFile,
+    Free,      // left by a main program that ended
+    LockFile,  // held as Qt's lock file holds it
+    KernelLock // held by a lock on the open file for the life of the process
+};
+
+struct OnTopRow {
+    const char* name;
+    Lock lock;
+    /// The main program's settings file; none when null.
+    const char16_t* settings;
+    bool onTop;
+};
+void PrintTo(const OnTopRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class MainProgramOnTop : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<OnTopRow>
+{
+};
+
+TEST_P(MainProgramOnTop, IsTheRunningMainProgramsSetting)
+{
+    const OnTopRow& row = GetParam();
+    if (row.settings != nullptr) {
+        testsupport::writeCp932(path(u"Rovana.ini"_s), QString::fromUtf16(row.settings));
+    }
+    const QString lockFile = path(u"Rovana.lock"_s);
+    QLockFile qtLock(lockFile);
+    int held = -1;
+    switch (row.lock) {
+    case Lock::NoFile:
+        break;
+    case Lock::Free:
+        testsupport::writeCp932(lockFile, u"12345\nRovana\nhost\n"_s);
+        break;
+    case Lock::LockFile:
+        ASSERT_TRUE(qtLock.tryLock(0));
+        break;
+    case Lock::KernelLock:
+        held = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        break;
+    }
+    EXPECT_EQ(mVantorm::MainProgramOnTop(path(u"tool/Vantorm"_s)), row.onTop);
+    // Asked twice: the first look took nothing from the main program.
+    EXPECT_EQ(mVantorm::MainProgramOnTop(path(u"tool/Vantorm"_s)), row.onTop);
+    if (row.lock == Lock::LockFile) {
+        EXPECT_TRUE(qtLock.isLocked());
+    }
+    if (held >= 0) {
+        ::close(held);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, MainProgramOnTop, ::testing::Values(
+    OnTopRow{"NotRunningOnTop", Lock::NoFile, u"[Main]\r\nTopMost=True\r\n", false},
+    OnTopRow{"EndedOnTop", Lock::Free, u"[Main]\r\nTopMost=True\r\n", false},
+    OnTopRow{"RunningOnTop", Lock::LockFile, u"[Main]\r\nTopMost=True\r\n", true},
+    OnTopRow{"RunningOnTopKernelLock", Lock::KernelLock, u"[Main]\r\nTopMost=True\r\n", true},
+    OnTopRow{"RunningNotOnTop", Lock::KernelLock, u"[Main]\r\nTopMost=False\r\n", false},
+    // The main program's own default: on top.
+    OnTopRow{"RunningWithoutSettings", Lock::LockFile, nullptr, true},
+    OnTopRow{"RunningWithoutTheKey", Lock::LockFile, u"[Data]\r\nPath=.\\Data\r\n", true},
+    OnTopRow{"RunningWithAnUnreadableValue", Lock::LockFile, u"[Main]\r\nTopMost=maybe\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -1,4 +1,6 @@
 #include "ConverterFixture.h"
+#include "common/AtomicFile.h"
+#include "common/SaveJournal.h"
 #include "common/mIniFile.h"
 #include "support/RowName.h"
 
@@ -9,6 +11,7 @@
 #include <QMap>
 
 #include <csignal>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,18 +171,6 @@ TEST_F(ConverterTest, AFailedBackupStopsTheRunBeforeAnyConversion)
     EXPECT_TRUE(QFile::exists(oldFile(u"Car1/Mileage.log"_s)));
 }
 
-/// Every file under the folder with its bytes, by relative path.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        files.insert(QDir(folder).relativeFilePath(file), testsupport::readBytes(file));
-    }
-    return files;
-}
-
 TEST_F(ConverterTest, AFailureMidwayLeavesTheSourceTheBackupsAndTheOldTargetIntact)
 {
     // A folder where the new fuel log must go: its write fails in the middle
@@ -274,6 +265,62 @@ TEST_F(ConverterTest, ABackupKilledMidwayNeverLooksWholeAndIsNamedByTheNextRun)
     EXPECT_TRUE(lines.at(0).contains(u"途中で終わったバックアップ"_s));
     EXPECT_EQ(Snapshot(path(u"work/Backup/0.7x"_s)), Snapshot(oldFolder()));
     EXPECT_TRUE(QFile::exists(path(u"work/Backup/1.00x/Car1/Mileage.log"_s)));
+}
+
+TEST_F(ConverterTest, ABackupLeavesOutKilledSavesTemporariesSetAsideJournalsAndUnfinishedCopies)
+{
+    // What earlier crashes and kills left in both folders.
+    const QString aside = SaveJournal::AsideName(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    const QString temp = AtomicFile::newTempName(u"Mileage.log"_s);
+    ASSERT_TRUE(AtomicFile::isTempName(temp));
+    for (const QString& folder : {oldFile(u"Car1"_s), newFile(u"Car1"_s)}) {
+        testsupport::writeCp932(folder + u'/' + aside, u"{}"_s);
+        testsupport::writeCp932(folder + u'/' + temp, u"[half"_s);
+        testsupport::writeCp932(folder + u"/Photo.incomplete-0123abcd/a.txt"_s, u"x"_s);
+    }
+    testsupport::writeCp932(newFile(u"Car1/Mileage.log"_s), u"[keep]\nDate=2008/01/01\n"_s);
+
+    ASSERT_NE(LogChange(oldFolder(), newFolder(), Kinds{false, true, false, false}, collector()),
+              RunResult::BackupFailed);
+    for (const QString& backup : {path(u"work/Backup/0.7x/Car1"_s), path(u"work/Backup/1.00x/Car1"_s)}) {
+        const QStringList copied =
+            QDir(backup).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_FALSE(copied.isEmpty()) << backup.toStdString();
+        EXPECT_FALSE(copied.contains(aside)) << copied.join(u' ').toStdString();
+        EXPECT_FALSE(copied.contains(temp)) << copied.join(u' ').toStdString();
+        EXPECT_FALSE(copied.contains(u"Photo.incomplete-0123abcd"_s)) << copied.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(path(u"work/Backup/1.00x/Car1/Mileage.log"_s)));
+    // The journals set aside stay where the program keeps them for the driver.
+    EXPECT_TRUE(QFile::exists(newFile(u"Car1/"_s + aside)));
+    EXPECT_TRUE(QFile::exists(oldFile(u"Car1/"_s + aside)));
+}
+
+TEST_F(ConverterTest, OnlyTheNewestInterruptedBackupsOfEachKindAreKept)
+{
+    // Six runs were killed in the source's backup, one in the destination's.
+    QStringList old;
+    for (int i = 0; i < 6; ++i) {
+        old.append(path(u"work/Backup/0.7x.incomplete-0000000"_s + QString::number(i)));
+        testsupport::writeCp932(old.last() + u"/Car1/Mileage.log"_s, u"[x]\n"_s);
+        // Oldest first, a minute apart.
+        const timeval times[2] = {{1700000000 + i * 60, 0}, {1700000000 + i * 60, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(old.last()).constData(), times), 0);
+    }
+    const QString current = path(u"work/Backup/1.00x.incomplete-0000abcd"_s);
+    QDir().mkpath(current);
+
+    ASSERT_EQ(LogChange(oldFolder(), newFolder(), Kinds{true, false, false, false}, collector()),
+              RunResult::Completed);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(QFileInfo::exists(old.at(i)), i >= 3) << i;
+        EXPECT_EQ(lines.filter(old.at(i) + u" は古い途中で終わったバックアップのため削除しました。"_s).size(),
+                  i < 3 ? 1 : 0)
+            << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.filter(old.at(i) + u" は途中で終わったバックアップです。"_s).size(), i >= 3 ? 1 : 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(current));
+    EXPECT_TRUE(QFileInfo::exists(path(u"work/Backup/0.7x/Car1/Mileage.log"_s)));
 }
 
 TEST_F(ConverterTest, ARetryFromTheSourcesBackupConvertsAgain)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +170,27 @@ TEST_F(WindowTest, ExitPromptAnsweredNoClosesForGood)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(ui->messages.size(), 1U);
+}
+
+TEST_F(WindowTest, StaysOnTopWhileAnAlwaysOnTopMainProgramOfItsFolderRuns)
+{
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    testsupport::writeCp932(path(u"Rovana.ini"_s), u"[Main]\r\nTopMost=True\r\n"_s);
+    // Rovana runs in the program folder two levels up.
+    auto rovana = std::make_unique<QLockFile>(path(u"Rovana.lock"_s));
+    ASSERT_TRUE(rovana->tryLock(0));
+    window->FollowMainProgramOnTop();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->isVisible());
+    // Rovana ends: the window leaves the band, and is still shown.
+    rovana.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), 30000);
+    EXPECT_TRUE(window->isVisible());
+    // It starts again.
+    rovana = std::make_unique<QLockFile>(path(u"Rovana.lock"_s));
+    ASSERT_TRUE(rovana->tryLock(0));
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), 30000);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/ui/InputButtons.h"
 #include "common/ui/mBrowseForFolders.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <optional>
 
@@ -201,7 +203,44 @@ QString fVantorm::destinationFolder() const
 
 QString fVantorm::mainProgram() const
 {
-    return QDir::cleanPath(m_ownFolder + u"/../../Rovana"_s);
+    return mVantorm::MainProgramFolder(m_ownFolder) + u"/Rovana"_s;
+}
+
+void fVantorm::FollowMainProgramOnTop()
+{
+    setOnTop(mVantorm::MainProgramOnTop(m_ownFolder));
+    if (m_onTopWatch != nullptr) {
+        return;
+    }
+    m_onTopWatch = new QTimer(this);
+    connect(m_onTopWatch, &QTimer::timeout, this, [this] {
+        // Not while a box of ours is open above the window (taking the
+        // window out of the band and back re-creates it beneath its box),
+        // nor while a run shows its lines.
+        if (!m_running && QApplication::activeModalWidget() == nullptr) {
+            setOnTop(mVantorm::MainProgramOnTop(m_ownFolder));
+        }
+    });
+    m_onTopWatch->start(1000);
+}
+
+void fVantorm::setOnTop(bool onTop)
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
+        return;
+    }
+    const bool shown = isVisible();
+    const QPoint place = pos();
+    // Changing the flag hides a shown window.
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown) {
+        move(place);
+        show();
+        if (onTop) {
+            raise();
+            activateWindow();
+        }
+    }
 }
 
 void fVantorm::StatusAdd(const QString& text)

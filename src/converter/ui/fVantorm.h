@@ -12,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 /// The converter's one window: the two data folders, the kinds to convert,
 /// the status box and the run; on closing it offers to start the main
@@ -39,6 +40,12 @@ public:
     /// The main program the exit prompt starts.
     QString mainProgram() const;
 
+    /// For a converter not started from the main program: the window stays
+    /// on top while an always-on-top main program of its program folder runs
+    /// (MainProgramOnTop, looked at again every second), so that it never
+    /// opens or stays beneath it.
+    void FollowMainProgramOnTop();
+
     /// Appends one status line and scrolls to it.
     void StatusAdd(const QString& text);
 
@@ -55,6 +62,8 @@ private:
     void logChange();
     /// The exit prompt; false keeps the window open.
     bool mayClose();
+    /// Puts the window into the always-on-top band or takes it out.
+    void setOnTop(bool onTop);
 
     QString m_ownFolder;
     Launcher m_launcher;
@@ -65,4 +74,5 @@ private:
     QCheckBox* m_note = nullptr;
     QPlainTextEdit* m_status = nullptr;
     bool m_running = false;
+    QTimer* m_onTopWatch = nullptr;
 };
