@@ -79,15 +79,15 @@ QFileInfo EntryOf(const QString& file)
     if (exact.exists() || exact.isSymLink()) {
         return exact;
     }
-    const QDir folder = exact.absoluteDir();
+    const QString folder = exact.absolutePath();
     QFileInfo found;
-    for (const QFileInfo& entry :
-         folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (entry.fileName().compare(exact.fileName(), Qt::CaseInsensitive) == 0) {
+    for (const QString& name :
+         StoredFile::entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name.compare(exact.fileName(), Qt::CaseInsensitive) == 0) {
             if (!found.filePath().isEmpty()) {
                 return exact; // two in other cases: neither is the one asked for
             }
-            found = entry;
+            found = QFileInfo(folder + u'/' + name);
         }
     }
     return found.filePath().isEmpty() ? exact : found;
