@@ -26,7 +26,8 @@ namespace exchange
 struct ExLogData {
     /// The entry's identity in its log while the log is open: the stored
     /// Key, or for an entry without one or repeating an earlier one's, a
-    /// stand-in of its own (the file keeps what it holds).
+    /// stand-in of its own (the file keeps what it holds), numbered anew
+    /// when a change brings in or takes out an entry of the same Key.
     QString key;
     QString date; ///< "yyyy/MM/dd"
     int32_t od = 0;
