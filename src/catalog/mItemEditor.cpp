@@ -60,6 +60,8 @@ const QString kColumn = u"Column"_s;
 const QString kItemFile = u"ItemFile"_s;
 const QString kOption = u"Option"_s;
 const QString kWindow = u"Window"_s;
+// The columns of a category the registration makes: every field used.
+const QString kAllColumns = u"1<>1<>1<>1<>1<>1"_s;
 
 CatalogWriteObserver* g_observer = nullptr;
 // Registrations made inside a merge are the editor's own; the observer is
@@ -531,17 +533,17 @@ void refuseItem(const QString& problem)
 }
 
 /// The category and sub-category as the file already spells them; nothing
-/// when the item is not registered (refused with its message, or silently
-/// when the sub-category belongs elsewhere).
+/// when the item is not registered (refused, with the message in
+/// `refusal`, or silently when the sub-category belongs elsewhere).
 std::optional<std::pair<QString, QString>> itemNames(const QString& category, const QString& subCategory,
-                                                     const QString& file)
+                                                     const QString& file, QString& refusal)
 {
     QString problem = NameProblem(NameKind::Category, category);
     if (problem.isEmpty()) {
         problem = NameProblem(NameKind::SubCategory, subCategory);
     }
     if (!problem.isEmpty()) {
-        refuseItem(problem);
+        refusal = problem;
         return std::nullopt;
     }
 
@@ -552,8 +554,8 @@ std::optional<std::pair<QString, QString>> itemNames(const QString& category, co
     QString sub = subCategory;
     if (const auto hit = findName(category, file); hit) {
         if (!hit->isCategory) {
-            refuseItem(u"カテゴリー「"_s + category + u"」は、すでにサブカテゴリー「"_s + hit->name +
-                       u"」として使われています。"_s);
+            refusal = u"カテゴリー「"_s + category + u"」は、すでにサブカテゴリー「"_s + hit->name +
+                      u"」として使われています。"_s;
             return std::nullopt;
         }
         cat = hit->name;
@@ -568,7 +570,7 @@ std::optional<std::pair<QString, QString>> itemNames(const QString& category, co
         }
         sub = hit->name;
     } else if (SameIniName(cat, subCategory)) {
-        refuseItem(u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s);
+        refusal = u"サブカテゴリー「"_s + subCategory + u"」は、カテゴリーと同じ名前です。"_s;
         return std::nullopt;
     }
     return std::pair{cat, sub};
@@ -607,47 +609,48 @@ QString itemProblem(const QString& cat, const QString& sub, const NewItem& item,
     return QString();
 }
 
-/// Writes the item into the file; `written` turns true at the first write.
-void writeItem(const QString& cat, const QString& sub, const NewItem& item, const QString& file,
-               bool& written)
+/// The edits that register the item in the file as it is now.
+QList<IniEdit> itemEdits(const QString& cat, const QString& sub, const NewItem& item, const QString& file)
 {
-    // 1. A new category: all six columns, its first sub-category.
-    if (!CategoryExists(cat)) {
-        Ini_SetString(kColumn, cat, u"1<>1<>1<>1<>1<>1"_s, file);
-        Ini_SetString(kCategory, cat, sub, file);
+    QList<IniEdit> edits;
+    // 1. A new category: all six columns, its first sub-category. The item
+    // then goes on as one of a known sub-category (3.), with those columns.
+    const bool newCategory = !CategoryExists(cat);
+    if (newCategory) {
+        edits.append({kColumn, cat, kAllColumns});
+        edits.append({kCategory, cat, sub});
         QStringList categories = CategoryList;
         categories << cat;
-        Ini_SetString(kMain, kCategory, categories.join(kSep), file);
-        written = true;
-    }
-    // 2. A new sub-category of an existing category: the item first,
-    // every field, counted once whatever `used` says.
-    if (!SubCategoryExists(cat, sub)) {
+        edits.append({kMain, kCategory, categories.join(kSep)});
+    } else if (!SubCategoryExists(cat, sub)) {
+        // 2. A new sub-category of an existing category: the item first,
+        // every field, counted once whatever `used` says.
         const QStringList keys = sectionKeys(sub, file);
         const QString value =
             QStringList{
                 item.maker, item.name, QuantityField(item.quantity, item.unit), QString::number(item.price),
                 item.uri,   u"1"_s}
                 .join(kSep);
-        Ini_SetString(sub, freeItemKey(keys), value, file);
+        edits.append({sub, freeItemKey(keys), value});
         QStringList subs = readSubCategories(cat, file);
         subs << sub;
-        Ini_SetString(kCategory, cat, subs.join(kSep), file);
-        written = true;
-        return;
+        edits.append({kCategory, cat, subs.join(kSep)});
+        return edits;
     }
     // 3. The same item again?
     const int32_t p = ItemSearch(sub, item.maker, item.name, item.quantity, item.unit);
     if (p < 0) {
         // 4. A new item of the sub-category.
         const QStringList keys = sectionKeys(sub, file);
-        GetItemColumn(cat, file);
-        Ini_SetString(sub, freeItemKey(keys),
+        if (newCategory) {
+            ItemColumn.fill(1);
+        } else {
+            GetItemColumn(cat, file);
+        }
+        edits.append({sub, freeItemKey(keys),
                       newItemValue(ItemColumn, item.maker, item.name, item.quantity, item.unit, item.price,
-                                   item.uri, item.used),
-                      file);
-        written = true;
-        return;
+                                   item.uri, item.used)});
+        return edits;
     }
     // 5. One more use, under the key the item is stored under.
     const QString key = ItemList[p].Key;
@@ -657,8 +660,8 @@ void writeItem(const QString& cat, const QString& sub, const NewItem& item, cons
         Raise(vberr::Overflow);
     }
     fields[5] = QString::number(count + 1);
-    Ini_SetString(sub, key, fields.join(kSep), file);
-    written = true;
+    edits.append({sub, key, fields.join(kSep)});
+    return edits;
 }
 
 } // namespace
@@ -673,17 +676,31 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
     }
     bool written = false;
     Trap(place(u"ItemAdd"), u"ItemEditor アイテムの追加エラー"_s, [&] {
-        const std::optional<std::pair<QString, QString>> names = itemNames(category, subCategory, file);
-        if (!names) {
-            return;
+        // One edit of the file under its lock, from the look at what it
+        // holds to the rename: two programs registering at once lose no use
+        // and no new item. A refusal is said once the lock is let go.
+        QString refusal;
+        bool edited = false;
+        const bool saved = Ini_EditLocked(file, [&]() -> QList<IniEdit> {
+            const std::optional<std::pair<QString, QString>> names =
+                itemNames(category, subCategory, file, refusal);
+            if (!names) {
+                return {};
+            }
+            const auto& [cat, sub] = *names;
+            const NewItem item{maker, name, quantity, unit, price, uri, used};
+            refusal = itemProblem(cat, sub, item, file);
+            if (!refusal.isEmpty()) {
+                return {};
+            }
+            QList<IniEdit> edits = itemEdits(cat, sub, item, file);
+            edited = !edits.isEmpty();
+            return edits;
+        });
+        written = saved && edited;
+        if (!refusal.isEmpty()) {
+            refuseItem(refusal);
         }
-        const auto& [cat, sub] = *names;
-        const NewItem item{maker, name, quantity, unit, price, uri, used};
-        if (const QString problem = itemProblem(cat, sub, item, file); !problem.isEmpty()) {
-            refuseItem(problem);
-            return;
-        }
-        writeItem(cat, sub, item, file, written);
     });
     if (notify) {
         tellObserver([&] { g_observer->afterCatalogWrite(file); });

@@ -422,6 +422,12 @@ struct Access {
             }
             if (c.content) {
                 it->after = c.content;
+            } else if (c.rewrite) {
+                std::optional<QByteArray> rewritten = c.rewrite(it->after, error);
+                if (!rewritten) {
+                    return false;
+                }
+                it->after = std::move(rewritten);
             } else if (auto edited = mIniFile::Ini_Edited(it->after.value_or(QByteArray()), c.edits)) {
                 it->after = std::move(edited);
             }
@@ -519,13 +525,18 @@ Transaction::Transaction(QString folder) : m_folder(std::move(folder)) {}
 void Transaction::EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits)
 {
     if (!edits.isEmpty()) {
-        m_changes.append({file, edits, std::nullopt});
+        m_changes.append({file, edits, std::nullopt, {}});
     }
 }
 
 void Transaction::Replace(const QString& file, const QByteArray& content)
 {
-    m_changes.append({file, {}, content});
+    m_changes.append({file, {}, content, {}});
+}
+
+void Transaction::Rewrite(const QString& file, Rewriter rewrite)
+{
+    m_changes.append({file, {}, std::nullopt, std::move(rewrite)});
 }
 
 bool Transaction::Commit()

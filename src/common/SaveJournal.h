@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// Saves that change two files at once (a record and the purchases it
@@ -51,6 +52,13 @@ public:
     void EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits);
     /// Replaces a file's whole content.
     void Replace(const QString& file, const QByteArray& content);
+    /// What a file becomes, worked out from its content as it is under the
+    /// save's lock (nothing: there is no such file), so that a change made
+    /// by another writer since this program read the file is kept. Returns
+    /// nothing, with the reason in `error`, to refuse the whole save.
+    using Rewriter =
+        std::function<std::optional<QByteArray>(const std::optional<QByteArray>& before, QString& error)>;
+    void Rewrite(const QString& file, Rewriter rewrite);
 
     bool IsEmpty() const { return m_changes.isEmpty(); }
 
@@ -72,6 +80,7 @@ private:
         QString file;
         QList<mIniFile::IniEdit> edits;
         std::optional<QByteArray> content;
+        Transaction::Rewriter rewrite;
     };
     friend struct Access;
 

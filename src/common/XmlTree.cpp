@@ -231,6 +231,13 @@ void Element::insertChild(size_t position, std::unique_ptr<Element> child)
                       Node{std::move(child), QString(), QString(), false});
 }
 
+void Element::insertText(size_t position, const QString& text)
+{
+    position = std::min(position, static_cast<size_t>(m_children.size()));
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
+                      Node{nullptr, text, QString(), false});
+}
+
 // ---- Writing ---------------------------------------------------------------------------
 
 namespace

@@ -21,6 +21,7 @@
 #include <QVarLengthArray>
 
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -484,6 +485,34 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(batch); });
     });
+}
+
+bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& decide)
+{
+    const QString place = u"Ini_EditLocked("_s + file + u")"_s;
+    std::exception_ptr decideFailed;
+    const bool saved = TrapWrite(file, place, kSetError, [&] {
+        requireFileName(file);
+        const std::optional<QString> reason =
+            rewrite(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
+                QList<IniEdit> edits;
+                try {
+                    edits = decide();
+                } catch (...) {
+                    decideFailed = std::current_exception();
+                    return std::nullopt;
+                }
+                return doc.afterEdits(toBatch(edits));
+            });
+        // The caller's own failure is the caller's to report.
+        if (reason && !decideFailed) {
+            Raise(vberr::SaveError, *reason);
+        }
+    });
+    if (decideFailed) {
+        std::rethrow_exception(decideFailed);
+    }
+    return saved;
 }
 
 std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits)

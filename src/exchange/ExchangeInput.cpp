@@ -64,8 +64,10 @@ QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList
         PartLog& log;
         ~WriterScope() { log.setWriter({}); }
     } scope{log};
-    log.setWriter([&save](const QString& path, const QByteArray& content) {
-        save.Replace(path, content);
+    // The log's change is worked out from the file as it is under the
+    // save's lock, so another writer's entries since the opening stay.
+    log.setWriter([&save](const QString& path, const PartLog::Rewrite& rewrite) {
+        save.Rewrite(path, rewrite);
         return save.Commit();
     });
     if (!(key.isEmpty() ? log.add(entry) : log.edit(key, entry))) {

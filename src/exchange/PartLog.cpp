@@ -1,7 +1,9 @@
 #include "exchange/PartLog.h"
 
 #include "common/AtomicFile.h"
+#include "common/FolderHandle.h"
 #include "common/NamedFailure.h"
+#include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/XmlTree.h"
 #include "common/mFileOperation.h"
@@ -9,12 +11,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 #include <optional>
 
@@ -157,6 +162,59 @@ bool completeCycle(XmlTree::Element& root, const PartDefinition& definition)
     return added;
 }
 
+// How long a save waits for another writer of the vehicle folder.
+constexpr std::chrono::milliseconds kLockWait{5000};
+
+QString lockedOutReason()
+{
+    return QStringLiteral("ほかのプログラムが保存を終えないため、保存できませんでした。");
+}
+
+/// The blanks, tabs and line ends of a child of `parent` as written, or
+/// nothing when the child is no such text.
+std::optional<QString> layoutAt(const XmlTree::Element& parent, size_t position)
+{
+    if (position >= static_cast<size_t>(parent.children().size())) {
+        return std::nullopt;
+    }
+    const XmlTree::Element::Node& node = parent.children()[static_cast<qsizetype>(position)];
+    const QString& written = node.source.isEmpty() ? node.text : node.source;
+    if (node.element || node.markup) {
+        return std::nullopt;
+    }
+    for (const QChar c : written) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+            return std::nullopt;
+        }
+    }
+    return written;
+}
+
+/// What stays of the blanks before and after an entry taken out: the line it
+/// stood on goes with it, and every other line keeps its bytes.
+std::pair<QString, QString> aroundRemoved(const QString& before, const QString& after)
+{
+    // The logs' own layout: CR TAB before an entry, CR after it.
+    if (before.endsWith(u"\r\t") && after.startsWith(u'\r') && !after.startsWith(u"\r\n")) {
+        return {before.chopped(2), after.mid(1)};
+    }
+    // Any other (CR LF or LF lines, other indentation): the entry's own
+    // indentation and line end, when it stands on a line of its own.
+    const qsizetype lineStart = std::max(before.lastIndexOf(u'\r'), before.lastIndexOf(u'\n')) + 1;
+    const qsizetype cr = after.indexOf(u'\r');
+    const qsizetype lf = after.indexOf(u'\n');
+    qsizetype lineEnd = -1;
+    if (cr >= 0 && (lf < 0 || cr < lf)) {
+        lineEnd = cr + (lf == cr + 1 ? 2 : 1);
+    } else if (lf >= 0) {
+        lineEnd = lf + 1;
+    }
+    if (lineStart == 0 || lineEnd < 0) {
+        return {before, after};
+    }
+    return {before.left(lineStart), after.mid(lineEnd)};
+}
+
 } // namespace
 
 PartLog::PartLog() = default;
@@ -263,12 +321,15 @@ void PartLog::startNewLog()
 
 bool PartLog::saveAtOpening()
 {
-    if (AtomicFile::writeFileNoFollow(m_path, serialise())) {
+    const QString said = m_error;
+    if (commit([](PartLog&, QString&) { return true; }, true)) {
         return true;
     }
-    if (errno != ELOOP) {
-        m_error = saveMessage(m_def.title);
+    const int error = errno;
+    if (error == ELOOP) {
+        m_error = said;
     }
+    errno = error;
     return false;
 }
 
@@ -289,25 +350,41 @@ void PartLog::takeCycle()
     }
 }
 
+ExLogData PartLog::entryOf(XmlTree::Element& e) const
+{
+    ExLogData d;
+    const auto number = [](const QString& text) { return wholeNumber(text).value_or(0); };
+    d.date = firstText(e, kDate);
+    d.od = number(firstText(e, kOd));
+    d.item = firstText(e, kItem);
+    d.price = number(firstText(e, kPrice));
+    d.place = firstText(e, kPlace);
+    d.placeCategory = firstText(e, kPlaceCategory);
+    d.memo = firstText(e, kMemo);
+    const auto& extends = m_def.loggedExtends();
+    for (size_t i = 0; i < extends.size() && i < d.extend.size(); ++i) {
+        if (!extends[i].tag.isEmpty()) {
+            d.extend[i] = firstText(e, extends[i].tag);
+        }
+    }
+    return d;
+}
+
 void PartLog::readEntries()
 {
     m_entries.clear();
     m_logs = m_root->childElements(kLog);
-    m_fresh.assign(m_logs.size(), false);
     bool badNumber = false;
-    const auto number = [&badNumber](const QString& text) {
-        const std::optional<int32_t> v = wholeNumber(text);
-        badNumber = badNumber || !v;
-        return v.value_or(0);
-    };
     QHash<QString, int> keyCount;
     for (XmlTree::Element* e : m_logs) {
         ++keyCount[firstText(*e, kKey)];
+        for (const QString& name : {kOd, kPrice}) {
+            badNumber = badNumber || !wholeNumber(firstText(*e, name));
+        }
     }
     QSet<QString> taken;
-    const auto& extends = m_def.loggedExtends();
     for (XmlTree::Element* e : m_logs) {
-        ExLogData d;
+        ExLogData d = entryOf(*e);
         d.key = firstText(*e, kKey);
         // Entries without a Key, or sharing one, are told apart by a
         // stand-in: edit and remove must reach the entry the driver chose.
@@ -318,18 +395,6 @@ void PartLog::readEntries()
             }
         }
         taken.insert(d.key);
-        d.date = firstText(*e, kDate);
-        d.od = number(firstText(*e, kOd));
-        d.item = firstText(*e, kItem);
-        d.price = number(firstText(*e, kPrice));
-        d.place = firstText(*e, kPlace);
-        d.placeCategory = firstText(*e, kPlaceCategory);
-        d.memo = firstText(*e, kMemo);
-        for (size_t i = 0; i < extends.size() && i < d.extend.size(); ++i) {
-            if (!extends[i].tag.isEmpty()) {
-                d.extend[i] = firstText(*e, extends[i].tag);
-            }
-        }
         m_entries.push_back(std::move(d));
     }
     if (badNumber) {
@@ -386,16 +451,7 @@ QByteArray PartLog::serialise() const
 
 bool PartLog::save()
 {
-    if (!m_usable) {
-        return false;
-    }
-    const QByteArray content = serialise();
-    if (m_writer ? m_writer(m_path, content) : AtomicFile::writeFile(m_path, content)) {
-        m_dirty = false;
-        return true;
-    }
-    m_error = saveMessage(m_def.title);
-    return false;
+    return commit([](PartLog&, QString&) { return true; });
 }
 
 bool PartLog::release()
@@ -406,37 +462,161 @@ bool PartLog::release()
     return save();
 }
 
-bool PartLog::commit(const std::function<void()>& change)
+std::optional<PartLog> PartLog::reread(const std::optional<QByteArray>& bytes, QString& error) const
+{
+    XmlTree::ReadResult doc;
+    if (bytes) {
+        doc = XmlTree::read(*bytes);
+        if (!doc.ok()) {
+            // Another writer left what does not read: it is never replaced.
+            error = QStringLiteral("ログファイルを読み込めないため、保存しませんでした。\n") + doc.error;
+            return std::nullopt;
+        }
+    } else {
+        // The file went away while the vehicle was open: this log is what
+        // it held, read back from its own text, which gives every node back.
+        const QByteArray mine = serialise();
+        XmlTree::Limits limits;
+        limits.maxBytes = std::max<qint64>(limits.maxBytes, mine.size());
+        limits.maxDepth = std::numeric_limits<int>::max();
+        doc = XmlTree::read(mine, limits);
+        if (!doc.ok()) {
+            error = doc.error;
+            return std::nullopt;
+        }
+    }
+    PartLog log;
+    log.m_def = m_def;
+    log.m_path = m_path;
+    log.m_usable = true;
+    log.m_root = std::move(doc.root);
+    log.m_prolog = doc.prolog;
+    log.m_epilog = doc.epilog;
+    bringVersionUpToDate(*log.m_root);
+    completeCycle(*log.m_root, m_def);
+    log.takeCycle();
+    log.readEntries();
+    return log;
+}
+
+void PartLog::adopt(PartLog&& other)
+{
+    m_root = std::move(other.m_root);
+    m_prolog = std::move(other.m_prolog);
+    m_epilog = std::move(other.m_epilog);
+    m_entries = std::move(other.m_entries);
+    m_logs = std::move(other.m_logs);
+    m_cycleMonth = other.m_cycleMonth;
+    m_cycleKm = other.m_cycleKm;
+}
+
+bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
+{
+    bool saved = false;
+    int error = 0;
+    {
+        // The lock the booking journal and the INI layer take for this folder.
+        FolderHandle folder(QFileInfo(m_path).absolutePath());
+        if (!folder.lock(kLockWait)) {
+            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + lockedOutReason();
+            errno = EAGAIN;
+            return false;
+        }
+        const StoredFile::Contents now = StoredFile::read(m_path);
+        if (!now.ok() && now.status != StoredFile::Contents::Status::Missing) {
+            // A folder or a FIFO where the log was: refused, as its save would be.
+            m_error = saveMessage(m_def.title);
+            errno = EINVAL;
+            return false;
+        }
+        const std::optional<QByteArray> before =
+            now.ok() ? std::optional<QByteArray>(now.bytes) : std::nullopt;
+        QString refusal;
+        const std::optional<QByteArray> after = rewrite(before, refusal);
+        if (!after) {
+            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + refusal;
+            errno = EINVAL;
+            return false;
+        }
+        saved = (before && *after == *before) || (noFollow ? AtomicFile::writeFileNoFollow(m_path, *after)
+                                                           : AtomicFile::writeFile(m_path, *after));
+        error = errno;
+    }
+    if (!saved) {
+        m_error = saveMessage(m_def.title);
+    }
+    errno = error;
+    return saved;
+}
+
+bool PartLog::commit(const Change& change, bool noFollow)
 {
     if (!m_usable) {
         return false;
     }
-    const QByteArray before = serialise();
-    const std::vector<ExLogData> entries = m_entries;
-    const std::vector<bool> fresh = m_fresh;
-    const auto cycle = std::pair(m_cycleMonth, m_cycleKm);
-    change();
-    if (save()) {
-        return true;
+    // The change is made to the file as it is under the lock, in a log of
+    // its own; this one takes it only once it is saved.
+    std::optional<PartLog> done;
+    const Rewrite rewrite = [&](const std::optional<QByteArray>& before,
+                                QString& error) -> std::optional<QByteArray> {
+        std::optional<PartLog> onDisk = reread(before, error);
+        if (!onDisk || !change(*onDisk, error)) {
+            return std::nullopt;
+        }
+        QByteArray after = onDisk->serialise();
+        done = std::move(onDisk);
+        return after;
+    };
+    const bool saved = m_writer && !noFollow ? m_writer(m_path, rewrite) : saveLocked(rewrite, noFollow);
+    if (!saved || !done) {
+        const int error = errno;
+        if (m_writer && !noFollow) {
+            m_error = saveMessage(m_def.title);
+        }
+        errno = error;
+        return false;
     }
-    // The document as it was is read back from its own text, which gives
-    // back every node as it stood; the entries keep their identities.
-    XmlTree::Limits limits;
-    limits.maxBytes = std::max<qint64>(limits.maxBytes, before.size());
-    limits.maxDepth = std::numeric_limits<int>::max();
-    XmlTree::ReadResult doc = XmlTree::read(before, limits);
-    if (doc.ok()) {
-        m_root = std::move(doc.root);
-        m_logs = m_root->childElements(kLog);
-        m_entries = entries;
-        m_fresh = fresh;
-        std::tie(m_cycleMonth, m_cycleKm) = cycle;
-    } else {
-        // Cannot happen for a text this writer made; the change then stays
-        // and reaches the file at the release.
-        m_dirty = true;
+    adopt(std::move(*done));
+    m_dirty = false;
+    return true;
+}
+
+int PartLog::placeIn(const PartLog& other, size_t index) const
+{
+    const QString stored = firstText(*m_logs[index], kKey);
+    const auto storedIn = [&stored](const std::vector<XmlTree::Element*>& logs) {
+        std::vector<size_t> same;
+        for (size_t i = 0; i < logs.size(); ++i) {
+            if (firstText(*logs[i], kKey) == stored) {
+                same.push_back(i);
+            }
+        }
+        return same;
+    };
+    const std::vector<size_t> there = storedIn(other.m_logs);
+    // A Key of its own: that entry, whatever another writer changed in it.
+    if (!stored.isEmpty() && there.size() == 1 && storedIn(m_logs).size() == 1) {
+        return int(there.front());
     }
-    return false;
+    // Without one, or sharing it: the one in the same place among those
+    // sharing it when its values are the same, else the first such.
+    const std::vector<size_t> here = storedIn(m_logs);
+    const size_t place = size_t(std::find(here.begin(), here.end(), index) - here.begin());
+    const auto sameValues = [&](size_t i) {
+        const auto a = values(m_entries[index]);
+        const auto b = other.values(other.m_entries[i]);
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Value& x, const Value& y) { return x.text == y.text; });
+    };
+    if (place < there.size() && sameValues(there[place])) {
+        return int(there[place]);
+    }
+    for (size_t i : there) {
+        if (sameValues(i)) {
+            return int(i);
+        }
+    }
+    return -1;
 }
 
 bool PartLog::add(ExLogData& entry)
@@ -444,11 +624,12 @@ bool PartLog::add(ExLogData& entry)
     if (!m_usable) {
         return false;
     }
-    entry.key = newKey();
-    return commit([&] {
-        m_logs.push_back(&appendEntry(*m_root, entry, extendValues(entry)));
-        m_fresh.push_back(true);
-        m_entries.push_back(entry);
+    return commit([&](PartLog& onDisk, QString&) {
+        // A key the file holds for no other entry.
+        entry.key = onDisk.newKey();
+        onDisk.m_logs.push_back(&appendEntry(*onDisk.m_root, entry, extendValues(entry)));
+        onDisk.m_entries.push_back(entry);
+        return true;
     });
 }
 
@@ -461,41 +642,81 @@ bool PartLog::edit(const QString& key, const ExLogData& entry)
         }
         return false;
     }
-    return commit([&] {
-        XmlTree::Element& log = *m_logs[size_t(i)];
-        ExLogData changed = entry;
-        changed.key = m_entries[size_t(i)].key;
-        writeChanges(log, m_entries[size_t(i)], changed);
-        m_entries[size_t(i)] = changed;
+    const ExLogData& before = m_entries[size_t(i)];
+    return commit([&](PartLog& onDisk, QString& refusal) {
+        const int j = placeIn(onDisk, size_t(i));
+        if (j < 0) {
+            refusal = QStringLiteral("この記録はほかのプログラムで削除されたため、保存できませんでした。");
+            return false;
+        }
+        ExLogData& there = onDisk.m_entries[size_t(j)];
+        // Another writer's change of a value this edit changes too would be
+        // lost, and the purchases its picks book would no longer agree.
+        const auto was = values(before);
+        const auto now = values(entry);
+        const auto stored = values(there);
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (now[k].text != was[k].text && stored[k].text != was[k].text) {
+                refusal = QStringLiteral("この記録はほかのプログラムで変更されたため、保存できませんでした。"
+                                         "車両を開き直してから、もう一度編集してください。");
+                return false;
+            }
+        }
+        XmlTree::Element& log = *onDisk.m_logs[size_t(j)];
+        writeChanges(log, before, entry);
+        const QString kept = there.key;
+        there = onDisk.entryOf(log);
+        there.key = kept;
+        return true;
     });
+}
+
+std::vector<PartLog::Value> PartLog::values(const ExLogData& e) const
+{
+    std::vector<Value> out{{kDate, e.date, false},   {kOd, QString::number(e.od), true},
+                           {kItem, e.item, false},   {kPrice, QString::number(e.price), true},
+                           {kPlace, e.place, false}, {kPlaceCategory, e.placeCategory, false},
+                           {kMemo, e.memo, false}};
+    for (auto& [tag, value] : extendValues(e)) {
+        out.push_back({tag, value, false});
+    }
+    return out;
 }
 
 void PartLog::writeChanges(XmlTree::Element& log, const ExLogData& before, const ExLogData& after) const
 {
     // Only what the driver changed is written: an entry without an Od gains
     // none when its odometer stays as it was read.
-    const auto text = [&log](const QString& name, const QString& was, const QString& now) {
-        if (now != was) {
-            setChildValue(log, name, now);
-        }
-    };
-    const auto number = [&log](const QString& name, int32_t was, int32_t now) {
-        if (now != was) {
-            setChildValue(log, name, QString::number(now), true);
-        }
-    };
-    text(kDate, before.date, after.date);
-    number(kOd, before.od, after.od);
-    text(kItem, before.item, after.item);
-    number(kPrice, before.price, after.price);
-    text(kPlace, before.place, after.place);
-    text(kPlaceCategory, before.placeCategory, after.placeCategory);
-    text(kMemo, before.memo, after.memo);
-    const auto was = extendValues(before);
-    const auto now = extendValues(after);
+    const auto was = values(before);
+    const auto now = values(after);
     for (size_t k = 0; k < now.size(); ++k) {
-        text(now[k].first, was[k].second, now[k].second);
+        if (now[k].text != was[k].text) {
+            setChildValue(log, now[k].name, now[k].text, now[k].number);
+        }
     }
+}
+
+void PartLog::removeEntry(size_t index)
+{
+    size_t at = 0;
+    m_root->takeChild(m_logs[index], &at);
+    const std::optional<QString> after = layoutAt(*m_root, at);
+    const std::optional<QString> before = at > 0 ? layoutAt(*m_root, at - 1) : std::nullopt;
+    const auto [keptBefore, keptAfter] = aroundRemoved(before.value_or(QString()), after.value_or(QString()));
+    const auto replace = [this](size_t position, const std::optional<QString>& was, const QString& kept) {
+        if (was && kept != *was) {
+            m_root->removeLayoutText(position);
+            if (!kept.isEmpty()) {
+                m_root->insertText(position, kept);
+            }
+        }
+    };
+    replace(at, after, keptAfter);
+    if (at > 0) {
+        replace(at - 1, before, keptBefore);
+    }
+    m_logs.erase(m_logs.begin() + std::ptrdiff_t(index));
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(index));
 }
 
 bool PartLog::remove(const QString& key)
@@ -507,21 +728,12 @@ bool PartLog::remove(const QString& key)
         }
         return false;
     }
-    return commit([&] {
-        // The line the entry stood on goes with it: an entry added in this
-        // session takes the line ends it was added with, one read takes the
-        // blanks before it, so the rest of the file stays as it was.
-        size_t at = 0;
-        m_root->takeChild(m_logs[size_t(i)], &at);
-        if (m_fresh[size_t(i)]) {
-            m_root->removeLayoutText(at);
+    return commit([&](PartLog& onDisk, QString&) {
+        // An entry another writer removed already stays removed.
+        if (const int j = placeIn(onDisk, size_t(i)); j >= 0) {
+            onDisk.removeEntry(size_t(j));
         }
-        if (at > 0) {
-            m_root->removeLayoutText(at - 1);
-        }
-        m_logs.erase(m_logs.begin() + i);
-        m_fresh.erase(m_fresh.begin() + i);
-        m_entries.erase(m_entries.begin() + i);
+        return true;
     });
 }
 
@@ -530,12 +742,13 @@ bool PartLog::setCycle(int32_t month, int32_t km)
     if (!m_usable) {
         return false;
     }
-    return commit([&] {
-        // The opening made sure both exist.
-        setValue(*cycleValue(*m_root, kMonth), QString::number(month), true);
-        setValue(*cycleValue(*m_root, kKm), QString::number(km), true);
-        m_cycleMonth = month;
-        m_cycleKm = km;
+    return commit([&](PartLog& onDisk, QString&) {
+        // The reread made sure both exist.
+        setValue(*cycleValue(*onDisk.m_root, kMonth), QString::number(month), true);
+        setValue(*cycleValue(*onDisk.m_root, kKm), QString::number(km), true);
+        onDisk.m_cycleMonth = month;
+        onDisk.m_cycleKm = km;
+        return true;
     });
 }
 

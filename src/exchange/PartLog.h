@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,8 @@ namespace exchange
 struct ExLogData {
     /// The entry's identity in its log while the log is open: the stored
     /// Key, or for an entry without one or repeating an earlier one's, a
-    /// stand-in of its own (the file keeps what it holds).
+    /// stand-in of its own (the file keeps what it holds), numbered anew
+    /// when a change brings in or takes out an entry of the same Key.
     QString key;
     QString date; ///< "yyyy/MM/dd"
     int32_t od = 0;
@@ -41,13 +43,23 @@ struct ExLogData {
 /// single-precision text.
 QString EntryKey(const QDateTime& at, double random);
 
-/// A part's exchange log: the document read from its file, changed in place
-/// and written back whole, atomically, after every change, so an exchange
-/// whose purchases were booked is never lost to a crash. What the program
-/// does not read or did not change (attributes, comments, elements it does
-/// not know, numbers it could not read) is written back as it was read. A
-/// change whose save fails is undone in memory as well, so the list never
-/// shows what the file lacks.
+/// A part's exchange log: the document read from its file. Every change is
+/// saved at once, atomically, so an exchange whose purchases were booked is
+/// never lost to a crash, and is made to the file as it is then: under the
+/// vehicle folder's write lock (the one every writer of the INI layer and
+/// the booking journal holds) the file is read again, the one change (an
+/// entry added, edited or removed, the cycle set) is applied to it and the
+/// result renamed over it, so what another writer saved since this log was
+/// read (a second program, a copy on a share, a hand edit) stays; the log
+/// then holds what the file holds. What the program does not read or did
+/// not change (attributes, comments, elements it does not know, numbers it
+/// could not read) is written back as it was read. A change whose save
+/// fails leaves the log in memory as it was, so the list never shows what
+/// the file lacks.
+///
+/// An entry is found in the file again by its stored Key; entries without
+/// one or sharing one, by that Key, their place among those sharing it and
+/// their values.
 class PartLog
 {
 public:
@@ -83,23 +95,33 @@ public:
     int64_t totalPrice() const;
 
     /// Each returns false (and changes nothing) when the log is not usable,
-    /// the key is unknown or the save fails; error() then says why.
-    /// add() gives the entry a fresh key, returned through `entry`.
+    /// the key is unknown or the save fails; error() then says why. An edit
+    /// is refused when another writer removed the entry, or changed a value
+    /// this one changes, since this log was read; removing an entry another
+    /// writer removed already succeeds. add() gives the entry a fresh key,
+    /// returned through `entry`.
     bool add(ExLogData& entry);
     bool edit(const QString& key, const ExLogData& entry);
     bool remove(const QString& key);
     bool setCycle(int32_t month, int32_t km);
-    /// Writes the log as it is.
+    /// Writes what the log holds and its file lacks (the file brought up to
+    /// date; the whole log when the file is gone).
     bool save();
     /// The release's write: only when the file lacks what the log holds (a
     /// save that failed, the file removed while the vehicle was open).
     bool release();
 
-    /// Takes the place of the file's own atomic save while set, for a
-    /// change that must be written together with another file (the
-    /// purchases an entry books); false for a failed write. Empty: the
-    /// file's own save.
-    using Writer = std::function<bool(const QString& path, const QByteArray& content)>;
+    /// What the file becomes, worked out from its content as it is now
+    /// (nothing: there is no file); nothing, with the reason in `error`, when
+    /// the change cannot be made to it.
+    using Rewrite =
+        std::function<std::optional<QByteArray>(const std::optional<QByteArray>& before, QString& error)>;
+    /// Takes the place of the file's own locked save while set, for a change
+    /// that must be written together with another file (the purchases an
+    /// entry books): it runs `rewrite` on the file under its lock and writes
+    /// the result; false for a failed or refused write. Empty: the file's own
+    /// save.
+    using Writer = std::function<bool(const QString& path, const Rewrite& rewrite)>;
     void setWriter(Writer writer) { m_writer = std::move(writer); }
 
     /// A key of the current date and time and a random number, unique in
@@ -121,9 +143,38 @@ private:
     /// The entries and the cycle in force, from the document.
     void readEntries();
     void takeCycle();
-    /// Runs a change and saves; on a failed save the document and entries
-    /// go back to what they were.
-    bool commit(const std::function<void()>& change);
+    /// One entry's values from its element; its key is the caller's.
+    ExLogData entryOf(XmlTree::Element& log) const;
+
+    /// A change made to the log as its file holds it now (`onDisk`); false,
+    /// with the reason in `refusal`, when it cannot be made there.
+    using Change = std::function<bool(PartLog& onDisk, QString& refusal)>;
+    /// Makes the change to the file under its lock and saves it; on success
+    /// the log takes what the file now holds. `noFollow`: the opening's write.
+    bool commit(const Change& change, bool noFollow = false);
+    /// The log as `bytes` hold it, brought up to date as the opening brings
+    /// it; for no file, this log as it is. Nothing, with the reason, for a
+    /// file that does not read.
+    std::optional<PartLog> reread(const std::optional<QByteArray>& bytes, QString& error) const;
+    /// The file's own save: its folder's write lock, the file read, rewritten
+    /// and renamed over it.
+    bool saveLocked(const Rewrite& rewrite, bool noFollow);
+    /// Takes the document and entries of `other`, the same file read again.
+    void adopt(PartLog&& other);
+    /// Where the entry this log holds at `index` stands in `other` (the same
+    /// file read again); -1 when it is not there any more.
+    int placeIn(const PartLog& other, size_t index) const;
+    /// Takes out the entry at `index` and the line it stood on.
+    void removeEntry(size_t index);
+
+    /// One value of an entry as the log stores it.
+    struct Value {
+        QString name;
+        QString text;
+        bool number = false;
+    };
+    /// The values an edit may change, in the order an entry holds them.
+    std::vector<Value> values(const ExLogData& entry) const;
     std::vector<std::pair<QString, QString>> extendValues(const ExLogData& entry) const;
     /// Writes into an entry's element the values that differ between `before` and `after`.
     void writeChanges(XmlTree::Element& log, const ExLogData& before, const ExLogData& after) const;
@@ -145,8 +196,6 @@ private:
     Writer m_writer;
     /// The `Log` element of each entry, in the same order.
     std::vector<XmlTree::Element*> m_logs;
-    /// Whether each entry was added since the log was read.
-    std::vector<bool> m_fresh;
 };
 
 } // namespace exchange

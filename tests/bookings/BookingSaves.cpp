@@ -50,25 +50,6 @@ void pick(purchase::ItemPicker& picker, const QHash<QString, int>& uses)
     }
 }
 
-/// A field's ledger and pick as the form's "一覧から選択" makes it.
-void pickField(UsedItems::Ledger& ledger, const purchase::PurchaseLog& purchases, const QString& subCategory,
-               const QString& stored, const QString& section, int use)
-{
-    ledger.StartFrom({stored});
-    purchase::ItemPicker picker;
-    picker.Load(purchases, subCategory);
-    picker.MarkStored(stored);
-    pick(picker, {{section, use}});
-    ledger.TakePick(picker.Candidates());
-}
-
-void loadPurchases(purchase::PurchaseLog& purchases, const QString& carFile)
-{
-    purchases.Bind(carFile);
-    purchases.setToday(kToday);
-    purchases.LogGetData(kToday);
-}
-
 fuellog::FillUp::Input fillUpInput(int g, bool edit, const QString& section,
                                    const QList<UsedItemRecord>& additives)
 {
@@ -88,6 +69,24 @@ fuellog::FillUp::Input fillUpInput(int g, bool edit, const QString& section,
 }
 
 } // namespace
+
+void pickField(UsedItems::Ledger& ledger, const purchase::PurchaseLog& purchases, const QString& subCategory,
+               const QString& stored, const QString& section, int use)
+{
+    ledger.StartFrom({stored});
+    purchase::ItemPicker picker;
+    picker.Load(purchases, subCategory);
+    picker.MarkStored(stored);
+    pick(picker, {{section, use}});
+    ledger.TakePick(picker.Candidates());
+}
+
+void loadPurchases(purchase::PurchaseLog& purchases, const QString& carFile)
+{
+    purchases.Bind(carFile);
+    purchases.setToday(kToday);
+    purchases.LogGetData(kToday);
+}
 
 QString Purchase(const QString& section, const QString& subCategory)
 {

@@ -7,6 +7,15 @@
 
 #include "exchange/PartDefinition.h"
 
+namespace UsedItems
+{
+class Ledger;
+}
+namespace purchase
+{
+class PurchaseLog;
+}
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -16,6 +25,13 @@ namespace bookings
 {
 
 inline const QDate kToday(2009, 6, 1);
+
+/// A field's ledger and pick as the form's "一覧から選択" makes it: the
+/// candidates of `subCategory`, the one of `section` ticked with `use`.
+void pickField(UsedItems::Ledger& ledger, const purchase::PurchaseLog& purchases, const QString& subCategory,
+               const QString& stored, const QString& section, int use);
+/// The purchase list of the vehicle of `carFile`, loaded as the tab loads it.
+void loadPurchases(purchase::PurchaseLog& purchases, const QString& carFile);
 
 /// A purchase of `subCategory` with content enough for every save of a run.
 QString Purchase(const QString& section, const QString& subCategory);

@@ -1,6 +1,9 @@
 #include "common/AtomicFile.h"
+#include "common/FolderHandle.h"
 #include "common/IniDocument.h"
 #include "common/StoredFile.h"
+#include "common/Trap.h"
+#include "common/VbError.h"
 #include "common/cp932.h"
 #include "common/mDebug.h"
 #include "common/mIniFile.h"
@@ -989,6 +992,64 @@ TEST_F(IniTest, SetKeysThatCannotSaveChangesNothing)
     EXPECT_EQ(readBytes(ini()), QByteArray("[R1]\r\nOd=100\r\n"));
     EXPECT_EQ(ui->messages.size(), 1U);
     EXPECT_TRUE(errorLog().contains("Ini_SetKeys("));
+}
+
+// ---------------------------------------------------------------- an edit under the lock
+
+TEST_F(IniTest, EditLockedWorksOnTheFileAsItIsWithTheLockHeldAndSavesOnce)
+{
+    writeBytes(ini(), "; kept\r\n[S]\r\nCount=1\r\nOther = x \r\n");
+    EXPECT_EQ(Ini_GetLng(u"S"_s, u"Count"_s, 0, ini()), 1);
+    // Another writer's save since this one last read the file.
+    Ini_SetString(u"S"_s, u"Count"_s, u"5"_s, ini());
+    int calls = 0;
+    EXPECT_TRUE(Ini_EditLocked(ini(), [&]() -> QList<mIniFile::IniEdit> {
+        ++calls;
+        // No other writer of the layer gets the folder meanwhile.
+        FolderHandle other(folder());
+        EXPECT_FALSE(other.lock(std::chrono::milliseconds(0)));
+        const int32_t count = Ini_GetLng(u"S"_s, u"Count"_s, 0, ini());
+        return {{u"S"_s, u"Count"_s, QString::number(count + 1)}, {u"S"_s, u"Item2"_s, u"新"_s}};
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(readBytes(ini()), QByteArray("; kept\r\n[S]\r\nCount=6\r\nOther = x \r\nItem2=") +
+                                    cp932::encode(u"新"_s) + "\r\n");
+    FolderHandle after(folder());
+    EXPECT_TRUE(after.lock(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(IniTest, EditLockedThatDecidesNothingOrRaisesLeavesTheFile)
+{
+    const QByteArray before = "[S]\r\nCount=1\r\n";
+    writeBytes(ini(), before);
+    EXPECT_TRUE(Ini_EditLocked(ini(), [] { return QList<mIniFile::IniEdit>(); }));
+    EXPECT_EQ(readBytes(ini()), before);
+
+    // The caller's own failure reaches the caller, not the layer's message.
+    const std::optional<ErrObject> err = CatchFailure([&] {
+        Ini_EditLocked(ini(), []() -> QList<mIniFile::IniEdit> { Raise(vberr::InvalidCall, u"refused"_s); });
+    });
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(err->Number, vberr::InvalidCall);
+    EXPECT_EQ(err->Description, u"refused"_s);
+    EXPECT_EQ(readBytes(ini()), before);
+    EXPECT_TRUE(ui->messages.empty());
+    FolderHandle after(folder());
+    EXPECT_TRUE(after.lock(std::chrono::milliseconds(0)));
+}
+
+TEST_F(IniTest, EditLockedThatCannotSaveIsSaidAsAWriteIs)
+{
+    writeBytes(ini(), "[S]\r\nCount=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ini()).constData(), 0444), 0);
+    EXPECT_FALSE(Ini_EditLocked(ini(), [] {
+        return QList<mIniFile::IniEdit>{{u"S"_s, u"Count"_s, u"2"_s}};
+    }));
+    ::chmod(QFile::encodeName(ini()).constData(), 0644);
+    EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nCount=1\r\n"));
+    EXPECT_EQ(firstLines(ui->messageTexts()), QStringList{u"INIファイル設定エラー"_s});
+    EXPECT_TRUE(errorLog().contains("Ini_EditLocked("));
 }
 
 } // namespace

@@ -116,6 +116,36 @@ TEST_F(SaveJournalTest, FailedSecondFilePutsTheFirstBack)
     EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"0"_s);
 }
 
+// A change worked out from a file's content sees it as it is when the save
+// holds the folder, after another writer's save; refusing it writes nothing.
+TEST_F(SaveJournalTest, ARewriteIsMadeFromTheFileAsItIsUnderTheLockAndMayRefuseTheSave)
+{
+    SaveJournal::Transaction tx(folder());
+    tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"4"_s}});
+    std::optional<QByteArray> seen;
+    tx.Rewrite(log(), [&](const std::optional<QByteArray>& before, QString&) {
+        seen = before;
+        return std::optional<QByteArray>(before.value_or(QByteArray()) + "<!-- mine -->");
+    });
+    writeBytes(log(), "<Log><Item>theirs</Item></Log>");
+    ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();
+    EXPECT_EQ(seen, QByteArray("<Log><Item>theirs</Item></Log>"));
+    EXPECT_EQ(readBytes(log()), QByteArray("<Log><Item>theirs</Item></Log><!-- mine -->"));
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+
+    SaveJournal::Transaction refused(folder());
+    refused.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"8"_s}});
+    refused.Rewrite(log(), [](const std::optional<QByteArray>&, QString& error) {
+        error = u"changed since"_s;
+        return std::optional<QByteArray>();
+    });
+    EXPECT_FALSE(refused.Commit());
+    EXPECT_EQ(refused.error(), u"changed since"_s);
+    EXPECT_EQ(readBytes(purchase()), kPurchaseAfter);
+    EXPECT_EQ(readBytes(log()), QByteArray("<Log><Item>theirs</Item></Log><!-- mine -->"));
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+}
+
 TEST_F(SaveJournalTest, AnOwnJournalIsFinishedFromWhereverTheKillLeftItAndOnlyOnce)
 {
     // Killed after Purchase.log was replaced, before the log was.

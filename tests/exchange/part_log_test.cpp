@@ -278,6 +278,168 @@ TEST_F(PartLogFile, ANewLogIsWrittenInTheLogLayout)
     EXPECT_TRUE(onDisk().contains(entry)) << onDisk().toStdString();
 }
 
+// ---- Two writers of one log -------------------------------------------------------------
+
+// Two programs (or a program and a copy on a share) with the same log open:
+// each change is made to the file as it is then, and each log shows the
+// other's entries after its own next change.
+TEST_F(PartLogFile, WhatAnotherWriterSavedSinceTheOpeningStays)
+{
+    auto first = PartLog::open(def, dir.path());
+    auto second = PartLog::open(def, dir.path());
+    auto a = exchangeAt(30000);
+    auto b = exchangeAt(31000);
+    ASSERT_TRUE(first.add(a));
+    ASSERT_TRUE(second.add(b));
+    ASSERT_EQ(second.entries().size(), 2u);
+    EXPECT_EQ(second.entries()[0].key, a.key);
+
+    ExLogData changed = a;
+    changed.memo = QStringLiteral("first's edit");
+    ASSERT_TRUE(first.edit(a.key, changed)) << first.error().toStdString();
+    EXPECT_EQ(first.entries().size(), 2u);
+    ASSERT_TRUE(second.remove(b.key));
+    ASSERT_TRUE(first.setCycle(3, 3000));
+    // The entry the second removed is not brought back by the first's save.
+    const auto onDiskNow = PartLog::open(def, dir.path());
+    ASSERT_EQ(onDiskNow.entries().size(), 1u);
+    EXPECT_EQ(onDiskNow.entries()[0].memo, QStringLiteral("first's edit"));
+    EXPECT_EQ(onDiskNow.cycleKm(), 3000);
+    EXPECT_EQ(first.entries().size(), 1u);
+    // Removing what the other removed already leaves it removed.
+    ASSERT_TRUE(second.remove(a.key));
+    EXPECT_TRUE(first.remove(a.key));
+    EXPECT_TRUE(PartLog::open(def, dir.path()).entries().empty());
+}
+
+TEST_F(PartLogFile, AnEditOfAValueAnotherWriterChangedSinceIsRefusedAndKeepsTheirs)
+{
+    auto first = PartLog::open(def, dir.path());
+    auto a = exchangeAt(30000);
+    ASSERT_TRUE(first.add(a));
+    auto second = PartLog::open(def, dir.path());
+    ExLogData theirs = second.entries()[0];
+    theirs.memo = QStringLiteral("theirs");
+    ASSERT_TRUE(second.edit(theirs.key, theirs));
+
+    // Another value of the same entry is the first's to change.
+    ExLogData price = a;
+    price.price = 2000;
+    ASSERT_TRUE(first.edit(a.key, price)) << first.error().toStdString();
+    EXPECT_EQ(first.entries()[0].memo, QStringLiteral("theirs"));
+    // A value a third writer changed since the first's last change is not
+    // the first's to change: refused, and the file keeps the third's.
+    auto third = PartLog::open(def, dir.path());
+    ExLogData again = third.entries()[0];
+    again.memo = QStringLiteral("third");
+    ASSERT_TRUE(third.edit(again.key, again));
+    const QByteArray thirds = onDisk();
+    ExLogData mine = first.entries()[0];
+    mine.memo = QStringLiteral("mine");
+    EXPECT_FALSE(first.edit(a.key, mine));
+    EXPECT_TRUE(first.error().contains(QStringLiteral("ほかのプログラムで変更された")))
+        << first.error().toStdString();
+    EXPECT_EQ(onDisk(), thirds);
+    EXPECT_EQ(first.entries()[0].memo, QStringLiteral("theirs"));
+
+    // An entry another writer removed is not edited back into the file.
+    ASSERT_TRUE(third.remove(again.key));
+    EXPECT_FALSE(first.edit(a.key, price));
+    EXPECT_TRUE(first.error().contains(QStringLiteral("削除された"))) << first.error().toStdString();
+    EXPECT_TRUE(PartLog::open(def, dir.path()).entries().empty());
+}
+
+// A log another writer left unreadable is never replaced by a change.
+TEST_F(PartLogFile, ALogAnotherWriterLeftUnreadableIsNotReplaced)
+{
+    auto log = PartLog::open(def, dir.path());
+    writeLog("<EngineOil><Log>");
+    auto a = exchangeAt(30000);
+    EXPECT_FALSE(log.add(a));
+    EXPECT_TRUE(log.error().startsWith(QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n")))
+        << log.error().toStdString();
+    EXPECT_EQ(onDisk(), QByteArray("<EngineOil><Log>"));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+// A log as another writer laid it out, an entry added at one opening and
+// removed at a later one: every other byte stays.
+struct LayoutCase {
+    const char* name;
+    QByteArray log;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PartLogLayout : public PartLogFile, public testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(PartLogLayout, AnEntryAddedAndRemovedAtLaterOpeningsLeavesEveryOtherByte)
+{
+    writeLog(GetParam().log);
+    QString key;
+    {
+        auto log = PartLog::open(def, dir.path());
+        ASSERT_TRUE(log.usable()) << log.error().toStdString();
+        ASSERT_EQ(onDisk(), GetParam().log) << "the opening wrote";
+        auto e = exchangeAt(40000);
+        ASSERT_TRUE(log.add(e));
+        key = e.key;
+        ASSERT_TRUE(log.release());
+    }
+    auto log = PartLog::open(def, dir.path());
+    ASSERT_TRUE(log.remove(key));
+    EXPECT_EQ(onDisk(), GetParam().log) << onDisk().toStdString();
+}
+
+#define HEAD "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+#define VERSION "<Version><Major>1</Major><Minor>1</Minor></Version>"
+#define CYCLE "<Cycle><Month>6</Month><KM>5000</KM></Cycle>"
+#define ENTRY(k) "<Log><Key>" k "</Key><Date>2024/01/10</Date><Od>1</Od></Log>"
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PartLogLayout,
+    testing::Values(
+        // Written by a program that keeps no blanks of what it read.
+        LayoutCase{"noBlanks", HEAD "<EngineOil>" VERSION CYCLE ENTRY("a") ENTRY("b") "</EngineOil>"},
+        LayoutCase{"crLfIndented", HEAD "\r\n<EngineOil>\r\n  " VERSION "\r\n  " CYCLE
+                                        "\r\n  " ENTRY("a") "\r\n  " ENTRY("b") "\r\n</EngineOil>\r\n"},
+        LayoutCase{"lfTabs",
+                   HEAD "\n<EngineOil>\n\t" VERSION "\n\t" CYCLE "\n\t" ENTRY("a") "\n</EngineOil>\n"},
+        LayoutCase{"crLfWithoutEntries",
+                   HEAD "\r\n<EngineOil>\r\n\t" VERSION "\r\n\t" CYCLE "\r\n</EngineOil>\r\n"},
+        LayoutCase{"blankLineBeforeTheEnd",
+                   HEAD "<EngineOil>\r\n" VERSION CYCLE ENTRY("a") "\r\n\r\n</EngineOil>"},
+        // The program's own layout.
+        LayoutCase{"programsOwn", "<?xml version=\"1.0\" encoding= \"UTF-8\" ?>\r\n<EngineOil>"
+                                  "\r\t<Version>\r\t\t<Major>1</Major>\r\t\t<Minor>1</Minor>\r\t</Version>\r"
+                                  "\r\t<Cycle>\r\t\t<Month>6</Month>\r\t\t<KM>5000</KM>\r\t</Cycle>\r"
+                                  "\r\t<Log>\r\t\t<Key>a</Key>\r\t</Log>\r</EngineOil>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An entry of another writer's CR LF lines: its line goes, the others stay.
+TEST_F(PartLogFile, RemovingAnEntryOfAnotherWritersLinesTakesItsLineAlone)
+{
+    const QByteArray log =
+        HEAD "\r\n<EngineOil>\r\n  " VERSION CYCLE
+             "\r\n  " ENTRY("a") "\r\n  " ENTRY("b") "\r\n  " ENTRY("c") "\r\n</EngineOil>\r\n";
+    for (const char* key : {"a", "b", "c"}) {
+        writeLog(log);
+        auto opened = PartLog::open(def, dir.path());
+        ASSERT_TRUE(opened.remove(QString::fromLatin1(key)));
+        QByteArray expected = log;
+        const QByteArray line =
+            QByteArray("  <Log><Key>") + key + "</Key><Date>2024/01/10</Date><Od>1</Od></Log>\r\n";
+        expected.replace(line, QByteArray());
+        EXPECT_EQ(onDisk(), expected) << key;
+    }
+}
+
+#undef HEAD
+#undef VERSION
+#undef CYCLE
+#undef ENTRY
+
 // A log and what the program does with it: opened (and released), or its
 // first entry edited, unchanged or with a new memo.
 struct LogCase {
