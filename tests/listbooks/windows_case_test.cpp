@@ -1,14 +1,10 @@
-#include "exchange/tab_fixture.h"
-#include "fuellog/tab_fixture.h"
+#include "four_books.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
 
-#include "exchange/ui/RegisterExchangeBook.h"
 #include "exchange/ui/cExchange.h"
 #include "exchange/ui/fExchange.h"
-#include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/fNote.h"
-#include "purchase/ui/RegisterPurchaseBook.h"
 #include "purchase/ui/cExtractItem.h"
 #include "purchase/ui/fPurchase.h"
 
@@ -57,29 +53,12 @@ void PrintTo(const SaveCase& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class WindowsCaseSave : public tabtest::TabTest, public ::testing::WithParamInterface<SaveCase>
+class WindowsCaseSave : public listbooks::FourBooksTest, public ::testing::WithParamInterface<SaveCase>
 {
 protected:
     void SetUp() override
     {
-        TabTest::SetUp();
-        RegisterPurchaseBook();
-        RegisterNotesBook();
-        RegisterExchangeBook();
-        testsupport::writeCp932(
-            path(u"Data/user.dat"_s),
-            u"[Main]\nVersion=1.00\nCategory=ショップ<>ケミカル<>Other\n[Category]\nショップ="
-            u"ガソリンスタンド<>"
-            u"カー用品\nケミカル=燃料添加剤\nOther=ガソリン\n[ガソリン]\nItem1=<>レギュラー<><><><>3\n"
-            u"[ガソリンスタンド]\nItem1=<>駅前SS<><><><>2\n[カー用品]\nItem1=<>オートバックス<><><><>2\n"
-            u"[燃料添加剤]\nItem1=ワコーズ<>フューエルワン<>300 [ml]<>1800<><>1\n"_s);
-        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Purchase.html"_s,
-                                u"<p>{purchase_index}/{purchase_count} {purchase_goods}</p>\n"_s);
-        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
-                                u"<p>{note_index}/{note_count} {note_date}</p>\n"_s);
-        QDir().mkpath(path(u"xml/ExchangeParts"_s));
-        writeBytes(u"xml/ExchangeParts/01_oil.xml"_s,
-                   extab::Definition(u"エンジンオイル"_s, u"EngineOil"_s, 6, 5000, true));
+        FourBooksTest::SetUp();
         writeThree();
         const auto purchase = [](const QString& s, const QString& category, const QString& sub,
                                  const QString& goods) -> QString {
@@ -101,13 +80,6 @@ protected:
     }
 
     const Layout& layout() const { return GetParam().layout; }
-
-    void writeBytes(const QString& relative, const QByteArray& bytes) const
-    {
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
     /// Renames what was written as Data/Car into the layout of the copy.
     void copyAsFromWindows()
