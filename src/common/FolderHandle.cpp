@@ -225,13 +225,20 @@ public:
     bool timedOut() const { return m_timedOut; }
 
 private:
+    /// This user's queue file, in the runtime folder or else the temporary one.
     static int openGateFile()
     {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        const QString folder =
-            runtime != nullptr && *runtime != '\0' ? QFile::decodeName(runtime) : QDir::tempPath();
-        const QByteArray path =
-            native(folder + u"/rovana-"_s + QString::number(::geteuid()) + u"-save-queue"_s);
+        const QString name = u"/rovana-"_s + QString::number(::geteuid()) + u"-save-queue"_s;
+        if (runtime != nullptr && *runtime != '\0') {
+            if (const int fd = openOwn(native(QFile::decodeName(runtime) + name)); fd >= 0) {
+                return fd;
+            }
+        }
+        return openOwn(native(QDir::tempPath() + name));
+    }
+    static int openOwn(const QByteArray& path)
+    {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         struct stat st = {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
