@@ -7,6 +7,7 @@
 #include "common/mIniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -58,8 +59,13 @@ InstanceLockResult InstanceLock::take()
     const QByteArray native = QFile::encodeName(m_path);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // Not through a link, and not handed to the tools started from here.
-        const int fd =
-            ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        bool writable = fd >= 0;
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // A lock file this user may not write (restored read-only, or in
+            // a read-only folder) is locked all the same.
+            fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        }
         if (fd < 0) {
             if (errno == ELOOP && ::unlink(native.constData()) == 0) {
                 continue; // a link is never this program's lock
@@ -88,13 +94,19 @@ InstanceLockResult InstanceLock::take()
             ::close(fd);
             continue;
         }
+        m_fd = fd;
+        if (!writable) {
+            // Held; whether the settings can be saved is the folder's to say.
+            const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+            return ::access(folder.constData(), W_OK) == 0 ? InstanceLockResult::Taken
+                                                           : InstanceLockResult::FolderNotWritable;
+        }
         // Who holds it, for a person looking; never read back.
         const QByteArray info = QByteArray::number(static_cast<qint64>(::getpid())) + "\nRovana\n" +
                                 QSysInfo::machineHostName().toUtf8() + '\n';
         if (::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t written = ::pwrite(fd, info.constData(), info.size(), 0);
         }
-        m_fd = fd;
         return InstanceLockResult::Taken;
     }
     return InstanceLockResult::Running;

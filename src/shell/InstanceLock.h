@@ -31,7 +31,8 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    /// Takes the lock for this process, without waiting.
+    /// Takes the lock for this process, without waiting. FolderNotWritable
+    /// may come with the lock held (a lock file left in a read-only folder).
     InstanceLockResult take();
     bool held() const { return m_fd >= 0; }
 

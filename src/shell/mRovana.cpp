@@ -108,7 +108,8 @@ shell::InstanceLockResult AcquireInstanceLock()
     }
     auto lock = std::make_unique<shell::InstanceLock>(ProgramFolder() + u"/Rovana.lock"_s);
     const shell::InstanceLockResult result = lock->take();
-    if (result == shell::InstanceLockResult::Taken) {
+    // Held also in a folder that takes no writes, where a lock file was there.
+    if (lock->held()) {
         g_instanceLock = std::move(lock);
     }
     return result;

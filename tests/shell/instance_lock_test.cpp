@@ -77,6 +77,7 @@ struct LeftOverCase {
     const char* name;
     QByteArray content;
     bool justWritten; ///< as fresh as a lock another instance is writing
+    bool readOnly = false;
 };
 void PrintTo(const LeftOverCase& row, std::ostream* os)
 {
@@ -96,6 +97,10 @@ TEST_P(LeftOverLock, IsTakenOverWithoutAWord)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(
             file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    if (GetParam().readOnly) {
+        ASSERT_TRUE(
+            QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
     EXPECT_TRUE(mr::ClaimInstance());
     EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text.toStdString();
@@ -126,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOverCase{"ofAnotherMachine",
                      QByteArray("1\nRovana\n") + QSysInfo::machineHostName().toUtf8() + '\n', false},
         LeftOverCase{"ofAnEndedProcessOfThisHost",
-                     "2147483646\nRovana\n" + QSysInfo::machineHostName().toUtf8() + '\n', true}),
+                     "2147483646\nRovana\n" + QSysInfo::machineHostName().toUtf8() + '\n', true},
+        // Restored from a backup that kept the file read-only.
+        LeftOverCase{"readOnlyFromABackup", kAlive + "\nRovana\nother-pc\n", false, true}),
     [](const ::testing::TestParamInfo<LeftOverCase>& info) { return info.param.name; });
 
 TEST_F(InstanceLockTest, ALiveInstanceOfTheFolderRefusesTheStartUntilItEnds)
