@@ -39,7 +39,7 @@ struct Layout {
     const char16_t* vehicle;  ///< the vehicle folder as copied, under the program folder
     const char16_t* carFile;  ///< the vehicle data file's name there
     const char16_t* history;  ///< the vehicle data file as the history names it
-    bool upperCaseLogs;       ///< the logs named as "MILEAGE.LOG"
+    bool upperCaseLogs;       ///< the logs named as "MILEAGE.LOG", "ENGINEOIL_LOG.XML"
     const char16_t* dataFrom; ///< a data folder copied in another case ("DATA"), or nothing
 };
 
@@ -93,7 +93,8 @@ protected:
             ASSERT_TRUE(QFile::rename(path(vehicle + u"/Car.rvd"_s), path(vehicle + u'/' + carFile)));
         }
         if (layout().upperCaseLogs) {
-            for (const QString& log : {u"Mileage.log"_s, u"Purchase.log"_s, u"Note.log"_s}) {
+            for (const QString& log :
+                 {u"Mileage.log"_s, u"Purchase.log"_s, u"Note.log"_s, u"EngineOil_Log.xml"_s}) {
                 ASSERT_TRUE(QFile::rename(path(vehicle + u'/' + log), path(vehicle + u'/' + log.toUpper())));
             }
         }
@@ -117,7 +118,8 @@ protected:
     /// A file of the vehicle folder as the copy names it.
     QString stored(const QString& name) const
     {
-        return m_folder + u'/' + (layout().upperCaseLogs && name.endsWith(u".log"_s) ? name.toUpper() : name);
+        return m_folder + u'/' +
+               (layout().upperCaseLogs && !name.endsWith(u".rvd"_s) ? name.toUpper() : name);
     }
     int sectionCount(const QString& log) const
     {
