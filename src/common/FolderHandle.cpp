@@ -2,16 +2,27 @@
 
 #include "AtomicFile.h"
 #include "StoredFile.h"
+#include "StoredPath.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDir>
+#include <QStringList>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,7 +31,11 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// Only where no timer can bound a blocking wait.
 constexpr std::chrono::milliseconds kLockPoll{2};
+// After the deadline a wait is woken again this often, should the first
+// wake have come just before it went to sleep.
+constexpr std::chrono::milliseconds kRewake{10};
 
 QByteArray native(const QString& name)
 {
@@ -66,12 +81,218 @@ FolderHandle::Kind kindOf(mode_t mode)
     return S_ISLNK(mode) ? FolderHandle::Kind::Link : FolderHandle::Kind::Other;
 }
 
+/// The signal that ends a blocking lock wait at its deadline: caught by a
+/// handler that does nothing, without SA_RESTART, so that the wait returns
+/// EINTR. Not taken when something else of the process already uses it.
+int wakeSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+void ignoreWake(int) {}
+
+bool wakeSignalReady()
+{
+    static const bool ready = [] {
+        struct sigaction old = {};
+        if (::sigaction(wakeSignal(), nullptr, &old) != 0) {
+            return false;
+        }
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
+            return (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == ignoreWake;
+        }
+        struct sigaction wake = {};
+        wake.sa_handler = ignoreWake;
+        sigemptyset(&wake.sa_mask);
+        wake.sa_flags = 0;
+        return ::sigaction(wakeSignal(), &wake, nullptr) == 0;
+    }();
+    return ready;
+}
+
+timespec toTimespec(std::chrono::nanoseconds d)
+{
+    timespec t = {};
+    t.tv_sec = static_cast<time_t>(d.count() / 1000000000);
+    t.tv_nsec = static_cast<long>(d.count() % 1000000000);
+    return t;
+}
+
+/// Interrupts the calling thread's blocking calls at `until`, and every few
+/// milliseconds after it, for as long as it lives.
+class Deadline
+{
+public:
+    explicit Deadline(std::chrono::steady_clock::time_point until) : m_until(until)
+    {
+        if (!wakeSignalReady()) {
+            return;
+        }
+        sigevent ev = {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = wakeSignal();
+        ev._sigev_un._tid = ::gettid(); // this glibc has no sigev_notify_thread_id
+        // The steady clock is CLOCK_MONOTONIC.
+        if (::timer_create(CLOCK_MONOTONIC, &ev, &m_timer) != 0) {
+            return;
+        }
+        const auto left = std::max<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now(),
+                                                             std::chrono::nanoseconds(1));
+        itimerspec spec = {};
+        spec.it_value = toTimespec(left);
+        spec.it_interval = toTimespec(kRewake);
+        if (::timer_settime(m_timer, 0, &spec, nullptr) != 0) {
+            ::timer_delete(m_timer);
+            return;
+        }
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        ::pthread_sigmask(SIG_UNBLOCK, &wake, &m_mask);
+        m_armed = true;
+    }
+    ~Deadline()
+    {
+        if (!m_armed) {
+            return;
+        }
+        const ErrnoKeeper keep;
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, wakeSignal());
+        ::pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+        ::timer_delete(m_timer);
+        // A wake still pending would cut short some later call of this thread.
+        const timespec none = {};
+        while (::sigtimedwait(&wake, nullptr, &none) > 0) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool armed() const { return m_armed; }
+    bool passed() const { return std::chrono::steady_clock::now() >= m_until; }
+
+private:
+    std::chrono::steady_clock::time_point m_until;
+    timer_t m_timer = {};
+    sigset_t m_mask = {};
+    bool m_armed = false;
+};
+
+/// The queue in front of a lock: a byte of a file of this user's, locked
+/// (an open-file-description lock, which the kernel drops with the process)
+/// by the one writer that waits for the lock itself. A writer that has just
+/// let go of the lock must pass it again, behind the writer already there,
+/// so no writer that saves in a loop keeps another waiting. One file serves
+/// every folder, each at a byte of its own.
+class Gate
+{
+public:
+    Gate(int fd, const Deadline& deadline)
+    {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0) {
+            return;
+        }
+        m_fd = openGateFile();
+        if (m_fd < 0) {
+            return;
+        }
+        struct flock range = {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = byteOf(st);
+        range.l_len = 1;
+        while (::fcntl(m_fd, F_OFD_SETLKW, &range) != 0) {
+            if (errno != EINTR) {
+                // No such locks here: the lock is waited for without a queue.
+                close();
+                return;
+            }
+            if (deadline.passed()) {
+                m_timedOut = true;
+                close();
+                return;
+            }
+        }
+    }
+    ~Gate() { close(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    /// This user's queue file, in the runtime folder or else the temporary one.
+    static int openGateFile()
+    {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const QString name = u"/rovana-"_s + QString::number(::geteuid()) + u"-save-queue"_s;
+        if (runtime != nullptr && *runtime != '\0') {
+            if (const int fd = openOwn(native(QFile::decodeName(runtime) + name)); fd >= 0) {
+                return fd;
+            }
+        }
+        return openOwn(native(QDir::tempPath() + name));
+    }
+    static int openOwn(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat st = {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+            // Not this user's own file: nobody else decides who saves next.
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static off_t byteOf(const struct stat& st)
+    {
+        uint64_t h =
+            (static_cast<uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(st.st_ino);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        return static_cast<off_t>(h & ((1ULL << 62) - 1));
+    }
+    void close()
+    {
+        if (m_fd >= 0) {
+            const ErrnoKeeper keep;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    int m_fd = -1;
+    bool m_timedOut = false;
+};
+
+/// The old way, where no timer can end a blocking wait.
+bool pollLock(int fd, std::chrono::steady_clock::time_point until)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLockPoll);
+    }
+    return true;
+}
+
 } // namespace
 
-FolderHandle::FolderHandle(const QString& path) : m_path(path)
+// Found as every file is: a vehicle folder copied from Windows as "CAR1" is
+// the one a save of ".../Car1/Mileage.log" writes into.
+FolderHandle::FolderHandle(const QString& path) : m_path(ResolvePath(path))
 {
-    if (!path.isEmpty()) {
-        m_fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!m_path.isEmpty()) {
+        m_fd = ::open(native(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
 }
 
@@ -301,15 +522,69 @@ bool FolderHandle::lock(std::chrono::milliseconds wait)
 
 bool FolderHandle::lockFile(int fd, std::chrono::milliseconds wait)
 {
+    if (wait <= std::chrono::milliseconds(0)) {
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+    }
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
+    const Deadline deadline(until);
+    if (!deadline.armed()) {
+        return pollLock(fd, until);
+    }
+    // In the queue first, then asleep in the kernel until the holder lets go.
+    const Gate gate(fd, deadline);
+    if (gate.timedOut()) {
+        return false;
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            // A file system without locks: the caller goes on unguarded.
             return true;
         }
-        if (std::chrono::steady_clock::now() >= until) {
+        if (deadline.passed()) {
             return false;
         }
-        std::this_thread::sleep_for(kLockPoll);
     }
     return true;
+}
+
+QString FolderHandle::holderOf(int fd)
+{
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return {};
+    }
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF": the holder's process
+    // and the file as device (hexadecimal) and inode; a waiter's line has "->".
+    const QString file = QString::asprintf("%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                                           static_cast<unsigned long long>(st.st_ino));
+    const qint64 self = ::getpid();
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+        const qsizetype at = fields.indexOf(file);
+        if (at < 1 || fields.contains(u"->"_s)) {
+            continue;
+        }
+        bool number = false;
+        const qint64 pid = fields.at(at - 1).toLongLong(&number);
+        if (!number || pid <= 0 || pid == self) {
+            continue;
+        }
+        QFile comm(u"/proc/"_s + QString::number(pid) + u"/comm"_s);
+        const QString name =
+            comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+        return (name.isEmpty() ? QString() : name + u"、"_s) + u"プロセス番号 "_s + QString::number(pid);
+    }
+    return {};
+}
+
+QString FolderHandle::busyReason(const QString& path, int fd)
+{
+    const QString holder = holderOf(fd);
+    return u"保存のためのロック「"_s + path + u"」をほかのプログラム"_s +
+           (holder.isEmpty() ? QString() : u"（"_s + holder + u"）"_s) +
+           u"が使ったまま放さないため、保存できませんでした。そのプログラムを終えてから、もう一度保存してください。"_s;
 }

@@ -16,7 +16,8 @@
 class FolderHandle
 {
 public:
-    /// Opens the folder (the path itself may go through links).
+    /// Opens the folder (the path itself may go through links), found in any
+    /// letter case as ResolvePath finds it; path() is the folder as found.
     explicit FolderHandle(const QString& path);
     ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
@@ -94,8 +95,20 @@ public:
     bool lock(std::chrono::milliseconds wait);
 
     /// Takes an exclusive lock (flock) on an open file, waiting at most
-    /// `wait` for its holder; false only when that time passed.
+    /// `wait` for its holder; false only when that time passed. Writers get
+    /// it in the order they asked: each waits asleep in the kernel behind a
+    /// queue of this user's, not by trying again and again, so one that
+    /// saves in a loop never keeps another out. A wait of 0 only tries.
     static bool lockFile(int fd, std::chrono::milliseconds wait);
+
+    /// Who holds the lock on the open file `fd` ("Rovana、プロセス番号 4242"),
+    /// as far as the system says; empty when it cannot be told.
+    static QString holderOf(int fd);
+    /// The reason a save gives when the lock on `fd` (the folder or file
+    /// `path`) stayed taken: what the lock is, and who holds it.
+    static QString busyReason(const QString& path, int fd);
+    /// busyReason for this folder's write lock.
+    QString busyReason() const { return busyReason(m_path, m_fd); }
 
 private:
     int writeTemp(const QByteArray& data, const QString& name, mode_t mode, QByteArray& temp) const;

@@ -36,7 +36,7 @@ constexpr int kVersion = 2;
 // that is no journal of ours.
 constexpr qint64 kMaxJournalBytes = 16 * 1024 * 1024;
 // How long a save or an opening waits for another save of the folder.
-constexpr std::chrono::milliseconds kLockWait{5000};
+constexpr std::chrono::milliseconds kLockWait{3000};
 
 using Kind = FolderHandle::Kind;
 
@@ -403,13 +403,15 @@ struct Access {
     static bool Plan(const Transaction& tx, const FolderHandle& folder, QList<Target>& targets,
                      QString& error)
     {
-        const QString home = QDir::cleanPath(QFileInfo(tx.m_folder).absoluteFilePath());
+        // Both as the disk names them: the folder and its files may each be
+        // given in another letter case than a copy from Windows has.
+        const QString home = QDir::cleanPath(QFileInfo(folder.path()).absoluteFilePath());
         for (const Change& c : tx.m_changes) {
-            if (QDir::cleanPath(QFileInfo(c.file).absolutePath()) != home) {
+            const QString path = ResolvePathForWrite(c.file);
+            if (QDir::cleanPath(QFileInfo(path).absolutePath()) != home) {
                 error = quoted(nameOf(c.file)) + u"は車両フォルダの外にあるため、保存できませんでした。"_s;
                 return false;
             }
-            const QString path = ResolvePathForWrite(c.file);
             auto it =
                 std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.path == path; });
             if (it == targets.end()) {
@@ -493,7 +495,7 @@ struct Access {
             return false;
         }
         if (!folder.lock(kLockWait)) {
-            tx.m_error = kBusy;
+            tx.m_error = folder.busyReason();
             return false;
         }
         const Recovery earlier = settle(folder, true);

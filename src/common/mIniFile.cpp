@@ -173,8 +173,10 @@ std::optional<QByteArray> readValue(const QString& section, const QString& key, 
     return QByteArray::fromRawData(v.data(), v.size());
 }
 
-// How long a writer waits for another to finish its save of the same folder.
-constexpr std::chrono::milliseconds kLockWait{5000};
+// How long a writer waits for another to finish its save of the same folder:
+// the writers ahead of it save one after the other in far less, and a lock
+// held longer is another program's that keeps it, which is said.
+constexpr std::chrono::milliseconds kLockWait{3000};
 
 /// The lock every writer of the INI layer holds from its read of the file to
 /// the rename of the new content, so that two writers (two windows, the
@@ -191,6 +193,8 @@ public:
 
     /// False when another writer held the folder too long.
     bool held() const { return m_held; }
+    /// What holds the folder, for the message of a save that was refused.
+    QString busyReason() const { return m_folder.busyReason(); }
 
 private:
     /// The folder the save writes into, found as the save finds it.
@@ -228,7 +232,7 @@ std::optional<QString> rewrite(const QString& file, const Edit& edit)
 {
     const WriteLock lock(file);
     if (!lock.held()) {
-        return u"ほかのプログラムが保存を終えないため、保存できませんでした。"_s;
+        return lock.busyReason();
     }
     // Another writer may have saved since this process last read the file:
     // the cache has read it again if so (it is told of every change), and
@@ -529,7 +533,7 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
         const IniDocument doc = IniDocument().afterEdits(batch).value_or(IniDocument());
         const WriteLock lock(file);
         if (!lock.held()) {
-            Raise(vberr::SaveError, u"ほかのプログラムが保存を終えないため、保存できませんでした。"_s);
+            Raise(vberr::SaveError, lock.busyReason());
         }
         IniCache::forget(file);
         if (!AtomicFile::writeFile(file, doc.bytes())) {

@@ -6,11 +6,15 @@
 #include "common/ProgramFolder.h"
 #include "common/mIniFile.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QThread>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,55 +24,92 @@ namespace shell
 namespace
 {
 
-// Between creating its lock file and writing its process id into it an
-// instance needs well under this; an empty file older than that is left over.
-constexpr qint64 kWritingMs = 500;
+// A lock file replaced while it is being taken: tried again this often.
+constexpr int kAttempts = 5;
 
-bool readable(QLockFile& lock)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    return lock.getLockInfo(&pid, &host, &app);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
 
-InstanceLockResult TakeInstanceLock(QLockFile& lock)
+InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) {}
+
+InstanceLock::~InstanceLock()
 {
-    // A running instance holds its lock however long it runs; one left by a
-    // crashed instance is recognised by its dead process id and taken over.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0)) {
+    if (m_fd < 0) {
+        return;
+    }
+    // Removed while still held, so that no start takes a file about to go.
+    struct stat opened = {};
+    struct stat named = {};
+    const QByteArray native = QFile::encodeName(m_path);
+    if (::fstat(m_fd, &opened) == 0 && ::lstat(native.constData(), &named) == 0 && sameFile(opened, named)) {
+        ::unlink(native.constData());
+    }
+    ::close(m_fd);
+}
+
+InstanceLockResult InstanceLock::take()
+{
+    if (m_fd >= 0) {
         return InstanceLockResult::Taken;
     }
-    if (lock.error() != QLockFile::LockFailedError) {
-        return InstanceLockResult::FolderNotWritable;
-    }
-    if (readable(lock)) {
-        return InstanceLockResult::Running;
-    }
-    const QString path = lock.fileName();
-    const qint64 age = qAbs(QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()));
-    if (age < kWritingMs) {
-        QThread::msleep(static_cast<unsigned long>(kWritingMs - age));
-        if (readable(lock)) {
-            return InstanceLockResult::Running;
+    const QByteArray native = QFile::encodeName(m_path);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // Not through a link, and not handed to the tools started from here.
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        bool writable = fd >= 0;
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // A lock file this user may not write (restored read-only, or in
+            // a read-only folder) is locked all the same.
+            fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
-    }
-    // Qt's own removal opens the file for writing first, which an unreadable
-    // file may refuse; unlinking needs only the folder.
-    if (!lock.removeStaleLockFile() && QFileInfo::exists(path)) {
-        QFile::remove(path);
-    }
-    if (lock.tryLock(0)) {
+        if (fd < 0) {
+            if (errno == ELOOP && ::unlink(native.constData()) == 0) {
+                continue; // a link is never this program's lock
+            }
+            return InstanceLockResult::FolderNotWritable;
+        }
+        struct stat opened = {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return InstanceLockResult::FolderNotWritable;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                ::close(fd);
+                return InstanceLockResult::Running;
+            }
+            // A file system without locks: nothing can tell a second start.
+            m_fd = fd;
+            return InstanceLockResult::Taken;
+        }
+        // Held, unless the file was removed (by an instance that just ended)
+        // or replaced between the open and the lock: then on the file as
+        // named now.
+        struct stat named = {};
+        if (::lstat(native.constData(), &named) != 0 || !sameFile(opened, named)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        if (!writable) {
+            // Held; whether the settings can be saved is the folder's to say.
+            const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+            return ::access(folder.constData(), W_OK) == 0 ? InstanceLockResult::Taken
+                                                           : InstanceLockResult::FolderNotWritable;
+        }
+        // Who holds it, for a person looking; never read back.
+        const QByteArray info = QByteArray::number(static_cast<qint64>(::getpid())) + "\nRovana\n" +
+                                QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = ::pwrite(fd, info.constData(), info.size(), 0);
+        }
         return InstanceLockResult::Taken;
     }
-    // Another instance may have been quicker.
-    if (lock.error() == QLockFile::LockFailedError && readable(lock)) {
-        return InstanceLockResult::Running;
-    }
-    return InstanceLockResult::FolderNotWritable;
+    return InstanceLockResult::Running;
 }
 
 } // namespace shell

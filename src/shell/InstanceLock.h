@@ -1,6 +1,6 @@
 #pragma once
 
-class QLockFile;
+#include <QString>
 
 namespace shell
 {
@@ -11,16 +11,35 @@ enum class InstanceLockResult {
     Taken,
     /// A running instance holds it.
     Running,
-    /// The lock file can be neither made nor replaced: the program folder
+    /// The lock file can be neither made nor opened: the program folder
     /// takes no writes (read-only, full disk, no permission).
     FolderNotWritable,
 };
 
-/// Takes `lock` for this process. A lock whose process has ended is taken
-/// over, and so is a lock file left empty or unreadable (a crash or a full
-/// disk while it was written), once it is old enough not to be one that
-/// another instance is writing just now.
-InstanceLockResult TakeInstanceLock(QLockFile& lock);
+/// The single-instance lock: a kernel lock (flock) on the lock file, held by
+/// the process for as long as it lives and dropped by the kernel when it
+/// ends, however it ends. What the file holds says nothing: a file left by a
+/// process that ended, copied from another machine or written under another
+/// host name is taken as it is. util-linux `flock` sees the same lock, as
+/// the install script asks it.
+class InstanceLock
+{
+public:
+    explicit InstanceLock(QString path);
+    /// Gives the lock back and removes the file, when held.
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    /// Takes the lock for this process, without waiting. FolderNotWritable
+    /// may come with the lock held (a lock file left in a read-only folder).
+    InstanceLockResult take();
+    bool held() const { return m_fd >= 0; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
 
 } // namespace shell
 

@@ -17,8 +17,6 @@
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
 
-#include <QLockFile>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +27,7 @@ namespace mRovana
 namespace
 {
 
-std::unique_ptr<QLockFile> g_instanceLock;
+std::unique_ptr<shell::InstanceLock> g_instanceLock;
 
 /// Before anything is read: a settings file that cannot be read or cannot
 /// be saved is said once, and its later failed writes show nothing more.
@@ -118,9 +116,10 @@ shell::InstanceLockResult AcquireInstanceLock()
     if (g_instanceLock) {
         return shell::InstanceLockResult::Taken;
     }
-    auto lock = std::make_unique<QLockFile>(ProgramFolder() + u"/Rovana.lock"_s);
-    const shell::InstanceLockResult result = shell::TakeInstanceLock(*lock);
-    if (result == shell::InstanceLockResult::Taken) {
+    auto lock = std::make_unique<shell::InstanceLock>(ProgramFolder() + u"/Rovana.lock"_s);
+    const shell::InstanceLockResult result = lock->take();
+    // Held also in a folder that takes no writes, where a lock file was there.
+    if (lock->held()) {
         g_instanceLock = std::move(lock);
     }
     return result;

@@ -202,8 +202,9 @@ inline std::unique_ptr<shell::IExtension> gobjExtension;
 /// The exit code start-up returns when it ends the program at once.
 inline constexpr int ExitAtOnce = 1;
 
-/// The single-instance lock: a lock file in the program folder, taken before
-/// anything is written (see shell::TakeInstanceLock for stale locks).
+/// The single-instance lock: a kernel lock on "Rovana.lock" in the program
+/// folder, taken before anything is written and held by the live process
+/// (shell::InstanceLock).
 shell::InstanceLockResult AcquireInstanceLock();
 void ReleaseInstanceLock();
 

@@ -13,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -867,10 +869,66 @@ TEST_F(IniTest, AWriterThatNeverLetsGoMakesTheWriteFailWithItsMessage)
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(ui->messageTexts(),
-              QStringList{u"INIファイル設定エラー\n"_s + ini() +
-                          u"\nほかのプログラムが保存を終えないため、保存できませんでした。"_s});
+    // Said with what is locked and who holds it.
+    ASSERT_EQ(ui->messages.size(), 1U);
+    const QString said = ui->messages[0].text;
+    EXPECT_TRUE(said.startsWith(u"INIファイル設定エラー\n"_s + ini() + u"\n保存のためのロック「"_s +
+                                folder() + u"」をほかのプログラム（"_s))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(u"プロセス番号 "_s + QString::number(child) + u"）が使ったまま放さないため"_s))
+        << said.toStdString();
     EXPECT_EQ(readBytes(ini()), QByteArray("[S]\r\nK=1\r\n"));
+}
+
+TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
+{
+    // How often the other writer has taken the lock, shared with it.
+    void* shared =
+        ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* taken = new (shared) std::atomic<int>(0);
+    const QByteArray dir = QFile::encodeName(folder());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Saves in a loop: takes the lock as every writer does, works a
+        // little while holding it, lets go and asks again at once.
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+        for (;;) {
+            if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+                ::_exit(2);
+            }
+            taken->fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::flock(fd, LOCK_UN);
+        }
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (taken->load() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    std::vector<int> overtaken;
+    for (int round = 0; round < 5; ++round) {
+        const int before = taken->load();
+        if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+            overtaken.push_back(-1);
+            break;
+        }
+        // At most the save the other writer was making when this one asked,
+        // and one it had just begun to ask for.
+        overtaken.push_back(taken->load() - before);
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::munmap(shared, sizeof(std::atomic<int>));
+    EXPECT_EQ(overtaken.size(), 5U);
+    for (const int n : overtaken) {
+        EXPECT_GE(n, 0) << "the lock was never had";
+        EXPECT_LE(n, 2) << "the looping writer went first again and again";
+    }
 }
 
 // ------------------------------------------------------------ batch writes

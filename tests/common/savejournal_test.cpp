@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -208,6 +210,41 @@ TEST_F(SaveJournalTest, ASaveOverAnotherFoldersJournalSetsItAsideSaysSoOnceAndSa
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_TRUE(ui->messages[0].text.contains(keptJournals().first())) << ui->messages[0].text.toStdString();
     EXPECT_EQ(SaveJournal::Finish(folder()).state, State::None);
+}
+
+TEST_F(SaveJournalTest, ASaveMeetingAFolderLockKeptByAnotherProgramSaysWhoKeepsItAndChangesNothing)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray dir = QFile::encodeName(folder());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Keeps the folder's write lock until it is killed.
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+        const char held = ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &held, 1);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    char held = 'n';
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    SaveJournal::Transaction tx = entrySave();
+    const bool saved = tx.Commit();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(held, 'y');
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(tx.error().startsWith(u"保存のためのロック「"_s + folder() + u"」をほかのプログラム（"_s))
+        << tx.error().toStdString();
+    EXPECT_TRUE(tx.error().contains(u"プロセス番号 "_s + QString::number(child) + u"）"_s))
+        << tx.error().toStdString();
+    EXPECT_EQ(readBytes(purchase()), kPurchaseBefore);
+    EXPECT_EQ(readBytes(log()), kLogBefore);
+    EXPECT_FALSE(QFileInfo::exists(journal()));
 }
 
 TEST_F(SaveJournalTest, AJournalASaveHoldsIsLeftAloneAndNoCrashIsSaid)

@@ -1,15 +1,11 @@
-#include "exchange/tab_fixture.h"
-#include "fuellog/tab_fixture.h"
+#include "four_books.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
 
-#include "exchange/ui/RegisterExchangeBook.h"
 #include "exchange/ui/cExchange.h"
 #include "exchange/ui/fExchange.h"
-#include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/cNote.h"
 #include "notes/ui/fNote.h"
-#include "purchase/ui/RegisterPurchaseBook.h"
 #include "purchase/ui/cPurchase.h"
 #include "purchase/ui/fPurchase.h"
 #include "shell/ui/ListBook.h"
@@ -47,26 +43,12 @@ void PrintTo(const BookRow& row, std::ostream* os)
 /// The real main window with all four list books over one vehicle: three
 /// fill-ups, three purchases (the first with its photo), three notes (the
 /// first with its photo) and the engine oil's three exchanges.
-class CurrentRecord : public tabtest::TabTest, public ::testing::WithParamInterface<BookRow>
+class CurrentRecord : public listbooks::FourBooksTest, public ::testing::WithParamInterface<BookRow>
 {
 protected:
     void SetUp() override
     {
-        TabTest::SetUp();
-        RegisterPurchaseBook();
-        RegisterNotesBook();
-        RegisterExchangeBook();
-        testsupport::writeCp932(
-            path(u"Data/user.dat"_s),
-            u"[Main]\nVersion=1.00\nCategory=ショップ<>ケミカル<>Other\n[Category]\nショップ="
-            u"ガソリンスタンド<>"
-            u"カー用品\nケミカル=燃料添加剤\nOther=ガソリン\n[ガソリン]\nItem1=<>レギュラー<><><><>3\n"
-            u"[ガソリンスタンド]\nItem1=<>駅前SS<><><><>2\n[カー用品]\nItem1=<>オートバックス<><><><>2\n"
-            u"[燃料添加剤]\nItem1=ワコーズ<>フューエルワン<>300 [ml]<>1800<><>1\n"_s);
-        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Purchase.html"_s,
-                                u"<p>{purchase_index}/{purchase_count} {purchase_goods}</p>\n"_s);
-        testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
-                                u"<p>{note_index}/{note_count} {note_date}</p>\n"_s);
+        FourBooksTest::SetUp();
         photo = path(u"Data/Car/photo.jpg"_s);
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::red);
@@ -98,21 +80,11 @@ protected:
             note(u"n2"_s, u"2009/02/01"_s, u"タイヤ"_s, u"冬タイヤ"_s, {}) +
                 note(u"n1"_s, u"2009/01/01"_s, u"オイル"_s, u"オイル交換"_s, photo + u"$$抜いた油"_s) +
                 note(u"n3"_s, u"2009/03/01"_s, u"オイル"_s, u"フィルター交換"_s, {}));
-        QDir().mkpath(path(u"xml/ExchangeParts"_s));
-        writeBytes(u"xml/ExchangeParts/01_oil.xml"_s,
-                   extab::Definition(u"エンジンオイル"_s, u"EngineOil"_s, 6, 5000, true));
         writeBytes(u"Data/Car/EngineOil_Log.xml"_s,
                    extab::Log(u"EngineOil"_s, 6, 5000,
                               extab::Entry(u"k1"_s, u"2023/12/10"_s, 10000, u"不明"_s, 1100) +
                                   extab::Entry(u"k2"_s, u"2023/06/01"_s, 5000, u"不明"_s, 900) +
                                   extab::Entry(u"k3"_s, u"2024/04/30"_s, 15000, u"不明"_s, 1100)));
-    }
-
-    void writeBytes(const QString& relative, const QByteArray& bytes) const
-    {
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 
     Kind kind() const { return GetParam().kind; }
