@@ -17,6 +17,7 @@ set(allowed
   src/common/IniCache.cpp
   src/common/mDebug.cpp                 # Error.log, appended in place after the resolver
   src/common/ProcessWatch.cpp           # the process table (/proc), no stored file
+  src/common/ProcessTable.cpp           # the process table (/proc), no stored file
   src/shell/InstanceLock.cpp            # the instance lock, the program's own
   src/shell/ui/ProgramIcon.cpp          # the icon compiled into the program
   src/converter/ui/VantormIcon.cpp      # the same icon, compiled into the converter
