@@ -591,21 +591,43 @@ TEST_F(PurchaseWindowTest, PickerOpensWithNoRowCurrentAndAnAmountGoesToTheRowTic
     EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
-TEST_F(PurchaseWindowTest, PickerAmountBeforeAnyRowIsReportedAndChangesNothing)
+TEST_F(PurchaseWindowTest, PickerAmountBoxTakesTypingOnlyForAChosenRow)
 {
     load(u"購入リスト"_s);
     cExtractItem picker(window.get(), &shop()->log());
     testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
-        w.lvwExtract->setCurrentItem(nullptr);
         ui->clear();
-        w.txtUse->setText(u"5"_s);
-        EXPECT_EQ(ui->messageTexts(), QStringList{u"抽出アイテム　使用量変更エラー"_s});
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtUse->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        QTest::keyClicks(w.txtUse, u"5"_s);
+        EXPECT_EQ(w.txtUse->text(), QString()) << "an amount before any row was chosen";
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+
+        // A row the driver chose (the second, clicked): typing goes to it.
+        QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
+        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
+                          w.lvwExtract->visualItemRect(second).center());
+        ASSERT_EQ(w.lvwExtract->currentItem(), second);
+        w.txtUse->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        w.txtUse->selectAll();
+        QTest::keyClicks(w.txtUse, u"50"_s);
+        EXPECT_EQ(w.txtUse->text(), u"50"_s);
+
+        // No row chosen again: the box is emptied and takes no typing.
+        w.lvwExtract->setCurrentItem(nullptr);
+        EXPECT_EQ(w.txtUse->text(), QString());
+        QTest::keyClicks(w.txtUse, u"7"_s);
+        EXPECT_EQ(w.txtUse->text(), QString());
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
         w.cmdCancel->click();
     });
     picker.SetItem(u"燃料添加剤"_s, {});
-    for (int32_t i = 0; i < picker.ItemCount(); ++i) {
-        EXPECT_EQ(picker.Item(i).Use, 0.0F);
-    }
+    ASSERT_EQ(picker.ItemCount(), 2);
+    EXPECT_EQ(picker.Item(0).Use, 0.0F);
+    EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
 TEST_F(PurchaseWindowTest, PickerAmountCaptionIsItsBoxsAccessKey)
