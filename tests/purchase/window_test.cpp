@@ -165,6 +165,24 @@ TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsReportedByTheRowClick)
     EXPECT_EQ(shop()->CurrentRow(), 3) << "the row is still the one the driver clicked";
 }
 
+TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsNamedWhenTheStepperReachesIt)
+{
+    const QString fake = path(u"Data/Car/fake.jpg"_s);
+    testsupport::writeBytes(fake, QByteArray("\xff\xd8\xff", 3));
+    mIniFile::Ini_SetString(u"p2"_s, u"Photo"_s, fake, purchaseLog());
+    load(u"購入リスト"_s);
+    choose(side().cmbPurchase, u"個別表示"_s);
+    ASSERT_EQ(shop()->CurrentRow(), 1);
+    ui->clear();
+    Q_EMIT side().udPurchaseLog->UpClick(); // ▶, as the driver presses it
+    EXPECT_EQ(shop()->CurrentRow(), 2);
+    EXPECT_TRUE(side().imgPurchasePhoto->pixmap().isNull());
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{fake + u"\nは画像として読み込めないのでサムネイル表示できません。"_s});
+    EXPECT_EQ(testsupport::readCp932(path(u"Data/Purchase.html"_s)), u"<p>2/3 パワーショット</p>\r\n"_s)
+        << "the page still follows";
+}
+
 TEST_F(PurchaseWindowTest, MissingPhotoIsReportedInTheListOnly)
 {
     load(u"購入リスト"_s);
