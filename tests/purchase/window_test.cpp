@@ -183,6 +183,21 @@ TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsNamedWhenTheStepperReachesIt)
         << "the page still follows";
 }
 
+TEST_F(PurchaseWindowTest, ThePageFollowsAMaximiseAtOnce)
+{
+    load(u"購入リスト"_s);
+    choose(side().cmbPurchase, u"個別表示"_s);
+    window->resize(800, 600);
+    QWidget* page = shop()->brwPurchase();
+    const int before = page->width();
+    window->showMaximized();
+    // As soon as the window has its new size, the page has its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > 800; }, 5000));
+    EXPECT_GT(page->width(), before);
+    EXPECT_EQ(page->geometry(), TwipsRectToPixels(mRovana::ContentArea));
+    EXPECT_EQ(PixelsToTwips(window->centralWidget()->width()) - 2000, mRovana::ContentArea.Width);
+}
+
 TEST_F(PurchaseWindowTest, MissingPhotoIsReportedInTheListOnly)
 {
     load(u"購入リスト"_s);
