@@ -1,3 +1,4 @@
+#include "close_under_form.h"
 #include "fuellog/tab_fixture.h"
 #include "support/RowName.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,33 +57,8 @@ TEST_P(CloseWithForm, CancelsTheFormAndRunsTheNormalUnload)
     load(QString::fromUtf16(GetParam().tab));
     const QString stored = path(QString::fromUtf16(GetParam().stored));
     const QByteArray before = testsupport::readBytes(stored);
-    bool formWasOpen = false;
-    auto* poll = new QTimer(window.get());
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        QWidget* form = QApplication::activeModalWidget();
-        if (form == nullptr || !form->isVisible()) {
-            return;
-        }
-        poll->stop();
-        formWasOpen = true;
-        GetParam().inForm(*form);
-        // As the smoke exit does: a close of the main window from its loop.
-        window->close();
-    });
-    poll->start();
-    // A form that no close reaches would keep the test in its loop.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "the close left the form open";
-            dialog->done(QDialog::Rejected);
-        }
-    });
-    watchdog.start(10000);
-    clickButton(GetParam().button);
-    EXPECT_TRUE(formWasOpen);
+    EXPECT_TRUE(closetest::CloseUnderForm(
+        *window, [&] { clickButton(GetParam().button); }, [](QDialog& form) { GetParam().inForm(form); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000)) << "the close went through";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the form was cancelled";
     // The normal unload ran: the books were released, the settings written.

@@ -1,3 +1,4 @@
+#include "close_under_form.h"
 #include "exchange/tab_fixture.h"
 #include "fuellog/tab_fixture.h"
 #include "support/Modal.h"
@@ -545,57 +546,37 @@ TEST_P(CurrentRecord, ACloseWhileTheEditFormIsOpenOnAFailedSaveCancelsItAndUnloa
     ASSERT_FALSE(openAndClickFirstRow().isEmpty());
     const QByteArray stored = testsupport::readBytes(logFileOf());
     ui->clear();
-    bool formWasOpen = false;
     bool stayedOpen = false;
-    auto* poll = new QTimer(window.get());
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (form == nullptr || !form->isVisible()) {
-            return;
+    const auto openEdit = [&] {
+        if (kind() == Kind::Exchange) {
+            QTest::keyClick(rows(), Qt::Key_F2);
+        } else {
+            window->tlbMain_ButtonClick(2);
         }
-        poll->stop();
-        formWasOpen = true;
+    };
+    EXPECT_TRUE(closetest::CloseUnderForm(*window, openEdit, [&](QDialog& form) {
         AtomicFile::failNextSaves(1000);
         switch (kind()) {
         case Kind::Fuel:
-            dynamic_cast<fMileage&>(*form).txtAmount->setText(u"40"_s);
-            dynamic_cast<fMileage&>(*form).cmdInput_Click();
+            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
+            dynamic_cast<fMileage&>(form).cmdInput_Click();
             break;
         case Kind::Purchase:
-            dynamic_cast<fPurchase&>(*form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fPurchase&>(*form).cmdInput->click();
+            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fPurchase&>(form).cmdInput->click();
             break;
         case Kind::Notes:
-            dynamic_cast<fNote&>(*form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fNote&>(*form).cmdInput_Click();
+            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fNote&>(form).cmdInput_Click();
             break;
         case Kind::Exchange:
-            dynamic_cast<fExchange&>(*form).txtPrice->setText(u"2000"_s);
-            dynamic_cast<fExchange&>(*form).cmdInput->click();
+            dynamic_cast<fExchange&>(form).txtPrice->setText(u"2000"_s);
+            dynamic_cast<fExchange&>(form).cmdInput->click();
             break;
         }
         AtomicFile::failNextSaves(0);
-        stayedOpen = form->isVisible();
-        window->close(); // as the smoke exit does, from the loop the form runs
-    });
-    poll->start();
-    // A form no close reaches would keep the test in its loop.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "the close left the form open";
-            dialog->done(QDialog::Rejected);
-        }
-    });
-    watchdog.start(20000);
-    if (kind() == Kind::Exchange) {
-        QTest::keyClick(rows(), Qt::Key_F2);
-    } else {
-        window->tlbMain_ButtonClick(2);
-    }
-    EXPECT_TRUE(formWasOpen);
+        stayedOpen = form.isVisible();
+    }));
     EXPECT_TRUE(stayedOpen) << "the failed save left the form open";
     EXPECT_FALSE(ui->messages.empty()) << "the failed save was said";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000)) << "the close went through";
