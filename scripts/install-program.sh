@@ -281,12 +281,13 @@ entry_string() {
   printf '%s' "${1//\\/\\\\}"
 }
 write_entry() {
-  local name=$1 program=$2 comment=$3 comment_ja=$4
+  local name=$1 program=$2 comment=$3 comment_ja=$4 name_ja=$5
   new_temp "$menu/$name.desktop"
   cat >>"$pending" <<EOF
 [Desktop Entry]
 Type=Application
 Name=$name
+Name[ja]=$name_ja
 Comment=$comment
 Comment[ja]=$comment_ja
 Exec=$(entry_path "$folder/$program")
@@ -307,7 +308,7 @@ if [ -n "$menu" ]; then
   esac
   mkdir -p -- "$menu"
   write_entry Rovana Rovana "The records of one's own car: fuel log, parts exchange, purchases, notes" \
-    "愛車の記録：燃費ログ、パーツ交換、購入リスト、整備ノート"
+    "愛車の記録：燃費ログ、パーツ交換、購入リスト、整備ノート" "Rovana 愛車の記録"
   write_entry Vantorm tool/Vantorm/Vantorm "Converts Rovana data of the 0.7x layout" \
-    "0.7x形式のRovanaのデータを変換します"
+    "0.7x形式のRovanaのデータを変換します" "Vantorm データ変換"
 fi

@@ -69,12 +69,12 @@ inline Activation createGlidecap(const QString& fallbackLibrary)
             return a;
         }
         if (!result::succeeded(registerServer())) {
-            a.error = QStringLiteral("DllRegisterServer failed");
+            a.error = QStringLiteral("コントロールの登録（DllRegisterServer）に失敗しました。");
             return a;
         }
         entry = registry::findClass(className, registryFile);
         if (!entry) {
-            a.error = QStringLiteral("%1 is not registered").arg(className);
+            a.error = QStringLiteral("%1 は登録されていません。").arg(className);
             return a;
         }
     }
@@ -90,12 +90,14 @@ inline Activation createGlidecap(const QString& fallbackLibrary)
     Ref<IFactory> factory;
     const Result got = getClassObject(&entry->classId, &ids::IFactory, factory.put());
     if (!result::succeeded(got) || !factory) {
-        a.error = QStringLiteral("DllGetClassObject: 0x%1").arg(static_cast<std::uint32_t>(got), 8, 16);
+        a.error = QStringLiteral("コントロールのクラスを取得できませんでした（DllGetClassObject: 0x%1）。")
+                      .arg(static_cast<std::uint32_t>(got), 8, 16);
         return a;
     }
     const Result made = factory->CreateInstance(nullptr, ids::IGlidecap, a.control.put());
     if (!result::succeeded(made) || !a.control) {
-        a.error = QStringLiteral("CreateInstance: 0x%1").arg(static_cast<std::uint32_t>(made), 8, 16);
+        a.error = QStringLiteral("コントロールを作成できませんでした（CreateInstance: 0x%1）。")
+                      .arg(static_cast<std::uint32_t>(made), 8, 16);
     }
     return a;
 }

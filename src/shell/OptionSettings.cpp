@@ -186,34 +186,6 @@ bool OptionSettings::CorrectSkinSize()
     return true;
 }
 
-std::optional<OptionProblem> OptionSettings::takeListFontName(const QString& text,
-                                                              const QStringList& installedFonts)
-{
-    const QString name = text.trimmed();
-    if (name.isEmpty()) {
-        return Problem(OptionPage::ListView, u"リストビューのフォント名を入力してください。"_s);
-    }
-    if (const std::optional<QString> installed = InstalledName(name, installedFonts)) {
-        values.ListViewFontName = *installed;
-        return std::nullopt;
-    }
-    if (name == m_loaded.ListViewFontName) {
-        values.ListViewFontName = name;
-        return std::nullopt;
-    }
-    return ListFontMissingProblem(name);
-}
-
-std::optional<OptionProblem> OptionSettings::takeListFontSize(const QString& text)
-{
-    const std::optional<int32_t> n = WholeNumber(text);
-    if (!n || !InRange(*n, optionrange::FontSizeMin, optionrange::FontSizeMax)) {
-        return FontSizeProblem(OptionPage::ListView, u"リストビューのフォント"_s);
-    }
-    values.ListViewFontSize = *n;
-    return std::nullopt;
-}
-
 std::optional<OptionProblem> OptionSettings::takeScrollDelay(const QString& text)
 {
     const std::optional<int32_t> n = WholeNumber(text);

@@ -115,12 +115,6 @@ public:
     // Typed texts. Each takes a valid text into the working copy and returns
     // nothing, or returns the problem and leaves the working copy as it was.
 
-    /// The list-view font name typed or picked: an installed font (matched
-    /// without regard to case, taken in the list's spelling) or the name
-    /// loaded (the stored Windows names are substituted at display).
-    std::optional<OptionProblem> takeListFontName(const QString& text, const QStringList& installedFonts);
-    /// A whole number of points from FontSizeMin to FontSizeMax.
-    std::optional<OptionProblem> takeListFontSize(const QString& text);
     /// Milliseconds, ScrollDelayMin to ScrollDelayMax.
     std::optional<OptionProblem> takeScrollDelay(const QString& text);
     /// Pixels, ScrollAmountMin to ScrollAmountMax.

@@ -366,6 +366,14 @@ void SetDataFile(QString path, int32_t position)
             Raise(vberr::ObjectRequired);
         }
         shell::MainWindowHost& host = *frmMain;
+        if (position >= 0 && IsOldLayout(VehicleFileOf(path))) {
+            // Refused before anything changes: the open vehicle stays open
+            // and the history as it was, so the old file does not come back
+            // at the next start. The converter is on the tool menu.
+            host.enableToolMenu();
+            MsgBox(OldLayoutMessage(VehicleFileOf(path)), platform::MsgIcon::Exclamation);
+            return;
+        }
         if (gobjTicker) {
             gobjTicker->ItemClear();
             gobjTicker->mctltmrTicker(false);

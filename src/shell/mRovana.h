@@ -261,10 +261,12 @@ QString VehicleFileOf(const QString& historyEntry);
 /// after it is stored in its variable; the help book gets none) and selects
 /// the start tab: TabIndex when MainStartTab and that tab exists, otherwise the
 /// first tab. A vehicle folder of the 0.7x layout (Services().oldLayoutVehicle)
-/// takes its place in the history, but no book is given it, so nothing reads
-/// or writes its folder: the window stays closed but for the tool menu (the
-/// converter is started from there) and the driver is told to convert it
-/// first. Traps its failures: "mRovana.SetDataFile",
+/// is not opened, and nothing reads or writes its folder: the driver is told
+/// to convert it first and the tool menu (the converter is started from
+/// there) is enabled. Asked to switch to one, nothing else changes: the open
+/// vehicle stays open and the history as it was. Reopened as element 0 (a
+/// history from before this rule), no book is given it: the window stays
+/// closed but for the tool menu. Traps its failures: "mRovana.SetDataFile",
 /// "データファイル　切り替えエラー".
 void SetDataFile(QString path, int32_t position);
 

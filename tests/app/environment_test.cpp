@@ -75,6 +75,7 @@ TEST_P(SandboxRefusal, OnlyRootWithTheSandboxOnIsStopped)
     if (row.refused) {
         EXPECT_TRUE(text.contains(u"root"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"QTWEBENGINE_DISABLE_SANDBOX=1"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"通常のユーザーで起動してください。"_s)) << "said in Japanese";
     }
 }
 

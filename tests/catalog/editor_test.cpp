@@ -711,16 +711,21 @@ TEST_F(EditorTest, ProtectedNamesCannotBeEditedOrRemoved)
     EXPECT_NE(editor->FindNode(u"ガソリン"_s), nullptr);
 }
 
-TEST_F(EditorTest, SubCategoryAddGoesUnderTheOpenCategory)
+TEST_F(EditorTest, SubCategoryAddGoesUnderTheOpenCategoryAndIsOpened)
 {
     open();
-    click(u"Oil"_s);
+    click(u"Parts"_s);
+    EXPECT_FALSE(editor->findChild<QAction*>(u"ItemAdd"_s)->isEnabled());
     inputs = {u"Wiper"_s};
     trigger(u"mnuCtgSubAdd"_s);
     EXPECT_EQ(inputPrompts.value(0), u"サブカテゴリー追加|サブカテゴリー名を入力してください。|"_s);
     EXPECT_EQ(value(u"Category"_s, u"Parts"_s), u"Oil<>Filter<>Wiper"_s);
     EXPECT_EQ(treeText().last(), u"Parts:Oil,Filter,Wiper"_s);
-    EXPECT_EQ(editor->CurrentNode()->text(0), u"Oil"_s);
+    // The new sub-category is selected and open: its first item can be added.
+    EXPECT_EQ(editor->CurrentNode()->text(0), u"Wiper"_s);
+    EXPECT_EQ(tree->currentItem(), editor->FindNode(u"Wiper"_s));
+    EXPECT_TRUE(editor->findChild<QAction*>(u"ItemAdd"_s)->isEnabled());
+    click(u"Oil"_s);
 
     // "Oil " would share the keys of "Oil" in the file, ";Oil" become a comment.
     inputs = {u"Oil"_s, u"Parts"_s, u"  "_s, u"a=b"_s, u"Oil "_s, u";Oil"_s};

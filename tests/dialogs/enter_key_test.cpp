@@ -28,9 +28,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,54 @@ TEST_P(EnterKey, OnAnyOtherShownButtonPressesThatButton)
         enterIn([&](QDialog& d) { return child<QPushButton>(d, n.c_str()); },
                 [&](QDialog& d) { return child<QPushButton>(d, n.c_str()); });
         ui->clear();
+    }
+}
+
+TEST_P(EnterKey, TabLeavesEveryMultiLineBoxForwardsAndShiftTabBackwards)
+{
+    std::shared_ptr<QDialog> dialog = GetParam().open(*this);
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QList<QWidget*> boxes;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if ((qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) && w->isVisible() &&
+            w->isEnabled()) {
+            boxes << w;
+        }
+    }
+    if (boxes.isEmpty()) {
+        GTEST_SKIP() << "no multi-line box";
+    }
+    const auto text = [](QWidget* box) {
+        auto* plain = qobject_cast<QPlainTextEdit*>(box);
+        return plain ? plain->toPlainText() : qobject_cast<QTextEdit*>(box)->toPlainText();
+    };
+    const auto focusOn = [](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+    };
+    // Where a key press in `from` leaves the focus.
+    const auto press = [](QWidget* from, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(from, key, modifiers);
+        return QApplication::focusWidget();
+    };
+    for (QWidget* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString before = text(box);
+        ASSERT_TRUE(focusOn(box));
+        QWidget* next = press(box, Qt::Key_Tab, Qt::NoModifier);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, box) << "Tab left the box";
+        EXPECT_EQ(press(next, Qt::Key_Backtab, Qt::ShiftModifier), box) << "Shift+Tab came back";
+        ASSERT_TRUE(focusOn(box));
+        QWidget* previous = press(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_NE(previous, nullptr);
+        EXPECT_NE(previous, box) << "Shift+Tab left the box";
+        EXPECT_NE(previous, next) << "backwards is not forwards";
+        EXPECT_EQ(press(previous, Qt::Key_Tab, Qt::NoModifier), box) << "Tab came back";
+        EXPECT_EQ(text(box), before) << "no tab was typed into the box";
     }
 }
 

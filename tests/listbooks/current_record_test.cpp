@@ -1,7 +1,9 @@
+#include "close_under_form.h"
 #include "four_books.h"
 #include "support/Modal.h"
 #include "support/RowName.h"
 
+#include "common/AtomicFile.h"
 #include "exchange/ui/cExchange.h"
 #include "exchange/ui/fExchange.h"
 #include "notes/ui/cNote.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -505,6 +508,55 @@ TEST_P(CurrentRecord, RowsWaitWhileTheVehicleOpensOnAnotherTab)
     }
     EXPECT_EQ(listed, byDate);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+// The smoke exit, a log-out or SIGTERM closes the main window while the
+// book's edit form is still open on a save that failed: the close cancels
+// the form, then runs the normal unload; nothing stored changes.
+TEST_P(CurrentRecord, ACloseWhileTheEditFormIsOpenOnAFailedSaveCancelsItAndUnloads)
+{
+    ASSERT_FALSE(openAndClickFirstRow().isEmpty());
+    const QByteArray stored = testsupport::readBytes(logFileOf());
+    ui->clear();
+    bool stayedOpen = false;
+    const auto openEdit = [&] {
+        if (kind() == Kind::Exchange) {
+            QTest::keyClick(rows(), Qt::Key_F2);
+        } else {
+            window->tlbMain_ButtonClick(2);
+        }
+    };
+    EXPECT_TRUE(closetest::CloseUnderForm(*window, openEdit, [&](QDialog& form) {
+        AtomicFile::failNextSaves(1000);
+        switch (kind()) {
+        case Kind::Fuel:
+            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
+            dynamic_cast<fMileage&>(form).cmdInput_Click();
+            break;
+        case Kind::Purchase:
+            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fPurchase&>(form).cmdInput->click();
+            break;
+        case Kind::Notes:
+            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fNote&>(form).cmdInput_Click();
+            break;
+        case Kind::Exchange:
+            dynamic_cast<fExchange&>(form).txtPrice->setText(u"2000"_s);
+            dynamic_cast<fExchange&>(form).cmdInput->click();
+            break;
+        }
+        AtomicFile::failNextSaves(0);
+        stayedOpen = form.isVisible();
+    }));
+    EXPECT_TRUE(stayedOpen) << "the failed save left the form open";
+    EXPECT_FALSE(ui->messages.empty()) << "the failed save was said";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000)) << "the close went through";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isUnloaded());
+    EXPECT_EQ(mRovana::gobjMileage, nullptr) << "the unload released the books";
+    EXPECT_EQ(mRovana::gobjPurchase, nullptr);
+    EXPECT_EQ(testsupport::readBytes(logFileOf()), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CurrentRecord,

@@ -165,6 +165,39 @@ TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsReportedByTheRowClick)
     EXPECT_EQ(shop()->CurrentRow(), 3) << "the row is still the one the driver clicked";
 }
 
+TEST_F(PurchaseWindowTest, PhotoThatIsNoPictureIsNamedWhenTheStepperReachesIt)
+{
+    const QString fake = path(u"Data/Car/fake.jpg"_s);
+    testsupport::writeBytes(fake, QByteArray("\xff\xd8\xff", 3));
+    mIniFile::Ini_SetString(u"p2"_s, u"Photo"_s, fake, purchaseLog());
+    load(u"購入リスト"_s);
+    choose(side().cmbPurchase, u"個別表示"_s);
+    ASSERT_EQ(shop()->CurrentRow(), 1);
+    ui->clear();
+    Q_EMIT side().udPurchaseLog->UpClick(); // ▶, as the driver presses it
+    EXPECT_EQ(shop()->CurrentRow(), 2);
+    EXPECT_TRUE(side().imgPurchasePhoto->pixmap().isNull());
+    EXPECT_EQ(ui->messageTexts(),
+              QStringList{fake + u"\nは画像として読み込めないのでサムネイル表示できません。"_s});
+    EXPECT_EQ(testsupport::readCp932(path(u"Data/Purchase.html"_s)), u"<p>2/3 パワーショット</p>\r\n"_s)
+        << "the page still follows";
+}
+
+TEST_F(PurchaseWindowTest, ThePageFollowsAMaximiseAtOnce)
+{
+    load(u"購入リスト"_s);
+    choose(side().cmbPurchase, u"個別表示"_s);
+    window->resize(800, 600);
+    QWidget* page = shop()->brwPurchase();
+    const int before = page->width();
+    window->showMaximized();
+    // As soon as the window has its new size, the page has its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > 800; }, 5000));
+    EXPECT_GT(page->width(), before);
+    EXPECT_EQ(page->geometry(), TwipsRectToPixels(mRovana::ContentArea));
+    EXPECT_EQ(PixelsToTwips(window->centralWidget()->width()) - 2000, mRovana::ContentArea.Width);
+}
+
 TEST_F(PurchaseWindowTest, MissingPhotoIsReportedInTheListOnly)
 {
     load(u"購入リスト"_s);
@@ -591,21 +624,43 @@ TEST_F(PurchaseWindowTest, PickerOpensWithNoRowCurrentAndAnAmountGoesToTheRowTic
     EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
-TEST_F(PurchaseWindowTest, PickerAmountBeforeAnyRowIsReportedAndChangesNothing)
+TEST_F(PurchaseWindowTest, PickerAmountBoxTakesTypingOnlyForAChosenRow)
 {
     load(u"購入リスト"_s);
     cExtractItem picker(window.get(), &shop()->log());
     testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
-        w.lvwExtract->setCurrentItem(nullptr);
         ui->clear();
-        w.txtUse->setText(u"5"_s);
-        EXPECT_EQ(ui->messageTexts(), QStringList{u"抽出アイテム　使用量変更エラー"_s});
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.txtUse->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        QTest::keyClicks(w.txtUse, u"5"_s);
+        EXPECT_EQ(w.txtUse->text(), QString()) << "an amount before any row was chosen";
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+
+        // A row the driver chose (the second, clicked): typing goes to it.
+        QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
+        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
+                          w.lvwExtract->visualItemRect(second).center());
+        ASSERT_EQ(w.lvwExtract->currentItem(), second);
+        w.txtUse->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        w.txtUse->selectAll();
+        QTest::keyClicks(w.txtUse, u"50"_s);
+        EXPECT_EQ(w.txtUse->text(), u"50"_s);
+
+        // No row chosen again: the box is emptied and takes no typing.
+        w.lvwExtract->setCurrentItem(nullptr);
+        EXPECT_EQ(w.txtUse->text(), QString());
+        QTest::keyClicks(w.txtUse, u"7"_s);
+        EXPECT_EQ(w.txtUse->text(), QString());
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
         w.cmdCancel->click();
     });
     picker.SetItem(u"燃料添加剤"_s, {});
-    for (int32_t i = 0; i < picker.ItemCount(); ++i) {
-        EXPECT_EQ(picker.Item(i).Use, 0.0F);
-    }
+    ASSERT_EQ(picker.ItemCount(), 2);
+    EXPECT_EQ(picker.Item(0).Use, 0.0F);
+    EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
 TEST_F(PurchaseWindowTest, PickerAmountCaptionIsItsBoxsAccessKey)

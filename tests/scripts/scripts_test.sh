@@ -417,6 +417,7 @@ case_menu_entries() {
     expect "Exec of $file: $(grep ^Exec= "$file")" test "$(entry_value "$file" Exec)" = "$kept/${entry#*:}"
     expect "Icon of $file: $(grep ^Icon= "$file")" test "$(entry_value "$file" Icon)" = "$kept/Rovana.png"
     expect "$file is an application" grep -qx 'Type=Application' "$file"
+    expect "$file has a Japanese name" grep -qx "Name\[ja\]=${entry%%:*} .*" "$file"
   done
 }
 

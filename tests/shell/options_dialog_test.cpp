@@ -389,25 +389,63 @@ TEST_F(OptionDialog, ATypedIntervalOutOfRangeShowsItsBoundAndOnlyThatIsStored)
     EXPECT_EQ(mr::TickerScrollAmount, 1);
 }
 
-TEST_F(OptionDialog, ATypedFontThatDoesNotExistIsRefused)
+TEST_F(OptionDialog, TextTypedIntoTheListFontBoxesIsNotTakenOnlyAPickedEntry)
 {
     open();
     dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     dialog->tvwOption_NodeClick(u"ListView"_s);
-    dialog->cmbFontName->setEditText(u"No Such Font"_s);
-    dialog->cmdOK->click();
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_EQ(ui->messages[0].text,
-              u"フォント「No Such Font」はインストールされていません。一覧から選んでください。"_s);
-    EXPECT_EQ(shownPage(), dialog->fraFont);
-    EXPECT_EQ(dialog->cmbFontName->currentText(), u"No Such Font"_s);
+    // Typed, not picked: an installed font, a size of the list, one that is not.
+    const auto type = [](QComboBox* combo, const QString& text) {
+        combo->setFocus(Qt::TabFocusReason);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        EXPECT_EQ(combo->currentText(), text);
+    };
+    type(dialog->cmbFontName, u"DejaVu Sans"_s);
+    type(dialog->cmbFontSize, u"13"_s);
+    type(dialog->cmbFontSize, u"12"_s);
+    // Enter takes no typed entry either: it presses OK.
+    QTest::keyClick(dialog->cmbFontSize->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(mr::ListViewFontName, u"ＭＳ Ｐゴシック"_s);
+    EXPECT_EQ(mr::ListViewFontSize, 10);
 
-    dialog->cmbFontName->setEditText(u"dejavu sans"_s);
+    // Picked entries are taken; typing over them afterwards changes nothing,
+    // and the page shows the working copy again when it comes back.
+    open();
+    dialog->show();
+    dialog->tvwOption_NodeClick(u"ListView"_s);
+    dialog->cmbFontName->setCurrentIndex(dialog->cmbFontName->findText(u"DejaVu Sans"_s));
+    Q_EMIT dialog->cmbFontName->activated(dialog->cmbFontName->currentIndex());
+    dialog->cmbFontSize->setCurrentIndex(dialog->cmbFontSize->findText(u"12"_s));
+    Q_EMIT dialog->cmbFontSize->activated(dialog->cmbFontSize->currentIndex());
+    dialog->cmbFontName->setEditText(u"ＭＳ Ｐゴシック"_s);
+    dialog->cmbFontSize->setEditText(u"16"_s);
+    dialog->tvwOption_NodeClick(u"General"_s);
+    dialog->tvwOption_NodeClick(u"ListView"_s);
+    EXPECT_EQ(dialog->cmbFontName->currentText(), u"DejaVu Sans"_s);
+    EXPECT_EQ(dialog->cmbFontSize->currentText(), u"12"_s);
+    dialog->cmbFontSize->setEditText(u"16"_s);
     dialog->cmdOK->click();
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(mr::ListViewFontName, u"DejaVu Sans"_s);
+    EXPECT_EQ(mr::ListViewFontSize, 12);
+
+    // Typed text, then an entry stepped to with the arrow key: a pick.
+    open();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->tvwOption_NodeClick(u"ListView"_s);
+    type(dialog->cmbFontSize, u"9"_s);
+    QTest::keyClick(dialog->cmbFontSize->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(dialog->cmbFontSize->currentText(), u"14"_s);
+    dialog->cmdOK->click();
+    EXPECT_EQ(mr::ListViewFontSize, 14);
 }
 
 TEST_F(OptionDialog, StoredValuesOutOfRangeAreShownInRangeAfterOneMessage)

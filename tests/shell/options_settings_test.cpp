@@ -203,12 +203,13 @@ const Refusal refusals[] = {
      shell::OptionPage::Ticker},
     {"TickerFontMissing", [](auto& s) { return s.values.TickerFontName = u"No Such Font"_s, checked(s); },
      shell::OptionPage::Ticker},
-    {"ListFontSize0", [](auto& s) { return s.takeListFontSize(u"0"_s); }, shell::OptionPage::ListView},
-    {"ListFontSize73", [](auto& s) { return s.takeListFontSize(u"73"_s); }, shell::OptionPage::ListView},
-    {"ListFontSizeText", [](auto& s) { return s.takeListFontSize(u"大"_s); }, shell::OptionPage::ListView},
-    {"ListFontMissing", [](auto& s) { return s.takeListFontName(u"No Such Font"_s, mr::InstalledFonts); },
+    {"ListFontSize0", [](auto& s) { return s.values.ListViewFontSize = 0, checked(s); },
      shell::OptionPage::ListView},
-    {"ListFontBlank", [](auto& s) { return s.takeListFontName(u"  "_s, mr::InstalledFonts); },
+    {"ListFontSize73", [](auto& s) { return s.values.ListViewFontSize = 73, checked(s); },
+     shell::OptionPage::ListView},
+    {"ListFontMissing", [](auto& s) { return s.values.ListViewFontName = u"No Such Font"_s, checked(s); },
+     shell::OptionPage::ListView},
+    {"ListFontBlank", [](auto& s) { return s.values.ListViewFontName = QString(), checked(s); },
      shell::OptionPage::ListView},
     {"SkinSize20", [](auto& s) { return s.values.SkinSize = 20, checked(s); }, shell::OptionPage::Skin},
     {"SkinWithoutImages", [](auto& s) { return s.values.SkinName = u"Empty"_s, checked(s); },
@@ -259,15 +260,10 @@ TEST_F(OptionSettingsTest, TypedValuesInRangeAreTaken)
     shell::OptionSettings s = shell::OptionSettings::Load(nullptr);
     EXPECT_FALSE(s.takeScrollDelay(u"1000"_s));
     EXPECT_FALSE(s.takeScrollAmount(u" 1 "_s));
-    EXPECT_FALSE(s.takeListFontSize(u"72"_s));
-    // Installed fonts match without regard to case and keep the list's spelling.
-    EXPECT_FALSE(s.takeListFontName(u"dejavu sans"_s, mr::InstalledFonts));
     EXPECT_EQ(s.values.TickerScrollDelay, 1000);
     EXPECT_EQ(s.values.TickerScrollAmount, 1);
-    EXPECT_EQ(s.values.ListViewFontSize, 72);
-    EXPECT_EQ(s.values.ListViewFontName, u"DejaVu Sans"_s);
     // The stored Windows font name is no installed font here, but it is kept.
-    EXPECT_FALSE(s.takeListFontName(u"ＭＳ Ｐゴシック"_s, mr::InstalledFonts));
+    EXPECT_EQ(s.values.ListViewFontName, u"ＭＳ Ｐゴシック"_s);
     EXPECT_FALSE(checked(s));
 }
 

@@ -268,6 +268,10 @@ TEST_F(MainWindow, AHiddenBrowsersPageLoadsWhenItShows)
     tab.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->view() != nullptr; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->view()->url() == QUrl::fromLocalFile(page); }, 5000));
+
+    // The page follows its place at once, as a maximise moves it.
+    browser->setGeometry(0, 0, 900, 700);
+    EXPECT_EQ(browser->view()->geometry(), QRect(0, 0, 900, 700));
 }
 
 TEST_F(MainWindow, WithVehicleTheWindowIsOpenWithEveryBook)

@@ -363,24 +363,66 @@ TEST_F(DataFileSwitch, MissingFileStaysInTheHistoryAndClosesTheVehicle)
     EXPECT_FALSE(host.vehicleOpen);
 }
 
-// A driver on a fresh install opens the old data file to reach the tool
-// menu: no book may read the old logs as its own or write its own beside them.
-TEST_F(DataFileSwitch, AnOldLayoutVehicleIsNamedButGivenToNoBook)
+// A driver opens the old data file to reach the tool menu: it is refused
+// before anything changes, so the vehicle open stays open and the history,
+// in memory and in the file, stays as it was (the next start does not come
+// back to the old file).
+TEST_F(DataFileSwitch, AnOldLayoutVehicleIsRefusedAndChangesNothing)
 {
     const QString old = cars[1];
     // Killed in a save of this program's: a journal no old folder can hold,
-    // left here to show that nothing of the opening touches the folder.
+    // left here to show that nothing of the refusal touches the folder.
     const QString journal = path(u"Data/B/"_s) + SaveJournal::kFileName;
     testsupport::writeBytes(journal, R"({"journal":1,"files":[]})");
     shell::Services().oldLayoutVehicle = [&old](const QString& file) { return file == old; };
+    mr::HistoryFiles = {cars[2], cars[3], {}, {}, {}};
     mr::SetDataFile(cars[0], 4);
+    const QStringList history = mr::HistoryFiles;
+    const QByteArray settings = testsupport::readBytes(mr::SettingsFile);
     host.caption = u"Rovana  -  A.rvd"_s; // as the spec sheet names the open vehicle
-    Log().clear();
-    ui->clear();
+    host.toolMenuEnabled = false;
+    mr::HistoryFiles[2] = old; // as a history entry too
+    const QStringList withOld = mr::HistoryFiles;
+    for (const int32_t position : {4, 2}) {
+        SCOPED_TRACE(position);
+        mr::HistoryFiles = position == 4 ? history : withOld;
+        Log().clear();
+        ui->clear();
+        mr::SetDataFile(old, position);
+        EXPECT_EQ(mr::HistoryFiles, position == 4 ? history : withOld);
+        EXPECT_EQ(testsupport::readBytes(mr::SettingsFile), settings) << "the stored history is as it was";
+        EXPECT_EQ(host.history.at(0), u"&1 A"_s);
+        EXPECT_TRUE(Log().isEmpty()) << Log().join(u'|').toStdString() << ": no book was released or made";
+        EXPECT_TRUE(host.vehicleOpen);
+        EXPECT_EQ(host.caption, u"Rovana  -  A.rvd"_s);
+        EXPECT_TRUE(host.toolMenuEnabled) << "the converter is started from the tool menu";
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        ASSERT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages[0].text, mr::OldLayoutMessage(old));
+        EXPECT_TRUE(ui->messages[0].text.contains(u"Vantorm"_s));
+        EXPECT_TRUE(ui->messages[0].text.contains(old));
+        EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+    }
 
-    mr::SetDataFile(old, 4);
+    ui->clear();
+    mr::SetDataFile(cars[4], 4);
+    EXPECT_TRUE(host.vehicleOpen) << "a vehicle of this program's opens as ever";
+    EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{cars[4], cars[0]}));
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+// A history from before the refusal starts on the old data file: no book
+// may read the old logs as its own or write its own beside them.
+TEST_F(DataFileSwitch, AnOldLayoutVehicleReopenedFromTheHistoryIsGivenToNoBook)
+{
+    const QString old = cars[1];
+    const QString journal = path(u"Data/B/"_s) + SaveJournal::kFileName;
+    testsupport::writeBytes(journal, R"({"journal":1,"files":[]})");
+    shell::Services().oldLayoutVehicle = [&old](const QString& file) { return file == old; };
+    mr::HistoryFiles = {old, cars[0], {}, {}, {}};
+    host.caption = u"Rovana  -  A.rvd"_s;
+    mr::SetDataFile(old, -1);
     EXPECT_EQ(mr::HistoryFiles.mid(0, 2), (QStringList{old, cars[0]}));
-    EXPECT_EQ(stored(u"History"_s, u"File1"_s), u".\\Data\\B\\B.rvd"_s);
     for (const QString& line : Log()) {
         EXPECT_FALSE(line.contains(old)) << line.toStdString();
         EXPECT_FALSE(line.endsWith(u"timer on"_s)) << line.toStdString();
@@ -388,18 +430,10 @@ TEST_F(DataFileSwitch, AnOldLayoutVehicleIsNamedButGivenToNoBook)
     EXPECT_TRUE(Log().contains(u"exchange.FileName "_s)) << "every book opens nothing";
     EXPECT_TRUE(QFileInfo::exists(journal));
     EXPECT_FALSE(host.vehicleOpen);
-    EXPECT_TRUE(host.toolMenuEnabled) << "the converter is started from the tool menu";
+    EXPECT_TRUE(host.toolMenuEnabled);
     EXPECT_EQ(host.caption, u"Rovana"_s) << "the caption names no vehicle that is not shown";
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, mr::OldLayoutMessage(old));
-    EXPECT_TRUE(ui->messages[0].text.contains(u"Vantorm"_s));
-    EXPECT_TRUE(ui->messages[0].text.contains(old));
-    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
-
-    ui->clear();
-    mr::SetDataFile(cars[0], 4);
-    EXPECT_TRUE(host.vehicleOpen) << "a vehicle of this program's opens as ever";
-    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(DataFileSwitch, FailureIsTrappedAndLaterBooksAreNotCreated)

@@ -1014,8 +1014,10 @@ void fItemEditor::mnuCtgSubAdd_Click()
                 return;
             }
         }
-        addNode(target, name);
+        QTreeWidgetItem* added = addNode(target, name);
         target->setExpanded(true);
+        // Opened, so that its first item can be added at once.
+        showNewNode(added);
     });
 }
 

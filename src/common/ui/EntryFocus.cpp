@@ -68,6 +68,7 @@ void SelectAllOnFocus(QLineEdit* box)
 
 void MemoTakesEnter(QPlainTextEdit* memo, QPushButton* defaultButton)
 {
+    memo->setTabChangesFocus(true);
     memo->installEventFilter(new MemoFilter(memo, defaultButton));
 }
 

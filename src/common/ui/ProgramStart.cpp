@@ -198,9 +198,9 @@ QString SandboxRefusal(bool asRoot, bool disableSandbox, const QString& chromium
         chromiumFlags.split(u' ', Qt::SkipEmptyParts).contains(u"--no-sandbox"_s)) {
         return {};
     }
-    return u"Rovana is running as root, where the web engine's sandbox cannot start and the web engine "
-           "would crash. Start Rovana as a normal user, or, knowing that its web pages then run without "
-           "the sandbox, set QTWEBENGINE_DISABLE_SANDBOX=1."_s;
+    return u"Rovanaがroot（管理者）で起動されました。rootではWebエンジンのサンドボックスが動かず、"
+           "Webエンジンが異常終了します。通常のユーザーで起動してください。Webページがサンドボックスなしで"
+           "動くことを承知の上なら、QTWEBENGINE_DISABLE_SANDBOX=1 を設定して起動してください。"_s;
 }
 
 QString SandboxRefusal()

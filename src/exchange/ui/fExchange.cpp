@@ -165,8 +165,6 @@ void fExchange::CreateMemoAndButtons()
     label(this, u"メモ(&M)："_s, 4740, 2370)->setBuddy(txtMemo = new QPlainTextEdit(this));
     txtMemo->setObjectName(u"txtMemo"_s);
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab moves on, as in every other box of the form; Enter starts a line.
-    txtMemo->setTabChangesFocus(true);
     place(txtMemo, 4710, 2610, 3255, 1305);
 
     const InputButtons::Buttons buttons = InputButtons::AddBelowLine(this, 4020, 4140);

@@ -273,8 +273,6 @@ void fMileage::CreateMemoAndButtons()
     txtMemo = new QPlainTextEdit(this);
     txtMemo->setObjectName(u"txtMemo"_s);
     txtMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab moves on, as in every other box of the form; Enter starts a line.
-    txtMemo->setTabChangesFocus(true);
     place(txtMemo, 4710, 2340, 3255, 1575);
     lblMemo->setBuddy(txtMemo);
 

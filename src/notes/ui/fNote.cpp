@@ -152,7 +152,6 @@ void fNote::CreatePhotoAndMemo(QGridLayout& grid)
     right->addWidget(lblMemo);
     txtMemo = new QPlainTextEdit(this);
     lblMemo->setBuddy(txtMemo);
-    txtMemo->setTabChangesFocus(true);
     right->addWidget(txtMemo, 1);
     grid.addLayout(right, 0, 1, 2, 1);
 }

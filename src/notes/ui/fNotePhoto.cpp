@@ -57,7 +57,6 @@ fNotePhoto::fNotePhoto(QWidget* owner, const std::optional<notes::NotePhoto>& ph
     auto* commentLabel = new QLabel(u"コメント(&C)："_s, this);
     txtComment = new QPlainTextEdit(this);
     txtComment->setObjectName(u"txtComment"_s);
-    txtComment->setTabChangesFocus(true);
     commentLabel->setBuddy(txtComment);
     layout->addWidget(commentLabel);
     layout->addWidget(txtComment, 1);

@@ -119,6 +119,8 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     txtUse = new QLineEdit(this);
     txtUse->setObjectName(u"txtUse"_s);
     txtUse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Until a row is chosen (cExtractItem::ChooseNoRow).
+    txtUse->setReadOnly(true);
     place(txtUse, rightBox, rows[1], box, 300);
     useCaption->setBuddy(txtUse);
     lblUnit[2] = text(this, {}, rightBox + box + 60, rows[1], kUnit);
@@ -162,7 +164,7 @@ cExtractItem::cExtractItem(QWidget* owner, purchase::PurchaseLog* log)
         QObject::connect(w->lvwExtract, &QTreeWidget::currentItemChanged, w, [this](QTreeWidgetItem* row) {
             if (row == nullptr) {
                 // No row is chosen any more: an amount typed now is no row's.
-                m_current = -1;
+                ChooseNoRow();
             } else if (!m_filling) {
                 mctllvwExtract_ItemClick(row);
             }
@@ -228,15 +230,23 @@ void cExtractItem::FillRows()
     // then would go to a row nobody chose. The rows are new, so the labels
     // of an earlier click name none of them.
     list->setCurrentItem(nullptr);
-    m_current = -1;
+    ChooseNoRow();
     for (QLabel* label : {m_window->lblQuantity, m_window->lblCount, m_window->lblUsed}) {
         label->clear();
     }
     for (QLabel* unit : m_window->lblUnit) {
         unit->clear();
     }
+}
+
+void cExtractItem::ChooseNoRow()
+{
+    m_current = -1;
+    // The amount box takes typing only for a row the driver chose: there is
+    // nothing to check an amount against before.
     const QSignalBlocker block(m_window->txtUse);
     m_window->txtUse->clear();
+    m_window->txtUse->setReadOnly(true);
 }
 
 void cExtractItem::mctllvwExtract_ItemCheck(QTreeWidgetItem* row)
@@ -269,6 +279,7 @@ void cExtractItem::mctllvwExtract_ItemClick(QTreeWidgetItem* row)
              m_window->lblQuantity->setText(mFormat::SingleToText(r.Quantity));
              m_window->lblCount->setText(QString::number(r.Count));
              m_window->lblUsed->setText(mFormat::SingleToText(r.Used));
+             m_window->txtUse->setReadOnly(false);
              m_window->txtUse->setText(mFormat::SingleToText(r.Use));
          });
 }
@@ -281,9 +292,7 @@ void cExtractItem::mctltxtUse_Change()
             return; // not a number yet: nothing changes
         }
         if (m_current < 0 || m_current >= m_picker.ItemCount()) {
-            // An amount before any row was clicked has nothing to be checked
-            // against.
-            Raise(vberr::TypeMismatch);
+            return; // no row chosen: the box is read-only, nothing to set
         }
         if (const std::optional<QString> refusal = m_picker.SetUse(m_current, typed)) {
             MsgBox(*refusal, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, m_window);

@@ -78,6 +78,8 @@ private:
     /// the next showing loads again).
     void GetPurchaseItem(const QString& subCategory);
     void FillRows();
+    /// No row is current: the amount box is emptied and takes no typing.
+    void ChooseNoRow();
 
     QPointer<fExtractItem> m_window;
     purchase::PurchaseLog* m_log = nullptr;

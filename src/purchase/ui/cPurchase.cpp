@@ -262,8 +262,19 @@ void cPurchase::ShowThumbnail()
     const purchase::PhotoView view = purchase::ThumbnailFor(m_current.Photo);
     image->clear();
     if (view.state == purchase::PhotoView::State::Found) {
-        // A file that holds no picture is reported by the row click's trap.
-        image->setPixmap(StoredPicture::photo(view.file));
+        if (!Stepping()) {
+            // A file that holds no picture is reported by the row click's trap.
+            image->setPixmap(StoredPicture::photo(view.file));
+            return;
+        }
+        // The stepper has no message of its own: say which photo it is.
+        const QPixmap picture = StoredPicture::pixmap(view.file);
+        if (picture.isNull()) {
+            MsgBox(m_current.Photo + u"\nは画像として読み込めないのでサムネイル表示できません。"_s,
+                   platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
+            return;
+        }
+        image->setPixmap(picture);
         return;
     }
     if (view.state == purchase::PhotoView::State::Missing && m_panel.View()->isVisible()) {

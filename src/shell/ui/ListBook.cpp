@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -896,6 +897,7 @@ void ListBookBase::mctludLog_DownClick()
 
 void ListBookBase::Step(int32_t delta)
 {
+    const QScopedValueRollback<bool> stepping(m_stepping, true);
     if (m_spec.showRecord && HasPanel() && m_panel.List()->Step(delta)) {
         m_spec.showRecord();
     }

@@ -462,6 +462,9 @@ protected:
     virtual bool HasPanel() const;
     /// The book's tab is not the selected one.
     virtual void HideOwnControls();
+    /// The record stepper is moving to the next or previous record: its
+    /// failures are only logged, so what the driver must know is said then.
+    bool Stepping() const { return m_stepping; }
 
     /// Builds the list and the browser in the content host, then the side
     /// frame `build` makes in the side bar, and connects the list, the view
@@ -552,6 +555,7 @@ private:
     QPointer<QComboBox> m_view;
     QString m_templatePath;
     QString m_pagePath;
+    bool m_stepping = false;
 };
 
 /// A list book of the shell's interface `Book` (INote, IPurchase, ...): the

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QWidget>
 
 namespace shell
@@ -15,19 +14,27 @@ SignalClose::SignalClose(QWidget* mainWindow) : m_window(mainWindow)
 
 SignalClose::~SignalClose() = default;
 
+bool CancelOpenWindow()
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return true;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else {
+        modal->close();
+    }
+    return true;
+}
+
 void SignalClose::closeNext()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else {
-            modal->close();
-        }
-        // Again once the dialog's own loop has returned to its caller, which
-        // may open the next one.
-        QTimer::singleShot(20, this, &SignalClose::closeNext);
-        return;
-    }
+    // The window's close cancels what is open above it first.
     if (m_window) {
         m_window->close();
     }

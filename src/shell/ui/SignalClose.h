@@ -10,15 +10,20 @@ class QWidget;
 namespace shell
 {
 
+/// Cancels the window the driver is in, if one is open above the main
+/// window: a menu is closed, a modal dialog or box answered as its Esc would
+/// (a question with its cancel or last choice, never a Yes). True when there
+/// was one; its own loop returns to its caller afterwards.
+bool CancelOpenWindow();
+
 /// Closes the main window through its normal unload when the session ends,
 /// the system shuts down or the terminal goes (SIGTERM, SIGINT, SIGHUP), so
 /// the settings, the books' and the item editor's files are written, the
 /// generated pages removed and the instance lock given back, as at a close.
 ///
-/// Open modal windows are cancelled first, one after the other, each as its
-/// Esc would (a question answers with its cancel or last choice, never a
-/// Yes), so no handler still runs below the unload. A second signal while
-/// closing does nothing more.
+/// The main window's close cancels the open modal windows first, one after
+/// the other (CancelOpenWindow), so no handler still runs below the unload.
+/// A second signal while closing does nothing more.
 class SignalClose final : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "BookPanel.h"
 #include "ListBook.h"
 #include "MainToolbar.h"
+#include "SignalClose.h"
 #include "TickerBand.h"
 #include "WindowTransparency.h"
 
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
@@ -384,6 +386,20 @@ void fMain::ReleaseObjects()
 
 void fMain::closeEvent(QCloseEvent* event)
 {
+    // A close while a form or box is open (the smoke exit, a log-out, a
+    // signal) cancels it, and unloads only once the loop it was cancelled in
+    // has returned to its caller: the book whose command opened the form
+    // finishes that command first, since the unload releases the book.
+    const int level = QThread::currentThread()->loopLevel();
+    const bool cancelled = shell::CancelOpenWindow();
+    if (cancelled && (m_closeBelowLevel < 0 || level < m_closeBelowLevel)) {
+        m_closeBelowLevel = level;
+    }
+    if (cancelled || (m_closeBelowLevel > 0 && level >= m_closeBelowLevel)) {
+        event->ignore();
+        QTimer::singleShot(20, this, [this] { close(); });
+        return;
+    }
     Form_Unload();
     event->accept();
 }

@@ -212,6 +212,9 @@ private:
     ProcessWatch* m_tools = nullptr;
     bool m_loaded = false;
     bool m_unloaded = false;
+    /// A close cancelled a form or box: the event-loop level it was in; the
+    /// unload waits until the loops have returned below it. -1: none.
+    int m_closeBelowLevel = -1;
     bool m_hookInstalled = false;
     bool m_selecting = false;
 };

@@ -108,6 +108,17 @@ QString NumberText(int32_t n)
     return QString::number(n);
 }
 
+/// An editable combo box reports only the entries picked from its list or
+/// stepped to with the arrow keys as `activated`: Qt also reports typed text
+/// that names an entry when the box loses the focus or takes Enter, and that
+/// is the driver's typing, not a pick.
+void PicksOnly(QComboBox* combo)
+{
+    QLineEdit* edit = combo->lineEdit();
+    QObject::disconnect(edit, &QLineEdit::editingFinished, combo, nullptr);
+    QObject::disconnect(edit, &QLineEdit::returnPressed, combo, nullptr);
+}
+
 } // namespace
 
 fOption::fOption(QWidget* parent) : QDialog(parent)
@@ -313,6 +324,10 @@ void fOption::CreateFontPage()
     cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
     cmbFontSize->setGeometry(twips(3900, 420, 1200, 345));
     label(p, u"サイズ(&S)"_s, twips(3900, 120, 1500, 270), cmbFontSize);
+    // Only an entry picked from the list (or stepped to with the arrow keys)
+    // is taken; text typed into the boxes is not.
+    PicksOnly(cmbFontName);
+    PicksOnly(cmbFontSize);
     connect(cmbFontName, &QComboBox::activated, this, [this](int index) {
         if (!m_filling) {
             m_settings.values.ListViewFontName = cmbFontName->itemText(index);
@@ -887,18 +902,14 @@ void fOption::cmdOK_Click()
                 v.OpacityWindowTarget = m_target->checkedId();
             }
         }
-        // Typed numbers and font names are taken only when valid; the box
-        // shows what was typed, so a refused text must not pass unnoticed.
+        // Typed numbers are taken only when valid; the box shows what was
+        // typed, so a refused text must not pass unnoticed. The list font's
+        // name and size are what was picked from their lists: text typed
+        // into those boxes is not taken.
         std::optional<shell::OptionProblem> problem =
             m_settings.takeScrollDelay(numTickerScrollDelay->textBox()->text());
         if (!problem) {
             problem = m_settings.takeScrollAmount(numTickerScrollAmount->textBox()->text());
-        }
-        if (!problem && cmbFontName->currentText() != v.ListViewFontName) {
-            problem = m_settings.takeListFontName(cmbFontName->currentText(), mRovana::InstalledFonts);
-        }
-        if (!problem && cmbFontSize->currentText() != NumberText(v.ListViewFontSize)) {
-            problem = m_settings.takeListFontSize(cmbFontSize->currentText());
         }
         if (!problem) {
             problem = m_settings.Check(mRovana::InstalledFonts);

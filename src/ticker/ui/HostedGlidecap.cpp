@@ -103,11 +103,11 @@ HostedGlidecap::HostedGlidecap(fMain* form, const QString& library)
     if (m_activation.control) {
         m_inPlace = Ref<IInPlaceControl>::query(m_activation.control.get(), ids::IInPlaceControl);
         if (!m_inPlace) {
-            m_activation.error = u"the control offers no window"_s;
+            m_activation.error = u"コントロールに表示用のウィンドウがありません。"_s;
         } else if (m_form) {
             m_widget = m_inPlace->Activate(m_form->slTicker);
             if (!m_widget) {
-                m_activation.error = u"the control's window could not be placed"_s;
+                m_activation.error = u"コントロールのウィンドウを配置できませんでした。"_s;
             } else {
                 m_widget->setObjectName(u"slTickerControl"_s);
                 m_form->slTicker->setControl(m_widget);
@@ -151,7 +151,7 @@ void HostedGlidecap::loadStoredForm()
     const auto persist = Ref<IPersistBag>::query(m_activation.control.get(), ids::IPersistBag);
     StoredForm form;
     if (!persist || !result::succeeded(persist->Load(&form))) {
-        m_activation.error = u"the control's stored form could not be loaded"_s;
+        m_activation.error = u"コントロールの保存された設定を読み込めませんでした。"_s;
     }
 }
 
