@@ -94,17 +94,27 @@ int Utf8Sequence(const unsigned char* p, qsizetype left)
     return length;
 }
 
-/// True when the bytes are UTF-8 holding more than a byte order mark; the
-/// bytes before `from` are ASCII. A scan, without the decoding: Shift-JIS
-/// text almost never passes it, and UTF-8 text written by another editor
-/// would be read as garbled characters.
-bool IsUtf8(const QByteArray& bytes, qsizetype from)
+/// How the bytes read as UTF-8.
+enum class Utf8Scan {
+    /// Not UTF-8, or a byte order mark alone.
+    No,
+    /// UTF-8 whose every sequence is two bytes long: in CP932 those are
+    /// often pairs of half-width katakana ("ﾚｷﾞｭﾗｰ" is DA B7 DE AD D7 B0).
+    TwoByteOnly,
+    /// UTF-8 holding a sequence of three or four bytes, as every kana and
+    /// kanji of a UTF-8 file is written.
+    Wider,
+};
+
+/// A scan, without the decoding; the bytes before `from` are ASCII.
+Utf8Scan ScanUtf8(const QByteArray& bytes, qsizetype from)
 {
     if (bytes == "\xEF\xBB\xBF") {
-        return false;
+        return Utf8Scan::No;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
+    bool wider = false;
     for (qsizetype i = from; i < n;) {
         if (p[i] < 0x80) {
             ++i;
@@ -112,9 +122,27 @@ bool IsUtf8(const QByteArray& bytes, qsizetype from)
         }
         const int length = Utf8Sequence(p + i, n - i);
         if (length == 0) {
-            return false;
+            return Utf8Scan::No;
         }
+        wider = wider || length > 2;
         i += length;
+    }
+    return wider ? Utf8Scan::Wider : Utf8Scan::TwoByteOnly;
+}
+
+/// True when the bytes are UTF-8 text rather than code page 932. CP932
+/// comes first: bytes that decode whole as CP932 are CP932 unless they
+/// hold a sequence CP932 text hardly ever forms, UTF-8's three- or
+/// four-byte one. Half-width katakana alone never makes a file UTF-8.
+bool IsUtf8(const QByteArray& bytes, qsizetype from)
+{
+    switch (ScanUtf8(bytes, from)) {
+    case Utf8Scan::No:
+        return false;
+    case Utf8Scan::TwoByteOnly:
+        return !cp932::decodesWhole(bytes);
+    case Utf8Scan::Wider:
+        break;
     }
     return true;
 }

@@ -36,7 +36,10 @@ enum class Damage {
     ShortLastSection,
     Folder,
     Unreadable,
-    TextInANumber
+    TextInANumber,
+    /// A file whose only text outside ASCII is `word`, in code page 932 or in UTF-8.
+    Cp932Word,
+    Utf8Word,
 };
 
 struct DamageRow {
@@ -47,6 +50,7 @@ struct DamageRow {
     int rows;
     /// Words of the reason shown under the file; empty: read silently.
     QString reason;
+    QString word = {};
 };
 void PrintTo(const DamageRow& row, std::ostream* os)
 {
@@ -103,6 +107,25 @@ protected:
         }
         return {};
     }
+    /// The file as the system writes it with `word` as its only text outside ASCII.
+    QString withWord(const QString& word) const
+    {
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return u"[SPEC]\r\nModel=Car\r\nGasoline="_s + word + u"\r\nDelivery=300\r\n"_s;
+        case Target::Mileage:
+            return u"[m1]\r\nDate=2009/01/01\r\nAmount=30\r\nOd=300\r\nTrip=400\r\nDistance=Od\r\n"
+                   u"Price=3900\r\nGas="_s +
+                   word + u"\r\nGS=Eki\r\n"_s;
+        case Target::Purchase:
+            return u"[p1]\r\nDate=2009/01/01\r\nCategory=Chemical\r\nSubCategory=Fuel\r\nMaker="_s + word +
+                   u"\r\nGoods=One\r\nQuantity=300\r\nUnit=ml\r\nPrice=1800\r\nNumber=1\r\nUsed=0\r\n"_s;
+        case Target::Notes:
+            return u"[n1]\r\nDate=2009/01/01\r\nAssortment="_s + word +
+                   u"\r\nContent=Oil\r\nPlace=Shop\r\nPrice=300\r\nOD=12000\r\nPhotoNum=0\r\n"_s;
+        }
+        return {};
+    }
     void writeDamaged() const
     {
         const QString text = good(u"300"_s);
@@ -149,6 +172,12 @@ protected:
             return;
         case Damage::TextInANumber:
             bytes = cp932::encode(good(u"たくさん"_s));
+            break;
+        case Damage::Cp932Word:
+            bytes = cp932::encode(withWord(GetParam().word));
+            break;
+        case Damage::Utf8Word:
+            bytes = withWord(GetParam().word).toUtf8();
             break;
         }
         testsupport::writeBytes(file(), bytes);
@@ -307,6 +336,22 @@ std::vector<DamageRow> Rows()
     // A stored number that is no number reads as 0, and is named.
     rows.push_back({"PurchaseTextInANumber", Target::Purchase, Damage::TextInANumber, 1, u"[p1] Quantity"_s});
     rows.push_back({"NotesTextInANumber", Target::Notes, Damage::TextInANumber, 1, u"[n1] Price"_s});
+    // Half-width katakana in code page 932 are often valid UTF-8 too: the
+    // file is read as code page 932, and only a UTF-8 one is said.
+    const std::pair<const char*, const char16_t*> words[] = {
+        {"HalfWidthRegular", u"ﾚｷﾞｭﾗｰ"},
+        {"HalfWidthAutobacs", u"ｵｰﾄﾊﾞｯｸｽ"},
+        {"Regular", u"レギュラー"},
+    };
+    for (const auto& [targetName, target] : targets) {
+        for (const auto& [wordName, word] : words) {
+            const int listed = target == Target::Vehicle ? -1 : 1;
+            rows.push_back({std::string(targetName) + wordName, target, Damage::Cp932Word, listed, QString(),
+                            QString::fromUtf16(word)});
+            rows.push_back({std::string(targetName) + wordName + "InUtf8", target, Damage::Utf8Word, listed,
+                            u"UTF-8"_s, QString::fromUtf16(word)});
+        }
+    }
     return rows;
 }
 
