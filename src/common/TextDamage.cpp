@@ -173,6 +173,18 @@ bool CutShort(const IniDocument& doc, Layout layout)
 
 } // namespace
 
+Encoding EncodingOf(const QByteArray& bytes)
+{
+    if (IsUtf16(bytes)) {
+        return Encoding::Utf16;
+    }
+    const qsizetype firstNonAscii = FirstNonAscii(bytes);
+    if (firstNonAscii < bytes.size() && !bytes.contains('\0') && IsUtf8(bytes, firstNonAscii)) {
+        return Encoding::Utf8;
+    }
+    return Encoding::Cp932;
+}
+
 QString OfDocument(const IniDocument& doc, Layout layout)
 {
     const QByteArray& bytes = doc.bytes();
@@ -220,16 +232,18 @@ void Report(const QString& place, const QString& message, const QString& file, c
            {}, 0, owner);
 }
 
-void SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
+bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
 {
     const IniCache::Snapshot snap = IniCache::document(file);
     if (snap.state != IniCache::State::Present) {
-        return;
+        return false;
     }
     const QString damage = OfDocument(*snap.doc, Layout::Sections);
-    if (!damage.isEmpty()) {
-        MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
+    if (damage.isEmpty()) {
+        return false;
     }
+    MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
+    return true;
 }
 
 } // namespace TextDamage

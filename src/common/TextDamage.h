@@ -26,6 +26,11 @@ enum class Layout {
     Records,
 };
 
+/// The encoding the bytes of a text file are in: code page 932 first,
+/// UTF-8 only when the bytes cannot be CP932 text (Of says which).
+enum class Encoding { Cp932, Utf8, Utf16 };
+Encoding EncodingOf(const QByteArray& bytes);
+
 /// The damage of `file` as the INI layer reads it: from the bytes its cache
 /// holds, read no second time. Empty when it reads as written (a missing
 /// file is an empty one, and so is a file of no bytes).
@@ -42,7 +47,7 @@ void Report(const QString& place, const QString& message, const QString& file, c
 /// Warns once that `file`, a settings or item file of sections, reads but
 /// not as it was written: `what`, the file, the reason and `consequence` on
 /// four lines. Says nothing of a file that is missing, unreadable (its
-/// reader says that) or whole.
-void SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
+/// reader says that) or whole. True when it warned.
+bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
 
 } // namespace TextDamage
