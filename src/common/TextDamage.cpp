@@ -185,6 +185,16 @@ Encoding EncodingOf(const QByteArray& bytes)
     return Encoding::Cp932;
 }
 
+QString CutShortReason()
+{
+    return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
+}
+
+QString EmptyReason()
+{
+    return u"ファイルが空です（中身が失われた可能性があります）。"_s;
+}
+
 QString OfDocument(const IniDocument& doc, Layout layout)
 {
     const QByteArray& bytes = doc.bytes();
@@ -200,7 +210,7 @@ QString OfDocument(const IniDocument& doc, Layout layout)
         return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
     }
     if (CutShort(doc, layout)) {
-        return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
+        return CutShortReason();
     }
     if (!ascii && !cp932::decodesWhole(bytes)) {
         return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;

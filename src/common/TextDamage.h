@@ -39,6 +39,11 @@ QString Of(const QString& file, Layout layout);
 /// The same for a file read into `doc`.
 QString OfDocument(const IniDocument& doc, Layout layout);
 
+/// The reason for a file that ends before what its writer always writes
+/// (a reader that knows its writer tells so), and for an empty one.
+QString CutShortReason();
+QString EmptyReason();
+
 /// Says what could not be read: Error.log with `place`, and a critical
 /// message of `message`, the file and `problem` on three lines.
 void Report(const QString& place, const QString& message, const QString& file, const QString& problem,
