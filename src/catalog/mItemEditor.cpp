@@ -331,7 +331,7 @@ void GetItemEditorSetting(const QString& dataFolder, const QSize& screenTwips, Q
     ItemFilePath = path;
     // Said once a run: the catalogue offers what can be read, and the file
     // changes only where the driver edits it.
-    TextDamage::SayIfDamaged(
+    TextDamage::SayIfUnusable(
         u"アイテムファイル"_s, path,
         u"読めるアイテムだけを使います。アイテムを編集するまで、ファイルは書き換えません。"_s);
 

@@ -8,8 +8,13 @@
 #include "cp932.h"
 #include "mDebug.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +33,10 @@ const QString kUnreadable =
 /// What stands in the place of a file that exists and was not read.
 QString NotAFile(const QString& file)
 {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 && errno == ELOOP) {
+        return NamedFailure::SaveReason(ELOOP);
+    }
     switch (StoredFile::kind(file)) {
     case StoredFile::Kind::Folder:
         return kFolder;
@@ -242,18 +251,39 @@ void Report(const QString& place, const QString& message, const QString& file, c
            {}, 0, owner);
 }
 
+namespace
+{
+
+bool Say(const QString& what, const QString& file, const QString& damage, const QString& consequence)
+{
+    if (damage.isEmpty()) {
+        return false;
+    }
+    MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
+    return true;
+}
+
+} // namespace
+
 bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
 {
     const IniCache::Snapshot snap = IniCache::document(file);
     if (snap.state != IniCache::State::Present) {
         return false;
     }
-    const QString damage = OfDocument(*snap.doc, Layout::Sections);
+    return Say(what, file, OfDocument(*snap.doc, Layout::Sections), consequence);
+}
+
+bool SayIfUnusable(const QString& what, const QString& file, const QString& consequence)
+{
+    QString damage = Of(file, Layout::Sections);
     if (damage.isEmpty()) {
-        return false;
+        const IniCache::Snapshot snap = IniCache::document(file);
+        if (snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty()) {
+            damage = EmptyReason();
+        }
     }
-    MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
-    return true;
+    return Say(what, file, damage, consequence);
 }
 
 } // namespace TextDamage
