@@ -194,6 +194,11 @@ Encoding EncodingOf(const QByteArray& bytes)
     return Encoding::Cp932;
 }
 
+QString NotAFileReason(const QString& file)
+{
+    return NotAFile(file);
+}
+
 QString CutShortReason()
 {
     return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;

@@ -39,6 +39,10 @@ QString Of(const QString& file, Layout layout);
 /// The same for a file read into `doc`.
 QString OfDocument(const IniDocument& doc, Layout layout);
 
+/// Why a file that is there cannot be read: a folder in its place, a
+/// FIFO or device, a link leading round in a circle, no permission.
+QString NotAFileReason(const QString& file);
+
 /// The reason for a file that ends before what its writer always writes
 /// (a reader that knows its writer tells so), and for an empty one.
 QString CutShortReason();
