@@ -1,4 +1,5 @@
 #include "common/mIniFile.h"
+#include "exchange/ExPart.h"
 #include "exchange/PartDefinition.h"
 #include "support/RowName.h"
 
@@ -200,6 +201,11 @@ TEST_P(DefinitionThatIsNoFile, IsAPartRefusedWithItsReason)
     EXPECT_FALSE(all[1].ok());
     EXPECT_EQ(all[1].fileName, bad);
     EXPECT_TRUE(all[1].error.contains(QString::fromUtf16(GetParam().reason))) << all[1].error.toStdString();
+    // Said as a part that failed to load, with the reason beneath.
+    const auto parts = loadParts(dir.path(), dir.path());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].loadMessages(),
+              QStringList{QStringLiteral("交換パーツ　02_b.xml読込エラー\n") + all[1].error});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DefinitionThatIsNoFile,
