@@ -1428,10 +1428,13 @@ QByteArray declaredEncoding(const QByteArray& bytes)
     return close > 0 ? head.mid(start + 1, close - start - 1).trimmed() : QByteArray();
 }
 
-bool namesUtf8(const QByteArray& name)
+/// UTF-8, or a Unicode encoding of wider units, which 8-bit bytes that
+/// begin with an ASCII declaration cannot be in: read as UTF-8, as before.
+bool namesUnicode(const QByteArray& name)
 {
     const QByteArray n = name.toLower();
-    return n == "utf-8" || n == "utf8";
+    return n == "utf-8" || n == "utf8" || n.startsWith("utf-16") || n.startsWith("utf-32") ||
+           n.startsWith("ucs-") || n == "unicode";
 }
 
 /// Windows' Shift-JIS under its names: read as the rest of the program
@@ -1558,7 +1561,7 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
     const bool utf8 = !decoder.hasError();
     const QByteArray declared = hasBom ? QByteArray() : declaredEncoding(bytes);
     std::optional<QString> other;
-    if (!declared.isEmpty() && !namesUtf8(declared) && !wideEncoding(bytes)) {
+    if (!declared.isEmpty() && !namesUnicode(declared) && !wideEncoding(bytes)) {
         bool known = true;
         other = decodeAs(declared, bytes, known);
         const QString name = QString::fromLatin1(declared);
