@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -270,6 +274,85 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedSettingsRow{"NoCodePage932", Kept::NotCp932, u"Shift-JIS として読めない"},
                       DamagedSettingsRow{"Utf8WithACharacterCp932Lacks", Kept::Utf8NotForCp932, u"UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Every settings file in a damaged form, with a section of its own.
+struct EverySettingsFileRow {
+    std::string name;
+    const char16_t* file;
+    const char16_t* section;
+    Kept kind;
+};
+void PrintTo(const EverySettingsFileRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class EveryDamagedSettingsFile : public SettingsStart,
+                                 public ::testing::WithParamInterface<EverySettingsFileRow>
+{
+};
+
+// Whatever the close writes of it, a damaged settings file nothing was
+// changed in stays byte for byte.
+TEST_P(EveryDamagedSettingsFile, StaysByteForByteThroughAStartAndClose)
+{
+    const EverySettingsFileRow& row = GetParam();
+    const QString file = path(QString::fromUtf16(row.file));
+    const QString text = u"["_s + QString::fromUtf16(row.section) + u"]\r\nMemo=燃費の推移\r\n"_s;
+    QByteArray bytes;
+    switch (row.kind) {
+    case Kept::Utf8WithBom:
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        break;
+    case Kept::Utf16Le:
+        bytes =
+            QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        break;
+    case Kept::Utf8:
+        bytes = text.toUtf8();
+        break;
+    default:
+        bytes = cp932::encode(text + u"Label=燃"_s).chopped(1);
+        break;
+    }
+    // Rovana.ini keeps the data folder and history beside the damaged section.
+    if (row.file == std::u16string_view(u"Rovana.ini")) {
+        bytes = kRovanaIni + bytes;
+    }
+    testsupport::writeBytes(file, bytes);
+    start();
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"設定ファイル\n"_s + file + u'\n'))
+        << ui->messages[0].text.toStdString();
+    window->close();
+    EXPECT_EQ(testsupport::readBytes(file), bytes);
+}
+
+std::vector<EverySettingsFileRow> EverySettingsFile()
+{
+    const std::pair<const char16_t*, const char16_t*> files[] = {
+        {u"Rovana.ini", u"Ticker"},     {u"Mileage.ini", u"Mileage"},   {u"Purchase.ini", u"Purchase"},
+        {u"Note.ini", u"Note"},         {u"Exchange.ini", u"Exchange"}, {u"Help.ini", u"Help"},
+        {u"ItemEditor.ini", u"Option"},
+    };
+    const std::pair<const char*, Kept> kinds[] = {
+        {"Utf8WithBom", Kept::Utf8WithBom},
+        {"Utf16", Kept::Utf16Le},
+        {"Utf8", Kept::Utf8},
+        {"CutInACharacter", Kept::CutInACharacter},
+    };
+    std::vector<EverySettingsFileRow> rows;
+    for (const auto& [file, section] : files) {
+        const QString base = QString::fromUtf16(file).section(u'.', 0, 0);
+        for (const auto& [kindName, kind] : kinds) {
+            rows.push_back({base.toStdString() + kindName, file, section, kind});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EveryDamagedSettingsFile, ::testing::ValuesIn(EverySettingsFile()),
+                         [](const auto& info) { return info.param.name; });
 
 // A history entry copied from Windows names no file here: it stays in the
 // menu as a missing file, choosing it leaves the open car as it was, and it
