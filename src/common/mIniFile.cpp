@@ -280,8 +280,8 @@ void noteValue(const QString& file, const QString& section, const QString& key, 
     }
 }
 
-/// True when `value` is what the readers of the kept file were last given
-/// for the key: writing it would change nothing the driver changed.
+/// True when `value` is one the readers of the kept file were given for the
+/// key (or the one last written): writing it changes nothing the driver did.
 bool unchangedInKept(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     KeptDamaged& k = keptDamaged();
