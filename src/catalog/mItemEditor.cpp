@@ -305,6 +305,18 @@ void quickSortItem(QList<CatalogItem>& a, qsizetype lo, qsizetype hi)
 // ---------------------------------------------------------------------------
 // Settings
 
+namespace
+{
+
+/// The item file the start resolved, before any switch by the driver.
+QString& StartItemFilePath()
+{
+    static QString path;
+    return path;
+}
+
+} // namespace
+
 void GetItemEditorSetting(const QString& dataFolder, const QSize& screenTwips, QString& logonUserName)
 {
     const QString program = ProgramFolder();
@@ -331,9 +343,10 @@ void GetItemEditorSetting(const QString& dataFolder, const QSize& screenTwips, Q
         FileCopy(templateFile, path, true);
     }
     ItemFilePath = path;
+    StartItemFilePath() = path;
     // Said once a run: the catalogue offers what can be read, and the file
     // changes only where the driver edits it.
-    TextDamage::SayIfDamaged(
+    TextDamage::SayIfUnusable(
         u"アイテムファイル"_s, path,
         u"読めるアイテムだけを使います。アイテムを編集するまで、ファイルは書き換えません。"_s);
 
@@ -354,10 +367,14 @@ void SetItemEditorSetting()
     const QString iniFile =
         ItemEditorIniFile.isEmpty() ? ProgramFolder() + u"/ItemEditor.ini"_s : ItemEditorIniFile;
     // One save of the file, as the main settings are written at the close.
-    Ini_SetKeys({{kItemFile, u"FileName"_s, StoredPath::toStored(ItemFilePath, ProgramFolder())},
-                 {kOption, u"DoubleClick"_s, QString::number(OptionDoubleClick)},
-                 {kOption, u"Browser"_s, QString::number(OptionBrowser)}},
-                iniFile);
+    QList<IniEdit> edits{{kOption, u"DoubleClick"_s, QString::number(OptionDoubleClick)},
+                         {kOption, u"Browser"_s, QString::number(OptionBrowser)}};
+    // A damaged file keeps its own line (one that may not have been read)
+    // unless the driver switched to another item file.
+    if (!Ini_IsKeptDamaged(iniFile) || ItemFilePath != StartItemFilePath()) {
+        edits.prepend({kItemFile, u"FileName"_s, StoredPath::toStored(ItemFilePath, ProgramFolder())});
+    }
+    Ini_SetKeys(edits, iniFile);
 }
 
 ItemEditorWindowSetting GetItemEditorWindowSetting()

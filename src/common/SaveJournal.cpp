@@ -250,6 +250,23 @@ Recovery::Reason checkJournal(const FolderHandle& folder, const Journal& journal
     return Recovery::Reason::None;
 }
 
+/// The files of this folder the journal would have changed, had it been
+/// finished: none of another folder's journal (its names are that folder's
+/// files), and of this folder's own those not in their after state already.
+QStringList wouldChange(const FolderHandle& folder, const Journal& journal, Recovery::Reason why)
+{
+    QStringList names;
+    if (why == Recovery::Reason::OtherFolder) {
+        return names;
+    }
+    for (const JournalFile& f : journal.files) {
+        if (stateOf(folder, f) != FileState::After) {
+            names.append(f.name);
+        }
+    }
+    return names;
+}
+
 /// The journal opened and locked, or what stands in its place.
 struct OpenedJournal {
     int fd = -1;
@@ -301,7 +318,7 @@ Recovery settle(const FolderHandle& folder, bool inSave)
     }
     QList<JournalFile> pending;
     if (const Recovery::Reason why = checkJournal(folder, *journal, pending); why != Recovery::Reason::None) {
-        return setAside(folder, why, journal->names());
+        return setAside(folder, why, wouldChange(folder, *journal, why));
     }
     bool all = true;
     for (const JournalFile& f : pending) {
@@ -578,7 +595,10 @@ QString Recovery::Message() const
     QString text = u"前回、記録と購入リストの保存中にプログラムが終了していたことを示すファイル"_s +
                    quoted(kFileName) + u"がありましたが、"_s + reasonText(reason) +
                    u"ため、途中だった保存は行いませんでした。"_s;
-    if (files.isEmpty()) {
+    if (reason == Reason::OtherFolder) {
+        // Its files are another vehicle's: nothing here was to change.
+        text += u"この車両のファイルは何も変更していません。"_s;
+    } else if (files.isEmpty()) {
         text += u"この車両の記録と購入リストの使用内容量が食い違っている可能性があります。"_s;
     } else {
         text +=

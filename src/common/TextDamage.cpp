@@ -8,8 +8,13 @@
 #include "cp932.h"
 #include "mDebug.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +33,10 @@ const QString kUnreadable =
 /// What stands in the place of a file that exists and was not read.
 QString NotAFile(const QString& file)
 {
+    struct stat st = {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 && errno == ELOOP) {
+        return NamedFailure::SaveReason(ELOOP);
+    }
     switch (StoredFile::kind(file)) {
     case StoredFile::Kind::Folder:
         return kFolder;
@@ -94,17 +103,27 @@ int Utf8Sequence(const unsigned char* p, qsizetype left)
     return length;
 }
 
-/// True when the bytes are UTF-8 holding more than a byte order mark; the
-/// bytes before `from` are ASCII. A scan, without the decoding: Shift-JIS
-/// text almost never passes it, and UTF-8 text written by another editor
-/// would be read as garbled characters.
-bool IsUtf8(const QByteArray& bytes, qsizetype from)
+/// How the bytes read as UTF-8.
+enum class Utf8Scan {
+    /// Not UTF-8, or a byte order mark alone.
+    No,
+    /// UTF-8 whose every sequence is two bytes long: in CP932 those are
+    /// often pairs of half-width katakana ("ﾚｷﾞｭﾗｰ" is DA B7 DE AD D7 B0).
+    TwoByteOnly,
+    /// UTF-8 holding a sequence of three or four bytes, as every kana and
+    /// kanji of a UTF-8 file is written.
+    Wider,
+};
+
+/// A scan, without the decoding; the bytes before `from` are ASCII.
+Utf8Scan ScanUtf8(const QByteArray& bytes, qsizetype from)
 {
     if (bytes == "\xEF\xBB\xBF") {
-        return false;
+        return Utf8Scan::No;
     }
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
+    bool wider = false;
     for (qsizetype i = from; i < n;) {
         if (p[i] < 0x80) {
             ++i;
@@ -112,9 +131,27 @@ bool IsUtf8(const QByteArray& bytes, qsizetype from)
         }
         const int length = Utf8Sequence(p + i, n - i);
         if (length == 0) {
-            return false;
+            return Utf8Scan::No;
         }
+        wider = wider || length > 2;
         i += length;
+    }
+    return wider ? Utf8Scan::Wider : Utf8Scan::TwoByteOnly;
+}
+
+/// True when the bytes are UTF-8 text rather than code page 932. CP932
+/// comes first: bytes that decode whole as CP932 are CP932 unless they
+/// hold a sequence CP932 text hardly ever forms, UTF-8's three- or
+/// four-byte one. Half-width katakana alone never makes a file UTF-8.
+bool IsUtf8(const QByteArray& bytes, qsizetype from)
+{
+    switch (ScanUtf8(bytes, from)) {
+    case Utf8Scan::No:
+        return false;
+    case Utf8Scan::TwoByteOnly:
+        return !cp932::decodesWhole(bytes);
+    case Utf8Scan::Wider:
+        break;
     }
     return true;
 }
@@ -145,6 +182,33 @@ bool CutShort(const IniDocument& doc, Layout layout)
 
 } // namespace
 
+Encoding EncodingOf(const QByteArray& bytes)
+{
+    if (IsUtf16(bytes)) {
+        return Encoding::Utf16;
+    }
+    const qsizetype firstNonAscii = FirstNonAscii(bytes);
+    if (firstNonAscii < bytes.size() && !bytes.contains('\0') && IsUtf8(bytes, firstNonAscii)) {
+        return Encoding::Utf8;
+    }
+    return Encoding::Cp932;
+}
+
+QString NotAFileReason(const QString& file)
+{
+    return NotAFile(file);
+}
+
+QString CutShortReason()
+{
+    return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
+}
+
+QString EmptyReason()
+{
+    return u"ファイルが空です（中身が失われた可能性があります）。"_s;
+}
+
 QString OfDocument(const IniDocument& doc, Layout layout)
 {
     const QByteArray& bytes = doc.bytes();
@@ -160,7 +224,7 @@ QString OfDocument(const IniDocument& doc, Layout layout)
         return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
     }
     if (CutShort(doc, layout)) {
-        return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;
+        return CutShortReason();
     }
     if (!ascii && !cp932::decodesWhole(bytes)) {
         return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
@@ -192,16 +256,39 @@ void Report(const QString& place, const QString& message, const QString& file, c
            {}, 0, owner);
 }
 
-void SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
+namespace
+{
+
+bool Say(const QString& what, const QString& file, const QString& damage, const QString& consequence)
+{
+    if (damage.isEmpty()) {
+        return false;
+    }
+    MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
+    return true;
+}
+
+} // namespace
+
+bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence)
 {
     const IniCache::Snapshot snap = IniCache::document(file);
     if (snap.state != IniCache::State::Present) {
-        return;
+        return false;
     }
-    const QString damage = OfDocument(*snap.doc, Layout::Sections);
-    if (!damage.isEmpty()) {
-        MsgBox(NamedFailure::Text(what, file, damage) + u'\n' + consequence, platform::MsgIcon::Exclamation);
+    return Say(what, file, OfDocument(*snap.doc, Layout::Sections), consequence);
+}
+
+bool SayIfUnusable(const QString& what, const QString& file, const QString& consequence)
+{
+    QString damage = Of(file, Layout::Sections);
+    if (damage.isEmpty()) {
+        const IniCache::Snapshot snap = IniCache::document(file);
+        if (snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty()) {
+            damage = EmptyReason();
+        }
     }
+    return Say(what, file, damage, consequence);
 }
 
 } // namespace TextDamage

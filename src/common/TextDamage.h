@@ -26,6 +26,11 @@ enum class Layout {
     Records,
 };
 
+/// The encoding the bytes of a text file are in: code page 932 first,
+/// UTF-8 only when the bytes cannot be CP932 text (Of says which).
+enum class Encoding { Cp932, Utf8, Utf16 };
+Encoding EncodingOf(const QByteArray& bytes);
+
 /// The damage of `file` as the INI layer reads it: from the bytes its cache
 /// holds, read no second time. Empty when it reads as written (a missing
 /// file is an empty one, and so is a file of no bytes).
@@ -33,6 +38,15 @@ QString Of(const QString& file, Layout layout);
 
 /// The same for a file read into `doc`.
 QString OfDocument(const IniDocument& doc, Layout layout);
+
+/// Why a file that is there cannot be read: a folder in its place, a
+/// FIFO or device, a link leading round in a circle, no permission.
+QString NotAFileReason(const QString& file);
+
+/// The reason for a file that ends before what its writer always writes
+/// (a reader that knows its writer tells so), and for an empty one.
+QString CutShortReason();
+QString EmptyReason();
 
 /// Says what could not be read: Error.log with `place`, and a critical
 /// message of `message`, the file and `problem` on three lines.
@@ -42,7 +56,12 @@ void Report(const QString& place, const QString& message, const QString& file, c
 /// Warns once that `file`, a settings or item file of sections, reads but
 /// not as it was written: `what`, the file, the reason and `consequence` on
 /// four lines. Says nothing of a file that is missing, unreadable (its
-/// reader says that) or whole.
-void SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
+/// reader says that) or whole. True when it warned.
+bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
+
+/// SayIfDamaged, and the same warning for a file that cannot be read at all
+/// (a folder, a FIFO, a link leading round in a circle, no permission, too
+/// large) or is empty: for a file no other reader says anything of.
+bool SayIfUnusable(const QString& what, const QString& file, const QString& consequence);
 
 } // namespace TextDamage

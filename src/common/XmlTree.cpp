@@ -2,6 +2,7 @@
 
 #include "ReadAhead.h"
 #include "StoredFile.h"
+#include "cp932.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iconv.h>
 #include <optional>
 #include <utility>
 
@@ -1411,41 +1413,125 @@ ReadResult tooLarge(const Limits& limits)
     return result;
 }
 
-/// A document not in UTF-8, decoded as its byte order mark or its
-/// declaration says (UTF-8 without either); nothing when its bytes do not
-/// read as that encoding. The decoder is a stream's, as the reader this one
-/// took over from had: a character cut short at the very end is dropped.
-std::optional<QString> decodeOther(const QByteArray& bytes)
+/// The encoding a document's declaration names, when its bytes begin with
+/// one (the declaration is ASCII in every 8-bit encoding); empty otherwise.
+QByteArray declaredEncoding(const QByteArray& bytes)
 {
-    std::optional<QStringConverter::Encoding> byOrder = QStringConverter::encodingForData(bytes, u'<');
-    QStringDecoder decoder(QStringConverter::Utf8);
-    if (byOrder && *byOrder != QStringConverter::Utf8) {
-        decoder = QStringDecoder(*byOrder);
-    } else if (bytes.startsWith("<?xml") && bytes.size() > 5 && isSpace(static_cast<char16_t>(bytes.at(5)))) {
-        // The declaration is ASCII in every 8-bit encoding.
-        const QByteArray head = bytes.left(bytes.indexOf("?>"));
-        const qsizetype key = head.indexOf("encoding");
-        qsizetype start = key < 0 ? -1 : head.indexOf('=', key) + 1;
-        while (start > 0 && start < head.size() && isSpace(static_cast<char16_t>(head.at(start)))) {
-            ++start;
-        }
-        const char quote = start > 0 && start < head.size() ? head.at(start) : '\0';
-        const qsizetype close = quote == '"' || quote == '\'' ? head.indexOf(quote, start + 1) : -1;
-        if (close > 0) {
-            decoder = QStringDecoder(head.mid(start + 1, close - start - 1).constData());
-        }
+    const QByteArray bom("\xEF\xBB\xBF");
+    const qsizetype from = bytes.startsWith(bom) ? bom.size() : 0;
+    if (bytes.mid(from, 5) != "<?xml" || bytes.size() <= from + 5 ||
+        !isSpace(static_cast<char16_t>(bytes.at(from + 5)))) {
+        return {};
     }
-    if (!decoder.isValid()) {
+    const qsizetype end = bytes.indexOf("?>", from);
+    const QByteArray head = bytes.mid(from, end < 0 ? -1 : end - from);
+    const qsizetype key = head.indexOf("encoding");
+    qsizetype start = key < 0 ? -1 : head.indexOf('=', key) + 1;
+    while (start > 0 && start < head.size() && isSpace(static_cast<char16_t>(head.at(start)))) {
+        ++start;
+    }
+    const char quote = start > 0 && start < head.size() ? head.at(start) : '\0';
+    const qsizetype close = quote == '"' || quote == '\'' ? head.indexOf(quote, start + 1) : -1;
+    return close > 0 ? head.mid(start + 1, close - start - 1).trimmed() : QByteArray();
+}
+
+/// UTF-8, or a Unicode encoding of wider units, which 8-bit bytes that
+/// begin with an ASCII declaration cannot be in: read as UTF-8, as before.
+bool namesUnicode(const QByteArray& name)
+{
+    const QByteArray n = name.toLower();
+    return n == "utf-8" || n == "utf8" || n.startsWith("utf-16") || n.startsWith("utf-32") ||
+           n.startsWith("ucs-") || n == "unicode";
+}
+
+/// Windows' Shift-JIS under its names: read as the rest of the program
+/// reads code page 932, not through another mapping of ～ and the like.
+bool namesCp932(const QByteArray& name)
+{
+    const QByteArray n = name.toLower();
+    return n == "shift_jis" || n == "shift-jis" || n == "sjis" || n == "x-sjis" || n == "windows-31j" ||
+           n == "cp932" || n == "ms932" || n == "ms_kanji" || n == "csshiftjis";
+}
+
+/// The bytes through glibc iconv, strictly; nothing when a byte does not
+/// convert or iconv does not know the name (`known` false then).
+std::optional<QString> decodeThroughIconv(const QByteArray& name, const QByteArray& bytes, bool& known)
+{
+    const iconv_t cd = iconv_open("UTF-8", name.constData());
+    known = cd != reinterpret_cast<iconv_t>(-1);
+    if (!known) {
         return std::nullopt;
+    }
+    QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* to = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    const size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    const bool flushed = done != static_cast<size_t>(-1) && iconv(cd, nullptr, nullptr, &to, &outLeft) == 0;
+    iconv_close(cd);
+    if (!flushed || inLeft != 0) {
+        return std::nullopt;
+    }
+    out.truncate(to - out.data());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(out);
+    return utf8.hasError() ? std::nullopt : std::optional<QString>(text);
+}
+
+/// The bytes read as the encoding `name` says, every byte of them; nothing
+/// when one does not belong to it, or the encoding is unknown (`known`).
+std::optional<QString> decodeAs(const QByteArray& name, const QByteArray& bytes, bool& known)
+{
+    known = true;
+    if (namesCp932(name)) {
+        return cp932::decodesWhole(bytes) ? std::optional<QString>(cp932::decode(bytes)) : std::nullopt;
+    }
+    // Made for this encoding, never assigned over: Qt 6.4's decoder moved
+    // into another reports no error any more and gives U+FFFD silently.
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid()) {
+        return decodeThroughIconv(name, bytes, known);
     }
     QString text = decoder(bytes);
     if (decoder.hasError()) {
         return std::nullopt;
     }
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);
+    return text;
+}
+
+/// The encoding a document in UTF-16 or UTF-32 shows by its byte order
+/// mark or the zero bytes around its first "<"; nothing for any other.
+std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray& bytes)
+{
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'<');
+    if (!found || *found == QStringConverter::Utf8) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+/// A document without a declaration of another encoding that is not
+/// UTF-8 as a whole: decoded as UTF-16 or UTF-32 when it shows to be one,
+/// else as UTF-8 by a stream's decoder, as the reader this one took over
+/// from had (a character cut short at the very end is dropped); nothing
+/// when its bytes do not read so.
+std::optional<QString> decodeUndeclared(const QByteArray& bytes)
+{
+    const std::optional<QStringConverter::Encoding> wide = wideEncoding(bytes);
+    QStringDecoder decoder(wide.value_or(QStringConverter::Utf8));
+    QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
     }
     return text;
+}
+
+ReadResult refusedEncoding(const QString& reason)
+{
+    ReadResult refused;
+    refused.error = reason;
+    return refused;
 }
 
 } // namespace
@@ -1472,17 +1558,40 @@ ReadResult read(const QByteArray& bytes, const Limits& limits)
     }
     // Logs and definitions are UTF-8: their text is read as such and kept,
     // so that a write gives back what was not changed. A document in another
-    // encoding is read as it says and written back as made anew.
+    // encoding is read as it says and written back as made anew; one whose
+    // bytes are not what it says is refused, never read with characters
+    // replaced (and then saved so).
     const QByteArray bom("\xEF\xBB\xBF");
     const bool hasBom = bytes.startsWith(bom);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString source = decoder(QByteArrayView(bytes).sliced(hasBom ? bom.size() : 0));
-    if (decoder.hasError()) {
-        const std::optional<QString> other = decodeOther(bytes);
+    const bool utf8 = !decoder.hasError();
+    const QByteArray declared = hasBom ? QByteArray() : declaredEncoding(bytes);
+    std::optional<QString> other;
+    if (!declared.isEmpty() && !namesUnicode(declared) && !wideEncoding(bytes)) {
+        bool known = true;
+        other = decodeAs(declared, bytes, known);
+        const QString name = QString::fromLatin1(declared);
+        if (!known) {
+            return refusedEncoding(u"XML宣言の文字コード「"_s + name + u"」は読めません。"_s);
+        }
         if (!other) {
-            ReadResult refused;
-            refused.error = u"XMLの形式が正しくありません（1行 1列: 文字コードを読み取れません）。"_s;
-            return refused;
+            return refusedEncoding(u"XMLの中身が、宣言する文字コード「"_s + name +
+                                   u"」として読めません（別の文字コードで保存されています）。"_s);
+        }
+        if (utf8 && *other == source) {
+            // ASCII alone, as UTF-8 reads it: kept as read.
+            other.reset();
+        }
+    } else if (!utf8) {
+        other = decodeUndeclared(bytes);
+        if (!other) {
+            return refusedEncoding(u"XMLの形式が正しくありません（1行 1列: 文字コードを読み取れません）。"_s);
+        }
+    }
+    if (other) {
+        if (other->startsWith(QChar(0xFEFF))) {
+            other->remove(0, 1);
         }
         return Reader::read(*other, false, limits);
     }

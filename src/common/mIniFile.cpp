@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "StoredFile.h"
 #include "StoredPath.h"
+#include "TextDamage.h"
 #include "Trap.h"
 #include "VbError.h"
 #include "cp932.h"
@@ -17,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -223,6 +227,110 @@ std::optional<QString> unreadReason(IniCache::State state)
     return std::nullopt;
 }
 
+/// The settings files said to be damaged, with the values the readers were
+/// given of each key (a key may be read as text and as a number, or with
+/// two defaults when missing): a write of one of them changes nothing.
+struct KeptDamaged {
+    std::mutex mutex;
+    std::atomic<bool> any{false};
+    /// By file (as named, cleaned), then by section and key (folded).
+    QHash<QString, QHash<QString, QStringList>> files;
+};
+
+KeptDamaged& keptDamaged()
+{
+    static KeptDamaged k;
+    return k;
+}
+
+QString keptName(const QString& file)
+{
+    return QDir::cleanPath(file);
+}
+
+QString keptKey(const QString& section, const QString& key)
+{
+    return section.trimmed().toLower() + u'\n' + key.trimmed().toLower();
+}
+
+bool isKeptDamaged(const QString& file)
+{
+    KeptDamaged& k = keptDamaged();
+    if (!k.any.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const std::lock_guard lock(k.mutex);
+    return k.files.contains(keptName(file));
+}
+
+/// Remembers what a reader was given of a kept file, or (`written`) the one
+/// value the file holds after a write.
+void noteValue(const QString& file, const QString& section, const QString& key, const QString& value,
+               bool written = false)
+{
+    KeptDamaged& k = keptDamaged();
+    if (!k.any.load(std::memory_order_relaxed)) {
+        return;
+    }
+    const std::lock_guard lock(k.mutex);
+    const auto it = k.files.find(keptName(file));
+    if (it == k.files.end()) {
+        return;
+    }
+    QStringList& given = (*it)[keptKey(section, key)];
+    if (written) {
+        given = {value};
+    } else if (!given.contains(value)) {
+        given.append(value);
+    }
+}
+
+/// True when `value` is one the readers of the kept file were given for the
+/// key (or the one last written): writing it changes nothing the driver did.
+bool unchangedInKept(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    KeptDamaged& k = keptDamaged();
+    if (!k.any.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    const std::lock_guard lock(k.mutex);
+    const auto it = k.files.constFind(keptName(file));
+    if (it == k.files.cend()) {
+        return false;
+    }
+    const auto given = it->constFind(keptKey(section, key));
+    return given != it->cend() && given->contains(value);
+}
+
+/// A kept file in UTF-8 or UTF-16 as code page 932, all it holds decoded
+/// in its own encoding; nothing for a file in CP932 already (its other lines
+/// stay byte for byte). `refusal` says why when a character cannot go over.
+std::optional<IniDocument> inCp932(const IniDocument& doc, std::optional<QString>& refusal)
+{
+    const QByteArray& bytes = doc.bytes();
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    switch (TextDamage::EncodingOf(bytes)) {
+    case TextDamage::Encoding::Cp932:
+        return std::nullopt;
+    case TextDamage::Encoding::Utf8:
+        break;
+    case TextDamage::Encoding::Utf16:
+        encoding = bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        break;
+    }
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    if (decoder.hasError() || !cp932::canEncode(text)) {
+        refusal =
+            u"ファイルが Shift-JIS で保存できない文字を含むため、変更を保存しませんでした（ファイルはそのままです）。"_s;
+        return std::nullopt;
+    }
+    return IniDocument::parse(cp932::encode(text));
+}
+
 using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
 
 /// Applies one edit to the file as it is now and saves it atomically, under
@@ -242,7 +350,21 @@ std::optional<QString> rewrite(const QString& file, const Edit& edit)
         // Never replace a file whose content could not be read.
         return refused;
     }
-    std::optional<IniDocument> edited = edit(*snap.doc);
+    // A damaged settings file in another encoding takes a change only in
+    // code page 932, whole, so its sections are found and nothing is lost.
+    const IniDocument* base = snap.doc.get();
+    std::optional<IniDocument> converted;
+    if (snap.state == IniCache::State::Present && isKeptDamaged(file)) {
+        std::optional<QString> refusal;
+        converted = inCp932(*snap.doc, refusal);
+        if (refusal) {
+            return refusal;
+        }
+        if (converted) {
+            base = &*converted;
+        }
+    }
+    std::optional<IniDocument> edited = edit(*base);
     if (!edited) {
         if (snap.state == IniCache::State::Present ||
             mFileOperation::FolderExists(mFileOperation::GetParentFolder(file))) {
@@ -271,9 +393,13 @@ void rewriteOrRaise(const QString& file, const Edit& edit)
 void writeValue(const QString& section, const QString& key, const QString& value, const QString& file)
 {
     requireFileName(file);
-    const std::vector<IniDocument::Edit> edit{
-        {nameBytes(section), nameBytes(key), toBytes(JoinLines(value))}};
+    const QString line = JoinLines(value);
+    if (unchangedInKept(file, section, key, line)) {
+        return;
+    }
+    const std::vector<IniDocument::Edit> edit{{nameBytes(section), nameBytes(key), toBytes(line)}};
     rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(edit); });
+    noteValue(file, section, key, line, true);
 }
 
 /// The integer at the start of the text, as the Windows integer reader takes
@@ -411,7 +537,11 @@ QString Ini_GetString(const QString& section, const QString& key, const QString&
         }
         result = copied.isEmpty() ? defaultValue : copied;
     });
-    return ok ? result : QString();
+    if (!ok) {
+        return QString();
+    }
+    noteValue(file, section, key, result);
+    return result;
 }
 
 int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultValue, const QString& file)
@@ -429,7 +559,11 @@ int32_t Ini_GetLng(const QString& section, const QString& key, int32_t defaultVa
             const std::optional<QByteArray> value = readValue(section, key, file, holder);
             result = (!value || value->isEmpty()) ? defaultValue : leadingInteger(*value);
         });
-    return ok ? result : 0;
+    if (!ok) {
+        return 0;
+    }
+    noteValue(file, section, key, QString::number(result));
+    return result;
 }
 
 bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, const QString& file)
@@ -456,6 +590,9 @@ bool Ini_GetBool(const QString& section, const QString& key, bool defaultValue, 
             Raise(vberr::TypeMismatch, u"["_s + section + u"] の "_s + key + u" の値「"_s + text +
                                            u"」は True か False として読めません。"_s);
         });
+    if (ok) {
+        noteValue(file, section, key, boolText(result));
+    }
     return ok && result;
 }
 
@@ -486,8 +623,22 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
     const QString place = u"Ini_SetKeys("_s + QString::number(edits.size()) + u" keys, "_s + file + u")"_s;
     return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
-        const std::vector<IniDocument::Edit> batch = toBatch(edits);
+        QList<IniEdit> changed;
+        for (const IniEdit& e : edits) {
+            if (!e.value || !unchangedInKept(file, e.section, e.key, JoinLines(*e.value))) {
+                changed.append(e);
+            }
+        }
+        if (changed.isEmpty()) {
+            return;
+        }
+        const std::vector<IniDocument::Edit> batch = toBatch(changed);
         rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(batch); });
+        for (const IniEdit& e : changed) {
+            if (e.value) {
+                noteValue(file, e.section, e.key, JoinLines(*e.value), true);
+            }
+        }
     });
 }
 
@@ -604,6 +755,27 @@ void Ini_ClearQuietWriteFailures()
     const std::lock_guard lock(q.mutex);
     q.files.clear();
     q.folders.clear();
+}
+
+void Ini_KeepDamaged(const QString& file)
+{
+    KeptDamaged& k = keptDamaged();
+    const std::lock_guard lock(k.mutex);
+    k.files.insert(keptName(file), {});
+    k.any.store(true, std::memory_order_relaxed);
+}
+
+bool Ini_IsKeptDamaged(const QString& file)
+{
+    return isKeptDamaged(file);
+}
+
+void Ini_ClearKeptDamaged()
+{
+    KeptDamaged& k = keptDamaged();
+    const std::lock_guard lock(k.mutex);
+    k.files.clear();
+    k.any.store(false, std::memory_order_relaxed);
 }
 
 IniFileState Ini_FileState(const QString& file)

@@ -93,6 +93,22 @@ bool Ini_WriteFailuresQuiet(const QString& file);
 /// Every failed write shows its message again.
 void Ini_ClearQuietWriteFailures();
 
+/// `file`, a settings file said to be damaged at start (another encoding,
+/// bytes no text holds, cut inside a character), is rewritten only for a
+/// value that differs from the one its readers were given since: a close
+/// that writes every setting back changes nothing in it. A changed value
+/// goes in with every other line kept; a file in UTF-8 or UTF-16 is first
+/// made code page 932 with all it holds (so the value goes into its own
+/// section, not into a second copy), and the change is refused with the
+/// reason when a character of the file has no CP932 form.
+void Ini_KeepDamaged(const QString& file);
+/// True for a file given to Ini_KeepDamaged: a value the program works out
+/// in place of one it could not read is no change of the driver's, and is
+/// not written there.
+bool Ini_IsKeptDamaged(const QString& file);
+/// Forgets every file given to Ini_KeepDamaged (a new run, in tests).
+void Ini_ClearKeptDamaged();
+
 /// What is found of a settings file before it is read. A last line without
 /// a line break is a line like any other (Windows Notepad saves files so).
 enum class IniFileState {

@@ -21,9 +21,12 @@ ExPart::ExPart(const DefinitionResult& definition, const QString& vehicleFolder)
 {
     if (!definition.ok()) {
         m_def.fileName = definition.fileName;
-        m_messages << loadMessage(definition.fileName);
-        // What the loader found goes to Error.log: the message names only the file.
-        m_reasons << (definition.error.isEmpty() ? m_messages.last() : definition.error);
+        // The file is named in the message, and what the loader found stands
+        // beneath it (and goes to Error.log).
+        const QString message = loadMessage(definition.fileName);
+        m_messages << (definition.error.isEmpty() ? message
+                                                  : message + QStringLiteral("\n") + definition.error);
+        m_reasons << (definition.error.isEmpty() ? message : definition.error);
         return;
     }
     m_def = *definition.definition;

@@ -2,6 +2,7 @@
 
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
+#include "common/TextDamage.h"
 #include "common/XmlTree.h"
 
 #include <QDir>
@@ -197,6 +198,11 @@ DefinitionResult readPartDefinition(const QString& path)
 {
     DefinitionResult result;
     result.fileName = path;
+    if (!StoredFile::isFile(path)) {
+        // A folder, a FIFO or a link loop under a definition's name.
+        result.error = TextDamage::NotAFileReason(path);
+        return result;
+    }
     const auto doc = XmlTree::readFile(path);
     if (!doc.ok()) {
         result.error = doc.error;
@@ -225,7 +231,10 @@ std::vector<DefinitionResult> readPartDefinitions(const QString& folder)
     QSet<QString> logs;
     // "xml\ExchangeParts" copied from Windows may differ in letter case.
     const QDir dir(ResolvePath(folder));
-    for (const auto& name : StoredFile::entries(folder, QDir::Files, QDir::Name, {QStringLiteral("*.xml")})) {
+    // Whatever stands under a definition's name is a part, so that one that
+    // cannot be read (a folder, a FIFO, a link loop) is said, never dropped.
+    const QDir::Filters all = QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot;
+    for (const auto& name : StoredFile::entries(folder, all, QDir::Name, {QStringLiteral("*.xml")})) {
         auto r = readPartDefinition(dir.filePath(name));
         if (r.ok()) {
             const QString log = r.definition->logFile.toCaseFolded();

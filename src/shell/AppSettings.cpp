@@ -385,8 +385,11 @@ void ReadAppSetting(const AppSetting& row, const QString& file)
         const QString text = mIniFile::Ini_GetString(row.section, row.key, std::get<QString>(fallback), file);
         SetValue(row, NativeForm(row, text));
     }
-    // A missing or empty key is written at the close whatever its value.
-    if (mIniFile::Ini_GetString(row.section, row.key, QString(), file).isEmpty()) {
+    // A missing or empty key is written at the close whatever its value;
+    // in a file said to be damaged it may be one that could not be read, and
+    // is written only when the driver changes its value.
+    if (mIniFile::Ini_GetString(row.section, row.key, QString(), file).isEmpty() &&
+        !mIniFile::Ini_IsKeptDamaged(file)) {
         StoredValues().remove(StoredKey(row, file));
     } else {
         StoredValues().insert(StoredKey(row, file), ValueOf(row));

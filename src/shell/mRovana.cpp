@@ -60,13 +60,18 @@ void CheckSettingsFile()
 
 /// A settings file that reads but not as it was written (another encoding,
 /// bytes no text holds, cut inside a character) is said once at start: its
-/// readable lines serve, the others give their defaults and stay as they are.
+/// readable lines serve, the others give their defaults and stay as they are,
+/// and the file is rewritten only for a setting the driver changes.
 /// One that cannot be read at all is said by the INI layer, Rovana.ini above.
 void SayDamagedSettingsFiles()
 {
     for (const QString& name : ResetActions::SettingsFileNames()) {
-        TextDamage::SayIfDamaged(u"設定ファイル"_s, ProgramFolder() + u'/' + name,
-                                 u"読める設定だけを使い、読めない設定には既定の値を使います。"_s);
+        const QString file = ProgramFolder() + u'/' + name;
+        if (TextDamage::SayIfDamaged(u"設定ファイル"_s, file,
+                                     u"読める設定だけを使い、読めない設定には既定の値を使います。"
+                                     u"設定を変更しない限り、ファイルは書き換えません。"_s)) {
+            Ini_KeepDamaged(file);
+        }
     }
 }
 
@@ -94,7 +99,11 @@ void ResolveDataFolder()
     if (!FolderExists(DataFolder) && !MakeFolder(folder)) {
         MsgBox(u"データフォルダが作成できませんでした。"_s);
     }
-    if (stored.isEmpty()) {
+    if (stored.isEmpty() && Ini_IsKeptDamaged(SettingsFile)) {
+        // Not into a damaged file, whose own line may be one that could not
+        // be read: the default serves until the driver chooses a folder.
+        KeepStoredLine(row, SettingsFile);
+    } else if (stored.isEmpty()) {
         WriteAppSetting(row, SettingsFile);
     }
 }
@@ -180,6 +189,11 @@ bool GetAppSetting()
     SkinTemplateFolder = SkinFolder + SkinName + u"/Template/"_s;
     if (MainLightBox == 0 && ConvLightbox()) {
         MainLightBox = 1;
+        if (Ini_IsKeptDamaged(SettingsFile)) {
+            // The viewer is made again at the next start; the damaged file
+            // changes only where the driver changes a setting.
+            KeepStoredLine(AppSettingOf(&MainLightBox), SettingsFile);
+        }
     }
     WindowHeight = std::max(WindowHeight, MinWindowHeight);
     WindowWidth = std::max(WindowWidth, MinWindowWidth);

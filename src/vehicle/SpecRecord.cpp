@@ -2,9 +2,11 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/IniCache.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
 #include "common/StoredText.h"
+#include "common/TextDamage.h"
 #include "common/cp932.h"
 #include "common/mFileOperation.h"
 #include "common/mFormat.h"
@@ -219,7 +221,64 @@ void writeTireKeys(KeyWriter& w, const SpecRecord& r)
     }
 }
 
+/// Every key the vehicle form writes, in the order it writes them.
+std::vector<std::pair<QString, QString>> WrittenKeys()
+{
+    std::vector<std::pair<QString, QString>> keys;
+    for (const char16_t* key :
+         {u"Brand", u"Model", u"Series", u"ProductionYear", u"EngineCapacity", u"Gear", u"Turbo", u"Gasoline",
+          u"Delivery", u"DeliveryIndex", u"PurchaseDate", u"Prefecture", u"Memo"}) {
+        keys.emplace_back(kSpec, QString::fromUtf16(key));
+    }
+    for (int n = 1; n <= kPhotoCount; ++n) {
+        keys.emplace_back(kPhoto, u"File"_s + QString::number(n));
+        keys.emplace_back(kPhoto, u"Title"_s + QString::number(n));
+    }
+    for (int g = 0; g < kTireGroupCount; ++g) {
+        for (const TireKey& k : kTireKeys) {
+            keys.emplace_back(TireSectionName(static_cast<TireGroup>(g)), QString::fromUtf16(k.key));
+        }
+    }
+    return keys;
+}
+
+/// True when the file holds the form's keys up to a point and none after it,
+/// past the SPEC section: a file the form wrote whole, cut at a line end.
+bool EndsBeforeTheLastKeys(const IniDocument& doc)
+{
+    static const std::vector<std::pair<QString, QString>> keys = WrittenKeys();
+    static const qsizetype specKeys =
+        std::count_if(keys.cbegin(), keys.cend(), [](const auto& k) { return k.first == kSpec; });
+    const auto holds = [&doc](const std::pair<QString, QString>& k) {
+        const std::vector<IniDocument::Entry> entries = doc.entries(k.first.toLatin1());
+        return std::any_of(entries.cbegin(), entries.cend(), [&k](const IniDocument::Entry& e) {
+            return e.name.compare(k.second.toLatin1(), Qt::CaseInsensitive) == 0;
+        });
+    };
+    const auto firstMissing = std::find_if_not(keys.cbegin(), keys.cend(), holds);
+    if (firstMissing == keys.cend() || firstMissing - keys.cbegin() < specKeys) {
+        return false;
+    }
+    return std::none_of(firstMissing, keys.cend(), holds);
+}
+
 } // namespace
+
+QString FileDamage(const QString& file)
+{
+    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+    if (!damage.isEmpty()) {
+        return damage;
+    }
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state != IniCache::State::Present) {
+        return {};
+    }
+    if (snap.doc->bytes().trimmed().isEmpty()) {
+        return TextDamage::EmptyReason();
+    }
+    return EndsBeforeTheLastKeys(*snap.doc) ? TextDamage::CutShortReason() : QString();
+}
 
 SpecRecord GetSpecData(const QString& file)
 {

@@ -77,6 +77,14 @@ inline constexpr char16_t kDefaultGasoline[] = u"レギュラー";
 /// rather than take today for it.
 SpecRecord GetSpecData(const QString& file);
 
+/// Why the vehicle data file cannot be read as it was written: the damage
+/// TextDamage finds, an empty file, or a file cut at a line end, one that
+/// holds the keys the vehicle form writes first (its SPEC section whole)
+/// and then none of those it writes after a point. A short file made by
+/// hand or by the converter holds no whole SPEC section and is no cut one.
+/// Empty when the file reads as written (or is missing).
+QString FileDamage(const QString& file);
+
 /// The text the Delivery key is written with: the record's Delivery while
 /// it reads as DeliveryMile (the digits as typed, "007"), else DeliveryMile
 /// in decimal.

@@ -434,6 +434,59 @@ INSTANTIATE_TEST_SUITE_P(Journals, HandMadeJournal,
                                     (std::get<1>(info.param) == MetBy::Opening ? "_AtOpening" : "_BySave");
                          });
 
+// ---------------------------------------------------------------- what the box names
+
+/// A journal set aside, and the files its box names.
+struct NamedRow {
+    const char* name;
+    void (*setup)(const JournalFixture&);
+    /// The files of this folder the box lists, in the journal's order.
+    QStringList listed;
+    friend void PrintTo(const NamedRow& row, std::ostream* os) { testsupport::PrintRowName(row, os); }
+};
+
+void ownChangedAfterHalf(const JournalFixture& f)
+{
+    // Killed after Purchase.log was replaced; Mileage.log edited since.
+    const QList<JournalFile> files = f.bothFiles();
+    f.writeOwn(files);
+    testsupport::writeBytes(f.vehicle(u"Purchase.log"_s), files[0].after);
+    testsupport::writeBytes(f.vehicle(u"Mileage.log"_s), f.bytes(u"Mileage.log"_s) + "; edited\r\n");
+    IniCache::clear();
+}
+
+class SetAsideJournal : public JournalFixture, public testing::WithParamInterface<NamedRow>
+{
+};
+
+// The box names only the files the journal would have changed: none of
+// another vehicle's (whose names happen to be this one's files too), and of
+// this folder's own those not already as it left them.
+TEST_P(SetAsideJournal, NamesOnlyTheFilesItWouldHaveChanged)
+{
+    GetParam().setup(*this);
+    const QByteArray purchases = bytes(u"Purchase.log"_s);
+    const QByteArray fillUps = bytes(u"Mileage.log"_s);
+    const SaveJournal::Recovery r = SaveJournal::Finish(vehicle());
+    ASSERT_EQ(r.state, State::SetAside);
+    EXPECT_EQ(r.files, GetParam().listed);
+    const QString text = r.Message();
+    for (const QString& name : {u"Purchase.log"_s, u"Mileage.log"_s}) {
+        EXPECT_EQ(text.contains(name), GetParam().listed.contains(name)) << text.toStdString();
+    }
+    EXPECT_EQ(text.contains(u"食い違っている"_s), !GetParam().listed.isEmpty()) << text.toStdString();
+    EXPECT_EQ(bytes(u"Purchase.log"_s), purchases);
+    EXPECT_EQ(bytes(u"Mileage.log"_s), fillUps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, SetAsideJournal,
+    testing::Values(NamedRow{"OtherVehicle", otherVehicle, {}},
+                    NamedRow{"OwnChangedAfterHalfWasSaved", ownChangedAfterHalf, {u"Mileage.log"_s}},
+                    NamedRow{
+                        "OwnChangedBeforeAnyWasSaved", changedSince, {u"Purchase.log"_s, u"Mileage.log"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- two program folders
 
 using TwoProgramFolders = JournalFixture;

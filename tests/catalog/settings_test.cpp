@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace mItemEditor;
@@ -79,33 +82,108 @@ TEST_F(SettingsTest, ExistingUserFileIsNeverOverwritten)
     EXPECT_EQ(testsupport::readCp932(ItemFilePath), u"[Main]\r\nCategory=Mine\r\n"_s);
 }
 
-// A damaged item file is said once, with the file and the reason, and is
-// left as it is; the catalogue goes on with what can be read.
-TEST_F(SettingsTest, DamagedItemFileIsSaidOnceAndKept)
+/// An item file that cannot be read as it was written, or not at all.
+enum class ItemFileDamage { Nul, Utf8, Empty, Folder, Fifo, Unreadable, TooLarge, LinkLoop };
+
+struct ItemFileRow {
+    const char* name;
+    ItemFileDamage damage;
+    /// Words of the reason said beneath the file.
+    const char16_t* reason;
+};
+void PrintTo(const ItemFileRow& row, std::ostream* os)
 {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-        QString reason;
-    } rows[] = {
-        {"nul", QByteArray("[Main]\r\nCategory=A\0B\r\n", 24), u"テキストではないデータ"_s},
-        {"utf8", QByteArray("[Main]\r\nCategory=\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x97\r\n"),
-         u"UTF-8"_s},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ui->messages.clear();
-        testsupport::writeBytes(userFile(), row.bytes);
-        QString logon;
-        GetItemEditorSetting(dataFolder(), kScreen, logon);
-        const QStringList said = ui->messageTexts();
-        ASSERT_EQ(said.size(), 1);
-        EXPECT_TRUE(said[0].startsWith(u"アイテムファイル\n"_s + userFile() + u'\n'))
-            << said[0].toStdString();
-        EXPECT_TRUE(said[0].contains(row.reason)) << said[0].toStdString();
-        EXPECT_EQ(testsupport::readBytes(userFile()), row.bytes);
-    }
+    *os << row.name;
 }
+
+class DamagedItemFile : public SettingsTest, public ::testing::WithParamInterface<ItemFileRow>
+{
+protected:
+    void writeDamaged() const
+    {
+        const QByteArray file = QFile::encodeName(userFile());
+        switch (GetParam().damage) {
+        case ItemFileDamage::Nul:
+            testsupport::writeBytes(userFile(), QByteArray("[Main]\r\nCategory=A\0B\r\n", 24));
+            break;
+        case ItemFileDamage::Utf8:
+            testsupport::writeBytes(
+                userFile(), "[Main]\r\nCategory=\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x97\r\n");
+            break;
+        case ItemFileDamage::Empty:
+            testsupport::writeBytes(userFile(), QByteArray());
+            break;
+        case ItemFileDamage::Folder:
+            ASSERT_TRUE(QDir().mkpath(userFile()));
+            break;
+        case ItemFileDamage::Fifo:
+            ASSERT_EQ(::mkfifo(file.constData(), 0600), 0);
+            break;
+        case ItemFileDamage::Unreadable:
+            // A regular file whose every read fails, for root too.
+            ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, userFile()));
+            break;
+        case ItemFileDamage::TooLarge: {
+            QFile big(userFile());
+            ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(big.resize(65LL * 1024 * 1024)); // sparse: no disk taken
+            break;
+        }
+        case ItemFileDamage::LinkLoop: {
+            const QString other = dataFolder() + u"/loop.dat"_s;
+            ASSERT_TRUE(QFile::link(other, userFile()));
+            ASSERT_TRUE(QFile::link(userFile(), other));
+            break;
+        }
+        }
+    }
+    /// What stands at the item file's place.
+    QByteArray state() const
+    {
+        const QFileInfo info(userFile());
+        if (info.isSymLink()) {
+            return "link to " + QFile::encodeName(info.symLinkTarget());
+        }
+        if (info.isDir()) {
+            return "folder";
+        }
+        if (!info.isFile()) {
+            return "special";
+        }
+        return info.size() > 1024 ? "size " + QByteArray::number(info.size())
+                                  : testsupport::readBytes(userFile());
+    }
+};
+
+// Said once at start, with the file and the reason, and left as it is; the
+// catalogue goes on with what can be read.
+TEST_P(DamagedItemFile, IsSaidOnceAndKept)
+{
+    installTemplate(folder());
+    writeDamaged();
+    const QByteArray before = state();
+    QString logon;
+    GetItemEditorSetting(dataFolder(), kScreen, logon);
+    const QStringList said = ui->messageTexts();
+    ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(u"アイテムファイル\n"_s + userFile() + u'\n')) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromUtf16(GetParam().reason))) << said[0].toStdString();
+    GetItemList(u"ガソリン"_s);
+    EXPECT_EQ(ui->messageTexts().size(), 1) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedItemFile,
+    ::testing::Values(ItemFileRow{"Nul", ItemFileDamage::Nul, u"テキストではないデータ"},
+                      ItemFileRow{"Utf8", ItemFileDamage::Utf8, u"UTF-8"},
+                      ItemFileRow{"Empty", ItemFileDamage::Empty, u"空です"},
+                      ItemFileRow{"Folder", ItemFileDamage::Folder, u"フォルダー"},
+                      ItemFileRow{"Fifo", ItemFileDamage::Fifo, u"普通のファイルではない"},
+                      ItemFileRow{"Unreadable", ItemFileDamage::Unreadable, u"読み取れません"},
+                      ItemFileRow{"TooLarge", ItemFileDamage::TooLarge, u"大きすぎる"},
+                      ItemFileRow{"LinkLoop", ItemFileDamage::LinkLoop, u"循環"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, StoredFileNameIsRelativeToTheProgramFolder)
 {

@@ -376,6 +376,35 @@ TEST(XmlTree, ADocumentNotInUtf8IsReadAndWrittenAsUtf8MadeAnew)
     EXPECT_TRUE(written.contains("<!--c-->"));
 }
 
+// The declaration says how the bytes are read: all of them, or the
+// document is refused with the reason; never read with characters replaced.
+TEST(XmlTree, ADocumentIsReadAsItsDeclarationSaysOrRefused)
+{
+    const auto doc = [](const char* encoding, const QByteArray& text) {
+        return XmlTree::read(QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><r>" + text +
+                             "</r>");
+    };
+    const QByteArray mobilCp932("\x83\x82\x81\x5b\x83\x72\x83\x8b"
+                                "1");
+    for (const char* encoding : {"US-ASCII", "UTF-7", "ISO-2022-JP", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        const XmlTree::ReadResult r = doc(encoding, mobilCp932);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_TRUE(doc("US-ASCII", mobilCp932).error.contains(u"US-ASCII"_s));
+    const XmlTree::ReadResult jis = doc("ISO-2022-JP", "\x1b$B%b!<%S%k\x1b(B1");
+    ASSERT_TRUE(jis.ok()) << jis.error.toStdString();
+    EXPECT_EQ(jis.root->text(), u"モービル1"_s);
+    const XmlTree::ReadResult sjis = doc("Shift_JIS", mobilCp932);
+    ASSERT_TRUE(sjis.ok()) << sjis.error.toStdString();
+    EXPECT_EQ(sjis.root->text(), u"モービル1"_s);
+    // Eight-bit bytes cannot be UTF-16: read as UTF-8, as they always were.
+    const XmlTree::ReadResult wide = doc("UTF-16", "\xE3\x83\xA2");
+    ASSERT_TRUE(wide.ok()) << wide.error.toStdString();
+    EXPECT_EQ(wide.root->text(), u"モ"_s);
+}
+
 TEST(XmlTree, ATakenChildGoesBackWhereItStood)
 {
     XmlTree::ReadResult r = XmlTree::read("<r>\n<a/>\n<b/>\n</r>");

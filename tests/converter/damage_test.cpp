@@ -204,6 +204,81 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"FolderForTheVehicleFile", u"Car1/Car1.rvd"_s, Damage::Folder, u"フォルダー"_s, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WordRow {
+    std::string name;
+    /// The old file whose only text outside ASCII is the word.
+    QString file;
+    QString word;
+    bool utf8;
+};
+void PrintTo(const WordRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class OldFileWithAWord : public ConverterTest, public ::testing::WithParamInterface<WordRow>
+{
+};
+
+// Half-width katakana in code page 932 are often valid UTF-8 too ("ﾚｷﾞｭﾗｰ"
+// is DA B7 DE AD D7 B0): such a file is converted, and only one in UTF-8 is
+// said to be damaged.
+TEST_P(OldFileWithAWord, IsConvertedUnlessItIsUtf8)
+{
+    const WordRow& row = GetParam();
+    QString text;
+    const bool vehicleFile = row.file.endsWith(u".rvd"_s);
+    if (vehicleFile) {
+        text = u"[SPEC]\r\nDealer=Toyota\r\nModel=Car1\r\nForm=E-AE100\r\nYear=1995\r\nDisplacement=1500\r\n"
+               u"Gear=MT\r\nTurbo=NA\r\nGas="_s +
+               row.word + u"\r\nDeliveryIndex=1\r\nDelivery=12000\r\nPhoto=C:\\Photo\\car.jpg\r\n"_s;
+    } else {
+        for (int k = 1; k <= 3; ++k) {
+            text += u"[2009/01/0"_s + QString::number(k) + u" "_s + QString::number(k) + u"]\r\nOd="_s +
+                    QString::number(10000 + k * 400) + u"\r\nAmount=30\r\nPrice=3900\r\nGas="_s + row.word +
+                    u"\r\nGS=Eki\r\n"_s;
+        }
+    }
+    testsupport::writeBytes(oldFile(row.file), row.utf8 ? text.toUtf8() : cp932::encode(text));
+    const RunResult result =
+        LogChange(oldFolder(), newFolder(), Kinds{true, !vehicleFile, false, false}, collector());
+    const QString all = lines.join(u'|');
+    const QStringList said = lines.filter(u" は壊れています："_s);
+    if (!row.utf8) {
+        EXPECT_EQ(result, RunResult::Completed) << all.toStdString();
+        EXPECT_TRUE(said.isEmpty()) << all.toStdString();
+        EXPECT_TRUE(QFile::exists(newFile(u"Car1/Car1.rvd"_s)));
+        return;
+    }
+    ASSERT_EQ(said.size(), 1) << all.toStdString();
+    EXPECT_TRUE(said[0].contains(u"UTF-8"_s)) << said[0].toStdString();
+    EXPECT_EQ(result, RunResult::WithFailures);
+}
+
+std::vector<WordRow> WordRows()
+{
+    const std::pair<const char*, const char16_t*> words[] = {
+        {"HalfWidthRegular", u"ﾚｷﾞｭﾗｰ"},    {"HalfWidthHighOctane", u"ﾊｲｵｸ"}, {"HalfWidthEneos", u"ｴﾈｵｽ"},
+        {"HalfWidthAutobacs", u"ｵｰﾄﾊﾞｯｸｽ"}, {"Regular", u"レギュラー"},       {"Autobacs", u"オートバックス"},
+    };
+    const std::pair<const char*, QString> files[] = {
+        {"FuelLog", u"Car1/Mileage.log"_s},
+        {"VehicleFile", u"Car1/Car1.rvd"_s},
+    };
+    std::vector<WordRow> rows;
+    for (const auto& [fileName, file] : files) {
+        for (const auto& [wordName, word] : words) {
+            rows.push_back({std::string(fileName) + wordName, file, QString::fromUtf16(word), false});
+            rows.push_back(
+                {std::string(fileName) + wordName + "InUtf8", file, QString::fromUtf16(word), true});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, OldFileWithAWord, ::testing::ValuesIn(WordRows()),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ConverterTest, APartLogThatIsDamagedIsNamedAmongTheParts)
 {
     testsupport::writeBytes(oldFile(u"Car1/Battery.log"_s), QByteArray("[2009/01/01]\r\nOd=1\x00\r\n", 21));

@@ -1,4 +1,5 @@
 #include "common/mIniFile.h"
+#include "exchange/ExPart.h"
 #include "exchange/PartDefinition.h"
 #include "support/RowName.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace exchange;
 
@@ -153,6 +156,64 @@ TEST(DefinitionFolder, ReadsInNameOrderAndRefusesASecondDefinitionOfTheSameLog)
     EXPECT_TRUE(all[1].ok());
     EXPECT_FALSE(all[2].ok());
 }
+
+enum class NotADefinition { Folder, Fifo, LinkLoop };
+
+struct NotADefinitionRow {
+    const char* name;
+    NotADefinition kind;
+    /// Words of the reason the part is refused with.
+    const char16_t* reason;
+};
+void PrintTo(const NotADefinitionRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class DefinitionThatIsNoFile : public testing::TestWithParam<NotADefinitionRow>
+{
+};
+
+// What stands under a definition's name and cannot be read is a part that
+// failed to load, with its reason, never one silently left out.
+TEST_P(DefinitionThatIsNoFile, IsAPartRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    write(QDir(dir.path()).filePath(QStringLiteral("01_a.xml")), kValid.arg(0).arg(QString()));
+    const QString bad = QDir(dir.path()).filePath(QStringLiteral("02_b.xml"));
+    switch (GetParam().kind) {
+    case NotADefinition::Folder:
+        ASSERT_TRUE(QDir().mkpath(bad));
+        break;
+    case NotADefinition::Fifo:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        break;
+    case NotADefinition::LinkLoop: {
+        const QString other = QDir(dir.path()).filePath(QStringLiteral("loop"));
+        ASSERT_TRUE(QFile::link(other, bad));
+        ASSERT_TRUE(QFile::link(bad, other));
+        break;
+    }
+    }
+    const auto all = readPartDefinitions(dir.path());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_TRUE(all[0].ok());
+    EXPECT_FALSE(all[1].ok());
+    EXPECT_EQ(all[1].fileName, bad);
+    EXPECT_TRUE(all[1].error.contains(QString::fromUtf16(GetParam().reason))) << all[1].error.toStdString();
+    // Said as a part that failed to load, with the reason beneath.
+    const auto parts = loadParts(dir.path(), dir.path());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].loadMessages(),
+              QStringList{QStringLiteral("交換パーツ　02_b.xml読込エラー\n") + all[1].error});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DefinitionThatIsNoFile,
+                         testing::Values(NotADefinitionRow{"Folder", NotADefinition::Folder, u"フォルダー"},
+                                         NotADefinitionRow{"Fifo", NotADefinition::Fifo,
+                                                           u"普通のファイルではない"},
+                                         NotADefinitionRow{"LinkLoop", NotADefinition::LinkLoop, u"循環"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Delivered {
     const char* title;

@@ -35,7 +35,12 @@ TEST(ExPart, PartsThatFailedToLoadAreKeptReportedOnceAndTakeNothing)
 
     auto parts = loadParts(defs.path(), vehicle.path());
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].loadMessages(), QStringList{QStringLiteral("交換パーツ　01_bad.xml読込エラー")});
+    ASSERT_EQ(parts[0].loadMessages().size(), 1);
+    // The reason stands beneath the file's message.
+    const QStringList lines = parts[0].loadMessages()[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("交換パーツ　01_bad.xml読込エラー"));
+    EXPECT_EQ(lines[1], parts[0].loadReasons()[0]);
     EXPECT_FALSE(parts[0].usable());
     EXPECT_EQ(parts[1].loadMessages().size(), 1);
     EXPECT_FALSE(parts[1].usable());

@@ -562,6 +562,78 @@ INSTANTIATE_TEST_SUITE_P(
 #undef CURRENT
 #undef CYCLE
 
+// "モービル1" in the encodings a log copied from elsewhere may hold.
+#define MOBIL_CP932                                                                                          \
+    "\x83\x82\x81\x5b\x83\x72\x83\x8b"                                                                       \
+    "1"
+#define MOBIL_EUC                                                                                            \
+    "\xa5\xe2\xa1\xbc\xa5\xd3\xa5\xeb"                                                                       \
+    "1"
+#define MOBIL_JIS                                                                                            \
+    "\x1b$B%b!<%S%k\x1b(B"                                                                                   \
+    "1"
+
+struct EncodingCase {
+    const char* name;
+    const char* encoding;
+    const char* memo;
+    /// Read, its memo "モービル1"; else refused with the encoding named.
+    bool reads;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PartLogEncoding : public PartLogFile, public testing::WithParamInterface<EncodingCase>
+{
+};
+
+// A log whose bytes are not what its declaration says is refused with the
+// reason and left as it is, never read with characters replaced and saved.
+TEST_P(PartLogEncoding, IsReadAsDeclaredOrRefusedAndLeftAsItIs)
+{
+    const EncodingCase& c = GetParam();
+    // Minor 0, as the converter writes it: a log that reads is brought up to date at once.
+    const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                             "\"?>\r\n<EngineOil><Version><Major>1</Major><Minor>0</Minor></Version>"
+                             "<Log><Key>a</Key><Date>2024/01/01</Date><Memo>" +
+                             c.memo + "</Memo></Log></EngineOil>\r\n";
+    writeLog(bytes);
+    {
+        auto log = PartLog::open(def, dir.path());
+        if (c.reads) {
+            ASSERT_TRUE(log.usable()) << log.error().toStdString();
+            ASSERT_EQ(log.entries().size(), 1u);
+            EXPECT_EQ(log.entries()[0].memo, QStringLiteral("モービル1"));
+            return;
+        }
+        EXPECT_FALSE(log.usable());
+        EXPECT_TRUE(log.error().startsWith(QStringLiteral("交換パーツ　01_EngineOil.xml読込エラー\n")))
+            << log.error().toStdString();
+        EXPECT_TRUE(log.error().contains(QString::fromLatin1(c.encoding))) << log.error().toStdString();
+        auto e = exchangeAt(1);
+        EXPECT_FALSE(log.add(e));
+    }
+    EXPECT_EQ(onDisk(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Declarations, PartLogEncoding,
+                         testing::Values(EncodingCase{"AsciiOverCp932", "US-ASCII", MOBIL_CP932, false},
+                                         EncodingCase{"Utf7OverCp932", "UTF-7", MOBIL_CP932, false},
+                                         EncodingCase{"Iso2022JpOverCp932", "ISO-2022-JP", MOBIL_CP932,
+                                                      false},
+                                         EncodingCase{"UnknownEncoding", "X-ROVANA-NONE", MOBIL_CP932, false},
+                                         EncodingCase{"Iso2022Jp", "ISO-2022-JP", MOBIL_JIS, true},
+                                         EncodingCase{"EucJp", "EUC-JP", MOBIL_EUC, true},
+                                         EncodingCase{"ShiftJis", "Shift_JIS", MOBIL_CP932, true},
+                                         EncodingCase{"Windows31J", "Windows-31J", MOBIL_CP932, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#undef MOBIL_CP932
+#undef MOBIL_EUC
+#undef MOBIL_JIS
+
 TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
 {
     writeLog("<EngineOil><Log>");

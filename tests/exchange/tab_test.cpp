@@ -214,7 +214,9 @@ TEST_F(ExchangeTab, ABrokenDefinitionIsReportedListedByItsFileAndRefusedByTheCyc
 {
     write(u"xml/ExchangeParts/03_broken.xml"_s, "<PartDefinition><Title>x</Title>");
     load();
-    EXPECT_EQ(ui->messageTexts(), QStringList{u"交換パーツ　03_broken.xml読込エラー"_s});
+    ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(u"交換パーツ　03_broken.xml読込エラー\n"_s))
+        << ui->messages[0].text.toStdString();
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(parts()->itemText(3), u"03_broken.xml"_s);
     EXPECT_EQ(book()->PartsCount(), 3);
@@ -245,9 +247,7 @@ TEST_F(ExchangeTab, MessagesAboutALogNameItsFileAndABrokenDefinitionLogsWhy)
         u"交換パーツ　バッテリーログに数値として読めない値があります。0として読み込みました。\n"
         u"Data/Car/Battery_Log.xml"_s))
         << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown.contains(u"交換パーツ　03_broken.xml読込エラー"_s));
-
-    // Error.log says what the definition's reader found, not only the message.
+    // The message and Error.log say what the definition's reader found.
     QString reason;
     for (const exchange::DefinitionResult& d : exchange::readPartDefinitions(path(u"xml/ExchangeParts/"_s))) {
         if (!d.ok()) {
@@ -255,6 +255,8 @@ TEST_F(ExchangeTab, MessagesAboutALogNameItsFileAndABrokenDefinitionLogsWhy)
         }
     }
     ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(shown.contains(u"交換パーツ　03_broken.xml読込エラー\n"_s + reason))
+        << shown.join(u'|').toStdString();
     EXPECT_TRUE(testsupport::readCp932(path(u"Error.log"_s)).contains(reason)) << reason.toStdString();
 }
 

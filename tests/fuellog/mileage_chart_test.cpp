@@ -389,9 +389,11 @@ TEST_F(MileageChartTest, SizeBoxGrowsAndShrinksTheWindow)
 
 TEST_F(MileageChartTest, EmptyLogShowsOneCategoryAndTheFirstFillUpFillsTheWindow)
 {
+    settings.ChartDay = 5;
     open(0);
     EXPECT_EQ(categories(), QStringList{u"ログがありません"_s});
-    EXPECT_EQ(settings.ChartDay, 0);
+    // An empty log keeps the window size the driver chose.
+    EXPECT_EQ(settings.ChartDay, 5);
     EXPECT_TRUE(ui->messages.empty());
     chart->cmdNext->click();
     chart->cmdPrev->click();

@@ -1,6 +1,7 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
+#include "common/TextDamage.h"
 #include "common/cp932.h"
 #include "fuellog/RecordLog.h"
 
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,72 @@ INSTANTIATE_TEST_SUITE_P(
                           u"途中で切れて"),
                       ROW("LastRecordWithOnlyItsHeader", TWO "[c]", u"途中で切れて")),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Words a fuel log, a vehicle file or a purchase list holds, half-width and
+/// full-width, each the only text outside ASCII of its file.
+struct WordRow {
+    std::string name;
+    const char16_t* word;
+    bool utf8;
+};
+void PrintTo(const WordRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class EncodingOfAWord : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<WordRow>
+{
+};
+
+// Half-width katakana in code page 932 are often valid UTF-8 as well
+// ("ﾚｷﾞｭﾗｰ" is DA B7 DE AD D7 B0): code page 932 comes first, and only a
+// UTF-8 file is said to be one.
+TEST_P(EncodingOfAWord, IsTakenForUtf8OnlyWhenItIsUtf8)
+{
+    const WordRow& r = GetParam();
+    const QString word = QString::fromUtf16(r.word);
+    const auto record = [&word](const QString& date) -> QString {
+        return u"["_s + date + u" 8:00:00]\r\nDate="_s + date + u"\r\nGas="_s + word + u"\r\n"_s;
+    };
+    const QString vehicle = u"[SPEC]\r\nModel=Car\r\nGasoline="_s + word + u"\r\n[PHOTO]\r\nTitle1=x\r\n"_s;
+    const auto bytes = [&](const QString& text) -> QByteArray {
+        return r.utf8 ? text.toUtf8() : cp932::encode(text);
+    };
+    ASSERT_EQ(cp932::decode(cp932::encode(word)), word);
+    const QString log = path(u"Mileage.log"_s);
+    const QString car = path(u"Car.rvd"_s);
+    testsupport::writeBytes(log, bytes(record(u"2009/01/01"_s) + record(u"2009/01/02"_s)));
+    testsupport::writeBytes(car, bytes(vehicle));
+    for (const QString& reason :
+         {RecordLog::FileDamage(log), TextDamage::Of(car, TextDamage::Layout::Sections)}) {
+        if (r.utf8) {
+            EXPECT_TRUE(reason.contains(u"UTF-8"_s)) << reason.toStdString();
+        } else {
+            EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        }
+    }
+}
+
+std::vector<WordRow> WordRows()
+{
+    const std::pair<const char*, const char16_t*> words[] = {
+        {"HalfWidthRegular", u"ﾚｷﾞｭﾗｰ"}, {"HalfWidthHighOctane", u"ﾊｲｵｸ"},
+        {"HalfWidthEneos", u"ｴﾈｵｽ"},     {"HalfWidthAutobacs", u"ｵｰﾄﾊﾞｯｸｽ"},
+        {"Regular", u"レギュラー"},      {"HighOctane", u"ハイオク"},
+        {"Eneos", u"エネオス"},          {"Autobacs", u"オートバックス"},
+    };
+    std::vector<WordRow> rows;
+    for (const auto& [name, word] : words) {
+        rows.push_back({name, word, false});
+    }
+    for (const auto& [name, word] : words) {
+        rows.push_back({std::string(name) + "InUtf8", word, true});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, EncodingOfAWord, ::testing::ValuesIn(WordRows()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RecordLogDamageRights, AFileThatCannotBeOpenedSaysSo)
 {

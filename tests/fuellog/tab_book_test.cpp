@@ -700,7 +700,8 @@ TEST_F(FuelLogTab, ReleaseStoresLiveWidthsUnderTheMatchingKey)
     EXPECT_EQ(widths[3], u"800"_s);
     EXPECT_EQ(widths[6], u"4050"_s); // hidden: kept
     EXPECT_EQ(Ini_GetString(u"Mileage"_s, u"LogType"_s, {}, iniFile()), u"0"_s);
-    EXPECT_EQ(Ini_GetString(u"Chart"_s, u"ChartDay"_s, {}, iniFile()), u"0"_s); // an empty log
+    // An empty log keeps the window size (here the default).
+    EXPECT_EQ(Ini_GetString(u"Chart"_s, u"ChartDay"_s, {}, iniFile()), u"1"_s);
     // Released: the panel went with the book, so nothing stands over another tab.
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(released.isNull());

@@ -36,7 +36,15 @@ enum class Damage {
     ShortLastSection,
     Folder,
     Unreadable,
-    TextInANumber
+    Empty,
+    /// A vehicle file as the vehicle form writes it: whole, or cut at a line end.
+    WrittenWhole,
+    CutAtALineEnd,
+    CutBetweenSections,
+    TextInANumber,
+    /// A file whose only text outside ASCII is `word`, in code page 932 or in UTF-8.
+    Cp932Word,
+    Utf8Word,
 };
 
 struct DamageRow {
@@ -47,6 +55,7 @@ struct DamageRow {
     int rows;
     /// Words of the reason shown under the file; empty: read silently.
     QString reason;
+    QString word = {};
 };
 void PrintTo(const DamageRow& row, std::ostream* os)
 {
@@ -103,6 +112,42 @@ protected:
         }
         return {};
     }
+    /// The file as the system writes it with `word` as its only text outside ASCII.
+    QString withWord(const QString& word) const
+    {
+        switch (GetParam().target) {
+        case Target::Vehicle:
+            return u"[SPEC]\r\nModel=Car\r\nGasoline="_s + word + u"\r\nDelivery=300\r\n"_s;
+        case Target::Mileage:
+            return u"[m1]\r\nDate=2009/01/01\r\nAmount=30\r\nOd=300\r\nTrip=400\r\nDistance=Od\r\n"
+                   u"Price=3900\r\nGas="_s +
+                   word + u"\r\nGS=Eki\r\n"_s;
+        case Target::Purchase:
+            return u"[p1]\r\nDate=2009/01/01\r\nCategory=Chemical\r\nSubCategory=Fuel\r\nMaker="_s + word +
+                   u"\r\nGoods=One\r\nQuantity=300\r\nUnit=ml\r\nPrice=1800\r\nNumber=1\r\nUsed=0\r\n"_s;
+        case Target::Notes:
+            return u"[n1]\r\nDate=2009/01/01\r\nAssortment="_s + word +
+                   u"\r\nContent=Oil\r\nPlace=Shop\r\nPrice=300\r\nOD=12000\r\nPhotoNum=0\r\n"_s;
+        }
+        return {};
+    }
+    /// A vehicle file with every key the vehicle form writes, in its order.
+    static QString vehicleAsWritten()
+    {
+        QString text =
+            u"[SPEC]\r\nBrand=スバル\r\nModel=Car\r\nSeries=GH\r\nProductionYear=2008\r\n"
+            u"EngineCapacity=1500\r\nGear=AT\r\nTurbo=ターボなし\r\nGasoline=レギュラー\r\n"
+            u"Delivery=300\r\nDeliveryIndex=0\r\nPurchaseDate=2008/04/01\r\nPrefecture=\r\nMemo=\r\n"
+            u"[PHOTO]\r\n"_s;
+        for (int n = 1; n <= 6; ++n) {
+            text += u"File"_s + QString::number(n) + u"=\r\nTitle"_s + QString::number(n) + u"=\r\n"_s;
+        }
+        for (const char16_t* section : {u"SummerTire", u"SummerWheel", u"WinterTire", u"WinterWheel"}) {
+            text += u"["_s + QString::fromUtf16(section) +
+                    u"]\r\nMaker=BS\r\nType=X\r\nFrontSize=195/65R15\r\nRearSize=195/65R15\r\n"_s;
+        }
+        return text;
+    }
     void writeDamaged() const
     {
         const QString text = good(u"300"_s);
@@ -147,8 +192,29 @@ protected:
             // A regular file whose every read fails, for root too.
             ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, file()));
             return;
+        case Damage::Empty:
+            break;
+        case Damage::WrittenWhole:
+            bytes = cp932::encode(vehicleAsWritten());
+            break;
+        case Damage::CutAtALineEnd: {
+            const QString whole = vehicleAsWritten();
+            bytes = cp932::encode(whole.left(whole.indexOf(u"File4="_s)));
+            break;
+        }
+        case Damage::CutBetweenSections: {
+            const QString whole = vehicleAsWritten();
+            bytes = cp932::encode(whole.left(whole.indexOf(u"[WinterTire]"_s)));
+            break;
+        }
         case Damage::TextInANumber:
             bytes = cp932::encode(good(u"たくさん"_s));
+            break;
+        case Damage::Cp932Word:
+            bytes = cp932::encode(withWord(GetParam().word));
+            break;
+        case Damage::Utf8Word:
+            bytes = withWord(GetParam().word).toUtf8();
             break;
         }
         testsupport::writeBytes(file(), bytes);
@@ -204,6 +270,14 @@ protected:
         }
         return nullptr;
     }
+    /// The chart's window of a log without a record to show (empty, or one
+    /// that could not be read) is left as the driver chose it.
+    void expectChartDayKept() const
+    {
+        if (GetParam().target == Target::Mileage && GetParam().rows == 0) {
+            EXPECT_EQ(Ini_GetLng(u"Chart"_s, u"ChartDay"_s, 0, iniFile()), 5);
+        }
+    }
     /// Lists the records again as the book does after a change of its own.
     void reload() const
     {
@@ -242,6 +316,7 @@ TEST_P(DamagedFile, IsSaidOnceWithItsReasonAndNothingIsWrittenBack)
         }
         window.reset();
         EXPECT_EQ(state(), before);
+        expectChartDayKept();
         return;
     }
     ASSERT_EQ(ui->messages.size(), 1u) << ui->messageTexts().join(u'|').toStdString();
@@ -262,10 +337,7 @@ TEST_P(DamagedFile, IsSaidOnceWithItsReasonAndNothingIsWrittenBack)
 
     window.reset();
     EXPECT_EQ(state(), before);
-    if (row.target == Target::Mileage && row.rows == 0) {
-        // The chart's window of a log that could not be read is left as it was.
-        EXPECT_EQ(Ini_GetLng(u"Chart"_s, u"ChartDay"_s, 0, iniFile()), 5);
-    }
+    expectChartDayKept();
 }
 
 std::vector<DamageRow> Rows()
@@ -289,6 +361,8 @@ std::vector<DamageRow> Rows()
         {"ShortLastSection", Damage::ShortLastSection, 2, u"途中で切れて", u""},
         {"Folder", Damage::Folder, 0, u"フォルダー"},
         {"Unreadable", Damage::Unreadable, 0, u"読み取れません"},
+        // An empty log is an empty list; a vehicle file always holds its SPEC.
+        {"Empty", Damage::Empty, 0, u"", u"空です"},
     };
     const std::pair<const char*, Target> targets[] = {
         {"Vehicle", Target::Vehicle},
@@ -304,9 +378,31 @@ std::vector<DamageRow> Rows()
                             QString::fromUtf16(vehicle ? k.vehicleReason : k.reason)});
         }
     }
+    // A vehicle file the form wrote ends with its winter wheels: one that
+    // stops before them was cut at a line end.
+    rows.push_back({"VehicleWrittenWhole", Target::Vehicle, Damage::WrittenWhole, -1, QString()});
+    rows.push_back({"VehicleCutAtALineEnd", Target::Vehicle, Damage::CutAtALineEnd, -1, u"途中で切れて"_s});
+    rows.push_back(
+        {"VehicleCutBetweenSections", Target::Vehicle, Damage::CutBetweenSections, -1, u"途中で切れて"_s});
     // A stored number that is no number reads as 0, and is named.
     rows.push_back({"PurchaseTextInANumber", Target::Purchase, Damage::TextInANumber, 1, u"[p1] Quantity"_s});
     rows.push_back({"NotesTextInANumber", Target::Notes, Damage::TextInANumber, 1, u"[n1] Price"_s});
+    // Half-width katakana in code page 932 are often valid UTF-8 too: the
+    // file is read as code page 932, and only a UTF-8 one is said.
+    const std::pair<const char*, const char16_t*> words[] = {
+        {"HalfWidthRegular", u"ﾚｷﾞｭﾗｰ"},
+        {"HalfWidthAutobacs", u"ｵｰﾄﾊﾞｯｸｽ"},
+        {"Regular", u"レギュラー"},
+    };
+    for (const auto& [targetName, target] : targets) {
+        for (const auto& [wordName, word] : words) {
+            const int listed = target == Target::Vehicle ? -1 : 1;
+            rows.push_back({std::string(targetName) + wordName, target, Damage::Cp932Word, listed, QString(),
+                            QString::fromUtf16(word)});
+            rows.push_back({std::string(targetName) + wordName + "InUtf8", target, Damage::Utf8Word, listed,
+                            u"UTF-8"_s, QString::fromUtf16(word)});
+        }
+    }
     return rows;
 }
 

@@ -601,7 +601,8 @@ class DamagedSettings : public ShellFolderTest, public ::testing::WithParamInter
 };
 
 // Said once at start, with the file and the reason; nothing of it is
-// rewritten by the start or by the settings written after it.
+// rewritten by the start or by the settings written after it: the file
+// stays byte for byte.
 TEST_P(DamagedSettings, IsSaidOnceAndKept)
 {
     const DamagedSettingsRow& row = GetParam();
@@ -615,7 +616,7 @@ TEST_P(DamagedSettings, IsSaidOnceAndKept)
         << ui->messages[0].text.toStdString();
     EXPECT_TRUE(ui->messages[0].text.contains(QString::fromUtf16(row.reason)))
         << ui->messages[0].text.toStdString();
-    EXPECT_TRUE(testsupport::readBytes(file).startsWith(row.bytes));
+    EXPECT_EQ(testsupport::readBytes(file), row.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -626,6 +627,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedSettingsRow{"RovanaNul", u"Rovana.ini", QByteArray("[Main]\r\nTabIndex=2\r\n\0\0\x01", 23),
                            u"テキストではない"},
         DamagedSettingsRow{"MileageUtf16", u"Mileage.ini", QByteArray("\xFF\xFE[\0C\0]\0", 8), u"UTF-16"},
+        DamagedSettingsRow{"RovanaUtf16", u"Rovana.ini",
+                           QByteArray("\xFF\xFE[\0D\0a\0t\0a\0]\0\r\0\n\0P\0a\0t\0h\0=\0.\0\r\0\n\0", 36),
+                           u"UTF-16"},
         DamagedSettingsRow{"ItemEditorCutInACharacter", u"ItemEditor.ini", "[Option]\r\nName=\x83",
                            u"途中で切れて"},
         DamagedSettingsRow{"NoteNotCp932", u"Note.ini", "[Note]\r\nLogType=\x85\x40\r\n", u"Shift-JIS"}),

@@ -69,6 +69,7 @@ void ProgramFolderTest::TearDown()
 {
     AtomicFile::failNextSaves(0);
     mIniFile::Ini_ClearQuietWriteFailures();
+    mIniFile::Ini_ClearKeptDamaged();
     NamedFailure::Clear();
     ui.reset();
     Clock::setFixed(QDateTime());

@@ -960,9 +960,9 @@ void MileageChart::Chart_Initialize()
         NumUpDown* box = numChartDay;
         box->setMin(1);
         box->setMax(std::max(1, count));
-        // An empty log stores 0; a log that could not be read keeps the
-        // window size the driver chose.
-        if (count > 0 || m_log.Damage().isEmpty()) {
+        // A log without a record to show (empty, or one that could not be
+        // read) keeps the window size the driver chose.
+        if (count > 0) {
             m_settings.ChartDay = w.day;
         }
         box->setValue(std::max(1, w.day));

@@ -110,7 +110,7 @@ void cSpec::ReportDamage()
     }
     // What is read is shown; the driver learns once what could not be.
     // Under the name the values were read from, so the read bytes are looked at.
-    const QString damage = TextDamage::Of(ResolvePath(m_fileName), TextDamage::Layout::Sections);
+    const QString damage = mSpecFile::FileDamage(ResolvePath(m_fileName));
     if (!damage.isEmpty() && damage != m_damageSaid) {
         TextDamage::Report(u"cSpec.GetSpecData"_s, u"愛車情報取得エラー"_s, m_fileName, damage,
                            host().form());
