@@ -21,6 +21,8 @@
 #include <QVarLengthArray>
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -484,6 +486,35 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(batch); });
     });
+}
+
+bool Ini_SetKeysWith(const std::function<QList<IniEdit>()>& edits, const QString& file)
+{
+    const QString place = u"Ini_SetKeys("_s + file + u")"_s;
+    // What the function raises is the caller's (a refused booking), not a
+    // failed write: it passes the trap and reaches the caller unchanged.
+    std::exception_ptr refused;
+    const bool ok = TrapWrite(file, place, kSetError, [&] {
+        requireFileName(file);
+        rewriteOrRaise(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
+            std::vector<IniDocument::Edit> batch;
+            try {
+                // Reads of the file in the function see the content edited
+                // here, not what another writer may have put there since.
+                const IniCache::Pin pin(
+                    file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc), IniCache::State::Present});
+                batch = toBatch(edits());
+            } catch (...) {
+                refused = std::current_exception();
+                return std::nullopt;
+            }
+            return doc.afterEdits(batch);
+        });
+    });
+    if (refused) {
+        std::rethrow_exception(refused);
+    }
+    return ok;
 }
 
 std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 /// The storage layer of every settings file, vehicle data file, record log
@@ -57,6 +58,13 @@ struct IniEdit {
 /// key wins). Values are joined as Ini_SetString joins them. On failure the
 /// call is logged and the writers' message shown, and false is returned.
 bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
+
+/// Ini_SetKeys of edits worked out under the write lock, from the file as
+/// the save finds it: every read of `file` that `edits` makes sees that very
+/// content, so a name chosen or an amount added there is never worked out
+/// from an older file. What `edits` raises reaches the caller, after
+/// nothing was written.
+bool Ini_SetKeysWith(const std::function<QList<IniEdit>()>& edits, const QString& file);
 
 /// The content a file holding `content` has after the edits, applied as
 /// Ini_SetKeys applies them; nothing when they change nothing. Nothing is

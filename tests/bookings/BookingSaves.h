@@ -34,6 +34,17 @@ QHash<QString, int> additivesOf(int g);
 /// the edit of the newest for an even one. Throws when a step is refused.
 void fillUpGeneration(const QString& carFile);
 
+/// A new fill-up of the vehicle of `carFile` with the memo `memo`, booking
+/// the additives `uses` names (purchase section → amount), saved as the form
+/// saves a new record: named at Clock::now() by the save. Throws as the
+/// save raises.
+void newFillUp(const QString& carFile, const QString& memo, const QHash<QString, int>& uses);
+/// A new purchase of goods `goods` (sub-category "オイル"), and a new note
+/// of content `content`, saved as their forms save a new record (the
+/// catalogue left out).
+void newPurchase(const QString& carFile, const QString& goods);
+void newNote(const QString& carFile, const QString& content);
+
 extern const QStringList kOils;
 extern const QStringList kOilAdditives;
 
