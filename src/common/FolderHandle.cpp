@@ -278,8 +278,12 @@ int FolderHandle::swapIn(const QString& name, const QByteArray& temp, bool exist
         // A file system without the swap: the look just made is the last one.
         return -1;
     }
-    // The temporary name now holds what was replaced.
-    if (stillAsRead(tempName, true)) {
+    // The temporary name now holds what was replaced. Gone from there (a
+    // sweep of another program took it for a leftover): the new content
+    // stands, and what it replaced cannot be given back.
+    struct stat was = {};
+    if (stillAsRead(tempName, true) ||
+        (::fstatat(m_fd, temp.constData(), &was, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
         ::unlinkat(m_fd, temp.constData(), 0);
         return 1;
     }

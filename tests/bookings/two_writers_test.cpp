@@ -190,17 +190,17 @@ void replaceUnlocked(const QString& file, const QByteArray& content)
 
 TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
 {
-    // A large purchase list, so that a booking's read and rename lie far apart.
-    QString padding;
-    for (int k = 0; k < 6000; ++k) {
-        padding += Purchase(u"Z"_s + QString::number(k), u"オイル"_s);
+    // A large purchase list (lines before its first record, which every
+    // save keeps), so that a booking's read and its rename lie far apart.
+    QByteArray padding;
+    while (padding.size() < 3 * 1024 * 1024) {
+        padding += "; " + QByteArray(96, 'x') + "\r\n";
     }
-    testsupport::writeCp932(vehicle(u"Purchase.log"_s), Purchase(u"P1"_s, u"燃料添加剤"_s) +
-                                                            Purchase(u"P2"_s, u"燃料添加剤"_s) +
-                                                            Purchase(u"P3"_s, u"燃料添加剤"_s) + padding);
-    constexpr int kHandEdits = 150;
-    constexpr int kBookings = 20;
     const QString purchases = vehicle(u"Purchase.log"_s);
+    testsupport::writeBytes(purchases, padding + testsupport::readBytes(purchases));
+    constexpr int kHandEdits = 300;
+    constexpr int kBookings = 20;
+    const QString handDone = path(u"hand.done"_s);
     const std::vector<testsupport::ChildEnd> ends = testsupport::RunTogether(2, [&](int c, std::string& report) {
         IniCache::clear();
         if (c == 0) {
@@ -210,13 +210,15 @@ TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
                 replaceUnlocked(purchases, testsupport::readBytes(purchases) + "[Hand" +
                                                QByteArray::number(k) + "]\r\nK=1\r\n");
             }
+            testsupport::writeBytes(handDone, "done");
             return 0;
         }
         int refused = 0;
         int made = 0;
-        // Bookings until kBookings went through; a save the other writer
-        // kept changing the file under is refused and made again.
-        for (int attempt = 0; made < kBookings && attempt < kBookings * 200; ++attempt) {
+        // Bookings all the while the other writer edits, and until kBookings
+        // went through; one the other kept changing the file under is
+        // refused and made again.
+        for (int attempt = 0; (made < kBookings || !QFileInfo::exists(handDone)) && attempt < 20000; ++attempt) {
             try {
                 newFillUp(car(), fillUpMemo(c, made), {{additiveOf(c, made), 1}});
                 ++made;
@@ -225,7 +227,7 @@ TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
             }
         }
         report += "bookings " + std::to_string(made) + ", refused " + std::to_string(refused) + "\n";
-        return made == kBookings ? 0 : 1;
+        return made >= kBookings ? 0 : 1;
     });
     for (const testsupport::ChildEnd& end : ends) {
         std::printf("%s", end.report.c_str());
@@ -240,6 +242,7 @@ TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
     RecordProperty("handEdits", kHandEdits);
     RecordProperty("handEditsLost", lost);
     EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(testsupport::readBytes(purchases).startsWith(padding));
 }
 
 /// A purchase list whose bookings are worked out from the file through the
