@@ -123,7 +123,8 @@ private:
     /// The rename of replace with `stillAsRead`: 1 replaced, 0 refused (the
     /// temporary removed, errno ESTALE), -1 when the file system cannot swap
     /// (the temporary kept for a plain rename).
-    int swapIn(const QString& name, const QByteArray& temp, bool existed, const StillAsRead& stillAsRead) const;
+    int swapIn(const QString& name, const QByteArray& temp, bool existed,
+               const StillAsRead& stillAsRead) const;
 
     QString m_path;
     int m_fd = -1;

@@ -4,8 +4,8 @@
 #include "common/Clock.h"
 #include "common/FileSignature.h"
 #include "common/FolderHandle.h"
-#include "common/IniDocument.h"
 #include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/Platform.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
@@ -123,9 +123,9 @@ struct Journal {
 
 /// One file of a save being written.
 struct Target {
-    QString name;  // plain name in the folder
-    QString path;  // full path as the disk names it, for a link's target
-    QString given; // the path the save was given, as the INI cache knows it
+    QString name;   // plain name in the folder
+    QString path;   // full path as the disk names it, for a link's target
+    QString given;  // the path the save was given, as the INI cache knows it
     QString linked; // the regular file a link names, for a save through it
     std::optional<QByteArray> before;
     std::optional<QByteArray> after;
@@ -186,9 +186,8 @@ QByteArray serialise(const FolderHandle& folder, const QList<Target>& targets)
                       {u"after"_s, digest(*t.after)}};
         // The keys are enough where they make the new content from the old;
         // the content itself only for a file replaced whole.
-        const bool byKeys =
-            !t.whole && mIniFile::Ini_Edited(t.before.value_or(QByteArray()), t.edits)
-                                .value_or(t.before.value_or(QByteArray())) == *t.after;
+        const bool byKeys = !t.whole && mIniFile::Ini_Edited(t.before.value_or(QByteArray()), t.edits)
+                                                .value_or(t.before.value_or(QByteArray())) == *t.after;
         if (byKeys) {
             o.insert(u"ini"_s, editsJson(t.edits));
         } else {
@@ -541,7 +540,8 @@ struct Access {
         if (e.kind == Kind::Link) {
             // A save of the driver's own goes through a link to a regular file.
             t.linked = AtomicFile::saveTarget(t.path);
-            t.signature = t.linked.isEmpty() ? std::nullopt : FileSignature::ofFile(QFile::encodeName(t.linked));
+            t.signature =
+                t.linked.isEmpty() ? std::nullopt : FileSignature::ofFile(QFile::encodeName(t.linked));
             const StoredFile::Contents c = StoredFile::read(t.linked);
             if (t.linked.isEmpty() || !c.ok()) {
                 error = quoted(t.name) +
@@ -600,9 +600,10 @@ struct Access {
                 // The function reads the file through the INI layer: it sees
                 // exactly what this save edits.
                 const IniCache::Pin pin(
-                    c.file, IniCache::Snapshot{std::make_shared<const IniDocument>(
-                                                   IniDocument::parse(it->after.value_or(QByteArray()))),
-                                               it->after ? IniCache::State::Present : IniCache::State::Missing});
+                    c.file,
+                    IniCache::Snapshot{std::make_shared<const IniDocument>(
+                                           IniDocument::parse(it->after.value_or(QByteArray()))),
+                                       it->after ? IniCache::State::Present : IniCache::State::Missing});
                 edits = c.workOut();
             }
             it->edits += edits;

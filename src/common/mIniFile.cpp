@@ -501,8 +501,8 @@ bool Ini_SetKeysWith(const std::function<QList<IniEdit>()>& edits, const QString
             try {
                 // Reads of the file in the function see the content edited
                 // here, not what another writer may have put there since.
-                const IniCache::Pin pin(
-                    file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc), IniCache::State::Present});
+                const IniCache::Pin pin(file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc),
+                                                                 IniCache::State::Present});
                 batch = toBatch(edits());
             } catch (...) {
                 refused = std::current_exception();

@@ -162,27 +162,23 @@ void fillUpGeneration(const QString& carFile)
     fuellog::FillUp::Write(plan, logFile, additives, &purchases);
 }
 
-void newFillUp(const QString& carFile, const QString& memo, const QHash<QString, int>& uses)
+fuellog::FillUp::Input newFillUpInput(const QString& memo, const QList<UsedItemRecord>& additives)
 {
-    purchase::PurchaseLog purchases;
-    loadPurchases(purchases, carFile);
-    UsedItems::Ledger additives;
-    purchase::ItemPicker picker;
-    picker.Load(purchases, purchase::ItemPicker::kFuelAdditive);
-    pick(picker, uses);
-    additives.TakePick(picker.Candidates());
+    fuellog::FillUp::Input in = fillUpInput(1, false, QString(), additives);
+    in.memo = memo;
+    return in;
+}
+
+fuellog::FillUp::LogState emptyLog()
+{
     fuellog::FillUp::LogState state;
     state.count = 0;
     state.od = [](int32_t) { return 0.0F; };
     state.deliveryMile = [] { return 10000; };
-    fuellog::FillUp::Input in = fillUpInput(1, false, QString(), additives.Candidates());
-    in.memo = memo;
-    const fuellog::FillUp::SavePlan plan = fuellog::FillUp::BuildSave(in, QString(), state);
-    fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s, additives,
-                           &purchases, Clock::now());
+    return state;
 }
 
-void newPurchase(const QString& carFile, const QString& goods)
+purchase::Form::Input purchaseInput(const QString& goods)
 {
     purchase::Form::Input in;
     in.date = kToday;
@@ -196,13 +192,10 @@ void newPurchase(const QString& carFile, const QString& goods)
     in.price = u"1200"_s;
     in.number = u"1"_s;
     in.used = u"0"_s;
-    RecordLog::SaveState state;
-    RecordLog::SaveRecord(
-        purchase::LogFileOf(mFileOperation::GetParentFolder(carFile)), false, QString(), state, Clock::now(),
-        [&in](const QString& section) { return purchase::Form::BuildSave(in, section); }, [] {});
+    return in;
 }
 
-void newNote(const QString& carFile, const QString& content)
+notes::Form::Input noteInput(const QString& content)
 {
     notes::Form::Input in;
     in.date = kToday;
@@ -211,6 +204,36 @@ void newNote(const QString& carFile, const QString& content)
     in.place = u"[ディーラー] D1"_s;
     in.price = u"1000"_s;
     in.od = u"10000"_s;
+    return in;
+}
+
+void newFillUp(const QString& carFile, const QString& memo, const QHash<QString, int>& uses)
+{
+    purchase::PurchaseLog purchases;
+    loadPurchases(purchases, carFile);
+    UsedItems::Ledger additives;
+    purchase::ItemPicker picker;
+    picker.Load(purchases, purchase::ItemPicker::kFuelAdditive);
+    pick(picker, uses);
+    additives.TakePick(picker.Candidates());
+    const fuellog::FillUp::SavePlan plan =
+        fuellog::FillUp::BuildSave(newFillUpInput(memo, additives.Candidates()), QString(), emptyLog());
+    fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s, additives,
+                           &purchases, Clock::now());
+}
+
+void newPurchase(const QString& carFile, const QString& goods)
+{
+    const purchase::Form::Input in = purchaseInput(goods);
+    RecordLog::SaveState state;
+    RecordLog::SaveRecord(
+        purchase::LogFileOf(mFileOperation::GetParentFolder(carFile)), false, QString(), state, Clock::now(),
+        [&in](const QString& section) { return purchase::Form::BuildSave(in, section); }, [] {});
+}
+
+void newNote(const QString& carFile, const QString& content)
+{
+    const notes::Form::Input in = noteInput(content);
     RecordLog::SaveState state;
     RecordLog::SaveRecord(
         mFileOperation::GetParentFolder(carFile) + u"/Note.log"_s, false, QString(), state, Clock::now(),

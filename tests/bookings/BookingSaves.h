@@ -6,6 +6,9 @@
 // what the files hold now.
 
 #include "exchange/PartDefinition.h"
+#include "fuellog/FillUp.h"
+#include "notes/NoteForm.h"
+#include "purchase/PurchaseForm.h"
 
 #include <QDate>
 #include <QHash>
@@ -44,6 +47,13 @@ void newFillUp(const QString& carFile, const QString& memo, const QHash<QString,
 /// catalogue left out).
 void newPurchase(const QString& carFile, const QString& goods);
 void newNote(const QString& carFile, const QString& content);
+
+/// What those forms hold for such a save.
+fuellog::FillUp::Input newFillUpInput(const QString& memo, const QList<UsedItemRecord>& additives);
+purchase::Form::Input purchaseInput(const QString& goods);
+notes::Form::Input noteInput(const QString& content);
+/// A log without records on a vehicle delivered at 10000 km.
+fuellog::FillUp::LogState emptyLog();
 
 extern const QStringList kOils;
 extern const QStringList kOilAdditives;

@@ -340,35 +340,33 @@ protected:
     int verifyFillUps(Figures& fig) const
     {
         const QString logFile = path(u"Data/Car/Mileage.log"_s);
-    const RecordLog::Ordered records = RecordLog::Load(logFile);
-    const int n = static_cast<int>(records.sections.size());
-    QHash<QString, double> booked;
-    int generations = 0;
-    for (int k = 1; k <= n; ++k) {
-        const QString s = u"R"_s + QString::number(k);
-        const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
-        // Every record there is, complete, the older ones edited.
-        const bool whole =
-            records.sections.contains(s) &&
-            Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
-            !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
-            (g == 2 * k || (k == n && g == 2 * k - 1));
-        if (!whole) {
-            ++fig.losses;
-            ADD_FAILURE() << "record " << k << " is missing or incomplete";
-        }
-        generations = std::max(generations, g);
-        for (int i = 1; i <= 5; ++i) {
-            const auto use =
-                BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
-            if (use) {
-                booked[use->first] += use->second;
+        const RecordLog::Ordered records = RecordLog::Load(logFile);
+        const int n = static_cast<int>(records.sections.size());
+        QHash<QString, double> booked;
+        int generations = 0;
+        for (int k = 1; k <= n; ++k) {
+            const QString s = u"R"_s + QString::number(k);
+            const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
+            // Every record there is, complete, the older ones edited.
+            const bool whole = records.sections.contains(s) &&
+                               Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
+                               !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
+                               (g == 2 * k || (k == n && g == 2 * k - 1));
+            if (!whole) {
+                ++fig.losses;
+                ADD_FAILURE() << "record " << k << " is missing or incomplete";
+            }
+            generations = std::max(generations, g);
+            for (int i = 1; i <= 5; ++i) {
+                const auto use = BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
+                if (use) {
+                    booked[use->first] += use->second;
+                }
             }
         }
+        compare(storedUsed(kAdditives), booked, fig);
+        return generations;
     }
-    compare(storedUsed(kAdditives), booked, fig);
-    return generations;
-}
 
     /// One more purchase than the records book of it, or less, is a disagreement.
     static void compare(const QHash<QString, double>& stored, const QHash<QString, double>& booked,
@@ -393,8 +391,7 @@ TEST_F(KillTest, FillUpAndItsAdditivesAgreeAfterEveryKill)
                                                 Purchase(u"P2"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P3"_s, u"燃料添加剤"_s));
     const Figures f = run(
-        fillUpGeneration, [&](Figures& fig) { return verifyFillUps(fig); },
-        u"P1"_s);
+        fillUpGeneration, [&](Figures& fig) { return verifyFillUps(fig); }, u"P1"_s);
     EXPECT_EQ(f.disagreements, 0);
     EXPECT_EQ(f.losses, 0);
     EXPECT_GT(f.generations, 0);

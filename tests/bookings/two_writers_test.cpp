@@ -18,7 +18,10 @@
 #include "common/UsedItem.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
+#include "fuellog/FillUp.h"
 #include "fuellog/RecordLog.h"
+#include "notes/NoteForm.h"
+#include "purchase/PurchaseForm.h"
 #include "purchase/PurchaseLog.h"
 
 #include <QDir>
@@ -29,6 +32,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace bookings;
@@ -104,21 +108,28 @@ TEST_F(TwoWriters, TwoProgramsSavingAtOnceLoseNoRecordAndEveryBookingAgrees)
     // takes the name the other's just took, unless the name is chosen
     // against the log as it is under the lock.
     Clock::setFixed(QDateTime(kToday, QTime(12, 0, 0)));
-    const std::vector<testsupport::ChildEnd> ends = testsupport::RunTogether(2, [&](int c, std::string& report) {
-        // A program of its own: nothing cached from the parent.
-        IniCache::clear();
-        int refused = 0;
-        int failed = 0;
-        for (int i = 0; i < kSaves; ++i) {
-            const QString memo = fillUpMemo(c, i);
-            failed += saved([&] { newFillUp(car(), memo, {{additiveOf(c, i), 1 + i % 3}}); }, refused) ? 0 : 1;
-            failed += saved([&] { newPurchase(car(), u"商品"_s + memo); }, refused) ? 0 : 1;
-            failed += saved([&] { newNote(car(), u"作業"_s + memo); }, refused) ? 0 : 1;
-        }
-        report += "program " + std::to_string(c) + ": refused " + std::to_string(refused) + ", given up " +
-                  std::to_string(failed) + "\n";
-        return failed == 0 ? 0 : 1;
-    });
+    const std::vector<testsupport::ChildEnd> ends =
+        testsupport::RunTogether(2, [&](int c, std::string& report) {
+            // A program of its own: nothing cached from the parent.
+            IniCache::clear();
+            int refused = 0;
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                const QString memo = fillUpMemo(c, i);
+                failed += saved(
+                              [&] {
+                                  newFillUp(car(), memo, {{additiveOf(c, i), 1 + i % 3}});
+                              },
+                              refused)
+                              ? 0
+                              : 1;
+                failed += saved([&] { newPurchase(car(), u"商品"_s + memo); }, refused) ? 0 : 1;
+                failed += saved([&] { newNote(car(), u"作業"_s + memo); }, refused) ? 0 : 1;
+            }
+            report += "program " + std::to_string(c) + ": refused " + std::to_string(refused) +
+                      ", given up " + std::to_string(failed) + "\n";
+            return failed == 0 ? 0 : 1;
+        });
     for (const testsupport::ChildEnd& end : ends) {
         std::printf("%s", end.report.c_str());
         EXPECT_TRUE(end.ok()) << end.report;
@@ -201,34 +212,36 @@ TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
     constexpr int kHandEdits = 300;
     constexpr int kBookings = 20;
     const QString handDone = path(u"hand.done"_s);
-    const std::vector<testsupport::ChildEnd> ends = testsupport::RunTogether(2, [&](int c, std::string& report) {
-        IniCache::clear();
-        if (c == 0) {
-            // The other writer: each edit read from the file as it is and
-            // written over it, without the lock.
-            for (int k = 1; k <= kHandEdits; ++k) {
-                replaceUnlocked(purchases, testsupport::readBytes(purchases) + "[Hand" +
-                                               QByteArray::number(k) + "]\r\nK=1\r\n");
+    const std::vector<testsupport::ChildEnd> ends =
+        testsupport::RunTogether(2, [&](int c, std::string& report) {
+            IniCache::clear();
+            if (c == 0) {
+                // The other writer: each edit read from the file as it is and
+                // written over it, without the lock.
+                for (int k = 1; k <= kHandEdits; ++k) {
+                    replaceUnlocked(purchases, testsupport::readBytes(purchases) + "[Hand" +
+                                                   QByteArray::number(k) + "]\r\nK=1\r\n");
+                }
+                testsupport::writeBytes(handDone, "done");
+                return 0;
             }
-            testsupport::writeBytes(handDone, "done");
-            return 0;
-        }
-        int refused = 0;
-        int made = 0;
-        // Bookings all the while the other writer edits, and until kBookings
-        // went through; one the other kept changing the file under is
-        // refused and made again.
-        for (int attempt = 0; (made < kBookings || !QFileInfo::exists(handDone)) && attempt < 20000; ++attempt) {
-            try {
-                newFillUp(car(), fillUpMemo(c, made), {{additiveOf(c, made), 1}});
-                ++made;
-            } catch (...) {
-                ++refused;
+            int refused = 0;
+            int made = 0;
+            // Bookings all the while the other writer edits, and until kBookings
+            // went through; one the other kept changing the file under is
+            // refused and made again.
+            for (int attempt = 0; (made < kBookings || !QFileInfo::exists(handDone)) && attempt < 20000;
+                 ++attempt) {
+                try {
+                    newFillUp(car(), fillUpMemo(c, made), {{additiveOf(c, made), 1}});
+                    ++made;
+                } catch (...) {
+                    ++refused;
+                }
             }
-        }
-        report += "bookings " + std::to_string(made) + ", refused " + std::to_string(refused) + "\n";
-        return made >= kBookings ? 0 : 1;
-    });
+            report += "bookings " + std::to_string(made) + ", refused " + std::to_string(refused) + "\n";
+            return made >= kBookings ? 0 : 1;
+        });
     for (const testsupport::ChildEnd& end : ends) {
         std::printf("%s", end.report.c_str());
         EXPECT_TRUE(end.ok()) << end.report;
@@ -245,13 +258,24 @@ TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
     EXPECT_TRUE(testsupport::readBytes(purchases).startsWith(padding));
 }
 
+/// The purchase P1, ticked with 2 of it, as a pick leaves it.
+UsedItemRecord pickedP1()
+{
+    UsedItemRecord r;
+    r.Section = u"P1"_s;
+    r.Use = 2;
+    r.Checked = true;
+    return r;
+}
+
 /// A purchase list whose bookings are worked out from the file through the
 /// INI layer, as the real one's are; the first time they are worked out
 /// under the save's lock, another writer replaces the file without it.
 class InterruptedBooking final : public UsedItemBooking
 {
 public:
-    InterruptedBooking(QString file, QByteArray handEdit) : m_file(std::move(file)), m_edit(std::move(handEdit))
+    InterruptedBooking(QString file, QByteArray handEdit)
+        : m_file(std::move(file)), m_edit(std::move(handEdit))
     {
     }
     QString BookingFile() const override { return m_file; }
@@ -280,10 +304,7 @@ TEST_F(TwoWriters, AFileReplacedWithoutTheLockBeforeTheRenameIsReadAgainAndTheBo
     const QString mileage = vehicle(u"Mileage.log"_s);
     Ini_SetString(u"P1"_s, u"Used"_s, u"5"_s, purchases);
     InterruptedBooking list(purchases, "[Hand]\r\nK=1\r\n");
-    UsedItemRecord r;
-    r.Section = u"P1"_s;
-    r.Use = 2;
-    r.Checked = true;
+    const UsedItemRecord r = pickedP1();
     UsedItems::Ledger ledger;
     ledger.TakePick({r});
     SaveJournal::Transaction save(vehicle());
@@ -298,6 +319,96 @@ TEST_F(TwoWriters, AFileReplacedWithoutTheLockBeforeTheRenameIsReadAgainAndTheBo
     // Refused early, worked out under the lock, and again after the change.
     EXPECT_EQ(list.calls_, 3);
     EXPECT_FALSE(QFileInfo::exists(vehicle(SaveJournal::kFileName)));
+}
+
+// ---------------------------------------------------------------- a name taken meanwhile
+
+/// A purchase list that books nothing but lets another program save a
+/// record into `log` when the save first asks it (before its lock).
+class OtherProgramSaves final : public UsedItemBooking
+{
+public:
+    OtherProgramSaves(QString purchases, std::function<void()> otherSave)
+        : m_file(std::move(purchases)), m_otherSave(std::move(otherSave))
+    {
+    }
+    QString BookingFile() const override { return m_file; }
+    QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) override
+    {
+        if (m_otherSave) {
+            std::exchange(m_otherSave, {})();
+        }
+        const QString used = Ini_GetString(calls.first().section, u"Used"_s, u"0"_s, m_file);
+        return {{calls.first().section, u"Used"_s,
+                 mFormat::SingleToText(mFormat::TextToSingle(used) + calls.first().use)}};
+    }
+    void BookingsWritten() override {}
+
+private:
+    QString m_file;
+    std::function<void()> m_otherSave;
+};
+
+TEST_F(TwoWriters, ANewRecordIsNamedAgainstTheLogAsItIsWhenItIsWritten)
+{
+    // Another program saves a record of each log in the same second, after
+    // this one's form has worked out its record and before it writes it.
+    const QDateTime now(kToday, QTime(12, 0, 0));
+    const QString taken = mFormat::SectionName(now);
+    const QString next = mFormat::SectionName(now.addSecs(1));
+    const QString mileage = vehicle(u"Mileage.log"_s);
+    const QString purchases = vehicle(u"Purchase.log"_s);
+    const QString notes = vehicle(u"Note.log"_s);
+    const auto theirs = [&](const QString& file, const QString& key) {
+        Ini_SetString(taken, key, u"theirs"_s, file);
+    };
+
+    // The fill-up and its booking.
+    OtherProgramSaves list(purchases, [&] { theirs(mileage, u"Memo"_s); });
+    const UsedItemRecord r = pickedP1();
+    UsedItems::Ledger ledger;
+    ledger.TakePick({r});
+    const fuellog::FillUp::Input in = newFillUpInput(u"mine"_s, ledger.Candidates());
+    const fuellog::FillUp::LogState state = emptyLog();
+    const QString written =
+        fuellog::FillUp::Write(fuellog::FillUp::BuildSave(in, QString(), state), mileage, ledger, &list, now);
+    EXPECT_EQ(written, next);
+    EXPECT_EQ(Ini_GetString(taken, u"Memo"_s, {}, mileage), u"theirs"_s);
+    EXPECT_TRUE(Ini_GetString(taken, u"FuelAdd1"_s, {}, mileage).isEmpty());
+    EXPECT_EQ(Ini_GetString(next, u"Memo"_s, {}, mileage), u"mine"_s);
+    EXPECT_EQ(BookedUse(Ini_GetString(next, u"FuelAdd1"_s, {}, mileage))->first, u"P1"_s);
+    EXPECT_EQ(Ini_GetString(u"P1"_s, u"Used"_s, {}, purchases), u"2"_s);
+
+    // A purchase and a note, saved as their forms save a new record.
+    struct Log {
+        QString file;
+        std::function<QList<mIniFile::IniEdit>(const QString&)> build;
+    };
+    const purchase::Form::Input p = purchaseInput(u"mine"_s);
+    const notes::Form::Input n = noteInput(u"mine"_s);
+    const Log logs[] = {
+        {purchases, [&](const QString& section) { return purchase::Form::BuildSave(p, section); }},
+        {notes, [&](const QString& section) { return notes::Form::BuildSave(n, section); }},
+    };
+    for (const Log& log : logs) {
+        SCOPED_TRACE(log.file.toStdString());
+        RecordLog::SaveState saveState;
+        bool otherSaved = false;
+        const QString section = RecordLog::SaveRecord(
+            log.file, false, QString(), saveState, now,
+            [&](const QString& s) {
+                if (!std::exchange(otherSaved, true)) {
+                    theirs(log.file, u"Memo"_s);
+                }
+                return log.build(s);
+            },
+            [] {});
+        EXPECT_EQ(section, next);
+        EXPECT_EQ(saveState.savedSection, next);
+        EXPECT_EQ(Ini_GetString(taken, u"Memo"_s, {}, log.file), u"theirs"_s);
+        EXPECT_EQ(RecordLog::Load(log.file).sections.count(taken), 1);
+        EXPECT_TRUE(RecordLog::Load(log.file).sections.contains(next));
+    }
 }
 
 } // namespace

@@ -61,7 +61,8 @@ protected:
     /// The journal that save writes, made by hand: this folder's, Purchase.log
     /// and the log each from their before to their after content.
     /// `purchaseBefore`: what the journal says Purchase.log held before.
-    QByteArray entryJournal(const QString& folderPath, const QByteArray& purchaseBefore = kPurchaseBefore) const
+    QByteArray entryJournal(const QString& folderPath,
+                            const QByteArray& purchaseBefore = kPurchaseBefore) const
     {
         const auto file = [](const QString& name, const QByteArray& before, const QByteArray& after) {
             return QJsonObject{
