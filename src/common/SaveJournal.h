@@ -120,7 +120,7 @@ struct Recovery {
         None,
         NotAFile,    ///< the journal is a link, a folder or a FIFO
         Unreadable,  ///< damaged, too large or of an older format
-        OtherFolder, ///< written in another vehicle folder
+        OtherFolder, ///< written in another vehicle folder, whose files here prove no state of it
         NotPlain,    ///< it names a link, a folder or anything but a plain file of the folder
         Changed,     ///< a file it names was changed or removed since
         NotFinished, ///< its own, but a file could not be written during a save
