@@ -276,8 +276,9 @@ void pruneAside(const FolderHandle& folder)
         int n = 1;
     };
     QList<Kept> kept;
-    const QStringList names =
-        QDir(folder.path()).entryList({prefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QStringList names = StoredFile::entries(
+        folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort,
+        {prefix + u'*'});
     for (const QString& name : names) {
         const QRegularExpressionMatch m = form.match(name.mid(prefix.size()));
         if (m.hasMatch()) {
