@@ -377,6 +377,24 @@ void olderFormat(const JournalFixture& f)
                             R"({"file":"Mileage.log","ini":[["R1","Memo","x"]]}]})");
 }
 
+void keysOfAnotherContent(const JournalFixture& f)
+{
+    // A journal of keys whose result is not the content its digest names.
+    const QList<JournalFile> files = f.bothFiles();
+    QJsonArray list;
+    for (const JournalFile& file : files) {
+        list.append(QJsonObject{{u"file"_s, file.name},
+                                {u"before"_s, digest(*file.before)},
+                                {u"after"_s, digest(file.after)},
+                                {u"ini"_s, QJsonArray{QJsonArray{u"P1"_s, u"Used"_s, u"99"_s}}}});
+    }
+    testsupport::writeBytes(f.journal(), QJsonDocument(QJsonObject{{u"journal"_s, 3},
+                                                                   {u"folder"_s, f.ownFolder()},
+                                                                   {u"id"_s, f.ownId()},
+                                                                   {u"files"_s, list}})
+                                             .toJson(QJsonDocument::Compact));
+}
+
 // A journal of another folder: the vehicle was copied (or restored) between
 // a crash and this opening. Finished only where every file it names is
 // proven by its digest to be in its before or after state.
@@ -452,6 +470,7 @@ const JournalRow kRows[] = {
     {"HugeNumber", hugeNumber, Reason::Unreadable},
     {"DamagedJson", damagedJson, Reason::Unreadable},
     {"OlderFormat", olderFormat, Reason::Unreadable},
+    {"KeysOfAnotherContent", keysOfAnotherContent, Reason::Unreadable},
     {"CopiedBefore", copiedBefore, Reason::None},
     {"CopiedHalfDone", copiedHalfDone, Reason::None},
     {"CopiedEditedSince", copiedEditedSince, Reason::OtherFolder},
