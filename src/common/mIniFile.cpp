@@ -488,33 +488,36 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
     });
 }
 
-bool Ini_SetKeysWith(const std::function<QList<IniEdit>()>& edits, const QString& file)
+bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& decide)
 {
-    const QString place = u"Ini_SetKeys("_s + file + u")"_s;
-    // What the function raises is the caller's (a refused booking), not a
-    // failed write: it passes the trap and reaches the caller unchanged.
-    std::exception_ptr refused;
-    const bool ok = TrapWrite(file, place, kSetError, [&] {
+    const QString place = u"Ini_EditLocked("_s + file + u")"_s;
+    std::exception_ptr decideFailed;
+    const bool saved = TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
-        rewriteOrRaise(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
-            std::vector<IniDocument::Edit> batch;
-            try {
-                // Reads of the file in the function see the content edited
-                // here, not what another writer may have put there since.
-                const IniCache::Pin pin(file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc),
-                                                                 IniCache::State::Present});
-                batch = toBatch(edits());
-            } catch (...) {
-                refused = std::current_exception();
-                return std::nullopt;
-            }
-            return doc.afterEdits(batch);
-        });
+        const std::optional<QString> reason =
+            rewrite(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
+                QList<IniEdit> edits;
+                try {
+                    // The very content edited here, not what a writer that
+                    // takes no lock may have put there since.
+                    const IniCache::Pin pin(file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc),
+                                                                     IniCache::State::Present});
+                    edits = decide();
+                } catch (...) {
+                    decideFailed = std::current_exception();
+                    return std::nullopt;
+                }
+                return doc.afterEdits(toBatch(edits));
+            });
+        // The caller's own failure is the caller's to report.
+        if (reason && !decideFailed) {
+            Raise(vberr::SaveError, *reason);
+        }
     });
-    if (refused) {
-        std::rethrow_exception(refused);
+    if (decideFailed) {
+        std::rethrow_exception(decideFailed);
     }
-    return ok;
+    return saved;
 }
 
 std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits)

@@ -59,12 +59,17 @@ struct IniEdit {
 /// call is logged and the writers' message shown, and false is returned.
 bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
 
-/// Ini_SetKeys of edits worked out under the write lock, from the file as
-/// the save finds it: every read of `file` that `edits` makes sees that very
-/// content, so a name chosen or an amount added there is never worked out
-/// from an older file. What `edits` raises reaches the caller, after
-/// nothing was written.
-bool Ini_SetKeysWith(const std::function<QList<IniEdit>()>& edits, const QString& file);
+/// Edits the file under its lock, for a change worked out from several of
+/// its values (a count read and raised, keys added after those there): the
+/// lock every writer of this layer takes is held from the read to the
+/// rename, so no other writer's save comes between. `decide` reads the file
+/// through the readers above, which see it as it is while the lock is held
+/// (the very content the save edits), and returns the edits; they are saved
+/// as Ini_SetKeys saves them (none: nothing is written). `decide` must not
+/// write: the lock is not taken twice. A failure raised by `decide` reaches
+/// the caller, nothing written; a failed save is logged and said as the
+/// writers say it, and false is returned.
+bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& decide);
 
 /// The content a file holding `content` has after the edits, applied as
 /// Ini_SetKeys applies them; nothing when they change nothing. Nothing is

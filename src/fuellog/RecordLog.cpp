@@ -109,12 +109,10 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
     // Built (and refused) before anything is written; named under the lock.
     const QList<mIniFile::IniEdit> edits = build(known);
     QString section;
-    const bool written = mIniFile::Ini_SetKeysWith(
-        [&] {
-            section = SectionToWrite(known, file, now);
-            return InSection(edits, section);
-        },
-        file);
+    const bool written = mIniFile::Ini_EditLocked(file, [&] {
+        section = SectionToWrite(known, file, now);
+        return InSection(edits, section);
+    });
     if (!written) {
         Raise(vberr::SaveError);
     }

@@ -80,7 +80,7 @@ int32_t IndexOf(const QStringList& sections, const QString& section);
 /// one an earlier attempt of the same save wrote) when there is one, else a
 /// new one, the time of `now` moved on past every section of `file`. A new
 /// name is only sure to be free while the save's write lock is held from
-/// this look to the rename (Ini_SetKeysWith, SaveJournal::EditIniWith): two
+/// this look to the rename (Ini_EditLocked, SaveJournal::EditIniWith): two
 /// programs saving in the same second would otherwise take the same name.
 QString SectionToWrite(const QString& known, const QString& file, const QDateTime& now);
 

@@ -83,7 +83,7 @@ void PurchaseLog::ExtractionUndo(const QString& section, float use)
 void PurchaseLog::book(const QString& section, float use, UsedItems::Booking::Kind kind)
 {
     // Worked out under the write lock: another program's booking since is counted.
-    if (!mIniFile::Ini_SetKeysWith([&] { return PlanBookings({{kind, section, use}}); }, LogFile())) {
+    if (!mIniFile::Ini_EditLocked(LogFile(), [&] { return PlanBookings({{kind, section, use}}); })) {
         Raise(vberr::SaveError);
     }
     BookingsWritten();

@@ -46,7 +46,7 @@ constexpr int kSaves = 30;
 /// is made again, as the driver would, this often at most.
 constexpr int kTries = 20;
 
-class TwoWriters : public testsupport::ProgramFolderTest
+class TwoProgramsOneVehicle : public testsupport::ProgramFolderTest
 {
 protected:
     void SetUp() override
@@ -102,7 +102,7 @@ QString additiveOf(int c, int i)
     return kAdditives.at((c + i) % kAdditives.size());
 }
 
-TEST_F(TwoWriters, TwoProgramsSavingAtOnceLoseNoRecordAndEveryBookingAgrees)
+TEST_F(TwoProgramsOneVehicle, TwoProgramsSavingAtOnceLoseNoRecordAndEveryBookingAgrees)
 {
     // Both save in the same second, all the time: every new record of one
     // takes the name the other's just took, unless the name is chosen
@@ -199,7 +199,7 @@ void replaceUnlocked(const QString& file, const QByteArray& content)
     ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData());
 }
 
-TEST_F(TwoWriters, AWriterWithoutTheLockIsNeverReplacedByABooking)
+TEST_F(TwoProgramsOneVehicle, AWriterWithoutTheLockIsNeverReplacedByABooking)
 {
     // A large purchase list (lines before its first record, which every
     // save keeps), so that a booking's read and its rename lie far apart.
@@ -298,7 +298,7 @@ private:
     QByteArray m_edit;
 };
 
-TEST_F(TwoWriters, AFileReplacedWithoutTheLockBeforeTheRenameIsReadAgainAndTheBookingMadeOnIt)
+TEST_F(TwoProgramsOneVehicle, AFileReplacedWithoutTheLockBeforeTheRenameIsReadAgainAndTheBookingMadeOnIt)
 {
     const QString purchases = vehicle(u"Purchase.log"_s);
     const QString mileage = vehicle(u"Mileage.log"_s);
@@ -349,7 +349,7 @@ private:
     std::function<void()> m_otherSave;
 };
 
-TEST_F(TwoWriters, ANewRecordIsNamedAgainstTheLogAsItIsWhenItIsWritten)
+TEST_F(TwoProgramsOneVehicle, ANewRecordIsNamedAgainstTheLogAsItIsWhenItIsWritten)
 {
     // Another program saves a record of each log in the same second, after
     // this one's form has worked out its record and before it writes it.
