@@ -380,6 +380,10 @@ FolderHandle::Entry FolderHandle::read(const QString& name, qint64 maxBytes) con
     if (fd < 0) {
         return entry;
     }
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0) {
+        entry.signature = FileSignature::of(st);
+    }
     const StoredFile::Contents contents = StoredFile::readOpened(fd, maxBytes);
     entry.read = contents.ok();
     entry.bytes = contents.bytes;
@@ -412,7 +416,17 @@ int FolderHandle::writeTemp(const QByteArray& data, const QString& name, mode_t 
     return fd;
 }
 
-bool FolderHandle::replace(const QString& name, const QByteArray& data) const
+std::optional<FileSignature> FolderHandle::signature(const QString& name) const
+{
+    struct stat st = {};
+    if (m_fd < 0 || !isPlainName(name) ||
+        ::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileSignature::of(st);
+}
+
+bool FolderHandle::replace(const QString& name, const QByteArray& data, const StillAsRead& stillAsRead) const
 {
     if (m_fd < 0 || !isPlainName(name)) {
         errno = EINVAL;
@@ -440,6 +454,14 @@ bool FolderHandle::replace(const QString& name, const QByteArray& data) const
     if (fd < 0) {
         return false;
     }
+    if (stillAsRead) {
+        const int swapped = swapIn(name, temp, mode != 0, stillAsRead);
+        if (swapped >= 0) {
+            const ErrnoKeeper keep;
+            ::close(fd);
+            return swapped == 1 && sync();
+        }
+    }
     // The rename replaces the entry itself: a link put there meanwhile is
     // replaced, never written through.
     bool ok = ::renameat(m_fd, temp.constData(), m_fd, to.constData()) == 0;
@@ -449,6 +471,51 @@ bool FolderHandle::replace(const QString& name, const QByteArray& data) const
     }
     ::close(fd);
     return ok && sync();
+}
+
+int FolderHandle::swapIn(const QString& name, const QByteArray& temp, bool existed,
+                         const StillAsRead& stillAsRead) const
+{
+    const QByteArray to = native(name);
+    const QString tempName = QFile::decodeName(temp);
+    const auto refuse = [&] {
+        ::unlinkat(m_fd, temp.constData(), 0);
+        errno = ESTALE;
+        return 0;
+    };
+    if (!stillAsRead(name, false)) {
+        return refuse();
+    }
+    if (!existed) {
+        // Nothing to swap with: a file that appeared meanwhile is never replaced.
+        if (::renameat2(m_fd, temp.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0) {
+            return 1;
+        }
+        if (errno == EEXIST) {
+            return refuse();
+        }
+        return -1;
+    }
+    if (::renameat2(m_fd, temp.constData(), m_fd, to.constData(), RENAME_EXCHANGE) != 0) {
+        // A file system without the swap: the look just made is the last one.
+        return -1;
+    }
+    // The temporary name now holds what was replaced. Gone from there (a
+    // sweep of another program took it for a leftover): the new content
+    // stands, and what it replaced cannot be given back.
+    struct stat was = {};
+    if (stillAsRead(tempName, true) ||
+        (::fstatat(m_fd, temp.constData(), &was, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
+        ::unlinkat(m_fd, temp.constData(), 0);
+        return 1;
+    }
+    // Another writer's file came in between the look and the swap: it goes back.
+    const bool back = ::renameat(m_fd, temp.constData(), m_fd, to.constData()) == 0;
+    if (!back) {
+        ::unlinkat(m_fd, temp.constData(), 0);
+    }
+    errno = ESTALE;
+    return 0;
 }
 
 int FolderHandle::createLocked(const QString& name, const QByteArray& data) const

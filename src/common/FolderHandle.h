@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/FileSignature.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -50,6 +54,9 @@ public:
         /// more than the bound).
         bool read = false;
         QByteArray bytes;
+        /// The file as it was read, for a writer that must know whether
+        /// another has replaced it since.
+        std::optional<FileSignature> signature;
     };
 
     /// The entry `name` and, for a regular file of at most `maxBytes`, its bytes.
@@ -58,6 +65,10 @@ public:
     /// A descriptor on the regular file `name` opened for reading, or -1 with
     /// `kind` saying what the name is instead. Never blocks on a FIFO.
     int openFile(const QString& name, Kind& kind) const;
+
+    /// The signature of the regular file `name` (links not followed); none
+    /// for anything else or nothing.
+    std::optional<FileSignature> signature(const QString& name) const;
 
     /// True when `fd` is still the file the folder names `name` (not removed
     /// or replaced since it was opened).
@@ -68,7 +79,17 @@ public:
     /// folder. Refused, with errno, for a name that is a link (ELOOP), a
     /// folder (EISDIR), anything else but a regular file (EINVAL) or a
     /// read-only file (EACCES); nothing is written then.
-    bool replace(const QString& name, const QByteArray& data) const;
+    ///
+    /// `stillAsRead`, when given, tells whether the file to be replaced is
+    /// still the one the caller read, looking at the entry it is given: the
+    /// file's own name just before the rename, and (`moved` true, its change
+    /// time then the rename's) the name it stands under once it was swapped
+    /// with the new content in one step. False leaves the file, or puts it
+    /// back, as the other writer left it (errno ESTALE): a writer that takes
+    /// no lock and renames its file in place between a look and the rename
+    /// is never replaced unseen.
+    using StillAsRead = std::function<bool(const QString& entry, bool moved)>;
+    bool replace(const QString& name, const QByteArray& data, const StillAsRead& stillAsRead = {}) const;
 
     /// Writes `data` as the new file `name`, which must not exist, and
     /// returns a descriptor on it that holds an exclusive lock (flock) from
@@ -112,6 +133,11 @@ public:
 
 private:
     int writeTemp(const QByteArray& data, const QString& name, mode_t mode, QByteArray& temp) const;
+    /// The rename of replace with `stillAsRead`: 1 replaced, 0 refused (the
+    /// temporary removed, errno ESTALE), -1 when the file system cannot swap
+    /// (the temporary kept for a plain rename).
+    int swapIn(const QString& name, const QByteArray& temp, bool existed,
+               const StillAsRead& stillAsRead) const;
 
     QString m_path;
     int m_fd = -1;

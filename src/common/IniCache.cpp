@@ -361,6 +361,12 @@ Pin::Pin(const QString& path) : m_path(path), m_snapshot(document(path)), m_oute
     t_pinned = this;
 }
 
+Pin::Pin(const QString& path, Snapshot snapshot)
+    : m_path(path), m_snapshot(std::move(snapshot)), m_outer(t_pinned)
+{
+    t_pinned = this;
+}
+
 Pin::~Pin()
 {
     t_pinned = m_outer;

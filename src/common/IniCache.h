@@ -58,6 +58,9 @@ class Pin
 {
 public:
     explicit Pin(const QString& path);
+    /// The same with the content given: for a writer that works out its
+    /// edits from the very bytes it read of the file under its lock.
+    Pin(const QString& path, Snapshot snapshot);
     ~Pin();
     Pin(const Pin&) = delete;
     Pin& operator=(const Pin&) = delete;

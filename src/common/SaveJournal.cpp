@@ -2,14 +2,17 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/FileSignature.h"
 #include "common/FolderHandle.h"
 #include "common/IniCache.h"
+#include "common/IniDocument.h"
 #include "common/Platform.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -31,14 +36,22 @@ namespace SaveJournal
 namespace
 {
 
-constexpr int kVersion = 2;
-// A journal holds one record's file and a purchase list; a file far beyond
-// that is no journal of ours.
-constexpr qint64 kMaxJournalBytes = 16 * 1024 * 1024;
+// 3: the keys a save sets and a digest of each file's new content; 2: each
+// file's whole new content (still read, from saves of earlier versions).
+constexpr int kVersion = 3;
+constexpr int kWholeContentVersion = 2;
+// How often a save reads its files again when a writer that takes no lock
+// replaces one between the read and the rename.
+constexpr int kAttempts = 8;
 // How long a save or an opening waits for another save of the folder.
 constexpr std::chrono::milliseconds kLockWait{3000};
 
 using Kind = FolderHandle::Kind;
+
+QString asidePrefix()
+{
+    return kFileName + u".not-applied-"_s;
+}
 
 QString digest(const QByteArray& bytes)
 {
@@ -74,7 +87,19 @@ private:
 struct JournalFile {
     QString name;
     std::optional<QString> before; // digest; nothing: there was no file
-    QByteArray after;
+    QString after;                 // digest
+    /// The whole new content (a file replaced whole, or a journal of version
+    /// 2); otherwise `edits` make it from the before state.
+    std::optional<QByteArray> content;
+    QList<mIniFile::IniEdit> edits;
+
+    /// The new content, made from the file in its before state; nothing when
+    /// the journal does not make the content its digest names.
+    std::optional<QByteArray> afterFrom(const QByteArray& current) const
+    {
+        QByteArray made = content ? *content : mIniFile::Ini_Edited(current, edits).value_or(current);
+        return digest(made) == after ? std::optional<QByteArray>(std::move(made)) : std::nullopt;
+    }
 };
 
 struct Journal {
@@ -98,12 +123,21 @@ struct Journal {
 
 /// One file of a save being written.
 struct Target {
-    QString name;  // plain name in the folder
-    QString path;  // full path as the disk names it, for a link's target
-    QString given; // the path the save was given, as the INI cache knows it
+    QString name;   // plain name in the folder
+    QString path;   // full path as the disk names it, for a link's target
+    QString given;  // the path the save was given, as the INI cache knows it
+    QString linked; // the regular file a link names, for a save through it
     std::optional<QByteArray> before;
     std::optional<QByteArray> after;
     bool throughLink = false; // the driver's own link to a regular file
+    /// The keys set, in order, from `before`; `whole` when the file was
+    /// replaced whole and the journal carries its content.
+    QList<mIniFile::IniEdit> edits;
+    bool whole = false;
+    /// The file as read (none: there was none), and whether a later change
+    /// must show in its signature.
+    std::optional<FileSignature> signature;
+    bool settled = false;
 };
 
 QString nameOf(const QString& path)
@@ -116,13 +150,50 @@ QString quoted(const QString& name)
     return u"「"_s + name + u"」"_s;
 }
 
+QJsonArray editsJson(const QList<mIniFile::IniEdit>& edits)
+{
+    QJsonArray list;
+    for (const mIniFile::IniEdit& e : edits) {
+        list.append(QJsonArray{e.section, e.key, e.value ? QJsonValue(*e.value) : QJsonValue()});
+    }
+    return list;
+}
+
+std::optional<QList<mIniFile::IniEdit>> editsOf(const QJsonValue& value)
+{
+    if (!value.isArray()) {
+        return std::nullopt;
+    }
+    QList<mIniFile::IniEdit> edits;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonArray e = v.toArray();
+        if (!v.isArray() || e.size() != 3 || !e[0].isString() || !e[1].isString() ||
+            !(e[2].isString() || e[2].isNull())) {
+            return std::nullopt;
+        }
+        edits.append({e[0].toString(), e[1].toString(),
+                      e[2].isNull() ? std::nullopt : std::optional<QString>(e[2].toString())});
+    }
+    return edits;
+}
+
 QByteArray serialise(const FolderHandle& folder, const QList<Target>& targets)
 {
     QJsonArray files;
     for (const Target& t : targets) {
-        files.append(QJsonObject{{u"file"_s, t.name},
-                                 {u"before"_s, t.before ? QJsonValue(digest(*t.before)) : QJsonValue()},
-                                 {u"content"_s, QString::fromLatin1(t.after->toBase64())}});
+        QJsonObject o{{u"file"_s, t.name},
+                      {u"before"_s, t.before ? QJsonValue(digest(*t.before)) : QJsonValue()},
+                      {u"after"_s, digest(*t.after)}};
+        // The keys are enough where they make the new content from the old;
+        // the content itself only for a file replaced whole.
+        const bool byKeys = !t.whole && mIniFile::Ini_Edited(t.before.value_or(QByteArray()), t.edits)
+                                                .value_or(t.before.value_or(QByteArray())) == *t.after;
+        if (byKeys) {
+            o.insert(u"ini"_s, editsJson(t.edits));
+        } else {
+            o.insert(u"content"_s, QString::fromLatin1(t.after->toBase64()));
+        }
+        files.append(o);
     }
     return QJsonDocument(QJsonObject{{u"journal"_s, kVersion},
                                      {u"folder"_s, folder.canonicalPath()},
@@ -131,20 +202,36 @@ QByteArray serialise(const FolderHandle& folder, const QList<Target>& targets)
         .toJson(QJsonDocument::Compact);
 }
 
-std::optional<JournalFile> parseFile(const QJsonValue& value)
+std::optional<JournalFile> parseFile(const QJsonValue& value, int version)
 {
     const QJsonObject o = value.toObject();
     const QJsonValue before = o.value(u"before"_s);
-    if (!value.isObject() || !o.value(u"file"_s).isString() || !o.value(u"content"_s).isString() ||
-        !(before.isNull() || (before.isString() && isDigest(before.toString())))) {
+    const QJsonValue after = o.value(u"after"_s);
+    const bool byKeys = version == kVersion && o.contains(u"ini"_s) && !o.contains(u"content"_s);
+    if (!value.isObject() || !o.value(u"file"_s).isString() ||
+        !(before.isNull() || (before.isString() && isDigest(before.toString()))) ||
+        (version == kVersion && !(after.isString() && isDigest(after.toString()))) ||
+        (!byKeys && !o.value(u"content"_s).isString())) {
         return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(o.value(u"content"_s).toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        return std::nullopt;
+    JournalFile f{o.value(u"file"_s).toString(), std::nullopt, after.toString(), std::nullopt, {}};
+    if (byKeys) {
+        std::optional<QList<mIniFile::IniEdit>> edits = editsOf(o.value(u"ini"_s));
+        if (!edits) {
+            return std::nullopt;
+        }
+        f.edits = std::move(*edits);
+    } else {
+        const auto decoded = QByteArray::fromBase64Encoding(o.value(u"content"_s).toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            return std::nullopt;
+        }
+        f.content = *decoded;
+        if (version == kWholeContentVersion) {
+            f.after = digest(*decoded);
+        }
     }
-    JournalFile f{o.value(u"file"_s).toString(), std::nullopt, *decoded};
     if (before.isString()) {
         f.before = before.toString();
     }
@@ -159,21 +246,51 @@ std::optional<Journal> parse(const QByteArray& bytes)
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject o = doc.object();
+    const double version = o.value(u"journal"_s).toDouble();
     if (error.error != QJsonParseError::NoError || !doc.isObject() || !o.value(u"journal"_s).isDouble() ||
-        o.value(u"journal"_s).toDouble() != kVersion || !o.value(u"folder"_s).isString() ||
+        (version != kVersion && version != kWholeContentVersion) || !o.value(u"folder"_s).isString() ||
         !o.value(u"id"_s).isString() || !o.value(u"files"_s).isArray() ||
         o.value(u"files"_s).toArray().isEmpty()) {
         return std::nullopt;
     }
     Journal journal{o.value(u"folder"_s).toString(), o.value(u"id"_s).toString(), {}};
     for (const QJsonValue& v : o.value(u"files"_s).toArray()) {
-        std::optional<JournalFile> f = parseFile(v);
+        std::optional<JournalFile> f = parseFile(v, static_cast<int>(version));
         if (!f) {
             return std::nullopt;
         }
         journal.files.append(std::move(*f));
     }
     return journal;
+}
+
+/// The journals set aside in the folder beyond the newest kKeptAside are
+/// removed: they are kept for the driver to look at, not for ever.
+void pruneAside(const FolderHandle& folder)
+{
+    const QString prefix = asidePrefix();
+    static const QRegularExpression form(u"^(\\d{8}-\\d{6})(?:-(\\d+))?$"_s);
+    struct Kept {
+        QString name;
+        QString at;
+        int n = 1;
+    };
+    QList<Kept> kept;
+    const QStringList names = StoredFile::entries(
+        folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort,
+        {prefix + u'*'});
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = form.match(name.mid(prefix.size()));
+        if (m.hasMatch()) {
+            kept.append({name, m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()});
+        }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.at != b.at ? a.at > b.at : a.n > b.n; });
+    for (qsizetype i = kKeptAside; i < kept.size(); ++i) {
+        // A folder set aside (a journal that was none) stays: it is not removed unread.
+        folder.remove(kept[i].name);
+    }
 }
 
 /// The journal renamed aside, kept for the driver.
@@ -189,6 +306,7 @@ Recovery setAside(const FolderHandle& folder, Recovery::Reason reason, const QSt
         const QString name = n == 1 ? base : base + u'-' + QString::number(n);
         if (folder.renameToNew(kFileName, name)) {
             r.kept = QDir::toNativeSeparators(folder.path() + u'/' + name);
+            pruneAside(folder);
             break;
         }
         if (errno != EEXIST) {
@@ -200,54 +318,93 @@ Recovery setAside(const FolderHandle& folder, Recovery::Reason reason, const QSt
 
 enum class FileState { Before, After, Neither, NotPlain, Unreadable };
 
-FileState stateOf(const FolderHandle& folder, const JournalFile& f)
+/// A file of the journal as the folder holds it now.
+struct Found {
+    FileState state = FileState::Neither;
+    bool present = false; // a regular file, in the state its digest proves
+    QByteArray bytes;
+};
+
+Found stateOf(const FolderHandle& folder, const JournalFile& f)
 {
+    Found found;
     if (!FolderHandle::isPlainName(f.name)) {
-        return FileState::NotPlain;
+        found.state = FileState::NotPlain;
+        return found;
     }
-    const FolderHandle::Entry e = folder.read(f.name, StoredFile::kDefaultMaxBytes);
+    FolderHandle::Entry e = folder.read(f.name, StoredFile::kDefaultMaxBytes);
     if (e.kind == Kind::Link || e.kind == Kind::Other) {
-        return FileState::NotPlain;
+        found.state = FileState::NotPlain;
+        return found;
     }
     if (e.kind == Kind::File && !e.read) {
-        return FileState::Unreadable;
+        found.state = FileState::Unreadable;
+        return found;
     }
-    const std::optional<QString> now =
-        e.kind == Kind::Missing ? std::nullopt : std::optional<QString>(digest(e.bytes));
+    found.present = e.kind == Kind::File;
+    const std::optional<QString> now = found.present ? std::optional<QString>(digest(e.bytes)) : std::nullopt;
+    found.bytes = std::move(e.bytes);
     if (now == f.before) {
-        return FileState::Before;
+        found.state = FileState::Before;
+    } else if (now == f.after) {
+        found.state = FileState::After;
     }
-    return now == digest(f.after) ? FileState::After : FileState::Neither;
+    return found;
 }
+
+/// A file still in its before state, with the content it gets.
+struct Pending {
+    QString name;
+    QByteArray after;
+};
 
 /// Why the journal may not be finished here, or Reason::None; `pending`
 /// gets the files still in their before state.
-Recovery::Reason checkJournal(const FolderHandle& folder, const Journal& journal, QList<JournalFile>& pending)
+///
+/// A journal of another folder (by path and by identity) is a copy's: the
+/// folder was copied between a crash and this opening, or a journal came in
+/// with a restore. It is finished only when every file it names is proven by
+/// its digest to be in its before or after state, at least one of them by a
+/// file that is there; a copy in any other state is no proof of anything.
+Recovery::Reason checkJournal(const FolderHandle& folder, const Journal& journal, QList<Pending>& pending)
 {
-    if (journal.folder != folder.canonicalPath() && journal.identity != folder.identity()) {
-        return Recovery::Reason::OtherFolder;
-    }
+    const bool own = journal.folder == folder.canonicalPath() || journal.identity == folder.identity();
     QSet<QString> seen;
+    bool proven = false;
     for (const JournalFile& f : journal.files) {
         if (seen.contains(f.name)) {
             return Recovery::Reason::Unreadable;
         }
         seen.insert(f.name);
-        switch (stateOf(folder, f)) {
+        const Found found = stateOf(folder, f);
+        Recovery::Reason why = Recovery::Reason::None;
+        switch (found.state) {
         case FileState::Before:
-            pending.append(f);
+            if (std::optional<QByteArray> after = f.afterFrom(found.bytes)) {
+                pending.append({f.name, std::move(*after)});
+            } else {
+                // Its keys do not make the content its digest names.
+                why = Recovery::Reason::Unreadable;
+            }
             break;
         case FileState::After:
             break;
         case FileState::Neither:
-            return Recovery::Reason::Changed;
+            why = Recovery::Reason::Changed;
+            break;
         case FileState::NotPlain:
-            return Recovery::Reason::NotPlain;
+            why = Recovery::Reason::NotPlain;
+            break;
         case FileState::Unreadable:
-            return Recovery::Reason::NotChecked;
+            why = Recovery::Reason::NotChecked;
+            break;
         }
+        if (why != Recovery::Reason::None) {
+            return own ? why : Recovery::Reason::OtherFolder;
+        }
+        proven = proven || found.present;
     }
-    return Recovery::Reason::None;
+    return own || proven ? Recovery::Reason::None : Recovery::Reason::OtherFolder;
 }
 
 /// The files of this folder the journal would have changed, had it been
@@ -260,7 +417,7 @@ QStringList wouldChange(const FolderHandle& folder, const Journal& journal, Reco
         return names;
     }
     for (const JournalFile& f : journal.files) {
-        if (stateOf(folder, f) != FileState::After) {
+        if (stateOf(folder, f).state != FileState::After) {
             names.append(f.name);
         }
     }
@@ -311,17 +468,17 @@ Recovery settle(const FolderHandle& folder, bool inSave)
     if (opened.fd < 0) {
         return opened.kind == Kind::Missing ? r : setAside(folder, Recovery::Reason::NotAFile, {});
     }
-    const StoredFile::Contents bytes = StoredFile::readOpened(::dup(opened.fd), kMaxJournalBytes);
+    const StoredFile::Contents bytes = StoredFile::readOpened(::dup(opened.fd), kMaxBytes);
     const std::optional<Journal> journal = bytes.ok() ? parse(bytes.bytes) : std::nullopt;
     if (!journal) {
         return setAside(folder, Recovery::Reason::Unreadable, {});
     }
-    QList<JournalFile> pending;
+    QList<Pending> pending;
     if (const Recovery::Reason why = checkJournal(folder, *journal, pending); why != Recovery::Reason::None) {
         return setAside(folder, why, wouldChange(folder, *journal, why));
     }
     bool all = true;
-    for (const JournalFile& f : pending) {
+    for (const Pending& f : pending) {
         all = folder.replace(f.name, f.after) && all;
         IniCache::forget(folder.path() + u'/' + f.name);
     }
@@ -349,7 +506,8 @@ QString reasonText(Recovery::Reason reason)
     case Recovery::Reason::Unreadable:
         return u"壊れているか古い形式で、読み取れない"_s;
     case Recovery::Reason::OtherFolder:
-        return u"別の車両フォルダで書かれたものである"_s;
+        return u"別の車両フォルダで書かれたもので、対象のファイルがこのフォルダでも保存の前か後の内容である"
+               u"と確かめられない"_s;
     case Recovery::Reason::NotPlain:
         return u"この車両フォルダの通常のファイル以外（リンク、フォルダなど）を対象にしている"_s;
     case Recovery::Reason::Changed:
@@ -366,7 +524,7 @@ QString reasonText(Recovery::Reason reason)
 
 QString AsideName(const QDateTime& at)
 {
-    return kFileName + u".not-applied-"_s + at.toString(u"yyyyMMdd-HHmmss"_s);
+    return asidePrefix() + at.toString(u"yyyyMMdd-HHmmss"_s);
 }
 
 const QString kBusy = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
@@ -380,6 +538,13 @@ QString notSaved(const QString& name)
 struct Access {
     using Change = Transaction::Change;
 
+    /// What writing the targets came to.
+    enum class Outcome {
+        Written,
+        Failed,  ///< error says why; nothing of the save is left changed
+        Changed, ///< another writer replaced a file since it was read: nothing written
+    };
+
     /// The file a change names, read as it is now; false with the message
     /// for a file that may not be saved.
     static bool Read(const FolderHandle& folder, const QString& file, const QString& path, Target& t,
@@ -388,12 +553,15 @@ struct Access {
         t.given = file;
         t.path = path;
         t.name = nameOf(t.path);
+        const int64_t readAt = RealTimeNow();
         const FolderHandle::Entry e = folder.read(t.name, StoredFile::kDefaultMaxBytes);
         if (e.kind == Kind::Link) {
             // A save of the driver's own goes through a link to a regular file.
-            const QString linked = AtomicFile::saveTarget(t.path);
-            const StoredFile::Contents c = StoredFile::read(linked);
-            if (linked.isEmpty() || !c.ok()) {
+            t.linked = AtomicFile::saveTarget(t.path);
+            t.signature =
+                t.linked.isEmpty() ? std::nullopt : FileSignature::ofFile(QFile::encodeName(t.linked));
+            const StoredFile::Contents c = StoredFile::read(t.linked);
+            if (t.linked.isEmpty() || !c.ok()) {
                 error = quoted(t.name) +
                         u"はリンク先が見つからないか通常のファイルではないため、保存できませんでした。"_s;
                 return false;
@@ -407,7 +575,9 @@ struct Access {
             return false;
         } else if (e.kind == Kind::File) {
             t.before = e.bytes;
+            t.signature = e.signature;
         }
+        t.settled = !t.signature || t.signature->settledAt(readAt);
         if (t.before && StoredFile::isReadOnly(t.path)) {
             error = quoted(t.name) + u"は読み取り専用のため、保存できませんでした。"_s;
             return false;
@@ -416,7 +586,8 @@ struct Access {
     }
 
     /// Every file of the save with its content before and after, in the
-    /// order of the changes; false with the message when one may not be saved.
+    /// order of the changes, read under the folder's lock; false with the
+    /// message when one may not be saved.
     static bool Plan(const Transaction& tx, const FolderHandle& folder, QList<Target>& targets,
                      QString& error)
     {
@@ -441,13 +612,31 @@ struct Access {
             }
             if (c.content) {
                 it->after = c.content;
-            } else if (c.rewrite) {
+                it->whole = true;
+                continue;
+            }
+            if (c.rewrite) {
                 std::optional<QByteArray> rewritten = c.rewrite(it->after, error);
                 if (!rewritten) {
                     return false;
                 }
                 it->after = std::move(rewritten);
-            } else if (auto edited = mIniFile::Ini_Edited(it->after.value_or(QByteArray()), c.edits)) {
+                it->whole = true;
+                continue;
+            }
+            QList<mIniFile::IniEdit> edits = c.edits;
+            if (c.workOut) {
+                // The function reads the file through the INI layer: it sees
+                // exactly what this save edits.
+                const IniCache::Pin pin(
+                    c.file,
+                    IniCache::Snapshot{std::make_shared<const IniDocument>(
+                                           IniDocument::parse(it->after.value_or(QByteArray()))),
+                                       it->after ? IniCache::State::Present : IniCache::State::Missing});
+                edits = c.workOut();
+            }
+            it->edits += edits;
+            if (auto edited = mIniFile::Ini_Edited(it->after.value_or(QByteArray()), edits)) {
                 it->after = std::move(edited);
             }
         }
@@ -455,51 +644,110 @@ struct Access {
         return true;
     }
 
-    static bool Write(const FolderHandle& folder, const Target& t, const std::optional<QByteArray>& content)
+    /// True while the file is the one the save read: the same signature
+    /// and, for a file read too soon after its last change for a later one
+    /// to show there, the same bytes. `entry` is the name it stands under;
+    /// `moved`: it was renamed since, which sets its change time.
+    static bool StillAsRead(const FolderHandle& folder, const Target& t, const QString& entry, bool moved)
+    {
+        std::optional<FileSignature> now =
+            t.throughLink ? FileSignature::ofFile(QFile::encodeName(t.linked)) : folder.signature(entry);
+        std::optional<FileSignature> read = t.signature;
+        if (moved && now && read) {
+            now->ctime = read->ctime;
+        }
+        if (now != read) {
+            return false;
+        }
+        if (t.settled) {
+            return true;
+        }
+        if (t.throughLink) {
+            const StoredFile::Contents c = StoredFile::read(t.linked);
+            return c.ok() && c.bytes == t.before;
+        }
+        const FolderHandle::Entry e = folder.read(entry, StoredFile::kDefaultMaxBytes);
+        return e.kind == Kind::File && e.read && e.bytes == t.before;
+    }
+
+    /// Writes one target's content; with `check`, only while the file is
+    /// still as read (else false with errno ESTALE).
+    static bool Write(const FolderHandle& folder, const Target& t, const std::optional<QByteArray>& content,
+                      bool check)
     {
         bool ok = false;
         if (!content) {
             ok = folder.remove(t.name);
+        } else if (t.throughLink) {
+            ok = !check || StillAsRead(folder, t, t.name, false);
+            if (!ok) {
+                errno = ESTALE;
+            }
+            ok = ok && AtomicFile::writeFile(t.path, *content);
+        } else if (check) {
+            ok = folder.replace(t.name, *content, [&](const QString& entry, bool moved) {
+                return StillAsRead(folder, t, entry, moved);
+            });
         } else {
-            ok = t.throughLink ? AtomicFile::writeFile(t.path, *content) : folder.replace(t.name, *content);
+            ok = folder.replace(t.name, *content);
         }
+        const int error = errno;
         IniCache::forget(t.given);
         IniCache::forget(t.path);
+        errno = error;
         return ok;
     }
 
-    /// Writes the targets through the journal; false with the message.
-    static bool WriteAll(const FolderHandle& folder, const QList<Target>& targets, QString& error)
+    /// Writes the targets through the journal.
+    static Outcome WriteAll(const FolderHandle& folder, const QList<Target>& targets, QString& error)
     {
-        if (targets.size() == 1) {
-            if (!Write(folder, targets.first(), targets.first().after)) {
-                error = notSaved(targets.first().name);
-                return false;
+        for (const Target& t : targets) {
+            if (!StillAsRead(folder, t, t.name, false)) {
+                return Outcome::Changed;
             }
-            return true;
         }
-        const Descriptor journal(folder.createLocked(kFileName, serialise(folder, targets)));
+        if (targets.size() == 1) {
+            if (Write(folder, targets.first(), targets.first().after, true)) {
+                return Outcome::Written;
+            }
+            if (errno == ESTALE) {
+                return Outcome::Changed;
+            }
+            error = notSaved(targets.first().name);
+            return Outcome::Failed;
+        }
+        const QByteArray text = serialise(folder, targets);
+        if (text.size() > kMaxBytes) {
+            error = u"保存する内容が大きすぎるため、保存の準備のためのファイル"_s + quoted(kFileName) +
+                    u"を書き込めませんでした。"_s;
+            return Outcome::Failed;
+        }
+        const Descriptor journal(folder.createLocked(kFileName, text));
         if (journal.get() < 0) {
             error = u"保存の準備のためのファイル"_s + quoted(kFileName) + u"を書き込めませんでした。"_s;
-            return false;
+            return Outcome::Failed;
         }
         for (qsizetype i = 0; i < targets.size(); ++i) {
-            if (Write(folder, targets[i], targets[i].after)) {
+            if (Write(folder, targets[i], targets[i].after, true)) {
                 continue;
             }
-            error = notSaved(targets[i].name);
+            const bool changed = errno == ESTALE;
             bool putBack = true;
             for (qsizetype j = i - 1; j >= 0; --j) {
-                putBack = Write(folder, targets[j], targets[j].before) && putBack;
+                putBack = Write(folder, targets[j], targets[j].before, false) && putBack;
             }
             // What could not be put back is finished at the next opening instead.
             if (putBack) {
                 folder.remove(kFileName);
+                if (changed) {
+                    return Outcome::Changed;
+                }
             }
-            return false;
+            error = notSaved(targets[i].name);
+            return Outcome::Failed;
         }
         folder.remove(kFileName);
-        return true;
+        return Outcome::Written;
     }
 
     /// Commit under the folder's write lock; `notice` gets what the driver
@@ -530,12 +778,30 @@ struct Access {
             tx.m_error = kBusy;
             return false;
         }
-        QList<Target> targets;
-        if (!Plan(tx, folder, targets, tx.m_error)) {
-            return false;
-        }
         AtomicFile::sweepFolderOf(folder.path() + u'/' + kFileName);
-        return targets.isEmpty() || WriteAll(folder, targets, tx.m_error);
+        // A writer that takes no lock (a copy from another machine, a sync
+        // client, an editor) may replace a file between the read and the
+        // rename: its edit is kept, and this save read and made again.
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            QList<Target> targets;
+            if (!Plan(tx, folder, targets, tx.m_error)) {
+                return false;
+            }
+            if (targets.isEmpty()) {
+                return true;
+            }
+            switch (WriteAll(folder, targets, tx.m_error)) {
+            case Outcome::Written:
+                return true;
+            case Outcome::Failed:
+                return false;
+            case Outcome::Changed:
+                break;
+            }
+        }
+        tx.m_error = u"ほかのプログラムがファイルを書き換え続けているため、保存できませんでした。"
+                     u"もう一度保存してください。"_s;
+        return false;
     }
 };
 
@@ -548,6 +814,11 @@ void Transaction::EditIni(const QString& file, const QList<mIniFile::IniEdit>& e
     }
 }
 
+void Transaction::EditIniWith(const QString& file, std::function<QList<mIniFile::IniEdit>()> edits)
+{
+    m_changes.append({file, {}, std::nullopt, {}, std::move(edits)});
+}
+
 void Transaction::Replace(const QString& file, const QByteArray& content)
 {
     m_changes.append({file, {}, content, {}});
@@ -555,7 +826,7 @@ void Transaction::Replace(const QString& file, const QByteArray& content)
 
 void Transaction::Rewrite(const QString& file, Rewriter rewrite)
 {
-    m_changes.append({file, {}, std::nullopt, std::move(rewrite)});
+    m_changes.append({file, {}, std::nullopt, std::move(rewrite), {}});
 }
 
 bool Transaction::Commit()
@@ -565,11 +836,21 @@ bool Transaction::Commit()
         return true;
     }
     QString notice;
-    const bool ok = Access::Locked(*this, notice);
     // Said once the folder is free again: a box waits for the driver.
-    if (!notice.isEmpty()) {
-        MsgBox(notice, platform::MsgIcon::Exclamation);
+    const auto tell = [&notice] {
+        if (!notice.isEmpty()) {
+            MsgBox(notice, platform::MsgIcon::Exclamation);
+        }
+    };
+    bool ok = false;
+    try {
+        ok = Access::Locked(*this, notice);
+    } catch (...) {
+        // A change worked out under the lock refused the save.
+        tell();
+        throw;
     }
+    tell();
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/StoredFile.h"
 #include "common/mIniFile.h"
 
 #include <QByteArray>
@@ -18,18 +19,25 @@
 /// Before either file changes, a small journal beside them ("Booking.journal"
 /// in the vehicle folder) records which folder it belongs to and, for every
 /// file, a digest of what the file was before the save (or that there was
-/// none) and the whole content it becomes. It is written whole or not at all,
-/// and the save holds a lock on it until it is removed again, after the files
-/// were replaced one by one.
+/// none) and of what it becomes, with the keys the save sets (or, for a file
+/// replaced whole, its new content). It is written whole or not at all, and
+/// the save holds a lock on it until it is removed again, after the files
+/// were replaced one by one. Every file is read under the folder's lock and,
+/// just before its rename, checked to be still the one read: a writer that
+/// took no lock and replaced it meanwhile makes the save read and work out
+/// its changes again, never replace that writer's edit.
 ///
-/// A journal found when the folder is next opened is finished only when it is
-/// this folder's own and every file it names is still a plain file of the
-/// folder in its before or its after state: the files still in their before
-/// state get their new content, the others are left alone. Any other journal
+/// A journal found when the folder is next opened is finished only when
+/// every file it names is still a plain file of the folder in its before or
+/// its after state (by content digest), and it is this folder's own or the
+/// folder is a copy of its own in which every file is so proven: the files
+/// still in their before state get their new content, the others are left
+/// alone. Any other journal
 /// (another vehicle's, copied in with a restore; one whose files were edited
 /// since; a damaged or hand-made one; one naming a link or anything but a
 /// regular file) is never applied: it is renamed aside, kept for the driver,
-/// and said once. Nothing here ever follows a link in the vehicle folder.
+/// and said once; a folder keeps the newest kKeptAside of them. Nothing here
+/// ever follows a link in the vehicle folder.
 namespace SaveJournal
 {
 
@@ -39,6 +47,16 @@ inline const QString kFileName = QStringLiteral("Booking.journal");
 /// The name a journal that is not applied is kept under: never taken for a
 /// pending one, by an opening or by a backup.
 QString AsideName(const QDateTime& at);
+
+/// The bound of a journal, for the save that writes it and the opening that
+/// reads it: a file replaced whole (the largest a save reads, in base64)
+/// with room for the keys of the others. A save that would need a larger
+/// one is refused; a larger file is no journal of ours.
+inline constexpr qint64 kMaxBytes = StoredFile::kDefaultMaxBytes / 3 * 4 + 8 * 1024 * 1024;
+
+/// How many journals set aside a folder keeps for the driver: setting one
+/// more aside removes the oldest beyond these.
+inline constexpr int kKeptAside = 3;
 
 /// The changes of one save, applied in the order they were added.
 class Transaction
@@ -50,6 +68,12 @@ public:
 
     /// Sets or removes keys of an INI file (as one Ini_SetKeys).
     void EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits);
+    /// Keys worked out at the commit, under the folder's lock, from the file
+    /// as it is then (with the earlier changes of this save): every read of
+    /// `file` that `edits` makes sees that content. Worked out again when
+    /// another writer replaces the file before the save's rename. What it
+    /// raises reaches the caller of Commit, after nothing was written.
+    void EditIniWith(const QString& file, std::function<QList<mIniFile::IniEdit>()> edits);
     /// Replaces a file's whole content.
     void Replace(const QString& file, const QByteArray& content);
     /// What a file becomes, worked out from its content as it is under the
@@ -81,6 +105,7 @@ private:
         QList<mIniFile::IniEdit> edits;
         std::optional<QByteArray> content;
         Transaction::Rewriter rewrite;
+        std::function<QList<mIniFile::IniEdit>()> workOut;
     };
     friend struct Access;
 
@@ -103,7 +128,7 @@ struct Recovery {
         None,
         NotAFile,    ///< the journal is a link, a folder or a FIFO
         Unreadable,  ///< damaged, too large or of an older format
-        OtherFolder, ///< written in another vehicle folder
+        OtherFolder, ///< written in another vehicle folder, whose files here prove no state of it
         NotPlain,    ///< it names a link, a folder or anything but a plain file of the folder
         Changed,     ///< a file it names was changed or removed since
         NotFinished, ///< its own, but a file could not be written during a save

@@ -204,8 +204,12 @@ SaveBookings SaveBookings::Plan(const QList<Ledger*>& ledgers, UsedItemBooking* 
     if (!purchase) {
         Raise(vberr::ObjectRequired);
     }
+    // Refused now, before anything is written, as the list stands...
+    purchase->PlanBookings(calls);
+    // ...and worked out again under the save's lock from the file as it is
+    // then, so that another program's booking since is counted, never undone.
     // Every field's calls in one rewrite of the purchase list's file.
-    save.EditIni(purchase->BookingFile(), purchase->PlanBookings(calls));
+    save.EditIniWith(purchase->BookingFile(), [purchase, calls] { return purchase->PlanBookings(calls); });
     plan.m_ledgers = ledgers;
     plan.m_purchase = purchase;
     return plan;

@@ -81,8 +81,10 @@ public:
     /// The file the bookings rewrite ("Purchase.log").
     virtual QString BookingFile() const = 0;
     /// The keys of BookingFile that the calls, made in order, leave: the
-    /// new Used of each purchase they touch. Nothing is written. Raises as
-    /// a booking is refused (UsedItems::kBookingRefused, its description the
+    /// new Used of each purchase they touch, read from BookingFile through
+    /// the INI layer (a save asks again under its lock, where those reads
+    /// see the file as the save read it). Nothing is written. Raises as a
+    /// booking is refused (UsedItems::kBookingRefused, its description the
     /// message for the user).
     virtual QList<mIniFile::IniEdit> PlanBookings(const QList<UsedItems::Booking>& calls) = 0;
     /// A save holding planned keys was written: the list reads its file again.
@@ -162,7 +164,9 @@ class SaveBookings
 {
 public:
     /// Works out the pending calls of every ledger, in the order given, as
-    /// one change of the purchase list's file and adds it to `save`. Raises
+    /// one change of the purchase list's file and adds it to `save`, to be
+    /// worked out again at its commit from the file as it is under the lock
+    /// (another program's booking since is counted, never undone). Raises
     /// before anything is written: a refused booking as the purchase list
     /// refuses it, and ObjectRequired (424) when calls are pending and there
     /// is no purchase list (its tab is off). Nothing pending asks nothing.

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -652,6 +653,10 @@ bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& 
             rewrite(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
                 QList<IniEdit> edits;
                 try {
+                    // The very content edited here, not what a writer that
+                    // takes no lock may have put there since.
+                    const IniCache::Pin pin(file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc),
+                                                                     IniCache::State::Present});
                     edits = decide();
                 } catch (...) {
                     decideFailed = std::current_exception();

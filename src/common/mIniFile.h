@@ -63,12 +63,12 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file);
 /// its values (a count read and raised, keys added after those there): the
 /// lock every writer of this layer takes is held from the read to the
 /// rename, so no other writer's save comes between. `decide` reads the file
-/// through the readers above, which see it as it is while the lock is held,
-/// and returns the edits; they are saved as Ini_SetKeys saves them (none:
-/// nothing is written). `decide` must not write: the lock is not taken
-/// twice. A failure raised by `decide` reaches the caller, nothing written;
-/// a failed save is logged and said as the writers say it, and false is
-/// returned.
+/// through the readers above, which see it as it is while the lock is held
+/// (the very content the save edits), and returns the edits; they are saved
+/// as Ini_SetKeys saves them (none: nothing is written). `decide` must not
+/// write: the lock is not taken twice. A failure raised by `decide` reaches
+/// the caller, nothing written; a failed save is logged and said as the
+/// writers say it, and false is returned.
 bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& decide);
 
 /// The content a file holding `content` has after the edits, applied as

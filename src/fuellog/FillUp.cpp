@@ -2,6 +2,9 @@
 
 #include "MileageLog.h"
 
+#include "RecordLog.h"
+
+#include "common/Clock.h"
 #include "common/SaveJournal.h"
 #include "common/VbError.h"
 #include "common/mFormat.h"
@@ -219,16 +222,22 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
     return plan;
 }
 
-void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-           UsedItemBooking* purchase)
+QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+              UsedItemBooking* purchase, const QDateTime& now)
 {
     SaveJournal::Transaction save(QFileInfo(logFile).absolutePath());
     UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
-    save.EditIni(logFile, plan.edits);
+    // A new record is named under the save's lock, against the log as it is then.
+    QString section = plan.section;
+    save.EditIniWith(logFile, [&] {
+        section = RecordLog::SectionToWrite(plan.section, logFile, now.isValid() ? now : Clock::now());
+        return RecordLog::InSection(plan.edits, section);
+    });
     if (!save.Commit()) {
         Raise(vberr::SaveError, save.error());
     }
     bookings.Written();
+    return section;
 }
 
 QString NewSectionName(const QDateTime& now, const QStringList& existing)

@@ -136,12 +136,14 @@ SavePlan BuildSave(const Input& input, const QString& section, const LogState& l
 /// The write of a save: the record's keys and the bookings of its
 /// additives in one transaction (its journal beside the log), so the record
 /// and the purchase list agree even when the program is killed midway.
+/// A plan without a section is a new record: its name is chosen under the
+/// save's lock against the log as it is then (NewSectionName of `now`).
 /// Raises before anything is written as UsedItems::SaveBookings::Plan does,
 /// and SaveError (31036) when the files could not be written: nothing of
 /// the save is then in either file. Afterwards the ledger counts its
-/// bookings as made.
-void Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-           UsedItemBooking* purchase);
+/// bookings as made. Returns the section written.
+QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
+              UsedItemBooking* purchase, const QDateTime& now = {});
 
 /// The section of a new record: the date and time of `now`
 /// (mFormat::SectionName), moved on by a second while it names a section of

@@ -92,13 +92,28 @@ QString SectionToWrite(const QString& known, const QString& file, const QDateTim
     return fuellog::FillUp::NewSectionName(now, existing);
 }
 
+QList<mIniFile::IniEdit> InSection(QList<mIniFile::IniEdit> edits, const QString& section)
+{
+    for (mIniFile::IniEdit& e : edits) {
+        e.section = section;
+    }
+    return edits;
+}
+
 QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
                    const QDateTime& now,
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
                    const std::function<void()>& registerUses)
 {
-    const QString section = SectionToWrite(edit ? editSection : state.savedSection, file, now);
-    if (!mIniFile::Ini_SetKeys(build(section), file)) {
+    const QString known = edit ? editSection : state.savedSection;
+    // Built (and refused) before anything is written; named under the lock.
+    const QList<mIniFile::IniEdit> edits = build(known);
+    QString section;
+    const bool written = mIniFile::Ini_EditLocked(file, [&] {
+        section = SectionToWrite(known, file, now);
+        return InSection(edits, section);
+    });
+    if (!written) {
         Raise(vberr::SaveError);
     }
     state.savedSection = section;

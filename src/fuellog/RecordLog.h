@@ -78,8 +78,14 @@ int32_t IndexOf(const QStringList& sections, const QString& section);
 
 /// The section a form's save writes: `known` (the edited record's, or the
 /// one an earlier attempt of the same save wrote) when there is one, else a
-/// new one, the time of `now` moved on past every section of `file`.
+/// new one, the time of `now` moved on past every section of `file`. A new
+/// name is only sure to be free while the save's write lock is held from
+/// this look to the rename (Ini_EditLocked, SaveJournal::EditIniWith): two
+/// programs saving in the same second would otherwise take the same name.
 QString SectionToWrite(const QString& known, const QString& file, const QDateTime& now);
+
+/// The edits of one record, built for any name, moved to `section`.
+QList<mIniFile::IniEdit> InSection(QList<mIniFile::IniEdit> edits, const QString& section);
 
 /// Progress of a form's save, so that a retry after a failure repeats
 /// nothing that already happened.
@@ -90,8 +96,9 @@ struct SaveState {
 };
 
 /// The save of a checked record form: the section (SectionToWrite of
-/// `editSection` in edit mode, else of the one `state` holds), the record as
-/// `build` gives it for that section in one rewrite of `file`, then
+/// `editSection` in edit mode, else of the one `state` holds, a new name
+/// chosen under the write lock of the rewrite), the record as `build` gives
+/// it for that section in one rewrite of `file`, then
 /// `registerUses` once per save. `build` raises before anything is written
 /// for input the form refuses; a failed write raises 31036 (the INI layer
 /// has reported it; the file is unchanged). Returns the section written.

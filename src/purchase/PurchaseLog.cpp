@@ -82,7 +82,8 @@ void PurchaseLog::ExtractionUndo(const QString& section, float use)
 
 void PurchaseLog::book(const QString& section, float use, UsedItems::Booking::Kind kind)
 {
-    if (!mIniFile::Ini_SetKeys(PlanBookings({{kind, section, use}}), LogFile())) {
+    // Worked out under the write lock: another program's booking since is counted.
+    if (!mIniFile::Ini_EditLocked(LogFile(), [&] { return PlanBookings({{kind, section, use}}); })) {
         Raise(vberr::SaveError);
     }
     BookingsWritten();

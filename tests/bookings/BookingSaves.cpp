@@ -2,6 +2,7 @@
 
 #include "support/RecordText.h"
 
+#include "common/Clock.h"
 #include "common/UsedItem.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -9,7 +10,9 @@
 #include "exchange/PartLog.h"
 #include "fuellog/FillUp.h"
 #include "fuellog/RecordLog.h"
+#include "notes/NoteForm.h"
 #include "purchase/ItemPicker.h"
+#include "purchase/PurchaseForm.h"
 #include "purchase/PurchaseLog.h"
 
 #include <stdexcept>
@@ -156,6 +159,84 @@ void fillUpGeneration(const QString& carFile)
     const fuellog::FillUp::SavePlan plan =
         fuellog::FillUp::BuildSave(fillUpInput(g, edit, section, additives.Candidates()), section, state);
     fuellog::FillUp::Write(plan, logFile, additives, &purchases);
+}
+
+fuellog::FillUp::Input newFillUpInput(const QString& memo, const QList<UsedItemRecord>& additives)
+{
+    fuellog::FillUp::Input in = fillUpInput(1, false, QString(), additives);
+    in.memo = memo;
+    return in;
+}
+
+fuellog::FillUp::LogState emptyLog()
+{
+    fuellog::FillUp::LogState state;
+    state.count = 0;
+    state.od = [](int32_t) { return 0.0F; };
+    state.deliveryMile = [] { return 10000; };
+    return state;
+}
+
+purchase::Form::Input purchaseInput(const QString& goods)
+{
+    purchase::Form::Input in;
+    in.date = kToday;
+    in.category = u"ケミカル"_s;
+    in.subCategory = u"オイル"_s;
+    in.maker = u"ワコーズ"_s;
+    in.goods = goods;
+    in.quantity = u"1"_s;
+    in.unit = u"L"_s;
+    in.place = u"[カー用品] オートバックス"_s;
+    in.price = u"1200"_s;
+    in.number = u"1"_s;
+    in.used = u"0"_s;
+    return in;
+}
+
+notes::Form::Input noteInput(const QString& content)
+{
+    notes::Form::Input in;
+    in.date = kToday;
+    in.assortment = u"オイル交換"_s;
+    in.content = content;
+    in.place = u"[ディーラー] D1"_s;
+    in.price = u"1000"_s;
+    in.od = u"10000"_s;
+    return in;
+}
+
+void newFillUp(const QString& carFile, const QString& memo, const QHash<QString, int>& uses)
+{
+    purchase::PurchaseLog purchases;
+    loadPurchases(purchases, carFile);
+    UsedItems::Ledger additives;
+    purchase::ItemPicker picker;
+    picker.Load(purchases, purchase::ItemPicker::kFuelAdditive);
+    pick(picker, uses);
+    additives.TakePick(picker.Candidates());
+    const fuellog::FillUp::SavePlan plan =
+        fuellog::FillUp::BuildSave(newFillUpInput(memo, additives.Candidates()), QString(), emptyLog());
+    fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s, additives,
+                           &purchases, Clock::now());
+}
+
+void newPurchase(const QString& carFile, const QString& goods)
+{
+    const purchase::Form::Input in = purchaseInput(goods);
+    RecordLog::SaveState state;
+    RecordLog::SaveRecord(
+        purchase::LogFileOf(mFileOperation::GetParentFolder(carFile)), false, QString(), state, Clock::now(),
+        [&in](const QString& section) { return purchase::Form::BuildSave(in, section); }, [] {});
+}
+
+void newNote(const QString& carFile, const QString& content)
+{
+    const notes::Form::Input in = noteInput(content);
+    RecordLog::SaveState state;
+    RecordLog::SaveRecord(
+        mFileOperation::GetParentFolder(carFile) + u"/Note.log"_s, false, QString(), state, Clock::now(),
+        [&in](const QString& section) { return notes::Form::BuildSave(in, section); }, [] {});
 }
 
 const exchange::DefinitionResult& deliveredOil()

@@ -6,6 +6,9 @@
 // what the files hold now.
 
 #include "exchange/PartDefinition.h"
+#include "fuellog/FillUp.h"
+#include "notes/NoteForm.h"
+#include "purchase/PurchaseForm.h"
 
 namespace UsedItems
 {
@@ -49,6 +52,24 @@ QHash<QString, int> additivesOf(int g);
 /// generation n+1 of the newest record's n, a new record for an odd one and
 /// the edit of the newest for an even one. Throws when a step is refused.
 void fillUpGeneration(const QString& carFile);
+
+/// A new fill-up of the vehicle of `carFile` with the memo `memo`, booking
+/// the additives `uses` names (purchase section → amount), saved as the form
+/// saves a new record: named at Clock::now() by the save. Throws as the
+/// save raises.
+void newFillUp(const QString& carFile, const QString& memo, const QHash<QString, int>& uses);
+/// A new purchase of goods `goods` (sub-category "オイル"), and a new note
+/// of content `content`, saved as their forms save a new record (the
+/// catalogue left out).
+void newPurchase(const QString& carFile, const QString& goods);
+void newNote(const QString& carFile, const QString& content);
+
+/// What those forms hold for such a save.
+fuellog::FillUp::Input newFillUpInput(const QString& memo, const QList<UsedItemRecord>& additives);
+purchase::Form::Input purchaseInput(const QString& goods);
+notes::Form::Input noteInput(const QString& content);
+/// A log without records on a vehicle delivered at 10000 km.
+fuellog::FillUp::LogState emptyLog();
 
 extern const QStringList kOils;
 extern const QStringList kOilAdditives;

@@ -10,6 +10,7 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
+#include "common/Clock.h"
 #include "common/IniCache.h"
 #include "common/ProgramFolder.h"
 #include "common/SaveJournal.h"
@@ -351,9 +352,10 @@ void linkJournal(const JournalFixture& f)
 
 void hugeJournal(const JournalFixture& f)
 {
-    QList<JournalFile> files = f.bothFiles();
-    files[1].after = QByteArray(13 * 1024 * 1024, 'x');
-    f.writeOwn(files);
+    // One that would be applied, but beyond the bound of every journal a save writes.
+    QByteArray text = journalText(f.ownFolder(), f.ownId(), f.bothFiles());
+    text += QByteArray(SaveJournal::kMaxBytes + 1 - text.size(), ' ');
+    testsupport::writeBytes(f.journal(), text);
 }
 
 void hugeNumber(const JournalFixture& f)
@@ -375,10 +377,58 @@ void olderFormat(const JournalFixture& f)
                             R"({"file":"Mileage.log","ini":[["R1","Memo","x"]]}]})");
 }
 
-void otherVehicle(const JournalFixture& f)
+void keysOfAnotherContent(const JournalFixture& f)
 {
-    // Copied in with a restore: its files match these byte for byte.
+    // A journal of keys whose result is not the content its digest names.
+    const QList<JournalFile> files = f.bothFiles();
+    QJsonArray list;
+    for (const JournalFile& file : files) {
+        list.append(QJsonObject{{u"file"_s, file.name},
+                                {u"before"_s, digest(*file.before)},
+                                {u"after"_s, digest(file.after)},
+                                {u"ini"_s, QJsonArray{QJsonArray{u"P1"_s, u"Used"_s, u"99"_s}}}});
+    }
+    testsupport::writeBytes(f.journal(), QJsonDocument(QJsonObject{{u"journal"_s, 3},
+                                                                   {u"folder"_s, f.ownFolder()},
+                                                                   {u"id"_s, f.ownId()},
+                                                                   {u"files"_s, list}})
+                                             .toJson(QJsonDocument::Compact));
+}
+
+// A journal of another folder: the vehicle was copied (or restored) between
+// a crash and this opening. Finished only where every file it names is
+// proven by its digest to be in its before or after state.
+
+void copiedBefore(const JournalFixture& f)
+{
     testsupport::writeBytes(f.journal(), journalText(f.path(u"Data/Other"_s), u"1:1"_s, f.bothFiles()));
+}
+
+void copiedHalfDone(const JournalFixture& f)
+{
+    const QList<JournalFile> files = f.bothFiles();
+    testsupport::writeBytes(f.journal(), journalText(f.path(u"Data/Other"_s), u"1:1"_s, files));
+    testsupport::writeBytes(f.vehicle(u"Purchase.log"_s), files[0].after);
+    IniCache::clear();
+}
+
+void copiedEditedSince(const JournalFixture& f)
+{
+    copiedBefore(f);
+    mIniFile::Ini_SetString(u"P1"_s, u"Used"_s, u"12345"_s, f.vehicle(u"Purchase.log"_s));
+}
+
+void copiedFileGone(const JournalFixture& f)
+{
+    copiedBefore(f);
+    QFile::remove(f.vehicle(u"Mileage.log"_s));
+}
+
+void copiedNothingThere(const JournalFixture& f)
+{
+    // Files that were not there before and are not there now prove nothing.
+    testsupport::writeBytes(f.journal(), journalText(f.path(u"Data/Other"_s), u"1:1"_s,
+                                                     {{u"New.log"_s, std::nullopt, "[N]\r\nX=1\r\n"}}));
 }
 
 void changedSince(const JournalFixture& f)
@@ -420,7 +470,12 @@ const JournalRow kRows[] = {
     {"HugeNumber", hugeNumber, Reason::Unreadable},
     {"DamagedJson", damagedJson, Reason::Unreadable},
     {"OlderFormat", olderFormat, Reason::Unreadable},
-    {"OtherVehicle", otherVehicle, Reason::OtherFolder},
+    {"KeysOfAnotherContent", keysOfAnotherContent, Reason::Unreadable},
+    {"CopiedBefore", copiedBefore, Reason::None},
+    {"CopiedHalfDone", copiedHalfDone, Reason::None},
+    {"CopiedEditedSince", copiedEditedSince, Reason::OtherFolder},
+    {"CopiedFileGone", copiedFileGone, Reason::OtherFolder},
+    {"CopiedNothingThere", copiedNothingThere, Reason::OtherFolder},
     {"ChangedSince", changedSince, Reason::Changed},
     {"FileGone", fileGone, Reason::Changed},
     {"OwnHalfDone", ownHalfDone, Reason::None},
@@ -481,7 +536,7 @@ TEST_P(SetAsideJournal, NamesOnlyTheFilesItWouldHaveChanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Journals, SetAsideJournal,
-    testing::Values(NamedRow{"OtherVehicle", otherVehicle, {}},
+    testing::Values(NamedRow{"CopiedEditedSince", copiedEditedSince, {}},
                     NamedRow{"OwnChangedAfterHalfWasSaved", ownChangedAfterHalf, {u"Mileage.log"_s}},
                     NamedRow{
                         "OwnChangedBeforeAnyWasSaved", changedSince, {u"Purchase.log"_s, u"Mileage.log"_s}}),
@@ -535,6 +590,42 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
     EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_TRUE(QDir(vehicle()).entryList({SaveJournal::kFileName + u".*"_s}, QDir::AllEntries).isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+// ---------------------------------------------------------------- journals kept
+
+using KeptJournals = JournalFixture;
+
+TEST_F(KeptJournals, OnlyTheNewestFewSetAsideAreKeptForTheDriver)
+{
+    // Six journals that cannot be applied, the last two in the same second.
+    const QList<int> seconds = {0, 1, 2, 3, 4, 4};
+    for (qsizetype k = 0; k < seconds.size(); ++k) {
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0, seconds[k])));
+        testsupport::writeBytes(journal(), "damaged " + QByteArray::number(k));
+        const SaveJournal::Recovery r = SaveJournal::Finish(vehicle());
+        ASSERT_EQ(r.state, State::SetAside);
+        ASSERT_FALSE(r.kept.isEmpty());
+    }
+    Clock::setFixed(QDateTime());
+    const QString latest = SaveJournal::AsideName(QDateTime(kToday, QTime(10, 0, 4)));
+    QMap<QString, QByteArray> kept;
+    for (const QString& name :
+         QDir(vehicle()).entryList({SaveJournal::kFileName + u".*"_s}, QDir::AllEntries | QDir::Hidden)) {
+        kept.insert(name, bytes(name));
+    }
+    const QMap<QString, QByteArray> expected = {
+        {SaveJournal::AsideName(QDateTime(kToday, QTime(10, 0, 3))), "damaged 3"},
+        {latest, "damaged 4"},
+        {latest + u"-2"_s, "damaged 5"},
+    };
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(SaveJournal::kKeptAside, expected.size());
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 // After each kill, before the vehicle is opened again, its folder is also
 // copied to a second vehicle, edited there (a purchase's Used set by hand,
 // or a save of the second vehicle's own) and opened: the journal the kill
-// left is never finished on the second vehicle's files.
+// left is finished on the copy only while its files are provably in their
+// before or after state (the save finds it so and finishes it), never after
+// the hand edit.
 //
 // The short form (CI) kills a few dozen times; ROVANA_KILL_TEST_KILLS sets
 // the number of kills of each test for a long run.
@@ -26,7 +28,9 @@
 #include "common/AtomicFile.h"
 #include "common/IniCache.h"
 #include "common/SaveJournal.h"
+#include "common/StoredFile.h"
 #include "common/UsedItem.h"
+#include "common/VbError.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
 #include "exchange/PartLog.h"
@@ -144,10 +148,12 @@ protected:
     QString secondFolder() const { return path(u"Data/Car2"_s); }
 
     /// Copies the vehicle as the kill left it to a second vehicle, edits it
-    /// there and opens it. Right is: the first vehicle's journal is never
-    /// finished on the second's files, it is set aside and said once (by the
-    /// save that finds it, or else by the opening), the edit stays, and the
-    /// opening writes nothing else.
+    /// there and opens it. Right is: after the hand edit the first vehicle's
+    /// journal is never finished on the second's files, it is set aside and
+    /// said once by the opening, and the edit stays; the save of the copy's
+    /// own finds the copied files in their before or after state, finishes
+    /// the journal and asks for the save again, which then goes through.
+    /// The opening writes nothing else.
     void openCopy(int k, const Generation& generation, const QString& edited, Figures& f)
     {
         const QString second = secondFolder();
@@ -162,10 +168,19 @@ protected:
         f.copiedJournals += hadJournal ? 1 : 0;
         ui->clear();
         IniCache::clear();
+        bool finishedBySave = false;
         if (byHand) {
             Ini_SetString(edited, u"Used"_s, u"12345"_s, second + u"/Purchase.log"_s);
         } else {
-            generation(second + u"/Car.rvd"_s);
+            try {
+                generation(second + u"/Car.rvd"_s);
+            } catch (const VbError& e) {
+                finishedBySave = e.err().Description.contains(u"中断していた前回の保存を完了しました"_s);
+                if (!finishedBySave) {
+                    throw;
+                }
+                generation(second + u"/Car.rvd"_s);
+            }
         }
         const size_t toldBySave = ui->messages.size();
         QMap<QString, QByteArray> expected = filesOf(second);
@@ -176,9 +191,10 @@ protected:
         // The opening's box, as the shell shows it.
         const size_t told = toldBySave + (opened.Message().isEmpty() ? 0 : 1);
         const bool setAsideOnce =
-            told == (hadJournal ? 1U : 0U) && (!hadJournal || !byHand ||
-                                               (opened.state == SaveJournal::Recovery::State::SetAside &&
-                                                opened.reason == SaveJournal::Recovery::Reason::OtherFolder));
+            byHand ? told == (hadJournal ? 1U : 0U) &&
+                         (!hadJournal || (opened.state == SaveJournal::Recovery::State::SetAside &&
+                                          opened.reason == SaveJournal::Recovery::Reason::OtherFolder))
+                   : told == 0U && finishedBySave == hadJournal && keptJournals(second).isEmpty();
         const bool right =
             setAsideOnce && opened.state != SaveJournal::Recovery::State::Finished &&
             !QFileInfo::exists(journal) && filesOf(second) == expected &&
@@ -191,6 +207,12 @@ protected:
                           << ui->messageTexts().join(u'|').toStdString();
         }
         ui->clear();
+    }
+
+    static QStringList keptJournals(const QString& folder)
+    {
+        return QDir(folder).entryList({SaveJournal::kFileName + u".*"_s},
+                                      QDir::AllEntries | QDir::Hidden | QDir::System);
     }
 
     /// In a child: `count` generations, or generations for ever when
@@ -236,6 +258,31 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself";
+    }
+
+    /// Starts a child saving for ever and kills it as soon as a save's
+    /// journal is there (or the child ended by itself).
+    void killAtJournal(const std::function<void()>& generation) const
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            runGenerations(generation, -1);
+        }
+        const QByteArray journal = QFile::encodeName(vehicleFolder() + u'/' + SaveJournal::kFileName);
+        QElapsedTimer waited;
+        waited.start();
+        int status = 0;
+        // A generous bound: each save of this vehicle reads and writes a
+        // hundred megabytes or more.
+        while (::access(journal.constData(), F_OK) != 0 && waited.elapsed() < 600000) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                ADD_FAILURE() << "the child stopped by itself";
+                return;
+            }
+            ::usleep(200);
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
     }
 
     /// Sleeps `us` microseconds. The INI layer's change signal (SIGIO) cuts
@@ -288,6 +335,39 @@ protected:
         return used;
     }
 
+    /// The fill-ups' check: every record there is, complete, the older
+    /// ones edited, and the purchases booked as they say; the generations.
+    int verifyFillUps(Figures& fig) const
+    {
+        const QString logFile = path(u"Data/Car/Mileage.log"_s);
+        const RecordLog::Ordered records = RecordLog::Load(logFile);
+        const int n = static_cast<int>(records.sections.size());
+        QHash<QString, double> booked;
+        int generations = 0;
+        for (int k = 1; k <= n; ++k) {
+            const QString s = u"R"_s + QString::number(k);
+            const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
+            // Every record there is, complete, the older ones edited.
+            const bool whole = records.sections.contains(s) &&
+                               Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
+                               !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
+                               (g == 2 * k || (k == n && g == 2 * k - 1));
+            if (!whole) {
+                ++fig.losses;
+                ADD_FAILURE() << "record " << k << " is missing or incomplete";
+            }
+            generations = std::max(generations, g);
+            for (int i = 1; i <= 5; ++i) {
+                const auto use = BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
+                if (use) {
+                    booked[use->first] += use->second;
+                }
+            }
+        }
+        compare(storedUsed(kAdditives), booked, fig);
+        return generations;
+    }
+
     /// One more purchase than the records book of it, or less, is a disagreement.
     static void compare(const QHash<QString, double>& stored, const QHash<QString, double>& booked,
                         Figures& f)
@@ -310,43 +390,55 @@ TEST_F(KillTest, FillUpAndItsAdditivesAgreeAfterEveryKill)
     testsupport::writeCp932(purchaseFile(), Purchase(u"P1"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P2"_s, u"燃料添加剤"_s) +
                                                 Purchase(u"P3"_s, u"燃料添加剤"_s));
-    const QString logFile = path(u"Data/Car/Mileage.log"_s);
     const Figures f = run(
-        fillUpGeneration,
-        [&](Figures& fig) {
-            const RecordLog::Ordered records = RecordLog::Load(logFile);
-            const int n = static_cast<int>(records.sections.size());
-            QHash<QString, double> booked;
-            int generations = 0;
-            for (int k = 1; k <= n; ++k) {
-                const QString s = u"R"_s + QString::number(k);
-                const int g = generationOf(Ini_GetString(s, u"Memo"_s, {}, logFile));
-                // Every record there is, complete, the older ones edited.
-                const bool whole =
-                    records.sections.contains(s) &&
-                    Ini_GetString(s, u"Od"_s, {}, logFile) == QString::number(10000 + g * 100) &&
-                    !Ini_GetString(s, u"Mileage"_s, {}, logFile).isEmpty() &&
-                    (g == 2 * k || (k == n && g == 2 * k - 1));
-                if (!whole) {
-                    ++fig.losses;
-                    ADD_FAILURE() << "record " << k << " is missing or incomplete";
-                }
-                generations = std::max(generations, g);
-                for (int i = 1; i <= 5; ++i) {
-                    const auto use =
-                        BookedUse(Ini_GetString(s, u"FuelAdd"_s + QString::number(i), {}, logFile));
-                    if (use) {
-                        booked[use->first] += use->second;
-                    }
-                }
-            }
-            compare(storedUsed(kAdditives), booked, fig);
-            return generations;
-        },
-        u"P1"_s);
+        fillUpGeneration, [&](Figures& fig) { return verifyFillUps(fig); }, u"P1"_s);
     EXPECT_EQ(f.disagreements, 0);
     EXPECT_EQ(f.losses, 0);
     EXPECT_GT(f.generations, 0);
+}
+
+// ---------------------------------------------------------------- the largest vehicle
+
+TEST_F(KillTest, TheLargestVehicleASaveWritesIsFinishedAfterAKill)
+{
+    // Both files of the save as large as a save reads them, but for the few
+    // records the saves add: lines before the first record, which every
+    // save keeps as they are.
+    const qint64 room = 256 * 1024;
+    QByteArray pad;
+    pad.reserve(StoredFile::kDefaultMaxBytes);
+    const QByteArray line = "; " + QByteArray(96, 'x') + "\r\n";
+    while (pad.size() + line.size() < StoredFile::kDefaultMaxBytes - room) {
+        pad += line;
+    }
+    testsupport::writeBytes(path(u"Data/Car/Mileage.log"_s), pad);
+    testsupport::writeCp932(purchaseFile(), Purchase(u"P1"_s, u"燃料添加剤"_s) +
+                                                Purchase(u"P2"_s, u"燃料添加剤"_s) +
+                                                Purchase(u"P3"_s, u"燃料添加剤"_s));
+    testsupport::writeBytes(purchaseFile(), pad + testsupport::readBytes(purchaseFile()));
+    const auto save = [&] { fillUpGeneration(carFile()); };
+    Figures f;
+    int finished = 0;
+    // Killed while its journal is there; a save that ended before the kill
+    // came is followed by the next.
+    for (int attempt = 0; attempt < 20 && finished == 0; ++attempt) {
+        killAtJournal(save);
+        ++f.kills;
+        IniCache::clear();
+        const SaveJournal::Recovery r = SaveJournal::Finish(vehicleFolder());
+        ASSERT_NE(r.state, SaveJournal::Recovery::State::SetAside) << r.Message().toStdString();
+        ASSERT_NE(r.state, SaveJournal::Recovery::State::Failed) << r.Message().toStdString();
+        finished += r.state == SaveJournal::Recovery::State::Finished ? 1 : 0;
+        AtomicFile::removeLeftovers(vehicleFolder());
+    }
+    EXPECT_EQ(finished, 1);
+    f.generations = verifyFillUps(f);
+    std::printf("kills %d, generations %d, disagreements %d, losses %d\n", f.kills, f.generations,
+                f.disagreements, f.losses);
+    EXPECT_EQ(f.disagreements, 0);
+    EXPECT_EQ(f.losses, 0);
+    EXPECT_TRUE(testsupport::readBytes(purchaseFile()).startsWith(pad));
+    EXPECT_TRUE(testsupport::readBytes(path(u"Data/Car/Mileage.log"_s)).startsWith(pad));
 }
 
 // ---------------------------------------------------------------- exchanges

@@ -62,7 +62,9 @@ protected:
 
     /// The journal that save writes, made by hand: this folder's, Purchase.log
     /// and the log each from their before to their after content.
-    QByteArray entryJournal(const QString& folderPath) const
+    /// `purchaseBefore`: what the journal says Purchase.log held before.
+    QByteArray entryJournal(const QString& folderPath,
+                            const QByteArray& purchaseBefore = kPurchaseBefore) const
     {
         const auto file = [](const QString& name, const QByteArray& before, const QByteArray& after) {
             return QJsonObject{
@@ -71,7 +73,7 @@ protected:
                  QString::fromLatin1(QCryptographicHash::hash(before, QCryptographicHash::Sha256).toHex())},
                 {u"content"_s, QString::fromLatin1(after.toBase64())}};
         };
-        const QJsonArray files{file(u"Purchase.log"_s, kPurchaseBefore, kPurchaseAfter),
+        const QJsonArray files{file(u"Purchase.log"_s, purchaseBefore, kPurchaseAfter),
                                file(u"EngineOil_Log.xml"_s, kLogBefore, kLogAfter)};
         return QJsonDocument(QJsonObject{{u"journal"_s, 2},
                                          {u"folder"_s, folderPath},
@@ -198,7 +200,8 @@ TEST_F(SaveJournalTest, ASaveOverAnOwnJournalFinishesItAndIsRefusedOnce)
 
 TEST_F(SaveJournalTest, ASaveOverAnotherFoldersJournalSetsItAsideSaysSoOnceAndSaves)
 {
-    const QByteArray foreign = entryJournal(u"/data/OtherCar"_s);
+    // Another vehicle's, whose purchase list this folder never held.
+    const QByteArray foreign = entryJournal(u"/data/OtherCar"_s, "[P1]\r\nUsed=99\r\n");
     writeBytes(journal(), foreign);
     SaveJournal::Transaction tx = entrySave();
     ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();

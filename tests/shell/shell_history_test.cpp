@@ -284,12 +284,13 @@ TEST_F(DataFileSwitch, AnInterruptedSaveIsFinishedBeforeTheBooksOpenAndToldOnce)
 
 TEST_F(DataFileSwitch, AnotherVehiclesJournalIsSetAsideToldOnceAndNeverApplied)
 {
-    // Copied in with a restore of another vehicle's folder.
+    // Copied in with a restore of another vehicle's folder, whose purchase
+    // list this one never held.
     const QString folder = path(u"Data/A"_s);
     testsupport::writeCp932(folder + u"/Purchase.log"_s, u"[P1]\nGoods=添加剤\nUsed=0\n"_s);
     const QByteArray purchase = testsupport::readBytes(folder + u"/Purchase.log"_s);
     testsupport::writeBytes(folder + u"/"_s + SaveJournal::kFileName,
-                            BookingJournal(folder, path(u"Data"_s), purchase));
+                            BookingJournal(folder, path(u"Data"_s), "[P1]\r\nGoods=other\r\nUsed=0\r\n"));
     ui->clear();
     mr::SetDataFile(cars[0], 4);
     EXPECT_EQ(testsupport::readBytes(folder + u"/Purchase.log"_s), purchase);

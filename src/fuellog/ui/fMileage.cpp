@@ -582,13 +582,13 @@ bool fMileage::Save()
     }
     const FillUp::Input in = TakeInput();
     const QString logFile = m_host.LogFile();
-    const QString section =
-        RecordLog::SectionToWrite(m_edit ? m_editSection : m_savedSection, logFile, Clock::now());
-    const FillUp::SavePlan plan = FillUp::BuildSave(in, section, HostLogState());
+    // A new record (no section yet) is named by the write, under its lock.
+    const FillUp::SavePlan plan =
+        FillUp::BuildSave(in, m_edit ? m_editSection : m_savedSection, HostLogState());
 
     // The record and its bookings together: the record's entries never
     // claim a booking that did not hold.
-    FillUp::Write(plan, logFile, m_additives, shell::PurchaseList());
+    const QString section = FillUp::Write(plan, logFile, m_additives, shell::PurchaseList(), Clock::now());
     m_savedSection = section;
     RememberModes(plan);
     RegisterNames(in);
