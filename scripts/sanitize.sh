@@ -4,12 +4,25 @@
 # test fails and its output shows the report. Reports inside libraries that
 # are not ours are suppressed by the files in scripts/sanitizers/, each entry
 # with its reason; a check that has no suppression by stack is switched off
-# only in the programs named below. Extra arguments go to ctest (-R NAME runs
-# some tests).
+# only in the programs named below.
+# Usage: scripts/sanitize.sh [--target NAME]... [ctest arguments]
+#   --target NAME  builds only NAME and what it needs (without, everything);
+#                  a test executable named so (test_common) runs its suites,
+#                  and only the suites of the executables named run.
+# Extra arguments go to ctest (-R NAME runs some tests).
 # ROVANA_JOBS sets the number of parallel build jobs and tests (default: the
 # processor count).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+targets=()
+folders=()
+while [ $# -ge 2 ] && [ "$1" = --target ]; do
+  targets+=(--target "$2")
+  case "$2" in
+  test_*) folders+=("${2#test_}") ;;
+  esac
+  shift 2
+done
 scripts/install-deps.sh
 jobs="${ROVANA_JOBS:-$(nproc)}"
 # GCC's "undefined" leaves out the conversion of a floating-point value that
@@ -30,7 +43,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANA_BUI
 # The test discovery at the end of each link runs the executable: it must not
 # stop on a leak report of a library's start-up.
 export ASAN_OPTIONS="detect_leaks=0"
-cmake --build build-asan --parallel "$jobs"
+cmake --build build-asan --parallel "$jobs" "${targets[@]}"
 
 here="$(pwd)/scripts/sanitizers"
 # Options for single programs, read by the programs of that name (%b) only.
@@ -48,5 +61,12 @@ done
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:include_if_exists=$options/%b"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+select=()
+if [ ${#folders[@]} -gt 0 ]; then
+  select=(-R "^($(
+    IFS='|'
+    echo "${folders[*]}"
+  ))/")
+fi
 cd build-asan
-ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"
+ctest --output-on-failure --parallel "$jobs" --timeout 900 "${select[@]}" "$@"
