@@ -23,14 +23,20 @@ while [ $# -ge 2 ] && [ "$1" = --target ]; do
   esac
   shift 2
 done
+if [ ${#targets[@]} -gt 0 ]; then
+  # The tests read the staged program folder's resources, which only the
+  # programs depend on.
+  targets+=(--target stage_resources)
+fi
 scripts/install-deps.sh
 jobs="${ROVANA_JOBS:-$(nproc)}"
 # GCC's "undefined" leaves out the conversion of a floating-point value that
 # no integer type holds; parsed numbers are converted so.
 sanitize="-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer"
 # -O1 and line tables: the build takes half as long, and reports still name
-# the file and line.
-optimize="-O1 -g1 -DNDEBUG"
+# the file and line. The standard library's bounds checks and Qt's
+# assertions, which NDEBUG would leave out, are on as well.
+optimize="-O1 -g1 -DNDEBUG -D_GLIBCXX_ASSERTIONS -DQT_FORCE_ASSERTS"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -88,7 +88,7 @@ TEST_F(SettingsTest, DamagedItemFileIsSaidOnceAndKept)
         QByteArray bytes;
         QString reason;
     } rows[] = {
-        {"nul", QByteArray("[Main]\r\nCategory=A\0B\r\n", 24), u"テキストではないデータ"_s},
+        {"nul", QByteArray("[Main]\r\nCategory=A\0B\r\n", 22), u"テキストではないデータ"_s},
         {"utf8", QByteArray("[Main]\r\nCategory=\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\x83\xE3\x83\x97\r\n"),
          u"UTF-8"_s},
     };
