@@ -3,8 +3,9 @@
 # windows, with what to do; scripts/run.sh asks before it installs or builds
 # anything. It asks the display server itself, without Qt or the X tools,
 # which a fresh machine does not have yet: a connection to the X server's
-# socket (/tmp/.X11-unix/X<n>, or TCP port 6000 + <n> for host:<n>), or to
-# the Wayland compositor's.
+# socket (/tmp/.X11-unix/X<n>, or TCP port 6000 + <n> for host:<n>) and an X
+# client's connection set-up there, as Rovana's would be, or a connection to
+# the Wayland compositor's socket.
 # A platform that needs no display server (QT_QPA_PLATFORM=offscreen, ...)
 # passes.
 set -euo pipefail
@@ -46,6 +47,95 @@ connects() {
     exit 1;' "$@"
 }
 
+# x_client unix PATH NUMBER | tcp HOST PORT NUMBER: opens an X client
+# connection as the X library does (the connection set-up, with the
+# session's cookie from XAUTHORITY or ~/.Xauthority when there is one) and
+# prints the server's refusal when it refuses this user. A server can take
+# the socket's connection and still refuse the client: without the
+# session's cookie (after su, or sudo without XAUTHORITY) Rovana would stop
+# only at its start, after the install and the build. Unknown without perl:
+# yes.
+x_client() {
+  if ! command -v perl >/dev/null 2>&1; then
+    return 0
+  fi
+  perl -MSocket=:DEFAULT,:addrinfo -e '
+    my ($kind, $where, $port, $number) = @ARGV;
+    $number = $port if $kind eq "unix";
+    $SIG{ALRM} = sub { print "the server did not answer"; exit 1 };
+    alarm 10;
+    # The cookies of the authority file for this display number (or any).
+    my @cookies;
+    my $file = $ENV{XAUTHORITY} || (($ENV{HOME} // "") . "/.Xauthority");
+    if (open(my $f, "<:raw", $file)) {
+      local $/;
+      my $all = <$f>;
+      my $p = 0;
+      my $field = sub {
+        return undef if $p + 2 > length($all);
+        my $n = unpack("n", substr($all, $p, 2));
+        my $v = substr($all, $p + 2, $n);
+        $p += 2 + $n;
+        return $v;
+      };
+      while ($p + 2 <= length($all)) {
+        $p += 2; # the address family
+        my ($address, $display, $name, $data) = map { $field->() } 1 .. 4;
+        last unless defined $data;
+        push @cookies, [$name, $data] if $display eq "" || $display eq $number;
+      }
+    }
+    my $open = sub {
+      if ($kind eq "unix") {
+        for my $name ($where, "\0$where") {
+          socket(my $s, PF_UNIX, SOCK_STREAM, 0) or return undef;
+          return $s if connect($s, pack_sockaddr_un($name));
+        }
+        return undef;
+      }
+      my ($err, @found) = getaddrinfo($where, $port, {socktype => SOCK_STREAM});
+      return undef if $err;
+      for my $a (@found) {
+        socket(my $s, $a->{family}, $a->{socktype}, $a->{protocol}) or next;
+        return $s if connect($s, $a->{addr});
+      }
+      return undef;
+    };
+    my $pad = sub { my $v = shift; $v . ("\0" x ((4 - length($v) % 4) % 4)) };
+    my $why = "it closed the connection";
+    # Each cookie in turn, then none (a server that lets this user in by name).
+    for my $auth (@cookies, ["", ""]) {
+      my $s = $open->() or do { print "nothing answers"; exit 1 };
+      my ($name, $data) = @$auth;
+      my $setup = pack("a1 x v v v v x2", "l", 11, 0, length($name), length($data))
+        . $pad->($name) . $pad->($data);
+      syswrite($s, $setup) == length($setup) or next;
+      my $head = "";
+      while (length($head) < 8) {
+        my $got = sysread($s, my $more, 8 - length($head));
+        last unless $got;
+        $head .= $more;
+      }
+      next if length($head) < 8;
+      my $status = ord(substr($head, 0, 1));
+      exit 0 if $status == 1;
+      my $length = unpack("v", substr($head, 6, 2)) * 4;
+      my $reason = "";
+      while (length($reason) < $length) {
+        my $got = sysread($s, my $more, $length - length($reason));
+        last unless $got;
+        $reason .= $more;
+      }
+      if ($status == 0) {
+        $reason = substr($reason, 0, ord(substr($head, 1, 1)));
+      }
+      $reason =~ s/[\0\s]+$//;
+      $why = $reason eq "" ? "it refused the client" : $reason;
+    }
+    print $why;
+    exit 1;' "$@"
+}
+
 x_display() {
   local name=$DISPLAY host number socket
   host=${name%:*}
@@ -55,13 +145,19 @@ x_display() {
     refuse "DISPLAY=$name names no display (the form is :0 or host:0). Start Rovana from a terminal of your desktop session, which sets DISPLAY, or run it headless: $headless"
   fi
   host=${host#tcp/}
+  local where=(tcp "$host" $((6000 + number)))
   if [ -z "$host" ] || [ "$host" = unix ]; then
     socket="/tmp/.X11-unix/X$number"
-    connects unix "$socket" && return 0
-    refuse "DISPLAY=$name names no running X server (nothing answers at $socket). Start Rovana from a terminal of your desktop session, which sets DISPLAY, or run it headless: $headless"
+    where=(unix "$socket")
+    connects unix "$socket" ||
+      refuse "DISPLAY=$name names no running X server (nothing answers at $socket). Start Rovana from a terminal of your desktop session, which sets DISPLAY, or run it headless: $headless"
+  else
+    connects tcp "$host" $((6000 + number)) ||
+      refuse "DISPLAY=$name names no running X server (nothing answers at $host, port $((6000 + number))). Check the SSH connection's X forwarding (ssh -X) or the server, or run Rovana headless: $headless"
   fi
-  connects tcp "$host" $((6000 + number)) && return 0
-  refuse "DISPLAY=$name names no running X server (nothing answers at $host, port $((6000 + number))). Check the SSH connection's X forwarding (ssh -X) or the server, or run Rovana headless: $headless"
+  local why
+  why=$(x_client "${where[@]}" "$number") && return 0
+  refuse "The X server of DISPLAY=$name refuses $(id -un)'s programs ($why): without the desktop session's cookie (XAUTHORITY unset or wrong, as after su or sudo), Rovana cannot open a window. Start it as the user of the desktop session, or give this user the session's cookie (XAUTHORITY=<that user's home>/.Xauthority), or let it in from the session (xhost +SI:localuser:$(id -un)), or run it headless: $headless"
 }
 
 wayland_installed() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,8 +37,20 @@ void populate(uintptr_t from, uintptr_t to)
 
 } // namespace
 
+bool enabled()
+{
+    if constexpr (kSanitized) {
+        return false;
+    }
+    const char* off = std::getenv("ROVANA_NO_WARM_HEAP");
+    return off == nullptr || std::strcmp(off, "1") != 0;
+}
+
 Range reserve(size_t bytes)
 {
+    if (!enabled()) {
+        return {};
+    }
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     void* block = std::malloc(bytes);

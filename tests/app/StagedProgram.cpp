@@ -46,7 +46,7 @@ void StagedProgram::TearDown()
 {
     if (program.state() != QProcess::NotRunning) {
         program.kill();
-        program.waitForFinished(5000);
+        program.waitForFinished(testsupport::kEnginePatience);
     }
 }
 
@@ -68,12 +68,12 @@ void StagedProgram::start(int closeAfterMs, const QString& grab, const QString& 
     program.setProcessChannelMode(QProcess::MergedChannels);
     ASSERT_TRUE(QFile::exists(at(relative))) << relative.toStdString() << " is not staged";
     program.start(at(relative), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(testsupport::kEnginePatience));
 }
 
 void StagedProgram::expectCleanEnd()
 {
-    const bool finished = program.waitForFinished(90000);
+    const bool finished = program.waitForFinished(testsupport::kEnginePatience);
     const std::string output = program.readAll().toStdString();
     ASSERT_TRUE(finished) << output;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;

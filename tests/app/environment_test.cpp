@@ -106,7 +106,7 @@ TEST_F(StagedProgramAsRoot, WithTheSandboxOnStopsAtOnceSayingWhatToSet)
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(at(u"Rovana"_s), {});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(testsupport::kPatience));
     const QString output = QString::fromLocal8Bit(program.readAll());
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 1) << output.toStdString();

@@ -73,11 +73,14 @@ TEST_F(StagedProgram, TerminationSignalClosesThroughTheUnloadOnce)
     ASSERT_GT(pid, 0);
     // The vehicle is open once its page has been generated, and the window
     // is up once the program handles the signal.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(at(u"Data/spec.html"_s)) && catchesSignal(pid, SIGTERM); }, 60000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(at(u"Data/spec.html"_s)) && catchesSignal(pid, SIGTERM); },
+                        testsupport::kEnginePatience))
         << program.readAll().toStdString();
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     // A second signal while it closes changes nothing.
+    // wait-ok: the second signal comes a moment later, while the program closes; a slower
+    // machine only moves that moment within the close.
     QTest::qWait(50);
     ::kill(pid, SIGTERM);
     expectCleanEnd();
@@ -137,8 +140,9 @@ TEST_F(StagedProgram, AWindowsMadeVehicleFolderOpensWhateverTheCaseOfItsNames)
     start(-1);
     const auto pid = static_cast<pid_t>(program.processId());
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(at(u"DATA/spec.html"_s)) && catchesSignal(pid, SIGTERM); }, 60000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(at(u"DATA/spec.html"_s)) && catchesSignal(pid, SIGTERM); },
+                        testsupport::kEnginePatience))
         << program.readAll().toStdString();
     EXPECT_TRUE(testsupport::readCp932(at(u"DATA/spec.html"_s)).contains(u"大文字自動車"_s));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);

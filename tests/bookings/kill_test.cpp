@@ -292,6 +292,7 @@ protected:
         QElapsedTimer slept;
         slept.start();
         for (qint64 left = us; left > 0; left = us - slept.nsecsElapsed() / 1000) {
+            // wait-ok: the kill comes at a moment drawn at random; the time is the point.
             ::usleep(static_cast<useconds_t>(left));
         }
     }

@@ -435,7 +435,7 @@ TEST_F(EditorTest, ClosedMaximisedKeepsTheNormalPlace)
     testsupport::writeCp932(ini, u"[Window]\r\nLeft=1500\r\nTop=1500\r\nHeight=10005\r\nWidth=12000\r\n"_s);
     open();
     editor->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isMaximized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isMaximized(); }, testsupport::kPatience));
     editor->close();
     EXPECT_EQ(Ini_GetString(u"Window"_s, u"MAXIMIZE"_s, QString(), ini), u"True"_s);
     EXPECT_EQ(Ini_GetString(u"Window"_s, u"Width"_s, QString(), ini), u"12000"_s);
@@ -444,7 +444,7 @@ TEST_F(EditorTest, ClosedMaximisedKeepsTheNormalPlace)
 
     // The next opening maximises again.
     open();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isMaximized(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->isMaximized(); }, testsupport::kPatience));
 }
 
 TEST_F(EditorTest, ToolbarTakesTheSkinIcons)
@@ -841,7 +841,7 @@ TEST_F(EditorTest, NewCategoryAtTheFootOfALongTreeIsScrolledTo)
     open();
     editor->resize(700, 420);
     editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, testsupport::kPatience));
     dialogs.push_back([&](QDialog& d) {
         setText(d, u"txtCategory"_s, u"Care"_s);
         press(d, u"cmdCtgAdd"_s);

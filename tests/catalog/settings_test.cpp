@@ -104,7 +104,7 @@ protected:
         const QByteArray file = QFile::encodeName(userFile());
         switch (GetParam().damage) {
         case ItemFileDamage::Nul:
-            testsupport::writeBytes(userFile(), QByteArray("[Main]\r\nCategory=A\0B\r\n", 24));
+            testsupport::writeBytes(userFile(), QByteArray("[Main]\r\nCategory=A\0B\r\n", 22));
             break;
         case ItemFileDamage::Utf8:
             testsupport::writeBytes(

@@ -564,7 +564,7 @@ TEST(QtUiDialogs, BoxWithoutOwnerOpensOverTheShownWindowAndStaysAboveIt)
     QWidget main;
     main.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, testsupport::kPatience));
 
     const BoxOwner free = showBox(qt, nullptr);
     EXPECT_EQ(free.parent, &main);
@@ -688,14 +688,14 @@ TEST(FocusFrames, AListWithoutRowsShowsTheFocusInTheHighlightColour)
         window.resize(240, 200);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, testsupport::kPatience));
         const auto edge = [list] { return list->grab().toImage().pixelColor(0, list->height() / 2); };
         const QColor highlight = list->palette().color(QPalette::Highlight);
         box->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, testsupport::kPatience));
         EXPECT_NE(edge(), highlight);
         list->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, testsupport::kPatience));
         EXPECT_EQ(list->currentItem(), nullptr);
         EXPECT_EQ(edge(), highlight) << "the focus on the empty list cannot be seen";
     }
@@ -803,11 +803,11 @@ TEST_F(TransparencyTest, TargetOneFollowsRealActivation)
     form.show();
     other.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kPatience));
     EXPECT_EQ(alphaOf(form), 204);
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alphaOf(form) == 255; }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, testsupport::kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alphaOf(form) == 255; }, testsupport::kPatience));
 }
 
 TEST_F(TransparencyTest, DisabledTransparencyIgnoresActivation)
@@ -870,7 +870,7 @@ TEST_F(TransparencyTest, TopMostKeepsTheWindowWhereItIsAndShown)
     t.setForm(&form);
     form.setGeometry(120, 80, 400, 300);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kPatience));
     const QRect before = form.geometry();
     t.setTopMost(true);
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -915,7 +915,7 @@ TEST(WindowHelpers, MaximizeWindowAndIsMaximized)
     w.show();
     EXPECT_FALSE(mWndFunction::IsMaximized(&w));
     mWndFunction::MaximizeWindow(&w);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mWndFunction::IsMaximized(&w); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mWndFunction::IsMaximized(&w); }, testsupport::kPatience));
 }
 
 TEST(WindowHelpers, NumberOnlyBoxRefusesTypedNonDigitsButCodeAndPasteStillChangeIt)

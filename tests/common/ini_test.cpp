@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -861,11 +862,17 @@ TEST_F(IniTest, AWriterThatNeverLetsGoMakesTheWriteFailWithItsMessage)
     }
     // Until the child holds the lock.
     const int probe = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
-    while (::flock(probe, LOCK_EX | LOCK_NB) == 0) {
-        ::flock(probe, LOCK_UN);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const bool held = QTest::qWaitFor(
+        [probe] {
+            if (::flock(probe, LOCK_EX | LOCK_NB) != 0) {
+                return true;
+            }
+            ::flock(probe, LOCK_UN);
+            return false;
+        },
+        testsupport::kPatience);
     ::close(probe);
+    ASSERT_TRUE(held) << "the child never took the lock";
     Ini_SetString(u"S"_s, u"K"_s, u"2"_s, ini());
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -22,7 +22,7 @@ protected:
     {
         num.resize(120, 24);
         num.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&num));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&num, testsupport::kPatience));
     }
     QLineEdit* txt() const { return num.findChild<QLineEdit*>(u"txtUpDown"_s); }
     QWidget* arrows() const { return num.findChild<QWidget*>(u"udUpDown"_s); }
@@ -87,7 +87,7 @@ TEST_F(NumUpDownTest, PastedNumberAboveMaxIsClampedAndSelected)
 {
     QApplication::clipboard()->setText(u"250"_s);
     num.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num, testsupport::kPatience));
     txt()->setFocus();
     txt()->selectAll();
     txt()->paste();
@@ -112,9 +112,9 @@ TEST_F(NumUpDownTest, TypedDigitsBuildTheNumberAndAStepSelectsItWhole)
     num.setMax(30);
     num.setValue(1);
     num.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num, testsupport::kPatience));
     txt()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"1"_s; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"1"_s; }, testsupport::kPatience))
         << "the box takes the focus with its number selected";
     QTest::keyClicks(txt(), u"25"_s);
     EXPECT_EQ(txt()->text(), u"25"_s);
@@ -138,19 +138,19 @@ TEST_F(NumUpDownTest, ClickIntoTheBoxOrOnAnArrowSelectsTheNumberAndABoxWithoutFo
     other.setGeometry(0, 30, 60, 20); // clear of the number box
     other.show();
     num.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&num));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&num, testsupport::kPatience));
     other.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }, testsupport::kPatience));
     num.setValue(42);
     EXPECT_FALSE(txt()->hasSelectedText()) << "a box without the focus looks like the one typed in";
     QTest::mouseClick(txt(), Qt::LeftButton, {}, QPoint(4, txt()->height() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"42"_s; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"42"_s; }, testsupport::kPatience));
 
     other.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasFocus(); }, testsupport::kPatience));
     up()->click();
     EXPECT_TRUE(txt()->hasFocus()) << "the digit typed after a step goes to the number";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"43"_s; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return txt()->selectedText() == u"43"_s; }, testsupport::kPatience));
 }
 
 struct TextCase {

@@ -31,9 +31,9 @@ TEST(ProcessWatch, TellsWhenEachWatchedProgramEnds)
     EXPECT_FALSE(watch.watch(slow)) << "watched once";
     EXPECT_EQ(watch.running(), 2);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.running() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.running() == 1; }, testsupport::kPatience));
     EXPECT_TRUE(ProcessWatch::isRunning(slow));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.running() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.running() == 0; }, testsupport::kPatience));
     QList<int> counts;
     for (const QList<QVariant>& change : std::as_const(changes)) {
         counts << change.at(0).toInt();
@@ -45,7 +45,7 @@ TEST(ProcessWatch, AProgramThatHasEndedIsNotWatched)
 {
     ProcessWatch watch;
     const qint64 gone = StartDetached({u"-c"_s, u"exit 0"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProcessWatch::isRunning(gone); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ProcessWatch::isRunning(gone); }, testsupport::kPatience));
     EXPECT_FALSE(watch.watch(gone));
     EXPECT_FALSE(watch.watch(0));
     EXPECT_FALSE(watch.watch(-1));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -47,12 +48,12 @@ TEST(ReadAheadResults, AReaderWaitsForWorkUnderWayAndFinishLetsGoOfWhatIsLeft)
     ReadAhead::run([&] {
         ASSERT_TRUE(results.claim(u"slow"_s));
         claimed = true;
+        // wait-ok: keeps the work under way while the reader asks; a slow machine can only
+        // let it finish first, which weakens the check but never fails it.
         QThread::msleep(100);
         results.put(u"slow"_s, u"made"_s);
     });
-    while (!claimed) {
-        QThread::msleep(1);
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return claimed.load(); }, testsupport::kPatience));
     EXPECT_EQ(results.take(u"slow"_s), u"made"_s);
 
     ASSERT_TRUE(results.claim(u"left"_s));
@@ -80,6 +81,8 @@ TEST(ReadAheadResults, HeldWorkWaitsForTheForksItWasHeldFor)
     std::atomic<bool> ran{false};
     ReadAhead::holdUntilForks(1);
     ReadAhead::run([&] { ran = true; });
+    // wait-ok: that held work does not run shows only over time; a slow machine makes the
+    // check weaker, never false.
     QThread::msleep(50);
     EXPECT_FALSE(ran) << "held until the fork";
     const pid_t child = fork();
@@ -88,8 +91,9 @@ TEST(ReadAheadResults, HeldWorkWaitsForTheForksItWasHeldFor)
     }
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
+    // The fork itself lets the work go: wait() would release it whatever the fork did.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, testsupport::kPatience)) << "let go by the fork";
     ReadAhead::wait();
-    EXPECT_TRUE(ran);
 }
 
 // ---------------------------------------------------------------- files read ahead
@@ -111,7 +115,7 @@ protected:
         QDir().mkpath(QFileInfo(file()).path());
         writeBytes(file(), bytes);
         if (settle) {
-            QThread::msleep(150);
+            ASSERT_TRUE(testsupport::waitUntilSettled({file()}));
         }
     }
     QString valueRead() const

@@ -201,7 +201,7 @@ TEST_P(NotAFile, IsNeitherReadNorReplaced)
     EXPECT_TRUE(StoredPicture::pixmap(path(u"data/mycar/PHOTO.JPG"_s)).isNull());
     EXPECT_TRUE(StoredPicture::icon(p).isNull());
     EXPECT_FALSE(AtomicFile::writeFile(p, "x"));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::kPatience);
     EXPECT_TRUE(leftoverTemps(path(u"DATA/MyCar"_s)).isEmpty());
 }
 

@@ -32,7 +32,7 @@ TEST_P(TerminationSignalsTest, ArriveOnceInTheEventLoopAndTheProcessLives)
     std::raise(sig);
     // Nothing runs inside the handler: the news waits for the event loop.
     EXPECT_EQ(spy.count(), 0);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(testsupport::kPatience));
     EXPECT_EQ(spy.takeFirst().at(0).toInt(), sig);
     EXPECT_EQ(caught.received(), sig);
 

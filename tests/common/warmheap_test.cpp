@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,6 +44,18 @@ long minorFaultsOfThisThread()
 // One test, as the heap can be reserved once per process only.
 TEST(WarmHeap, ReservedHeapIsPopulatedAndAWarmedThreadAllocatesWithoutFaults)
 {
+    if constexpr (WarmHeap::kSanitized) {
+        EXPECT_FALSE(WarmHeap::enabled());
+        GTEST_SKIP() << "a sanitizer's allocator is not glibc's: the heap is left to it";
+    }
+    // Turned off, it takes nothing.
+    ASSERT_EQ(setenv("ROVANA_NO_WARM_HEAP", "1", 1), 0);
+    EXPECT_FALSE(WarmHeap::enabled());
+    const WarmHeap::Range none = WarmHeap::reserve(8u << 20);
+    EXPECT_EQ(none.from, none.to);
+    ASSERT_EQ(unsetenv("ROVANA_NO_WARM_HEAP"), 0);
+    ASSERT_TRUE(WarmHeap::enabled());
+
     const WarmHeap::Range range = WarmHeap::reserve(8u << 20);
     ASSERT_LT(range.from, range.to);
     WarmHeap::populateReserved();

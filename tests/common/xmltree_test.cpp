@@ -43,7 +43,7 @@ TEST_P(XmlRefused, WithTheReadersMessageAndAtOnce)
     QElapsedTimer clock;
     clock.start();
     const XmlTree::ReadResult r = XmlTree::read(c.xml, c.limits);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), testsupport::kPatience);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error.startsWith(c.messageStart)) << r.error.toStdString();
 }

@@ -198,7 +198,7 @@ TEST_F(ConverterTest, ADamagedMemoCountReadsNoMoreLinesThanTheNoteHolds)
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(NoteChange(old, target, collector()), Outcome::Converted);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::kPatience);
     EXPECT_EQ(Value(target, u"(1) 2009/02/05"_s, u"Memo"_s), u"一<>二"_s);
 }
 

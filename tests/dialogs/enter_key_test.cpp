@@ -156,13 +156,13 @@ protected:
         }
         dialog->show();
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), testsupport::kPatience));
         QWidget* box = target(*dialog);
         QPushButton* expected = pressed(*dialog);
         ASSERT_NE(box, nullptr);
         ASSERT_NE(expected, nullptr);
         box->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, testsupport::kPatience));
         if (expected == cancel && c.asksOnClose) {
             ui->answerNextMessage(platform::MsgResult::No);
         }
@@ -277,7 +277,7 @@ TEST_P(EnterKey, EveryTextFitsItsControlAndNoControlCoversAFrameTitle)
     std::shared_ptr<QDialog> dialog = GetParam().open(*this);
     ASSERT_NE(dialog, nullptr);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), testsupport::kPatience));
     const std::vector<std::string> problems = fitcheck::Problems(*dialog);
     std::string all;
     for (const std::string& p : problems) {

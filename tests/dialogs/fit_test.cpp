@@ -64,7 +64,7 @@ TEST_P(WindowFit, EveryTextFitsItsControlAndNoControlCoversAFrameTitle)
     std::unique_ptr<QDialog> window = GetParam().open();
     ASSERT_NE(window, nullptr);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kPatience));
     std::string all;
     for (const std::string& p : fitcheck::Problems(*window)) {
         all += "\n  " + p;

@@ -113,7 +113,7 @@ TEST_F(CycleDialog, NoteIsOneLineWrappedByItsLabelAndShownWhole)
               u"※半角数字で入力してください。0を入力すると無視します。    両方0にすると計算しません。"_s);
     EXPECT_TRUE(note->wordWrap());
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, testsupport::kPatience));
     EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the wrapped note is cut";
     EXPECT_TRUE(d.rect().contains(note->geometry()));
 }
@@ -123,18 +123,20 @@ TEST_F(CycleDialog, BoxesSelectTheirTextWhenFocusedByClickOrTab)
     fExchangeCycle d(pointers(), &host, nullptr);
     d.show();
     d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, testsupport::kPatience));
     QTest::mouseClick(d.txtKM, Qt::LeftButton, {}, QPoint(4, d.txtKM->height() / 2));
     ASSERT_TRUE(d.txtKM->hasFocus());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, 1000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, testsupport::kPatience))
         << d.txtKM->selectedText().toStdString();
     for (int i = 0; i < 10 && !d.txtMonth->hasFocus(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     ASSERT_TRUE(d.txtMonth->hasFocus());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtMonth->selectedText() == u"3"_s; }, 1000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return d.txtMonth->selectedText() == u"3"_s; }, testsupport::kPatience));
     QTest::mouseClick(d.txtKM, Qt::LeftButton, {}, QPoint(4, d.txtKM->height() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, 1000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return d.txtKM->selectedText() == u"3000"_s; }, testsupport::kPatience));
 }
 
 TEST_F(CycleDialog, PastedNonDigitsAreRefusedQuietly)

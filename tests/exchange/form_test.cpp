@@ -189,7 +189,7 @@ TEST_P(CheckOrderTest, TheFirstMissingFieldIsNamedAndTakesTheFocus)
     GetParam().spoil(f);
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kPatience));
     f.cmdInput->setFocus();
     f.cmdInput_Click();
 
@@ -198,9 +198,10 @@ TEST_P(CheckOrderTest, TheFirstMissingFieldIsNamedAndTakesTheFocus)
     const auto* field = f.findChild<QWidget*>(QString::fromLatin1(GetParam().focus));
     ASSERT_NE(field, nullptr);
     // An editable combo passes its focus to its line edit.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget());
-    })) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()); },
+                        testsupport::kPatience))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(purchase->calls.isEmpty()) << purchase->calls.join(u", "_s).toStdString();
@@ -627,9 +628,9 @@ TEST_F(FormTest, EnterPressesInputExceptInTheMemoAndEscapeCancels)
     fExchange f(part());
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kPatience));
     f.txtMemo->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtMemo->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtMemo->hasFocus(); }, testsupport::kPatience));
     EXPECT_FALSE(f.cmdInput->isDefault());
     QTest::keyClick(f.txtMemo, Qt::Key_A);
     QTest::keyClick(f.txtMemo, Qt::Key_Return);
@@ -640,7 +641,8 @@ TEST_F(FormTest, EnterPressesInputExceptInTheMemoAndEscapeCancels)
     for (QWidget* field : std::initializer_list<QWidget*>{f.txtPrice, f.cmbPlace, f.cmbItem}) {
         ui->clear();
         field->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); })) << field->objectName().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, testsupport::kPatience))
+            << field->objectName().toStdString();
         EXPECT_TRUE(f.cmdInput->isDefault());
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target, Qt::Key_Return);

@@ -241,7 +241,7 @@ TEST_F(FillUpFormTest, TabGoesPastTheWorkedOutPrice)
     fMileage f(host);
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kPatience));
     f.txtPrice[0]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.txtPrice[0], Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f.cmbCalc);

@@ -93,8 +93,9 @@ protected:
         chart->chMileageChart->setGeometry(0, 0, width, height);
         form->show();
         chart->chMileageChart->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return qchart()->plotArea().width() > 0; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), testsupport::kPatience));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return qchart()->plotArea().width() > 0; }, testsupport::kPatience));
     }
     /// The chart of chMileageChart, drawn as it is when shown.
     QChart* qchart() { return control().chart(); }
@@ -505,13 +506,13 @@ TEST_F(MileageChartTest, CrowdedDatesStandUprightAndAreThinnedOut)
     showChart(700, 400);
     auto* axis = qobject_cast<QBarCategoryAxis*>(qchart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return axis->labelsAngle() == 0 && qchart()->plotArea().width() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return axis->labelsAngle() == 0 && qchart()->plotArea().width() > 0; },
+                                testsupport::kPatience));
 
     chart->numChartDay->setValue(90);
     axis = qobject_cast<QBarCategoryAxis*>(qchart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return axis->labelsAngle() == -90; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return axis->labelsAngle() == -90; }, testsupport::kPatience));
     const QStringList shown = categories();
     ASSERT_EQ(shown.size(), 90);
     EXPECT_EQ(shown.last(), day(89));
@@ -579,7 +580,7 @@ TEST_F(MileageChartTest, TheSideFrameShowsItsTitleAndCaptionsUncut)
     chart->fraMileGraph->setGeometry(0, 0, TwipsToPixels(1900), 600);
     form->show();
     chart->fraMileGraph->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), testsupport::kPatience));
     const std::vector<std::string> problems = fitcheck::Problems(*chart->fraMileGraph);
     std::string all;
     for (const std::string& p : problems) {

@@ -336,7 +336,7 @@ TEST_F(LibraryTest, ACaptionListThatIsRefusedLeavesThePreviousOneUsable)
     put(control.get(), dispid::ScrollInterval, 1);
     put(control.get(), dispid::ScrollDistance, 1000);
     ASSERT_EQ(put(control.get(), dispid::RunState, 0), result::Ok);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.events.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.events.size() >= 3; }, testsupport::kPatience));
     EXPECT_EQ(sink.events.first(), eventid::NextLine);
     EXPECT_EQ(sink.lastArgs.first().toList().size(), 2);
 
@@ -452,6 +452,7 @@ TEST_F(LibraryTest, ALoadedInstanceStaysStillAndTakesNoValueOutsideItsRange)
     EXPECT_EQ(get(control.get(), dispid::Direction), 0);
     EXPECT_EQ(get(control.get(), dispid::ScrollDistance), 4);
     EXPECT_EQ(get(control.get(), dispid::Font).value<QFont>().pointSize(), 11);
+    // wait-ok: that nothing starts shows only over time; a slow machine makes the check weaker, never false.
     QTest::qWait(30);
     EXPECT_TRUE(sink.events.isEmpty()) << "not started until the container sets the run state";
     EXPECT_TRUE(sink.changed.isEmpty()) << "loading notifies nothing";
@@ -472,9 +473,11 @@ TEST_F(LibraryTest, TheWindowGoesIntoTheHostAndMayDieWithIt)
     w->setGeometry(0, 0, 339, 23);
     put(control.get(), dispid::RunState, 0);
     put(control.get(), dispid::ScrollInterval, 1);
+    // wait-ok: the 1 ms scroll timer fires with the window, then without it;
+    // a slow machine fires it fewer times, which weakens the check but never fails it.
     QTest::qWait(20);
-    delete host; // the host's window goes first
-    QTest::qWait(20);
+    delete host;      // the host's window goes first
+    QTest::qWait(20); // wait-ok: as above
     EXPECT_EQ(get(control.get(), dispid::RunState), 0) << "the object carries on without a window";
     QWidget* again = inPlace->Activate(nullptr);
     ASSERT_NE(again, nullptr);

@@ -493,7 +493,7 @@ TEST_P(CurrentRecord, RowsWaitWhileTheVehicleOpensOnAnotherTab)
     const auto* waiting = window->findChild<QTreeWidget*>(QLatin1String(names[static_cast<int>(kind())]));
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->topLevelItemCount(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting->topLevelItemCount() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting->topLevelItemCount() == 3; }, testsupport::kPatience));
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 
     select(QString::fromUtf16(GetParam().tab));

@@ -109,7 +109,8 @@ protected:
 TEST_P(StartReadAhead, TheWindowShowsTheLogsAsTheyAreWhenItOpens)
 {
     // Settled, so the read-ahead is kept on the strength of the files' stamps.
-    QThread::msleep(150);
+    const std::vector<QString> files = logs();
+    ASSERT_TRUE(testsupport::waitUntilSettled(QStringList(files.cbegin(), files.cend())));
     mRovana::ReadAheadAtStart();
     ReadAhead::wait();
     const bool changed = GetParam().change != Change::None;

@@ -94,7 +94,7 @@ TEST_P(NoteFormKeys, EnterSavesExceptInTheMemoOrOnAButtonAndEscapeCancels)
     fill(form);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kPatience));
     const std::string box = c.box;
     QWidget* target = box == "memo"       ? static_cast<QWidget*>(form.txtMemo)
                       : box == "cancel"   ? form.cmdCancel
@@ -102,7 +102,7 @@ TEST_P(NoteFormKeys, EnterSavesExceptInTheMemoOrOnAButtonAndEscapeCancels)
                       : box == "date"     ? static_cast<QWidget*>(form.dtpDate)
                                           : form.txtOd;
     target->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }, testsupport::kPatience));
     EXPECT_EQ(form.cmdInput->isDefault(), box != "memo" && box != "cancel" && box != "photoAdd")
         << "the input button is the default button only while Enter is its own";
     bool photoDialog = false;
@@ -209,7 +209,7 @@ TEST_F(NoteFormWindow, TellsTheEmptyBoxesInScreenOrderThenSavesOnce)
     fNote form(nullptr, logFile());
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kPatience));
     EXPECT_EQ(form.cmbPlace->currentText(), u"[ディーラー] 市内店"_s);
     QStringList shown;
     QList<QWidget*> focused;
@@ -257,7 +257,7 @@ TEST_F(NoteFormWindow, PhotoButtonsActOnTheRowLastClicked)
     load();
     fNote form(nullptr, logFile(), log.Record(0));
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kPatience));
     const auto click = [&](int row) {
         QTreeWidgetItem* item = form.lvwPhoto->topLevelItem(row);
         QTest::mouseClick(form.lvwPhoto->viewport(), Qt::LeftButton, {},

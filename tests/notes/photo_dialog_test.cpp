@@ -144,16 +144,16 @@ TEST_F(PhotoDialogEdit, EnterStartsACommentLineAndElsewhereAccepts)
     fNotePhoto dialog(nullptr, notes::NotePhoto{file, u"一"_s});
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, testsupport::kPatience));
     dialog.txtComment->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtComment->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtComment->hasFocus(); }, testsupport::kPatience));
     EXPECT_FALSE(dialog.cmdOK->isDefault());
     QTest::keyClick(dialog.txtComment, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.txtComment->toPlainText().count(u'\n'), 1);
 
     dialog.txtFileName->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtFileName->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.txtFileName->hasFocus(); }, testsupport::kPatience));
     EXPECT_TRUE(dialog.cmdOK->isDefault());
     QTest::keyClick(dialog.txtFileName, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

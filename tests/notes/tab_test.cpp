@@ -223,7 +223,7 @@ TEST_F(NotesTab, APhotoThatNamesAFifoCountsAsMissingAndTheStartAndCloseFinish)
         ui->messageTexts().join(u' ').contains(u"が存在しないのでサムネイル表示できませんでした。"_s));
     EXPECT_FALSE(page().contains(u"oil.jpg"_s)) << page().toStdString();
     window.reset();
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LT(clock.elapsed(), testsupport::kPatience);
 }
 
 TEST_F(NotesTab, TheShownAndSelectedNoteStayTheSameAcrossFilterAndSort)

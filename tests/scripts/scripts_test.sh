@@ -507,29 +507,82 @@ case_dead_tcp_display() {
   refused "DISPLAY=127.0.0.1:$n names no running X server" "port $((6000 + n))"
 }
 
+# Optional packages the display check asks dpkg about are as the case
+# says, not as this machine has them: a dpkg-query first on PATH answers
+# "installed" for the packages named in FAKE_INSTALLED only.
+fake_dpkg() {
+  mkdir -p "$work/bin"
+  cat >"$work/bin/dpkg-query" <<'EOF'
+#!/bin/sh
+for package; do :; done
+case " $FAKE_INSTALLED " in
+*" $package "*) printf 'install ok installed' ;;
+*) echo "dpkg-query: no packages found matching $package" >&2; exit 1 ;;
+esac
+EOF
+  chmod 755 "$work/bin/dpkg-query"
+}
+
 case_wayland_only() {
-  run_script -u DISPLAY WAYLAND_DISPLAY=wayland-7
-  refused "XWayland" "qt6-wayland" "$headless_line"
+  fake_dpkg
+  run_script -u DISPLAY WAYLAND_DISPLAY=wayland-7 PATH="$work/bin:$PATH" FAKE_INSTALLED=
+  refused "XWayland" "apt-get install qt6-wayland" "$headless_line"
+  run_script -u DISPLAY WAYLAND_DISPLAY=wayland-7 PATH="$work/bin:$PATH" FAKE_INSTALLED=qt6-wayland
+  refused "XWayland" "QT_QPA_PLATFORM=wayland scripts/run.sh" "$headless_line"
+  expect "no advice to install what is there: $(cat "$out")" test -z "$(grep -F 'apt-get install qt6-wayland' "$out")"
+}
+
+# fake_x_server <n> <cookie>: an X server at display :<n> as far as the
+# connection set-up goes, in the abstract namespace (no file appears outside
+# the work folder). It lets in a client that sends the MIT cookie <cookie>,
+# or any client when <cookie> is empty, and refuses the others with the
+# reason an X server gives.
+fake_x_server() {
+  rm -f "$work/listening"
+  perl -MSocket -e '
+    my ($socket, $ready, $cookie) = @ARGV;
+    # A probe that only connects closes without a word: no answer is owed.
+    $SIG{PIPE} = "IGNORE";
+    socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die;
+    bind($s, pack_sockaddr_un("\0$socket")) or exit 3;
+    listen($s, 5) or die;
+    open(my $r, ">", $ready) or die;
+    close($r);
+    my $read = sub {
+      my ($c, $n) = @_;
+      my $v = "";
+      while (length($v) < $n) { sysread($c, my $more, $n - length($v)) or last; $v .= $more }
+      return $v;
+    };
+    my $pad = sub { my $n = shift; $n + (4 - $n % 4) % 4 };
+    while (accept(my $c, $s)) {
+      my $head = $read->($c, 12);
+      next if length($head) < 12;
+      my ($nameLength, $dataLength) = unpack("x6 v v", $head);
+      my $name = substr($read->($c, $pad->($nameLength)), 0, $nameLength);
+      my $data = substr($read->($c, $pad->($dataLength)), 0, $dataLength);
+      if ($cookie eq "" || ($name eq "MIT-MAGIC-COOKIE-1" && $data eq $cookie)) {
+        syswrite($c, pack("C x v v v", 1, 11, 0, 0));
+      } else {
+        my $why = "Authorization required, but no authorization protocol specified";
+        my $padded = $why . ("\0" x ((4 - length($why) % 4) % 4));
+        syswrite($c, pack("C C v v v", 0, length($why), 11, 0, length($padded) / 4) . $padded);
+      }
+      close($c);
+    }' "/tmp/.X11-unix/X$1" "$work/listening" "${2:-}" &
+  listener=$!
+  trap 'kill "$listener" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -e "$work/listening" ] && return 0
+    sleep 0.1
+  done
+  fail "the fake X server did not start"
 }
 
 case_live_display() {
   local n
   n=$(free_display) || exit 77
-  # An X server's socket as far as a connection goes, in the abstract
-  # namespace, so no file appears outside the work folder.
-  perl -MSocket -e '
-    socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die;
-    bind($s, pack_sockaddr_un("\0$ARGV[0]")) or exit 3;
-    listen($s, 5) or die;
-    open(my $ready, ">", $ARGV[1]) or die;
-    close($ready);
-    while (accept(my $c, $s)) { close($c) }' "/tmp/.X11-unix/X$n" "$work/listening" &
-  listener=$!
-  trap 'kill "$listener" 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do
-    [ -e "$work/listening" ] && break
-    sleep 0.1
-  done
+  fake_x_server "$n"
   run_script -u WAYLAND_DISPLAY DISPLAY=":$n" XDG_DATA_HOME="$work/data" XDG_CURRENT_DESKTOP=Test \
     QT_LOGGING_RULES='my.rule=true'
   expect_rc 0
@@ -555,6 +608,47 @@ case_live_display() {
   expect "ROVANA_HOME names the folder: $(cat "$work/install-arguments")" \
     test "$(tail -n 1 "$work/install-arguments")" = "$work/elsewhere/cars/Rovana"
   expect "started there" test -x "$work/elsewhere/cars/Rovana/Rovana" -a -e "$work/started"
+}
+
+# The server takes the connection but refuses the client, as a session's X
+# server refuses another user's programs (after su, without XAUTHORITY): said
+# before anything is installed. With the session's cookie it lets them in.
+case_refusing_display() {
+  local n cookie=0123456789abcdef
+  n=$(free_display) || exit 77
+  fake_x_server "$n" "$cookie"
+  run_script -u WAYLAND_DISPLAY DISPLAY=":$n" XAUTHORITY="$work/no-such-file"
+  refused "The X server of DISPLAY=:$n refuses" "Authorization required" "XAUTHORITY" "$headless_line"
+  # An authority file as xauth writes it: family, address, display number,
+  # name and data, each but the family with its length before it.
+  perl -e '
+    my ($file, $number, $cookie) = @ARGV;
+    my $field = sub { pack("n", length($_[0])) . $_[0] };
+    open(my $f, ">:raw", $file) or die;
+    print $f pack("n", 256), $field->("otherhost"), $field->($number + 1), $field->("MIT-MAGIC-COOKIE-1"),
+      $field->("wrong-cookie-abc");
+    print $f pack("n", 256), $field->("thishost"), $field->($number), $field->("MIT-MAGIC-COOKIE-1"),
+      $field->($cookie);' "$work/Xauthority" "$n" "$cookie"
+  run_script -u WAYLAND_DISPLAY DISPLAY=":$n" XAUTHORITY="$work/Xauthority" XDG_DATA_HOME="$work/data"
+  expect_rc 0
+  expect "let in with the session's cookie: $(cat "$out")" test -e "$work/started"
+}
+
+# A Rovana running from the program folder holds its lock: run.sh says so
+# before it installs or builds anything.
+case_running_program_stops_before_installing() {
+  mkdir -p "$work/data/Rovana"
+  printf '4242\nRovana\nhost\n' >"$work/data/Rovana/Rovana.lock"
+  exec 9>>"$work/data/Rovana/Rovana.lock"
+  flock -n 9
+  run_script QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data"
+  exec 9>&-
+  refused "Rovana is running from $work/data/Rovana"
+  expect "nothing started" test ! -e "$work/started"
+  # A lock left behind by a program that ended stops nothing.
+  run_script QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data"
+  expect_rc 0
+  expect "went on: $(cat "$out")" test -e "$work/started"
 }
 
 case_kept_folder_inside_the_checkout() {

@@ -442,7 +442,7 @@ TEST_P(VersionToolAddress, DoubleClickOpensOnlyWebAddresses)
                     ToolData{u"B"_s, u"1"_s, u"b"_s, {}, uri}};
     fVersion dlg;
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, testsupport::kPatience));
     doubleClickRow(dlg, 1);
     EXPECT_EQ(dlg.SelectedTool(), 2) << "the row under the pointer";
     if (GetParam().opens) {
@@ -471,7 +471,7 @@ TEST_F(VersionDialog, ADoubleClickBesideTheRowsActsOnTheRowClickedLast)
                     ToolData{u"B"_s, u"1"_s, u"b"_s, {}, u"https://example.com/b"_s}};
     fVersion dlg;
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, testsupport::kPatience));
     QTest::mouseClick(dlg.lvwTool->viewport(), Qt::LeftButton, {},
                       dlg.lvwTool->visualItemRect(dlg.lvwTool->topLevelItem(0)).center());
     EXPECT_EQ(dlg.SelectedTool(), 1);
@@ -487,7 +487,7 @@ TEST_F(VersionDialog, EnterAndEscBothClose)
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         fVersion dlg;
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, testsupport::kPatience));
         QTest::keyClick(&dlg, key);
         EXPECT_FALSE(dlg.isVisible()) << key;
     }

@@ -174,7 +174,8 @@ TEST_F(ListBookTest, RowsThatWaitAreMadeOnceWhenFirstNeededAndNotAfterASetUp)
     // Once the event loop is idle the rows are made unasked, and only once.
     book->FillWhenNeeded(fill);
     book->FillWhenNeeded(fill);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return book->widget()->topLevelItemCount() == 2; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return book->widget()->topLevelItemCount() == 2; }, testsupport::kPatience));
     QCoreApplication::processEvents();
     EXPECT_EQ(fills, 2);
 }

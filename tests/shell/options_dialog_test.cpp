@@ -691,7 +691,7 @@ TEST_F(OptionDialog, TheToolbarButtonRebuildsItsOwnToolbarAndReappliesOk)
         ASSERT_TRUE(shown);
         EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(0);
+        QTest::qWait(0); // wait-ok: runs the pending events once, waiting no time
         EXPECT_EQ(mr::SkinSize, size);
         EXPECT_EQ(window->tlbMain->iconSize(), QSize(size, size));
         EXPECT_EQ(window->tlbMain->actions().size(), 9);

@@ -233,7 +233,7 @@ TEST_F(MainWindow, ItemEditorShortcutWorksOnlyWhileAVehicleIsOpen)
     shell::Services().showItemEditor = [&](QWidget*) { ++shown; };
     load();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kPatience));
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(shown, 0) << "Ctrl+E of a disabled menu";
 
@@ -266,8 +266,9 @@ TEST_F(MainWindow, AHiddenBrowsersPageLoadsWhenItShows)
     EXPECT_EQ(browser->view(), nullptr);
 
     tab.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->view() != nullptr; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->view()->url() == QUrl::fromLocalFile(page); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->view() != nullptr; }, testsupport::kEnginePatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->view()->url() == QUrl::fromLocalFile(page); },
+                                testsupport::kEnginePatience));
 
     // The page follows its place at once, as a maximise moves it.
     browser->setGeometry(0, 0, 900, 700);
@@ -354,7 +355,7 @@ TEST_F(MainWindow, WhileAStartedToolRunsTheWindowGivesWayAndTakesItsPlaceAgainAf
     EXPECT_TRUE(mr::MainTopMost);
     EXPECT_FALSE(onTop()) << "the tool still runs";
 
-    EXPECT_TRUE(QTest::qWaitFor(onTop, 10000)) << "back on top once the tool has ended";
+    EXPECT_TRUE(QTest::qWaitFor(onTop, testsupport::kPatience)) << "back on top once the tool has ended";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
@@ -539,7 +540,7 @@ TEST_F(MainWindow, ATerminationSignalCancelsTheOpenDialogsThenUnloadsAsAClose)
     EXPECT_EQ(formResult, QDialog::Rejected);
     EXPECT_FALSE(window->isUnloaded()) << "unloaded below a running dialog";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isUnloaded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isUnloaded(); }, testsupport::kPatience));
     EXPECT_EQ(Log(), (QStringList{u"release help"_s, u"release purchase"_s, u"release note"_s,
                                   u"release exchange"_s, u"release mileage"_s, u"release spec"_s}));
     EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(mr::WindowWidth));
@@ -639,7 +640,7 @@ TEST_F(MainWindow, ClosingWhileMaximisedKeepsTheLastNormalGeometry)
     const int32_t normalWidth = mr::WindowWidth;
     const int32_t normalHeight = mr::WindowHeight;
     window->showMaximized();
-    QTest::qWait(0);
+    QTest::qWait(0); // wait-ok: runs the pending events once, waiting no time
     window->close();
     EXPECT_EQ(stored(u"Window"_s, u"MAXIMIZE"_s), u"True"_s);
     EXPECT_EQ(stored(u"Window"_s, u"WIDTH"_s), QString::number(normalWidth));
@@ -819,7 +820,7 @@ TEST_F(MainWindow, VehicleSwitchAskedForByABookRunsAfterItsHandler)
     EXPECT_EQ(Log().last(), u"asked "_s + car) << "the book lives on after asking";
     EXPECT_EQ(mr::HistoryFiles.at(0), car);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mr::HistoryFiles.at(0) == other; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mr::HistoryFiles.at(0) == other; }, testsupport::kPatience));
     EXPECT_EQ(mr::gobjSpec->FileName(), other);
     EXPECT_EQ(Log().count(u"release spec"_s), 1);
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();

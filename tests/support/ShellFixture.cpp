@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -103,6 +105,14 @@ void FakeShellHost::setHistoryEntry(int32_t index, bool visible, const QString& 
 void FakeShellHost::unbindController(shell::TabController* c)
 {
     std::erase(bound, c);
+}
+
+FakeShellHost::~FakeShellHost()
+{
+    for (const auto& [path, position] : later) {
+        ADD_FAILURE() << "setDataFileLater(" << ::testing::PrintToString(path) << ", " << position
+                      << ") was asked for and never run (FakeShellHost::runLater)";
+    }
 }
 
 void FakeShellHost::setDataFileLater(const QString& path, int32_t position)

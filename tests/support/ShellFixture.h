@@ -34,6 +34,9 @@ void ReleaseShellState();
 class FakeShellHost : public shell::MainWindowHost
 {
 public:
+    /// Fails the test that asked for a switch and never ran it: what the
+    /// switch would do went unchecked.
+    ~FakeShellHost() override;
     fMain* form() override { return nullptr; }
     QWidget* sideBar() override { return nullptr; }
     QWidget* contentHost() override { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
+#include "common/FileSignature.h"
 #include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
 #include "common/cp932.h"
@@ -10,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +55,19 @@ QStringList leftoverTemps(const QString& folder)
     QStringList temps = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     temps.removeIf([](const QString& name) { return !AtomicFile::isTempName(name); });
     return temps;
+}
+
+bool waitUntilSettled(const QStringList& files)
+{
+    return QTest::qWaitFor(
+        [&files] {
+            const int64_t now = RealTimeNow();
+            return std::all_of(files.cbegin(), files.cend(), [now](const QString& file) {
+                const std::optional<FileSignature> signature = FileSignature::ofFile(QFile::encodeName(file));
+                return signature && signature->settledAt(now);
+            });
+        },
+        kPatience);
 }
 
 void ProgramFolderTest::SetUp()

@@ -22,6 +22,10 @@ QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 /// Files of the folder named as the atomic save names its temporary files.
 QStringList leftoverTemps(const QString& folder);
+/// Waits until a later change of each file must show in its time stamps
+/// (FileSignature::settledAt), as a read-ahead needs to keep what it read;
+/// false when a file is missing or never settles within kPatience.
+[[nodiscard]] bool waitUntilSettled(const QStringList& files);
 
 /// A fresh, writable program folder per test, with the message recorder
 /// installed and the clock fixed at 2009/03/15 8:05:09.

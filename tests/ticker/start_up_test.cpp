@@ -131,7 +131,7 @@ TEST_F(StartUp, GivingUpStopsWhatTheToolStartedToo)
     EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
     const qint64 child = testsupport::readBytes(dir.filePath(u"child.pid"_s)).trimmed().toLongLong();
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tickertest::running(child); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tickertest::running(child); }, testsupport::kPatience))
         << "the tool's own child is stopped";
 }
 

@@ -51,7 +51,7 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(file) && clock.elapsed() < 5000) {
+        while (!QFile::exists(file) && clock.elapsed() < testsupport::kPatience) {
             tools::waitProcessingEvents(20);
         }
         return QFile::exists(file);
@@ -170,7 +170,7 @@ TEST_F(ToolEntries, IconsInSubfoldersAndAnotherCaseAreShownAndAFifoIsRefused)
     QElapsedTimer clock;
     clock.start();
     cExtension manager(*window);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), testsupport::kPatience);
 
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_TRUE(
@@ -206,7 +206,8 @@ TEST_F(ToolEntries, AStartedToolIsToldWhetherTheMainWindowStaysOnTop)
         window->mnuTools_Click(1);
         ASSERT_TRUE(waitFor(path(u"tool/a/told"_s)));
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return testsupport::readBytes(path(u"tool/a/told"_s)).endsWith('\n'); }));
+            QTest::qWaitFor([&] { return testsupport::readBytes(path(u"tool/a/told"_s)).endsWith('\n'); },
+                            testsupport::kPatience));
         EXPECT_EQ(testsupport::readBytes(path(u"tool/a/told"_s)), topMost ? "1\n" : "0\n");
     }
     EXPECT_TRUE(ui->messages.empty());
@@ -232,7 +233,7 @@ TEST_F(ToolEntries, AToolThatFailsIsNamedWithItsReasonOnceARun)
         window->tmrStartUpTool->setInterval(10);
         QElapsedTimer clock;
         clock.start();
-        while (window->tmrStartUpTool->isActive() && clock.elapsed() < 5000) {
+        while (window->tmrStartUpTool->isActive() && clock.elapsed() < testsupport::kPatience) {
             tools::waitProcessingEvents(20);
         }
     }
@@ -261,7 +262,7 @@ TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
     window->tmrStartUpTool->setInterval(10);
     QElapsedTimer clock;
     clock.start();
-    while (list->slots.size() < 2 && clock.elapsed() < 5000) {
+    while (list->slots.size() < 2 && clock.elapsed() < testsupport::kPatience) {
         tools::waitProcessingEvents(20);
     }
     EXPECT_EQ(list->slots, (QStringList{u"/T"_s, u"固定"_s}));
@@ -284,10 +285,10 @@ TEST_F(ToolEntries, ATimerArmedDuringARunRunsTheToolsAfterItNeverInsideIt)
     const QString runs = path(u"tool/runs.log"_s);
     QElapsedTimer clock;
     clock.start();
-    while (testsupport::readBytes(runs).count("run") < 2 && clock.elapsed() < 5000) {
+    while (testsupport::readBytes(runs).count("run") < 2 && clock.elapsed() < testsupport::kPatience) {
         tools::waitProcessingEvents(20);
     }
-    while (QFile::exists(path(u"tool/busy"_s)) && clock.elapsed() < 5000) {
+    while (QFile::exists(path(u"tool/busy"_s)) && clock.elapsed() < testsupport::kPatience) {
         tools::waitProcessingEvents(20);
     }
     EXPECT_EQ(testsupport::readBytes(runs), QByteArray("run\nrun\n")) << "one run after the other, none lost";

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 ROVANA_VERSION_BLOCK("ProductName=Tool test\n"
@@ -165,16 +167,83 @@ TEST(ElfVersionBlock, OwnExecutableShowsItsBlock)
     EXPECT_TRUE(got.Menu);
 }
 
+/// The test executable's own ELF file (64-bit, little-endian) with its
+/// section table found, so that a row can damage one field of one entry.
+struct OwnElf {
+    static constexpr int kOffset = 0x18;
+    static constexpr int kSize = 0x20;
+
+    QByteArray bytes;
+    qsizetype table = 0;
+    int entry = 0;
+    int count = 0;
+    int names = 0;
+    int version = -1;
+
+    static OwnElf read()
+    {
+        OwnElf e;
+        QFile self(QCoreApplication::applicationFilePath());
+        if (!self.open(QIODevice::ReadOnly)) {
+            return e;
+        }
+        e.bytes = self.readAll();
+        e.table = static_cast<qsizetype>(qFromLittleEndian<quint64>(e.bytes.constData() + 0x28));
+        e.entry = qFromLittleEndian<quint16>(e.bytes.constData() + 0x3A);
+        e.count = qFromLittleEndian<quint16>(e.bytes.constData() + 0x3C);
+        e.names = qFromLittleEndian<quint16>(e.bytes.constData() + 0x3E);
+        const auto namesAt = static_cast<qsizetype>(e.field(e.names, kOffset));
+        const QByteArray wanted = QByteArray(rovana::kVersionSection) + '\0';
+        for (int i = 0; i < e.count; ++i) {
+            if (e.bytes.mid(namesAt + e.nameOf(i), wanted.size()) == wanted) {
+                e.version = i;
+            }
+        }
+        return e;
+    }
+    qsizetype at(int section, int field) const { return table + qsizetype(section) * entry + field; }
+    quint64 field(int section, int field) const
+    {
+        return qFromLittleEndian<quint64>(bytes.constData() + at(section, field));
+    }
+    quint32 nameOf(int section) const
+    {
+        return qFromLittleEndian<quint32>(bytes.constData() + at(section, 0));
+    }
+    OwnElf& set(int section, int field, quint64 value)
+    {
+        qToLittleEndian<quint64>(value, bytes.data() + at(section, field));
+        return *this;
+    }
+    OwnElf& setName(int section, quint32 value)
+    {
+        qToLittleEndian<quint32>(value, bytes.data() + at(section, 0));
+        return *this;
+    }
+};
+
+// Each row is damaged so that one bound alone stands between it and a read
+// past what the file or a table holds.
 TEST(ElfVersionBlock, DamagedFilesReadAsNoBlock)
 {
-    QFile self(QCoreApplication::applicationFilePath());
-    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
-    const QByteArray whole = self.readAll();
+    const OwnElf own = OwnElf::read();
+    ASSERT_GE(own.version, 0) << "the executable's own block";
+    const QByteArray& whole = own.bytes;
     QByteArray badTable = whole;
     // Section headers pointed past the end of the file.
     qToLittleEndian<quint64>(quint64(whole.size()) + 16, badTable.data() + 0x28);
     QByteArray hugeCount = whole;
     qToLittleEndian<quint16>(0xFFFF, hugeCount.data() + 0x3C);
+    const quint64 versionAt = own.field(own.version, OwnElf::kOffset);
+    ASSERT_LT(versionAt + (1u << 20), quint64(whole.size()));
+    // The version section's name as the last of the names, without its NUL.
+    OwnElf unended = own;
+    for (int i = 0; i < own.count; ++i) {
+        if (i != own.version) {
+            unended.setName(i, 0);
+        }
+    }
+    unended.set(own.names, OwnElf::kSize, own.nameOf(own.version) + std::strlen(rovana::kVersionSection));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -185,8 +254,15 @@ TEST(ElfVersionBlock, DamagedFilesReadAsNoBlock)
         {"table_past_end", badTable},
         {"huge_section_count", hugeCount},
         {"not_elf", QByteArray(4096, 'x')},
+        {"block_too_large", OwnElf(own).set(own.version, OwnElf::kSize, 1u << 20).bytes},
+        {"block_before_the_file", OwnElf(own).set(own.version, OwnElf::kOffset, ~quint64(0) - 255).bytes},
+        {"name_past_the_names", OwnElf(own).setName(own.version, 0xFFFFFF00u).bytes},
+        {"name_without_its_end", unended.bytes},
     };
     QTemporaryDir dir;
+    const QString intact = dir.filePath(u"intact"_s);
+    testsupport::writeBytes(intact, whole);
+    ASSERT_TRUE(tools::readElfVersionSection(intact)) << "the rows damage a file that reads";
     for (const auto& row : rows) {
         const QString path = dir.filePath(QString::fromLatin1(row.name));
         testsupport::writeBytes(path, row.bytes);

@@ -46,14 +46,15 @@ protected:
     {
         bool loaded = false;
         QObject::connect(view, &QWebEngineView::loadFinished, view, [&](bool ok) { loaded = ok; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, 30000)) << "the page loads";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loaded; }, testsupport::kEnginePatience))
+            << "the page loads";
         QString text;
         bool answered = false;
         view->page()->runJavaScript(u"document.getElementById('t').textContent"_s, [&](const QVariant& v) {
             text = v.toString();
             answered = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, testsupport::kEnginePatience));
         return text;
     }
 };
@@ -66,13 +67,14 @@ TEST_F(HtaWindowTest, OpensWithThePagesTitleAndContent)
     EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(view->isModal());
     EXPECT_EQ(shownText(view), u"オイル交換 ①"_s) << "the CP932 page is read as such";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->windowTitle() == u"整備メモ"_s; }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->windowTitle() == u"整備メモ"_s; }, testsupport::kEnginePatience))
         << view->windowTitle().toStdString();
     EXPECT_TRUE(ui->messages.empty());
 
     // The page closes its own window, which then goes.
     view->page()->runJavaScript(u"window.close()"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, testsupport::kEnginePatience));
 }
 
 TEST_F(HtaWindowTest, WithoutATitleTheWindowCarriesTheToolsName)

@@ -188,6 +188,7 @@ TEST_F(SpecBookTest, CancelledNewVehicleKeepsTheOpenOneAndEmptiesTag)
     shell::ISpec* before = mRovana::gobjSpec.get();
     whenModal<fSpec>([](fSpec& f) { f.cmdCancel_Click(); });
     before->NewData();
+    host.runLater(); // a switch asked for would run here
     EXPECT_EQ(mRovana::gobjSpec.get(), before);
     EXPECT_EQ(spec()->FileName(), old);
     EXPECT_EQ(host.tag(), QString());

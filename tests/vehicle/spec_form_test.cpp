@@ -309,9 +309,9 @@ TEST_F(SpecFormTest, MemoTakesTheDefaultButtonWhileItHasTheFocus)
     fSpec f;
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, testsupport::kPatience));
     f.txtMemo->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtMemo->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtMemo->hasFocus(); }, testsupport::kPatience));
     EXPECT_FALSE(f.cmdInput->isDefault());
     QTest::keyClick(f.txtMemo, Qt::Key_A);
     QTest::keyClick(f.txtMemo, Qt::Key_Return);
@@ -320,7 +320,7 @@ TEST_F(SpecFormTest, MemoTakesTheDefaultButtonWhileItHasTheFocus)
     EXPECT_TRUE(ui->messages.empty()); // Enter did not try to save
 
     f.txtBrand->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtBrand->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.txtBrand->hasFocus(); }, testsupport::kPatience));
     EXPECT_TRUE(f.cmdInput->isDefault());
     QTest::keyClick(f.txtBrand, Qt::Key_Return); // saves again: the first missing field
     EXPECT_EQ(ui->messageTexts(), QStringList{u"ブランドが未入力です"_s});
