@@ -279,6 +279,7 @@ protected:
                 ADD_FAILURE() << "the child stopped by itself";
                 return;
             }
+            // wait-ok: the step of a bounded poll for the journal; the kill must come soon after it shows.
             ::usleep(200);
         }
         ::kill(child, SIGKILL);

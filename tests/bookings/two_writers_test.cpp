@@ -90,6 +90,7 @@ bool allStarted(const QString& folder, int writer)
         if (all) {
             return true;
         }
+        // wait-ok: the step of a bounded poll for the other writers' start files.
         QThread::msleep(1);
     }
     return false;
@@ -248,7 +249,8 @@ TEST_F(TwoWriters, EveryExchangeBookingAndRegistrationOfBothIsKept)
     }
     for (size_t i = 0; i < writers.size(); ++i) {
         QProcess& p = *writers[i];
-        ASSERT_TRUE(p.waitForFinished(10 * 60 * 1000)) << "writer " << i + 1 << " did not finish";
+        ASSERT_TRUE(p.waitForFinished(10 * testsupport::kPatience))
+            << "writer " << i + 1 << " did not finish";
         const QByteArray output = p.readAll();
         EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
                     output.contains("[  PASSED  ] 1 test"))

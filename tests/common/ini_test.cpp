@@ -906,12 +906,14 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
                 ::_exit(2);
             }
             taken->fetch_add(1);
+            // wait-ok: the lock is held a moment on purpose, as a save holds it.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ::flock(fd, LOCK_UN);
         }
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (taken->load() == 0 && std::chrono::steady_clock::now() < until) {
+        // wait-ok: the step of a bounded poll for the looping writer's first save.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);

@@ -230,7 +230,7 @@ TEST_P(EnterKey, TabLeavesEveryMultiLineBoxForwardsAndShiftTabBackwards)
     ASSERT_NE(dialog, nullptr);
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), testsupport::kPatience));
     QList<QWidget*> boxes;
     for (QWidget* w : dialog->findChildren<QWidget*>()) {
         if ((qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) && w->isVisible() &&
@@ -247,7 +247,7 @@ TEST_P(EnterKey, TabLeavesEveryMultiLineBoxForwardsAndShiftTabBackwards)
     };
     const auto focusOn = [](QWidget* w) {
         w->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+        return QTest::qWaitFor([w] { return w->hasFocus(); }, testsupport::kPatience);
     };
     // Where a key press in `from` leaves the focus.
     const auto press = [](QWidget* from, Qt::Key key, Qt::KeyboardModifiers modifiers) {

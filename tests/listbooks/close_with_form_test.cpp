@@ -59,7 +59,8 @@ TEST_P(CloseWithForm, CancelsTheFormAndRunsTheNormalUnload)
     const QByteArray before = testsupport::readBytes(stored);
     EXPECT_TRUE(closetest::CloseUnderForm(
         *window, [&] { clickButton(GetParam().button); }, [](QDialog& form) { GetParam().inForm(form); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 10000)) << "the close went through";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, testsupport::kPatience))
+        << "the close went through";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the form was cancelled";
     // The normal unload ran: the books were released, the settings written.
     EXPECT_EQ(mRovana::gobjMileage, nullptr);

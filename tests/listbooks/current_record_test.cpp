@@ -551,7 +551,8 @@ TEST_P(CurrentRecord, ACloseWhileTheEditFormIsOpenOnAFailedSaveCancelsItAndUnloa
     }));
     EXPECT_TRUE(stayedOpen) << "the failed save left the form open";
     EXPECT_FALSE(ui->messages.empty()) << "the failed save was said";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000)) << "the close went through";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, testsupport::kPatience))
+        << "the close went through";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->isUnloaded());
     EXPECT_EQ(mRovana::gobjMileage, nullptr) << "the unload released the books";

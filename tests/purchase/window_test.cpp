@@ -192,7 +192,7 @@ TEST_F(PurchaseWindowTest, ThePageFollowsAMaximiseAtOnce)
     const int before = page->width();
     window->showMaximized();
     // As soon as the window has its new size, the page has its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > 800; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() > 800; }, testsupport::kPatience));
     EXPECT_GT(page->width(), before);
     EXPECT_EQ(page->geometry(), TwipsRectToPixels(mRovana::ContentArea));
     EXPECT_EQ(PixelsToTwips(window->centralWidget()->width()) - 2000, mRovana::ContentArea.Width);
@@ -631,9 +631,9 @@ TEST_F(PurchaseWindowTest, PickerAmountBoxTakesTypingOnlyForAChosenRow)
     testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
         ui->clear();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kPatience));
         w.txtUse->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, testsupport::kPatience));
         QTest::keyClicks(w.txtUse, u"5"_s);
         EXPECT_EQ(w.txtUse->text(), QString()) << "an amount before any row was chosen";
         EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
@@ -644,7 +644,7 @@ TEST_F(PurchaseWindowTest, PickerAmountBoxTakesTypingOnlyForAChosenRow)
                           w.lvwExtract->visualItemRect(second).center());
         ASSERT_EQ(w.lvwExtract->currentItem(), second);
         w.txtUse->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.txtUse->hasFocus(); }, testsupport::kPatience));
         w.txtUse->selectAll();
         QTest::keyClicks(w.txtUse, u"50"_s);
         EXPECT_EQ(w.txtUse->text(), u"50"_s);

@@ -394,7 +394,7 @@ TEST_F(OptionDialog, TextTypedIntoTheListFontBoxesIsNotTakenOnlyAPickedEntry)
     open();
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), testsupport::kPatience));
     dialog->tvwOption_NodeClick(u"ListView"_s);
     // Typed, not picked: an installed font, a size of the list, one that is not.
     const auto type = [](QComboBox* combo, const QString& text) {
@@ -439,7 +439,7 @@ TEST_F(OptionDialog, TextTypedIntoTheListFontBoxesIsNotTakenOnlyAPickedEntry)
     open();
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), testsupport::kPatience));
     dialog->tvwOption_NodeClick(u"ListView"_s);
     type(dialog->cmbFontSize, u"9"_s);
     QTest::keyClick(dialog->cmbFontSize->lineEdit(), Qt::Key_Down);
