@@ -281,6 +281,7 @@ public:
             schedule();
         }
     }
+    static bool waiting() { return !queue().empty(); }
 
 private:
     struct Waiting {
@@ -314,6 +315,11 @@ private:
 };
 
 } // namespace
+
+bool ListBook::IdleFillsWaiting()
+{
+    return IdleFills::waiting();
+}
 
 void ListBook::FillWhenNeeded(std::function<void()> fill)
 {

@@ -96,6 +96,8 @@ public:
     void FillWhenNeeded(std::function<void()> fill);
     /// Makes the rows of a fill that waits; nothing when none does.
     void Ready() const;
+    /// Some list of any book still waits for its idle turn.
+    static bool IdleFillsWaiting();
 
     /// Hands the list's events to the book until this object goes.
     void Connect(ListBookEvents events);
