@@ -363,6 +363,7 @@ struct ListBook::SteppedFill {
         QList<QTreeWidgetItem*> merged;
     };
     std::optional<Sort> sort;
+    bool sorted = false;
 
     SteppedFill() = default;
     SteppedFill(const SteppedFill&) = delete;
@@ -462,17 +463,19 @@ bool ListBook::FillStep(SteppedFill& fill)
                 fill.steps = std::exchange(fill.start, nullptr)();
             }
             fill.rowsMade = !(fill.steps && fill.steps());
-            more = !fill.rowsMade;
-        }
-        if (fill.rowsMade && !fill.sort && fill.sortAgain && m_list && m_sortColumn < m_list->columnCount()) {
-            // The sort column and order as they are once the rows are made.
-            fill.sort.emplace();
-            fill.sort->column = m_sortColumn;
-            fill.sort->descending = m_descending;
+            if (fill.rowsMade && fill.sortAgain && m_list && m_sortColumn < m_list->columnCount()) {
+                // The sort column and order as they are once the rows are made.
+                fill.sort.emplace();
+                fill.sort->column = m_sortColumn;
+                fill.sort->descending = m_descending;
+            }
             more = true;
-        } else if (fill.rowsMade && fill.sort) {
-            more = fill.SortStep();
+        } else if (fill.sort && !fill.sorted) {
+            fill.sorted = !fill.SortStep();
+            more = true;
         }
+        // The rows go in at a step of their own (the longest of the fill).
+        m_putNext = more && fill.rowsMade && (!fill.sort || fill.sorted);
         failed = false;
     };
     if (fill.guard) {
@@ -501,9 +504,11 @@ bool ListBook::FillSome(QDeadlineTimer until) const
     }
     std::function<bool()> fill = std::exchange(m_waitingFill, nullptr);
     bool more = false;
+    // The step that puts the rows in starts a turn of its own.
+    m_putNext = false;
     do {
         more = fill();
-    } while (more && m_list && !m_waitingFill && !until.hasExpired());
+    } while (more && m_list && !m_waitingFill && !m_putNext && !until.hasExpired());
     if (more && m_list && !m_waitingFill) {
         m_waitingFill = std::move(fill);
     }

@@ -294,6 +294,8 @@ private:
     /// Where the rows of a batch go when it ends, instead of the list: the
     /// rows of the stepped fill being made.
     QList<QTreeWidgetItem*>* m_collect = nullptr;
+    /// The next step of the waiting fill puts its rows in.
+    mutable bool m_putNext = false;
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
