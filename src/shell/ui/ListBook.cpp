@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -440,43 +439,42 @@ bool ListBook::FillStep(SteppedFill& fill)
 {
     bool more = false;
     const auto step = [&] {
-        bool failed = true;
-        // Last: the rows go in when they are all made and sorted, and also
-        // when a step failed.
-        const auto put = qScopeGuard([&] {
-            if (!failed && more) {
-                return;
+        try {
+            if (!fill.rowsMade) {
+                const QScopedValueRollback<QList<QTreeWidgetItem*>*> into(m_collect, &fill.rows);
+                const RowBatch batch(*this);
+                if (!fill.steps && fill.start) {
+                    fill.steps = std::exchange(fill.start, nullptr)();
+                }
+                fill.rowsMade = !(fill.steps && fill.steps());
+                if (fill.rowsMade && fill.sortAgain && m_list && m_sortColumn < m_list->columnCount()) {
+                    // The sort column and order as they are once the rows are made.
+                    fill.sort.emplace();
+                    fill.sort->column = m_sortColumn;
+                    fill.sort->descending = m_descending;
+                }
+                more = true;
+            } else if (fill.sort && !fill.sorted) {
+                fill.sorted = !fill.SortStep();
+                more = true;
             }
-            const bool sorted = !failed && fill.sort && m_list;
+        } catch (...) {
+            // The fill ends here: the rows made so far go in, unsorted.
             PutRows(std::exchange(fill.rows, {}));
-            if (sorted) {
-                // As SortAgain leaves the list.
-                const auto muted = Mute();
-                m_list->header()->setSortIndicator(
-                    fill.sort->column, fill.sort->descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-            }
-        });
-        if (!fill.rowsMade) {
-            const QScopedValueRollback<QList<QTreeWidgetItem*>*> into(m_collect, &fill.rows);
-            const RowBatch batch(*this);
-            if (!fill.steps && fill.start) {
-                fill.steps = std::exchange(fill.start, nullptr)();
-            }
-            fill.rowsMade = !(fill.steps && fill.steps());
-            if (fill.rowsMade && fill.sortAgain && m_list && m_sortColumn < m_list->columnCount()) {
-                // The sort column and order as they are once the rows are made.
-                fill.sort.emplace();
-                fill.sort->column = m_sortColumn;
-                fill.sort->descending = m_descending;
-            }
-            more = true;
-        } else if (fill.sort && !fill.sorted) {
-            fill.sorted = !fill.SortStep();
-            more = true;
+            throw;
         }
         // The rows go in at a step of their own (the longest of the fill).
         m_putNext = more && fill.rowsMade && (!fill.sort || fill.sorted);
-        failed = false;
+        if (more) {
+            return;
+        }
+        PutRows(std::exchange(fill.rows, {}));
+        if (fill.sort && m_list) {
+            // As SortAgain leaves the list.
+            const auto muted = Mute();
+            m_list->header()->setSortIndicator(fill.sort->column, fill.sort->descending ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder);
+        }
     };
     if (fill.guard) {
         fill.guard(step);
