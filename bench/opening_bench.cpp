@@ -8,6 +8,10 @@
 // nothing kept (the INI logs decoded and split into keys, the part logs run
 // through the stream reader). Opening plus release is to stay under 100 ms
 // and within four times the floor.
+//
+// BM_LongestStepAfterShown is what the driver feels once the window shows:
+// the longest event the main thread handles before every list is filled, to
+// stay within a frame (16 ms) with the 10x vehicle.
 
 #include "FullVehicle.h"
 #include "OffscreenMain.h"
