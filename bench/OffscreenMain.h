@@ -1,7 +1,8 @@
 #pragma once
 
 // The main of a benchmark that needs widgets: offscreen unless a platform is
-// set, the benchmarks run in a QApplication, then `done` before it goes.
+// set, the benchmarks run in a QApplication (or an `App` made from it), then
+// `done` before it goes.
 
 #include <QApplication>
 
@@ -9,12 +10,13 @@
 
 #include <functional>
 
-inline int RunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& done = {})
+template <class App = QApplication>
+int RunOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& done = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (done) {

@@ -8,6 +8,10 @@
 // nothing kept (the INI logs decoded and split into keys, the part logs run
 // through the stream reader). Opening plus release is to stay under 100 ms
 // and within four times the floor.
+//
+// BM_LongestStepAfterShown is what the driver feels once the window shows:
+// the longest event the main thread handles before every list is filled, to
+// stay within a frame (16 ms) with the 10x vehicle.
 
 #include "FullVehicle.h"
 #include "OffscreenMain.h"
@@ -22,6 +26,7 @@
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BrowserControl.h"
+#include "shell/ui/ListBook.h"
 #include "shell/ui/cHelp.h"
 #include "shell/ui/fMain.h"
 #include "vehicle/ui/RegisterVehicleBook.h"
@@ -33,7 +38,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -49,6 +57,60 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
+
+/// What the application measures of the events it delivers while `on`: the
+/// longest one handled at the top (not one delivered inside another's
+/// handling), which is one uninterrupted step of the main thread, and what
+/// it was.
+struct StepClock {
+    bool on = false;
+    int depth = 0;
+    qint64 steps = 0;
+    qint64 longestNs = 0;
+    QString longestWhat;
+
+    void start()
+    {
+        steps = 0;
+        longestNs = 0;
+        longestWhat.clear();
+        on = true;
+    }
+};
+
+StepClock& stepClock()
+{
+    static StepClock clock;
+    return clock;
+}
+
+class StepTimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        StepClock& clock = stepClock();
+        if (!clock.on || clock.depth > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        const QEvent::Type type = event->type();
+        QElapsedTimer timer;
+        timer.start();
+        ++clock.depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --clock.depth;
+        const qint64 ns = timer.nsecsElapsed();
+        ++clock.steps;
+        if (ns > clock.longestNs) {
+            clock.longestNs = ns;
+            clock.longestWhat = QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(type)) +
+                                u" to "_s + QString::fromLatin1(receiver->metaObject()->className());
+        }
+        return handled;
+    }
+};
 
 /// The staged program folder's skins, part definitions and item file, copied.
 void copyTree(const QString& from, const QString& to)
@@ -297,6 +359,37 @@ void BM_Reopen(benchmark::State& state)
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
 
+// The longest single step of the main thread once the window shows the
+// vehicle opened as at start: every event the window and the books handle
+// until no list waits for its rows, each timed on its own (the idle fills of
+// the lists whose tabs are not selected among them). The time reported is
+// that longest step; the label says how many steps ran and which was it.
+void BM_LongestStepAfterShown(benchmark::State& state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    StepClock& clock = stepClock();
+    qint64 steps = 0;
+    QString what;
+    for (auto _ : state) {
+        program().open(program().none);
+        IniCache::clear();
+        mRovana::SetDataFile(program().car, -1);
+        clock.start();
+        while (shell::ListBook::IdleFillsWaiting()) {
+            QCoreApplication::processEvents();
+        }
+        Program::settle();
+        clock.on = false;
+        state.SetIterationTime(static_cast<double>(clock.longestNs) / 1e9);
+        steps = clock.steps;
+        what = clock.longestWhat;
+    }
+    state.SetLabel(std::to_string(steps) + " steps, the longest " + what.toStdString());
+}
+BENCHMARK(BM_LongestStepAfterShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---- The floor ---------------------------------------------------------------
 
 QByteArray readAll(const QString& path)
@@ -367,7 +460,7 @@ BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunOffscreenBenchmarks(argc, argv, [] {
+    return RunOffscreenBenchmarks<StepTimedApplication>(argc, argv, [] {
         if (program().window) {
             program().window->Form_Unload();
             program().window.reset();

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 using shell::ListBook;
 using shell::ListBookColumn;
@@ -257,6 +260,240 @@ TEST_F(ListBookTest, HeaderClicksSortOnceFlippingTheOrderWhicheverColumn)
     addRow(u"y"_s, u"2009/05/01"_s, {});
     book->SortOnce(0);
     EXPECT_EQ(keys(), (QStringList{u"y"_s, u"x"_s})) << "a new set-up starts from ascending again";
+}
+
+/// Fills in steps: a few hundred rows of a cell source, the first column
+/// repeating its texts so that a sort must keep equal rows in order.
+class SteppedFill : public ListBookTest
+{
+protected:
+    static constexpr int32_t kRows = 1000;
+
+    /// The row keys "r0".."r<count - 1>", the first column's text "d" + a
+    /// number of 0 to 12, the second a number counting down.
+    static QString key(int32_t row) { return u"r"_s + QString::number(row); }
+    static QString cell(int32_t row, int column)
+    {
+        return column == 0 ? u"d"_s + QString::number(row * 7 % 13) : QString::number(100000 - row);
+    }
+    std::function<ListBook::RowSteps()> start(ListBook& into, const QString& prefix = {})
+    {
+        return [this, &into, prefix] {
+            ++starts;
+            const auto source = std::make_shared<const ListBook::CellSource>(
+                [](int32_t row, int column) { return cell(row, column); });
+            return ListBook::EachRow(kRows, [this, &into, prefix, source](int32_t row) {
+                ++made;
+                if (row == failAt) {
+                    throw std::runtime_error("row");
+                }
+                into.AppendRow(prefix + key(row), source, row);
+            });
+        };
+    }
+    /// The fill of `into` in steps, its failures caught and counted; the
+    /// rows emptied first, as a book's refill does.
+    void fillInSteps(ListBook& into, bool sortAgain, const QString& prefix = {})
+    {
+        into.ClearRows();
+        into.FillInStepsWhenNeeded(start(into, prefix), sortAgain, [this](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const std::runtime_error&) {
+                ++failures;
+            }
+        });
+    }
+    /// One step of the fill that waits; false once none waits.
+    bool oneStep(ListBook& of) { return of.FillSome(QDeadlineTimer(0)); }
+    /// The same rows made at once and sorted again, in a list of its own.
+    QStringList atOnce(const std::function<void(ListBook&)>& sortAs)
+    {
+        ListBook other(window.get(), u"lvwOther"_s);
+        other.SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0}, {u"Trip"_s, u"区間走行距離"_s, 1365, 1}});
+        sortAs(other);
+        {
+            const ListBook::RowBatch batch = other.Batch();
+            const ListBook::RowSteps steps = start(other)();
+            while (steps()) {
+            }
+        }
+        other.SortAgain();
+        QStringList k;
+        for (int32_t r = 1; r <= other.RowCount(); ++r) {
+            k << ListBook::RowKey(other.Row(r));
+        }
+        return k;
+    }
+    static QStringList prefixed(const QString& prefix, int32_t count)
+    {
+        QStringList k;
+        for (int32_t row = 0; row < count; ++row) {
+            k << prefix + key(row);
+        }
+        return k;
+    }
+
+    int starts = 0;
+    int made = 0;
+    int failures = 0;
+    int32_t failAt = -1;
+};
+
+struct SortRow {
+    const char* name;
+    /// Header clicks on the empty list before the fill, on this column.
+    int clicks;
+    int column;
+};
+void PrintTo(const SortRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class SteppedSort : public SteppedFill, public ::testing::WithParamInterface<SortRow>
+{
+};
+
+TEST_P(SteppedSort, GivesTheRowsInTheOrderOfAFillAtOnce)
+{
+    const SortRow& r = GetParam();
+    const auto click = [&r](ListBook& b) {
+        for (int i = 0; i < r.clicks; ++i) {
+            b.SortOnce(r.column);
+        }
+    };
+    click(*book);
+    fillInSteps(*book, true);
+    int steps = 0;
+    while (oneStep(*book)) {
+        ++steps;
+        ASSERT_EQ(book->widget()->topLevelItemCount(), 0) << "no row is in the list before the last step";
+    }
+    EXPECT_GT(steps, 5) << "made in steps";
+    EXPECT_EQ(failures, 0);
+    const QStringList stepped = keys();
+    const auto indicator =
+        std::pair(list()->header()->sortIndicatorSection(), list()->header()->sortIndicatorOrder());
+    ASSERT_EQ(stepped.size(), kRows);
+
+    const QStringList expected = atOnce(click);
+    EXPECT_EQ(stepped, expected);
+    EXPECT_EQ(indicator.first, r.column);
+    EXPECT_EQ(indicator.second, r.clicks % 2 == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    EXPECT_FALSE(list()->header()->isSortIndicatorShown());
+    EXPECT_EQ(starts, 2) << "each fill takes its records once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SteppedSort,
+                         ::testing::Values(SortRow{"AscendingByTheFirstColumnBeforeAnyClick", 0, 0},
+                                           SortRow{"DescendingAfterOneClick", 1, 0},
+                                           SortRow{"BySecondColumnAfterTwoClicks", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SteppedFill, WithoutSortTheRowsComeInTheirFillsOrder)
+{
+    fillInSteps(*book, false);
+    while (oneStep(*book)) {
+    }
+    EXPECT_EQ(keys(), prefixed({}, kRows));
+}
+
+TEST_F(SteppedFill, AListAskedForMidwayIsWholeAndSorted)
+{
+    const QStringList expected = atOnce([](ListBook&) {});
+    starts = 0;
+    // Midway through the rows, then midway through the sort.
+    for (const int before : {2, 8}) {
+        fillInSteps(*book, true);
+        for (int i = 0; i < before; ++i) {
+            ASSERT_TRUE(oneStep(*book));
+        }
+        EXPECT_EQ(book->widget()->topLevelItemCount(), 0);
+        EXPECT_EQ(book->RowCount(), kRows) << "after " << before << " steps";
+        EXPECT_EQ(keys(), expected);
+        EXPECT_FALSE(oneStep(*book)) << "nothing left to make";
+        EXPECT_EQ(keys(), expected);
+    }
+    EXPECT_EQ(starts, 2);
+
+    // A row appended midway comes after the fill's rows; the current record
+    // is followed on the whole list.
+    fillInSteps(*book, true);
+    ASSERT_TRUE(oneStep(*book));
+    book->SetCurrentKey(key(500), 0);
+    EXPECT_TRUE(book->FollowCurrent(false));
+    EXPECT_EQ(book->CurrentRow(), expected.indexOf(key(500)) + 1);
+    addRow(u"late"_s, u"2009/01/01"_s, u"1"_s);
+    EXPECT_EQ(book->RowCount(), kRows + 1);
+    EXPECT_EQ(keys().last(), u"late"_s);
+}
+
+struct OvertakeRow {
+    const char* name;
+    std::function<void(SteppedFill&, ListBook&)> overtake;
+    /// The rows left: those of a new fill "n", else none.
+    bool newRows;
+};
+void PrintTo(const OvertakeRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class OvertakenFill : public SteppedFill, public ::testing::WithParamInterface<OvertakeRow>
+{
+public:
+    void fillAgain(ListBook& b) { fillInSteps(b, false, u"n"_s); }
+};
+
+TEST_P(OvertakenFill, StopsAndLeavesOnlyWhatCameAfter)
+{
+    const OvertakeRow& r = GetParam();
+    fillInSteps(*book, true);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(oneStep(*book));
+    }
+    r.overtake(*this, *book);
+    const int madeBefore = made;
+    // The idle turns make the rest, as after the window shows.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, 10000));
+    EXPECT_EQ(keys(), r.newRows ? prefixed(u"n"_s, kRows) : QStringList());
+    EXPECT_EQ(made - madeBefore, r.newRows ? kRows : 0) << "the overtaken fill made no more rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OvertakenFill,
+    ::testing::Values(
+        OvertakeRow{"ByALaterFill",
+                    [](SteppedFill& t, ListBook& b) { static_cast<OvertakenFill&>(t).fillAgain(b); }, true},
+        OvertakeRow{"ByClearedRows", [](SteppedFill&, ListBook& b) { b.ClearRows(); }, false},
+        OvertakeRow{"ByANewSetUp",
+                    [](SteppedFill&, ListBook& b) {
+                        b.SetColumns({{u"Date"_s, u"給油日"_s, 1200, 0}});
+                    },
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SteppedFill, AFillOfABookThatGoesIsDroppedWithItsRows)
+{
+    fillInSteps(*book, true);
+    ASSERT_TRUE(oneStep(*book));
+    ASSERT_TRUE(oneStep(*book));
+    const int madeBefore = made;
+    book.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, 10000));
+    EXPECT_EQ(made, madeBefore);
+}
+
+TEST_F(SteppedFill, AFailingStepEndsTheFillWithTheRowsMadeSoFarUnsorted)
+{
+    failAt = 450;
+    fillInSteps(*book, true);
+    while (oneStep(*book)) {
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(keys(), prefixed({}, 450));
+    EXPECT_EQ(made, 451) << "no row after the failed one";
 }
 
 struct LookRow {

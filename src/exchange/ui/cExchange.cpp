@@ -341,32 +341,50 @@ void cExchange::mctlcmbParts_Click()
     });
 }
 
-void cExchange::AppendRows(int32_t selected)
+shell::ListBook::RowSteps cExchange::AppendRows(int32_t selected)
 {
-    // What the rows show, taken now: a log changed later refills the list.
+    // What the rows show, taken a part at a time, each part's entries whole
+    // at one step: a log changed later refills the list.
     struct Listed {
         exchange::ExLogData entry;
         std::shared_ptr<const exchange::PartDefinition> part;
     };
     auto listed = std::make_shared<std::vector<Listed>>();
-    for (int32_t i = 1; i <= PartsCount(); ++i) {
-        const exchange::PartLog* log = PartsItem(i).part().log();
-        if ((selected != 0 && i != selected) || log == nullptr || !log->usable()) {
-            continue;
-        }
-        const auto part = std::make_shared<const exchange::PartDefinition>(PartsItem(i).part().definition());
-        for (const exchange::ExLogData& entry : log->entries()) {
-            listed->push_back({entry, part});
-        }
-    }
     const auto cells = std::make_shared<const shell::ListBook::CellSource>(
         [listed, keys = m_panel.List()->ColumnKeys()](int32_t row, int column) {
             const Listed& l = listed->at(static_cast<size_t>(row));
             return column < keys.size() ? exchange::CellText(l.entry, *l.part, keys.at(column)) : QString();
         });
-    for (size_t row = 0; row < listed->size(); ++row) {
-        m_panel.List()->AppendRow(listed->at(row).entry.key, cells, static_cast<int32_t>(row));
+    const auto inView = [this, selected](int32_t i) -> const exchange::PartLog* {
+        const exchange::PartLog* log = PartsItem(i).part().log();
+        return (selected == 0 || i == selected) && log != nullptr && log->usable() ? log : nullptr;
+    };
+    size_t entries = 0;
+    for (int32_t i = 1; i <= PartsCount(); ++i) {
+        if (const exchange::PartLog* log = inView(i)) {
+            entries += log->entries().size();
+        }
     }
+    listed->reserve(entries);
+    return [this, inView, listed, cells, i = int32_t{0}]() mutable {
+        while (++i <= PartsCount()) {
+            const exchange::PartLog* log = inView(i);
+            if (log == nullptr) {
+                continue;
+            }
+            const auto part =
+                std::make_shared<const exchange::PartDefinition>(PartsItem(i).part().definition());
+            const size_t first = listed->size();
+            for (const exchange::ExLogData& entry : log->entries()) {
+                listed->push_back({entry, part});
+            }
+            for (size_t row = first; row < listed->size(); ++row) {
+                m_panel.List()->AppendRow(listed->at(row).entry.key, cells, static_cast<int32_t>(row));
+            }
+            return i < PartsCount();
+        }
+        return false;
+    };
 }
 
 void cExchange::FillRows()
@@ -384,8 +402,8 @@ void cExchange::FillRows()
     }
     m_bar->lblExLogTP->setText(mFormat::FormatNumber(static_cast<double>(total), u"Currency"_s));
     // The rows wait while the tab is not shown (the vehicle being opened).
-    RefillRowsWhenNeeded([this, selected] { AppendRows(selected); }, u"cExchange.mctlcmbParts_Click"_s,
-                         u"交換ログ　交換パーツ選択エラー"_s, [this] { m_panel.List()->SortAgain(); });
+    RefillRowsWhenNeeded([this, selected] { return AppendRows(selected); }, u"cExchange.mctlcmbParts_Click"_s,
+                         u"交換ログ　交換パーツ選択エラー"_s, true);
     // An entry no longer listed is forgotten: the list marks none.
     m_panel.List()->FollowCurrent(false, false);
 }

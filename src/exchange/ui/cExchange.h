@@ -113,9 +113,9 @@ private:
     /// Empties the list and lists the view's entries, sorted once, with the
     /// total; the remembered row stays marked when it is still listed.
     void FillRows();
-    /// The rows of every part in view (`selected`, or all for 0), each cell
-    /// made when the row is first shown.
-    void AppendRows(int32_t selected);
+    /// The steps that append the rows of every part in view (`selected`, or
+    /// all for 0), each cell made when the row is first shown.
+    shell::ListBook::RowSteps AppendRows(int32_t selected);
     /// Runs one of the part operations on the remembered entry.
     enum class Operation { Input, Edit, Remove };
     void RunOperation(Operation op, bool forget);

@@ -252,23 +252,20 @@ void cMileage::MakeLogList()
         // A row that fails says so while the log opens, as it always has;
         // rows that cannot fail wait to be shown, their cells made then.
         const bool quiet = m_loadedWhole && !fuellog::ListRowsCanFail(m_log);
-        const auto fill = [this, quiet] {
-            const QStringList sections = m_log.LogCount() < 1 ? QStringList() : m_log.SectionList();
-            const QStringList keys = m_panel.List()->ColumnKeys();
-            if (quiet) {
-                AddQuietRows(keys);
-                return;
-            }
-            for (int32_t i = 0; i < sections.size(); ++i) {
-                // The rows come from the records just loaded; after a load
-                // that failed part way each is read as stored.
-                AddRow(m_loadedWhole ? fuellog::ListedRecord(m_log, i) : m_log.GetItem(sections.at(i)), keys);
-            }
-        };
         if (quiet) {
-            RefillRowsWhenNeeded(fill, place, message);
+            RefillRowsWhenNeeded([this] { return AddQuietRows(m_panel.List()->ColumnKeys()); }, place,
+                                 message);
         } else {
-            RefillRows(fill);
+            RefillRows([this] {
+                const QStringList sections = m_log.LogCount() < 1 ? QStringList() : m_log.SectionList();
+                const QStringList keys = m_panel.List()->ColumnKeys();
+                for (int32_t i = 0; i < sections.size(); ++i) {
+                    // The rows come from the records just loaded; after a
+                    // load that failed part way each is read as stored.
+                    AddRow(m_loadedWhole ? fuellog::ListedRecord(m_log, i) : m_log.GetItem(sections.at(i)),
+                           keys);
+                }
+            });
         }
         if (m_log.LogCount() >= 1 && !m_log.SectionList().isEmpty()) {
             // The record last read, as a rebuild reading row by row leaves it.
@@ -313,7 +310,7 @@ void cMileage::AddRow(const fuellog::MileageRecord& record, const QStringList& k
     });
 }
 
-void cMileage::AddQuietRows(const QStringList& keys)
+shell::ListBook::RowSteps cMileage::AddQuietRows(const QStringList& keys)
 {
     // What the rows show, taken now: a reload rebuilds the list.
     auto records = std::make_shared<std::vector<fuellog::MileageRecord>>();
@@ -334,9 +331,10 @@ void cMileage::AddQuietRows(const QStringList& keys)
                 return {};
             }
         });
-    for (size_t row = 0; row < records->size(); ++row) {
-        m_panel.List()->AppendRow(records->at(row).Section, cells, static_cast<int32_t>(row));
-    }
+    return shell::ListBook::EachRow(
+        static_cast<int32_t>(records->size()), [this, records, cells](int32_t row) {
+            m_panel.List()->AppendRow(records->at(static_cast<size_t>(row)).Section, cells, row);
+        });
 }
 
 void cMileage::FillCells(QTreeWidgetItem* item, const fuellog::MileageRecord& record, const QStringList& keys)

@@ -123,9 +123,9 @@ public:
 private:
     void GetItem(const QString& section);
     void MakeLogList();
-    /// The rows of a load none of whose rows can fail, each cell made when
-    /// the row is first shown.
-    void AddQuietRows(const QStringList& keys);
+    /// The steps that append the rows of a load none of whose rows can
+    /// fail, each cell made when the row is first shown.
+    shell::ListBook::RowSteps AddQuietRows(const QStringList& keys);
     /// A row of the rebuild: the row of `record` appended (trapped as LogAdd).
     void AddRow(const fuellog::MileageRecord& record, const QStringList& keys);
     /// The cells of `record` under the columns `keys`.

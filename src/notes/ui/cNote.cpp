@@ -201,37 +201,41 @@ void cNote::mctlcmbExtract_Click()
             m_filter = m_cmbExtract->currentText();
         }
         // The rows wait while the tab is not shown.
-        RefillRowsWhenNeeded(
-            [this, filter = m_filter] {
-                if (!HasPanel()) {
-                    return;
-                }
-                const QHash<QString, int32_t> positions = m_log.Positions();
-                const QStringList keys = m_panel.List()->ColumnKeys();
-                for (const QString& section : m_log.Listed(filter)) {
-                    LogAdd(section, positions.value(section, -1), keys);
-                }
-            },
-            place, message);
+        RefillRowsWhenNeeded([this, filter = m_filter] { return AddRows(filter); }, place, message);
         // Read anew: an edit may have changed the note and its photos.
         m_panel.List()->FollowCurrent(true);
     });
 }
 
-void cNote::LogAdd(const QString& section, int32_t index, const QStringList& keys)
+shell::ListBook::RowSteps cNote::AddRows(const QString& filter)
 {
-    Trap(u"cNote.LogAdd"_s, u"整備ノート　ログ追加エラー"_s, [&] {
-        if (index < 0 || !HasPanel()) {
-            return;
+    if (!HasPanel()) {
+        return {};
+    }
+    // What the rows show, taken now (the loaded notes, shared with the log
+    // until it changes): a reload refills the list.
+    const auto records = std::make_shared<const QList<notes::NoteRecord>>(m_log.Records());
+    const QHash<QString, int32_t> positions = m_log.Positions();
+    auto listed = std::make_shared<QList<QPair<QString, int32_t>>>();
+    for (const QString& section : m_log.Listed(filter)) {
+        if (const int32_t index = positions.value(section, -1); index >= 0) {
+            listed->append({section, index});
         }
-        const notes::NoteRecord& record = m_log.Record(index);
-        QStringList cells;
-        for (const QString& key : keys) {
-            cells << notes::ColumnText(record, key);
-        }
-        m_panel.List()->AppendRow(section, std::move(cells));
-        ExtractCheck(record.Assortment);
-    });
+    }
+    const auto cells = std::make_shared<const shell::ListBook::CellSource>(
+        [records, listed, keys = m_panel.List()->ColumnKeys()](int32_t row, int column) {
+            return column < keys.size()
+                       ? notes::ColumnText(records->at(listed->at(row).second), keys.at(column))
+                       : QString();
+        });
+    return shell::ListBook::EachRow(static_cast<int32_t>(listed->size()),
+                                    [this, records, listed, cells](int32_t row) {
+                                        Trap(u"cNote.LogAdd"_s, u"整備ノート　ログ追加エラー"_s, [&] {
+                                            const auto& [section, index] = listed->at(row);
+                                            m_panel.List()->AppendRow(section, cells, row);
+                                            ExtractCheck(records->at(index).Assortment);
+                                        });
+                                    });
 }
 
 // ---- The current note ------------------------------------------------------------------------

@@ -73,8 +73,10 @@ private:
     void CreatePanel();
     /// The thumbnail and its stepper at the foot of the side frame.
     void PlacePhoto();
-    /// The row of the record at `index`, whose section is `section` (-1 adds none).
-    void LogAdd(const QString& section, int32_t index, const QStringList& keys);
+    /// The filter's fill: the steps that append a row for each loaded note
+    /// `filter` lists, its cells made when the row is first shown (each row
+    /// trapped as LogAdd).
+    shell::ListBook::RowSteps AddRows(const QString& filter);
     void ExtractCheck(const QString& kind);
     void LogShow();
     /// The row became the current one: its note, its photos' stepper and

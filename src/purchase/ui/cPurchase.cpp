@@ -193,7 +193,7 @@ void cPurchase::mctlcmbExtract_Click()
         }
         // The rows come from the records just loaded, and wait while the tab
         // is not shown.
-        RefillRowsWhenNeeded([this, filter = FilterText()] { AddRows(filter); }, place, message);
+        RefillRowsWhenNeeded([this, filter = FilterText()] { return AddRows(filter); }, place, message);
         // The marked purchase is the one edit and delete act on, read anew
         // (a booking may have changed it); one no longer listed leaves its
         // position within the rows.
@@ -213,25 +213,26 @@ void cPurchase::LogAdd(const QString& section)
     });
 }
 
-void cPurchase::AddRows(const QString& filter)
+shell::ListBook::RowSteps cPurchase::AddRows(const QString& filter)
 {
-    // What the rows show, taken now: a reload refills the list.
-    auto listed = std::make_shared<QList<purchase::PurchaseRecord>>();
-    for (const int32_t i : purchase::Listed(m_log, filter)) {
-        listed->append(m_log.Record(i));
-    }
+    // What the rows show, taken now (the loaded records, shared with the log
+    // until it changes): a reload refills the list.
+    const auto records = std::make_shared<const QList<purchase::PurchaseRecord>>(m_log.Records());
+    const auto listed = std::make_shared<const QList<int32_t>>(purchase::Listed(m_log, filter));
     const QStringList keys = m_panel.List()->ColumnKeys();
     const auto cells =
-        std::make_shared<const shell::ListBook::CellSource>([listed, keys](int32_t row, int column) {
-            return column < keys.size() ? purchase::CellText(listed->at(row), keys.at(column)) : QString();
+        std::make_shared<const shell::ListBook::CellSource>([records, listed, keys](int32_t row, int column) {
+            return column < keys.size() ? purchase::CellText(records->at(listed->at(row)), keys.at(column))
+                                        : QString();
         });
-    for (qsizetype row = 0; row < listed->size(); ++row) {
-        const purchase::PurchaseRecord& record = listed->at(row);
-        Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
-            m_panel.List()->AppendRow(record.Section, cells, static_cast<int32_t>(row));
-            ExtractChek(record.Category);
-        });
-    }
+    return shell::ListBook::EachRow(static_cast<int32_t>(listed->size()),
+                                    [this, records, listed, cells](int32_t row) {
+                                        const purchase::PurchaseRecord& record = records->at(listed->at(row));
+                                        Trap(u"cPurchase.LogAdd"_s, u"購入リスト　ログ追加エラー"_s, [&] {
+                                            m_panel.List()->AppendRow(record.Section, cells, row);
+                                            ExtractChek(record.Category);
+                                        });
+                                    });
 }
 
 void cPurchase::FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record)

@@ -97,9 +97,10 @@ private:
     void ReadRow(QTreeWidgetItem* item);
     void ShowThumbnail();
     QTreeWidgetItem* RowItem(int32_t row) const;
-    /// The filter's fill: a row for each loaded record `filter` lists, its
-    /// cells made when the row is first shown (each row trapped as LogAdd).
-    void AddRows(const QString& filter);
+    /// The filter's fill: the steps that append a row for each loaded record
+    /// `filter` lists, its cells made when the row is first shown (each row
+    /// trapped as LogAdd).
+    shell::ListBook::RowSteps AddRows(const QString& filter);
     void FillRow(QTreeWidgetItem* item, const purchase::PurchaseRecord& record);
     void GetItem(const QString& section);
 

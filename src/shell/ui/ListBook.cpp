@@ -27,7 +27,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,9 @@ public:
         return cell(column).compare(static_cast<const ListRow&>(other).cell(column)) < 0;
     }
 
+    /// The text the rows are sorted by under `column`.
+    const QString& sortText(int column) const { return cell(column); }
+
     QVariant data(int column, int role) const override
     {
         switch (role) {
@@ -271,7 +276,12 @@ QTreeWidget* ListBook::widget() const
 namespace
 {
 
-/// The lists whose rows wait, made one per turn of the event loop.
+// The main thread's time an idle fill takes at one turn of the event loop
+// (its last step may run over): the window paints and answers between turns.
+constexpr std::chrono::milliseconds kTurn{5};
+
+/// The lists whose rows wait, made a share at each turn of the event loop,
+/// one list after another.
 class IdleFills final
 {
 public:
@@ -282,6 +292,7 @@ public:
             schedule();
         }
     }
+    static bool waiting() { return !queue().empty(); }
 
 private:
     struct Waiting {
@@ -303,9 +314,10 @@ private:
             }
             const Waiting next = queue().front();
             queue().pop_front();
-            // A list still there is its book's: the book deletes it.
-            if (next.list) {
-                next.book->Ready();
+            // A list still there is its book's: the book deletes it. A fill
+            // not done goes on at the next turn, before the lists after it.
+            if (next.list && next.book->FillSome(QDeadlineTimer(kTurn))) {
+                queue().push_front(next);
             }
             if (!queue().empty()) {
                 schedule();
@@ -314,14 +326,163 @@ private:
     }
 };
 
+// Rows a step of EachRow makes: well under a millisecond's work.
+constexpr int32_t kRowsPerStep = 200;
+// Rows a step of a fill's sort moves at least (a merge is never cut).
+constexpr qsizetype kSortedPerStep = 4096;
+
 } // namespace
 
-void ListBook::FillWhenNeeded(std::function<void()> fill)
+/// What a fill in steps has made so far.
+struct ListBook::SteppedFill {
+    std::function<RowSteps()> start;
+    bool sortAgain = false;
+    StepGuard guard;
+    /// Empty until the first step has taken what the rows show.
+    RowSteps steps;
+    bool rowsMade = false;
+    /// The rows made, not yet in the list.
+    QList<QTreeWidgetItem*> rows;
+
+    /// The sort of the rows made, as SortAgain sorts the list (a stable
+    /// sort by the column's text), merged bottom-up a few runs a step.
+    struct Sort {
+        int column = 0;
+        bool descending = false;
+        /// The rows whose sort text is made so far.
+        qsizetype textsMade = 0;
+        /// The runs' length in this pass, and the merge of two of them
+        /// under way: the rows [lo, mid) and [mid, hi), taken up to left and
+        /// right.
+        qsizetype width = 1;
+        qsizetype lo = 0;
+        qsizetype mid = 0;
+        qsizetype hi = 0;
+        qsizetype left = 0;
+        qsizetype right = 0;
+        QList<QTreeWidgetItem*> merged;
+    };
+    std::optional<Sort> sort;
+    bool sorted = false;
+
+    SteppedFill() = default;
+    SteppedFill(const SteppedFill&) = delete;
+    SteppedFill& operator=(const SteppedFill&) = delete;
+    // Dropped before its end: its rows were never shown.
+    ~SteppedFill() { qDeleteAll(rows); }
+
+    /// One step of the sort; false once the rows are in order.
+    bool SortStep()
+    {
+        const qsizetype n = rows.size();
+        const auto text = [this](const QTreeWidgetItem* row) -> const QString& {
+            return static_cast<const ListRow*>(row)->sortText(sort->column);
+        };
+        if (sort->textsMade < n) {
+            // Each row's text once, as the first compare would make it.
+            for (const qsizetype end = std::min(n, sort->textsMade + kRowsPerStep); sort->textsMade < end;
+                 ++sort->textsMade) {
+                text(rows.at(sort->textsMade));
+            }
+            return true;
+        }
+        const bool descending = sort->descending;
+        const auto before = [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+            return descending ? text(b).compare(text(a)) < 0 : text(a).compare(text(b)) < 0;
+        };
+        Sort& s = *sort;
+        s.merged.resize(n);
+        for (qsizetype moved = 0; moved < kSortedPerStep && s.width < n; ++moved) {
+            if (s.left == s.mid && s.right == s.hi) {
+                // The next two runs, or the next pass.
+                if (s.hi >= n) {
+                    if (s.hi > 0) {
+                        rows.swap(s.merged);
+                        s.width *= 2;
+                    }
+                    s.hi = 0;
+                    if (s.width >= n) {
+                        break;
+                    }
+                }
+                s.lo = s.hi;
+                s.mid = std::min(s.lo + s.width, n);
+                s.hi = std::min(s.lo + 2 * s.width, n);
+                s.left = s.lo;
+                s.right = s.mid;
+            }
+            const qsizetype to = s.left + s.right - s.mid;
+            // The right run's row goes first only when it sorts strictly
+            // before: equal rows keep their order.
+            if (s.left < s.mid && (s.right == s.hi || !before(rows.at(s.right), rows.at(s.left)))) {
+                s.merged[to] = rows.at(s.left++);
+            } else {
+                s.merged[to] = rows.at(s.right++);
+            }
+        }
+        return s.width < n;
+    }
+};
+
+void ListBook::FillInStepsWhenNeeded(std::function<RowSteps()> start, bool sortAgain, StepGuard guard)
 {
-    m_waitingFill = std::move(fill);
+    auto fill = std::make_shared<SteppedFill>();
+    fill->start = std::move(start);
+    fill->sortAgain = sortAgain;
+    fill->guard = std::move(guard);
+    m_waitingFill = [this, fill] { return FillStep(*fill); };
     if (m_list) {
         IdleFills::add(m_list, this);
     }
+}
+
+bool ListBook::FillStep(SteppedFill& fill)
+{
+    bool more = false;
+    const auto step = [&] {
+        try {
+            if (!fill.rowsMade) {
+                const QScopedValueRollback<QList<QTreeWidgetItem*>*> into(m_collect, &fill.rows);
+                const RowBatch batch(*this);
+                if (!fill.steps && fill.start) {
+                    fill.steps = std::exchange(fill.start, nullptr)();
+                }
+                fill.rowsMade = !(fill.steps && fill.steps());
+                if (fill.rowsMade && fill.sortAgain && m_list && m_sortColumn < m_list->columnCount()) {
+                    // The sort column and order as they are once the rows are made.
+                    fill.sort.emplace();
+                    fill.sort->column = m_sortColumn;
+                    fill.sort->descending = m_descending;
+                }
+                more = true;
+            } else if (fill.sort && !fill.sorted) {
+                fill.sorted = !fill.SortStep();
+                more = true;
+            }
+        } catch (...) {
+            // The fill ends here: the rows made so far go in, unsorted.
+            PutRows(std::exchange(fill.rows, {}));
+            throw;
+        }
+        // The rows go in at a step of their own (the longest of the fill).
+        m_putNext = more && fill.rowsMade && (!fill.sort || fill.sorted);
+        if (more) {
+            return;
+        }
+        PutRows(std::exchange(fill.rows, {}));
+        if (fill.sort && m_list) {
+            // As SortAgain leaves the list.
+            const auto muted = Mute();
+            m_list->header()->setSortIndicator(fill.sort->column, fill.sort->descending ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder);
+        }
+    };
+    if (fill.guard) {
+        fill.guard(step);
+    } else {
+        step();
+    }
+    return more;
 }
 
 void ListBook::Ready() const
@@ -330,8 +491,54 @@ void ListBook::Ready() const
         return;
     }
     // Taken first: the fill asks for rows itself.
-    const std::function<void()> fill = std::exchange(m_waitingFill, nullptr);
-    fill();
+    const std::function<bool()> fill = std::exchange(m_waitingFill, nullptr);
+    while (fill() && m_list && !m_waitingFill) {
+    }
+}
+
+bool ListBook::FillSome(QDeadlineTimer until) const
+{
+    if (!m_waitingFill || !m_list) {
+        return false;
+    }
+    std::function<bool()> fill = std::exchange(m_waitingFill, nullptr);
+    bool more = false;
+    // The step that puts the rows in starts a turn of its own.
+    m_putNext = false;
+    do {
+        more = fill();
+    } while (more && m_list && !m_waitingFill && !m_putNext && !until.hasExpired());
+    if (more && m_list && !m_waitingFill) {
+        m_waitingFill = std::move(fill);
+    }
+    // A fill its own step put in place waits as well.
+    return m_waitingFill && m_list;
+}
+
+bool ListBook::IdleFillsWaiting()
+{
+    return IdleFills::waiting();
+}
+
+void ListBook::FillWhenNeeded(std::function<void()> fill)
+{
+    m_waitingFill = [fill = std::move(fill)] {
+        fill();
+        return false;
+    };
+    if (m_list) {
+        IdleFills::add(m_list, this);
+    }
+}
+
+ListBook::RowSteps ListBook::EachRow(int32_t count, std::function<void(int32_t)> row)
+{
+    return [count, row = std::move(row), next = int32_t{0}]() mutable {
+        for (const int32_t end = std::min(count, next + kRowsPerStep); next < end; ++next) {
+            row(next);
+        }
+        return next < count;
+    };
 }
 
 void ListBook::Connect(ListBookEvents events)
@@ -739,7 +946,7 @@ QTreeWidgetItem* ListBook::Append(QTreeWidgetItem* row)
     return row;
 }
 
-ListBook::RowBatch::RowBatch(ListBook& list) : m_list(list)
+ListBook::RowBatch::RowBatch(ListBook& list) : m_list(list), m_outer(!list.m_batching)
 {
     m_list.m_batching = true;
 }
@@ -747,13 +954,24 @@ ListBook::RowBatch::RowBatch(ListBook& list) : m_list(list)
 ListBook::RowBatch::~RowBatch()
 {
     // Also when a row failed: the list keeps the rows made so far.
-    m_list.EndBatch();
+    if (m_outer) {
+        m_list.EndBatch();
+    }
 }
 
 void ListBook::EndBatch()
 {
     m_batching = false;
     QList<QTreeWidgetItem*> rows = std::exchange(m_pending, {});
+    if (m_collect != nullptr) {
+        m_collect->append(rows);
+        return;
+    }
+    PutRows(std::move(rows));
+}
+
+void ListBook::PutRows(QList<QTreeWidgetItem*> rows)
+{
     if (!m_list) {
         qDeleteAll(rows);
         return;
@@ -1100,22 +1318,25 @@ void ListBookBase::RefillRows(const std::function<void()>& add)
     list->setUpdatesEnabled(true);
 }
 
-void ListBookBase::RefillRowsWhenNeeded(std::function<void()> add, const QString& place,
-                                        const QString& message, std::function<void()> after)
+void ListBookBase::RefillRowsWhenNeeded(std::function<ListBook::RowSteps()> start, const QString& place,
+                                        const QString& message, bool sortAgain)
 {
-    const auto fill = [this, add = std::move(add), after = std::move(after)] {
-        RefillRows(add);
-        if (after) {
-            after();
-        }
-    };
     ListBook* list = m_panel.List();
     if (!list->widget()->isHidden()) {
-        fill();
+        RefillRows([&] {
+            const ListBook::RowSteps steps = start();
+            while (steps && steps()) {
+            }
+        });
+        if (sortAgain) {
+            list->SortAgain();
+        }
         return;
     }
     list->ClearRows();
-    list->FillWhenNeeded([fill, place, message] { Trap(place, message, fill); });
+    list->FillInStepsWhenNeeded(
+        std::move(start), sortAgain,
+        [place, message](const std::function<void()>& step) { Trap(place, message, step); });
 }
 
 void ListBookBase::OnCurrentRecord(const QString& command, const QString& message,

@@ -4,6 +4,7 @@
 #include "common/VbError.h"
 #include "shell/TabController.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -94,8 +95,34 @@ public:
     /// has been shown, before the driver asks for the tab. A later fill or
     /// set-up takes its place.
     void FillWhenNeeded(std::function<void()> fill);
+
+    /// One step of a fill made in steps: appends the next few rows and says
+    /// whether more are to come.
+    using RowSteps = std::function<bool()>;
+    /// Steps that run `row` for each index from 0 to `count` - 1, a few
+    /// hundred rows a step.
+    static RowSteps EachRow(int32_t count, std::function<void(int32_t)> row);
+    /// Runs one step of a fill (a book's trap around it).
+    using StepGuard = std::function<void(const std::function<void()>&)>;
+    /// As FillWhenNeeded, for a fill in steps: `start` takes what the rows
+    /// show and returns the steps that append them; with `sortAgain` the
+    /// rows are then sorted as SortAgain sorts them. Made unasked, it goes a
+    /// few steps a turn of the event loop (the sort too), so the window
+    /// answers meanwhile; its rows join the list together after the last
+    /// step, so the list never holds part of them. Rows needed sooner finish
+    /// it at once. Each step runs within `guard`: a step that fails ends the
+    /// fill with the rows made so far in the list, unsorted. A later fill or
+    /// set-up, or this object's end, drops it with the rows it made.
+    void FillInStepsWhenNeeded(std::function<RowSteps()> start, bool sortAgain, StepGuard guard);
+
     /// Makes the rows of a fill that waits; nothing when none does.
     void Ready() const;
+    /// One idle turn's share of the fill that waits: steps until it ends or
+    /// `until` has passed (at least one). Returns whether some of it still
+    /// waits.
+    bool FillSome(QDeadlineTimer until) const;
+    /// Some list of any book still waits for its idle turn.
+    static bool IdleFillsWaiting();
 
     /// Hands the list's events to the book until this object goes.
     void Connect(ListBookEvents events);
@@ -162,6 +189,8 @@ public:
 
     private:
         ListBook& m_list;
+        /// Not within another batch: the one that puts the rows in.
+        bool m_outer;
     };
     [[nodiscard]] RowBatch Batch() { return RowBatch(*this); }
     /// Each cell's tooltip is its text (names and memos wider than their
@@ -249,14 +278,24 @@ private:
     int CaptionWidth(int column) const;
     QTreeWidgetItem* Append(QTreeWidgetItem* row);
     void EndBatch();
+    /// Puts rows made outside the list into it, in one go.
+    void PutRows(QList<QTreeWidgetItem*> rows);
+    struct SteppedFill;
+    bool FillStep(SteppedFill& fill);
 
     QPointer<QTreeWidget> m_list;
-    /// The fill the rows wait for (FillWhenNeeded); run once, by Ready.
-    mutable std::function<void()> m_waitingFill;
+    /// The fill the rows wait for (FillWhenNeeded): each call one step of
+    /// it, true while more are to come; run to its end by Ready.
+    mutable std::function<bool()> m_waitingFill;
     RowLook m_look;
     /// Rows of the batch being made, not yet in the list.
     QList<QTreeWidgetItem*> m_pending;
     bool m_batching = false;
+    /// Where the rows of a batch go when it ends, instead of the list: the
+    /// rows of the stepped fill being made.
+    QList<QTreeWidgetItem*>* m_collect = nullptr;
+    /// The next step of the waiting fill puts its rows in.
+    mutable bool m_putNext = false;
     std::unique_ptr<QObject> m_events;
     std::unique_ptr<QObject> m_keyFilter;
     QPointer<QAbstractItemDelegate> m_gridDelegate;
@@ -512,13 +551,15 @@ protected:
     }
     /// Empties the rows and runs `add` with the list's painting held back.
     void RefillRows(const std::function<void()>& add);
-    /// The same, then `after` (a sort of the rows made); but while the list
-    /// is hidden (another tab selected, the vehicle being opened) both wait
-    /// until the rows are first needed, and then run trapped at `place` with
-    /// `message`. For a fill that shows nothing but its rows: one that may
-    /// tell the driver something refills now.
-    void RefillRowsWhenNeeded(std::function<void()> add, const QString& place, const QString& message,
-                              std::function<void()> after = {});
+    /// The same for the rows of `start`'s steps (ListBook::RowSteps), then
+    /// with `sortAgain` the rows sorted once more (ListBook::SortAgain); but
+    /// while the list is hidden (another tab selected, the vehicle being
+    /// opened) they wait until the rows are first needed, or are made in
+    /// steps at idle turns (ListBook::FillInStepsWhenNeeded), each step
+    /// trapped at `place` with `message`. For a fill that shows nothing but
+    /// its rows: one that may tell the driver something refills now.
+    void RefillRowsWhenNeeded(std::function<ListBook::RowSteps()> start, const QString& place,
+                              const QString& message, bool sortAgain = false);
     /// A command on the current record, trapped at the book's `command`
     /// ("cNote.LogEdit") with `message`; nothing without a current record.
     void OnCurrentRecord(const QString& command, const QString& message, const std::function<void()>& body);
