@@ -456,7 +456,7 @@ TEST_P(OvertakenFill, StopsAndLeavesOnlyWhatCameAfter)
     r.overtake(*this, *book);
     const int madeBefore = made;
     // The idle turns make the rest, as after the window shows.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, testsupport::kPatience));
     EXPECT_EQ(keys(), r.newRows ? prefixed(u"n"_s, kRows) : QStringList());
     EXPECT_EQ(made - madeBefore, r.newRows ? kRows : 0) << "the overtaken fill made no more rows";
 }
@@ -481,7 +481,7 @@ TEST_F(SteppedFill, AFillOfABookThatGoesIsDroppedWithItsRows)
     ASSERT_TRUE(oneStep(*book));
     const int madeBefore = made;
     book.reset();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ListBook::IdleFillsWaiting(); }, testsupport::kPatience));
     EXPECT_EQ(made, madeBefore);
 }
 
