@@ -72,9 +72,74 @@ Element::~Element()
     }
 }
 
+Element::Extra& Element::extra()
+{
+    if (!m_extra) {
+        m_extra = std::make_unique<Extra>();
+    }
+    return *m_extra;
+}
+
+namespace
+{
+const QString& noText()
+{
+    static const QString none;
+    return none;
+}
+} // namespace
+
+const QList<std::pair<QString, QString>>& Element::attributes() const
+{
+    static const QList<std::pair<QString, QString>> none;
+    return m_extra ? m_extra->attributes : none;
+}
+
+const QString& Element::startTagAsRead() const
+{
+    return m_extra ? m_extra->startTag : noText();
+}
+
+const QString& Element::endTagAsRead() const
+{
+    return m_extra ? m_extra->endTag : noText();
+}
+
+const QString& Element::sourceAt(qsizetype position) const
+{
+    if (m_extra) {
+        const auto& sources = m_extra->sources;
+        const auto found = std::lower_bound(
+            sources.begin(), sources.end(), position,
+            [](const std::pair<qsizetype, QString>& source, qsizetype at) { return source.first < at; });
+        if (found != sources.end() && found->first == position) {
+            return found->second;
+        }
+    }
+    return noText();
+}
+
+void Element::shiftSources(qsizetype position, bool inserted)
+{
+    if (!m_extra) {
+        return;
+    }
+    auto& sources = m_extra->sources;
+    if (!inserted) {
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [position](const auto& source) { return source.first == position; }),
+                      sources.end());
+    }
+    for (auto& source : sources) {
+        if (source.first >= position) {
+            source.first += inserted ? 1 : -1;
+        }
+    }
+}
+
 QString Element::attribute(const QString& name, const QString& fallback) const
 {
-    for (const auto& [key, value] : m_attributes) {
+    for (const auto& [key, value] : attributes()) {
         if (key == name) {
             return value;
         }
@@ -85,15 +150,16 @@ QString Element::attribute(const QString& name, const QString& fallback) const
 void Element::setAttribute(const QString& name, const QString& value)
 {
     // The tag as read no longer says what the element holds.
-    m_startTag.clear();
-    m_plainStart = false;
-    for (auto& [key, old] : m_attributes) {
+    Extra& kept = extra();
+    kept.startTag.clear();
+    setPlainStart(false);
+    for (auto& [key, old] : kept.attributes) {
         if (key == name) {
             old = value;
             return;
         }
     }
-    m_attributes.append({name, value});
+    kept.attributes.append({name, value});
 }
 
 QString Element::text() const
@@ -118,7 +184,10 @@ void Element::setText(const QString& text)
     Element old{QString()};
     old.m_children = std::move(m_children);
     m_children.clear();
-    m_children.push_back(Node{nullptr, text, QString(), false});
+    if (m_extra) {
+        m_extra->sources.clear();
+    }
+    m_children.push_back(Node{nullptr, text, false, Written::AsMade});
 }
 
 std::vector<const Element*> Element::childElements(const QString& name) const
@@ -183,15 +252,15 @@ std::vector<Element*> Element::descendants(const QString& name)
 Element& Element::appendElement(const QString& name)
 {
     auto child = std::make_unique<Element>(name);
-    child->m_parent = this;
+    child->setParent(this);
     Element& ref = *child;
-    m_children.push_back(Node{std::move(child), QString(), QString(), false});
+    m_children.push_back(Node{std::move(child), QString(), false, Written::AsMade});
     return ref;
 }
 
 void Element::appendText(const QString& text)
 {
-    m_children.push_back(Node{nullptr, text, QString(), false});
+    m_children.push_back(Node{nullptr, text, false, Written::AsMade});
 }
 
 bool Element::removeLayoutText(size_t position)
@@ -204,6 +273,7 @@ bool Element::removeLayoutText(size_t position)
         return false;
     }
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
+    shiftSources(static_cast<qsizetype>(position), false);
     return true;
 }
 
@@ -213,7 +283,8 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
         if (m_children[i].element.get() == child) {
             std::unique_ptr<Element> taken = std::move(m_children[i].element);
             m_children.erase(m_children.begin() + i);
-            taken->m_parent = nullptr;
+            shiftSources(i, false);
+            taken->setParent(nullptr);
             if (position != nullptr) {
                 *position = static_cast<size_t>(i);
             }
@@ -225,10 +296,11 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
 
 void Element::insertChild(size_t position, std::unique_ptr<Element> child)
 {
-    child->m_parent = this;
+    child->setParent(this);
     position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
-                      Node{std::move(child), QString(), QString(), false});
+                      Node{std::move(child), QString(), false, Written::AsMade});
+    shiftSources(static_cast<qsizetype>(position), true);
 }
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -256,10 +328,24 @@ bool isForbidden(const QString& text, qsizetype i)
     return false;
 }
 
-QString escaped(const QString& text, bool attribute)
+/// Whether escaped() gives the text back as it is.
+bool needsNoEscape(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u >= 0xD800) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendEscaped(QString& out, const QString& text, bool attribute)
+{
+    if (needsNoEscape(text)) {
+        out += text;
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (isForbidden(text, i)) {
@@ -283,7 +369,49 @@ QString escaped(const QString& text, bool attribute)
             out += c;
         }
     }
+}
+
+QString escaped(const QString& text, bool attribute)
+{
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text, attribute);
     return out;
+}
+
+/// What a write makes of a text: layout as it is, any other text escaped.
+void appendMade(QString& out, const QString& text)
+{
+    if (isLayout(text)) {
+        out += text;
+    } else {
+        appendEscaped(out, text, false);
+    }
+}
+
+/// A text as it is written: made, its line feeds as CRs or CR LFs, or as read.
+void appendWritten(QString& out, const Element::Node& node, const QString& asRead)
+{
+    switch (node.written) {
+    case Element::Written::AsMade:
+        appendMade(out, node.text);
+        return;
+    case Element::Written::CrLines: {
+        const qsizetype from = out.size();
+        appendMade(out, node.text);
+        std::replace(out.begin() + from, out.end(), QChar(u'\n'), QChar(u'\r'));
+        return;
+    }
+    case Element::Written::CrLfLines: {
+        QString made;
+        appendMade(made, node.text);
+        out += made.replace(u'\n', u"\r\n"_s);
+        return;
+    }
+    case Element::Written::AsRead:
+        out += asRead;
+        return;
+    }
 }
 
 bool selfClosing(const QString& tag)
@@ -312,10 +440,12 @@ public:
             if (node.element) {
                 out += startTag(*node.element);
                 stack.emplace_back(node.element.get(), 0);
-            } else if (!node.source.isEmpty() || node.markup) {
-                out += node.source;
+            } else if (node.markup) {
+                out += node.text;
             } else {
-                out += isLayout(node.text) ? node.text : escaped(node.text, false);
+                appendWritten(out, node,
+                              node.written == Element::Written::AsRead ? element->sourceAt(next - 1)
+                                                                       : noText());
             }
         }
         return out + epilog;
@@ -325,7 +455,7 @@ private:
     /// The start tag as read; empty when made by code or changed.
     static QString keptStartTag(const Element& e)
     {
-        return e.m_plainStart ? u'<' + e.m_name + u'>' : e.m_startTag;
+        return e.plainStart() ? u'<' + e.m_name + u'>' : e.startTagAsRead();
     }
 
     static QString startTag(const Element& e)
@@ -336,7 +466,7 @@ private:
             return kept;
         }
         QString tag = u'<' + e.m_name;
-        for (const auto& [key, value] : e.m_attributes) {
+        for (const auto& [key, value] : e.attributes()) {
             tag += u' ' + key + u"=\""_s + escaped(value, true) + u'"';
         }
         return tag + (empty && kept.isEmpty() ? u"/>"_s : u">"_s);
@@ -344,12 +474,12 @@ private:
 
     static QString endTag(const Element& e)
     {
-        if (e.m_children.empty() &&
-            (!e.m_plainStart && (e.m_startTag.isEmpty() || selfClosing(e.m_startTag)))) {
+        const QString& startTag = e.startTagAsRead();
+        if (e.m_children.empty() && (!e.plainStart() && (startTag.isEmpty() || selfClosing(startTag)))) {
             return {};
         }
-        if (!e.m_endTag.isEmpty()) {
-            return e.m_endTag;
+        if (!e.endTagAsRead().isEmpty()) {
+            return e.endTagAsRead();
         }
         return u"</"_s + e.m_name + u'>';
     }
@@ -453,7 +583,14 @@ struct Malformed {
 class Recent
 {
 public:
-    QString take(QStringView text)
+    explicit Recent(size_t slots) : m_slots(slots) {}
+
+    QString take(QStringView text) { return take(text, nullptr); }
+    /// The same for a text already made: it is kept as it is when new.
+    QString take(QString&& text) { return take(QStringView(text), &text); }
+
+private:
+    QString take(QStringView text, QString* made)
     {
         // A few neighbouring slots are looked at, so that two texts of one
         // document meeting in a slot do not push each other out for good.
@@ -468,16 +605,15 @@ public:
                 return slot;
             }
             if (slot.isNull() || probe == kProbes - 1) {
-                slot = text.toString();
+                slot = made != nullptr ? std::move(*made) : text.toString();
                 return slot;
             }
         }
-        return text.toString();
+        return made != nullptr ? std::move(*made) : text.toString();
     }
 
-private:
     static constexpr size_t kProbes = 4;
-    std::array<QString, 256> m_slots;
+    std::vector<QString> m_slots;
 };
 
 } // namespace
@@ -544,8 +680,14 @@ private:
     // The tree.
     Element& openElement(QStringView name);
     void closeElement();
-    void appendText(QString text, QString source);
+    /// A text child; `asRead`, what it was read from, is kept where a write
+    /// would not make it again.
+    void appendText(QString text, QStringView asRead);
+    void appendText(QString text, Element::Written written, QString asRead = {});
     void appendMarkup(QString source);
+    /// A value of a log: one copy of a short one that recurs.
+    QString valueText(QStringView text);
+    QString valueText(QString&& text);
     std::vector<Element::Node>& children() { return m_levels[m_depth - 1].children; }
 
     // The text.
@@ -586,6 +728,8 @@ private:
     struct Level {
         Element* element = nullptr;
         std::vector<Element::Node> children;
+        /// The sources of the children written AsRead.
+        std::vector<std::pair<qsizetype, QString>> sources;
         size_t bindings = 0;
         qsizetype nameStart = 0;
     };
@@ -603,8 +747,9 @@ private:
     std::vector<Binding> m_bindings;
     QHash<QStringView, int> m_innermost;
 
-    Recent m_names;
-    Recent m_layout;
+    Recent m_names{256};
+    Recent m_layout{256};
+    Recent m_values{1024};
 };
 
 char32_t Reader::codePoint(qsizetype p, qsizetype* units) const
@@ -862,13 +1007,14 @@ void Reader::startTag()
     m_levels[m_depth - 1].bindings = bindings;
     m_levels[m_depth - 1].nameStart = nameStart;
     if (!m_attributes.empty()) {
-        element.m_attributes.reserve(static_cast<qsizetype>(m_attributes.size()));
+        QList<std::pair<QString, QString>>& kept = element.extra().attributes;
+        kept.reserve(static_cast<qsizetype>(m_attributes.size()));
         // Declarations first, as the tree has always listed them.
         for (const bool declarations : {true, false}) {
             for (Attribute& a : m_attributes) {
                 const bool declaration = a.name == u"xmlns" || a.name.startsWith(u"xmlns:");
                 if (declaration == declarations) {
-                    element.m_attributes.append({a.name.toString(), std::move(a.value)});
+                    kept.append({a.name.toString(), std::move(a.value)});
                 }
             }
         }
@@ -876,9 +1022,9 @@ void Reader::startTag()
     if (m_keep) {
         const QStringView tag = slice(from);
         if (!empty && m_attributes.empty() && tag.size() == qualified.size() + 2) {
-            element.m_plainStart = true;
+            element.setPlainStart(true);
         } else {
-            element.m_startTag = tag.toString();
+            element.extra().startTag = tag.toString();
         }
     }
     if (empty) {
@@ -899,7 +1045,7 @@ void Reader::endTag()
                u"終了タグ「"_s + closing + u"」が開始タグ「"_s + element->name() + u"」と一致しません"_s);
     }
     if (m_keep && slice(from).size() != closing.size() + 3) {
-        element->m_endTag = slice(from).toString();
+        element->extra().endTag = slice(from).toString();
     }
     closeElement();
 }
@@ -1160,9 +1306,12 @@ bool Reader::layoutRun()
     const QStringView read(m_s + m_p, end - m_p);
     const QStringView text(lineFeeds.data(), length);
     QString kept = m_layout.take(text);
-    QString source = !m_keep ? QString() : (text == read ? kept : m_layout.take(read));
     m_p = end;
-    appendText(std::move(kept), std::move(source));
+    if (m_keep) {
+        appendText(std::move(kept), read);
+    } else {
+        appendText(std::move(kept), Element::Written::AsMade);
+    }
     return true;
 }
 
@@ -1217,12 +1366,19 @@ void Reader::characters()
     }
     const QStringView read = slice(from);
     if (exact) {
-        QString kept = read.toString();
-        appendText(kept, m_keep ? kept : QString());
+        // Nothing to resolve: only a ">" is written otherwise than it stands.
+        QString kept = valueText(read);
+        const bool asMade = !m_keep || !read.contains(u'>');
+        appendText(kept, asMade ? Element::Written::AsMade : Element::Written::AsRead,
+                   asMade ? QString() : kept);
         return;
     }
     flush();
-    appendText(std::move(text), m_keep ? read.toString() : QString());
+    if (m_keep) {
+        appendText(valueText(std::move(text)), read);
+    } else {
+        appendText(valueText(std::move(text)), Element::Written::AsMade);
+    }
 }
 
 QString Reader::sectionText()
@@ -1255,7 +1411,7 @@ void Reader::cdata()
 {
     // Reached only without the source kept: the section is a node of its own.
     const QString text = sectionText();
-    appendText(text, u"<![CDATA["_s + text + u"]]>"_s);
+    appendText(text, Element::Written::AsRead, u"<![CDATA["_s + text + u"]]>"_s);
 }
 
 void Reader::comment(bool inContent)
@@ -1336,9 +1492,9 @@ Element& Reader::openElement(QStringView name)
         element = m_root.get();
     } else {
         auto child = std::make_unique<Element>(m_names.take(name));
-        child->m_parent = m_levels[m_depth - 1].element;
+        child->setParent(m_levels[m_depth - 1].element);
         element = child.get();
-        children().push_back(Element::Node{std::move(child), QString(), QString(), false});
+        children().push_back(Element::Node{std::move(child), QString(), false, Element::Written::AsMade});
     }
     if (m_levels.size() <= static_cast<size_t>(m_depth)) {
         m_levels.emplace_back();
@@ -1358,37 +1514,107 @@ void Reader::closeElement()
                   std::back_inserter(level.element->m_children));
         level.children.clear();
     }
+    if (!level.sources.empty()) {
+        level.element->extra().sources = std::move(level.sources);
+        level.sources = {};
+    }
     level.element = nullptr;
     --m_depth;
 }
 
-void Reader::appendText(QString text, QString source)
+namespace
 {
-    children().push_back(Element::Node{nullptr, std::move(text), std::move(source), false});
+
+/// How `made`, what a write makes of a text, gives back `read`, the
+/// characters the text was read from.
+Element::Written writtenAs(QStringView made, QStringView read)
+{
+    if (made == read) {
+        return Element::Written::AsMade;
+    }
+    const qsizetype feeds = std::count(made.begin(), made.end(), u'\n');
+    if (feeds == 0) {
+        return Element::Written::AsRead;
+    }
+    if (read.size() == made.size()) {
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            if (made[i] == u'\n' ? read[i] != u'\r' : made[i] != read[i]) {
+                return Element::Written::AsRead;
+            }
+        }
+        return Element::Written::CrLines;
+    }
+    if (read.size() != made.size() + feeds) {
+        return Element::Written::AsRead;
+    }
+    for (qsizetype i = 0, j = 0; i < made.size(); ++i, ++j) {
+        if (made[i] == u'\n') {
+            if (read[j] != u'\r' || read[j + 1] != u'\n') {
+                return Element::Written::AsRead;
+            }
+            ++j;
+        } else if (made[i] != read[j]) {
+            return Element::Written::AsRead;
+        }
+    }
+    return Element::Written::CrLfLines;
+}
+
+} // namespace
+
+void Reader::appendText(QString text, QStringView asRead)
+{
+    QString made;
+    appendMade(made, text);
+    const Element::Written written = writtenAs(made, asRead);
+    appendText(std::move(text), written, written == Element::Written::AsRead ? asRead.toString() : QString());
+}
+
+void Reader::appendText(QString text, Element::Written written, QString asRead)
+{
+    if (written == Element::Written::AsRead) {
+        Level& level = m_levels[m_depth - 1];
+        level.sources.emplace_back(static_cast<qsizetype>(level.children.size()), std::move(asRead));
+    }
+    children().push_back(Element::Node{nullptr, std::move(text), false, written});
 }
 
 void Reader::appendMarkup(QString source)
 {
-    children().push_back(Element::Node{nullptr, QString(), std::move(source), true});
+    children().push_back(Element::Node{nullptr, std::move(source), true, Element::Written::AsMade});
+}
+
+QString Reader::valueText(QStringView text)
+{
+    // Places, categories and memos recur entry after entry; long texts
+    // seldom do.
+    constexpr qsizetype kShared = 32;
+    return text.size() <= kShared ? m_values.take(text) : text.toString();
+}
+
+QString Reader::valueText(QString&& text)
+{
+    constexpr qsizetype kShared = 32;
+    return text.size() <= kShared ? m_values.take(std::move(text)) : std::move(text);
 }
 
 void Reader::forgetSource(Element& root)
 {
-    root.m_startTag.clear();
-    root.m_endTag.clear();
-    root.m_plainStart = false;
     std::vector<Element*> pending{&root};
     while (!pending.empty()) {
         Element* e = pending.back();
         pending.pop_back();
+        if (e->m_extra) {
+            e->m_extra->startTag.clear();
+            e->m_extra->endTag.clear();
+            e->m_extra->sources.clear();
+        }
+        e->setPlainStart(false);
         for (Element::Node& node : e->m_children) {
             if (node.element) {
-                node.element->m_startTag.clear();
-                node.element->m_endTag.clear();
-                node.element->m_plainStart = false;
                 pending.push_back(node.element.get());
             } else if (!node.markup) {
-                node.source.clear();
+                node.written = Element::Written::AsMade;
             }
         }
     }
@@ -1446,15 +1672,40 @@ std::optional<QString> decodeOther(const QByteArray& bytes)
 qsizetype Reader::writtenLength(const Element& root)
 {
     const auto tags = [](const Element& e) {
-        const qsizetype start = e.m_plainStart ? e.name().size() + 2 : e.m_startTag.size();
-        const bool closed = !e.m_plainStart && selfClosing(e.m_startTag);
-        const qsizetype end = closed ? 0 : (e.m_endTag.isEmpty() ? e.name().size() + 3 : e.m_endTag.size());
+        const QString& startTag = e.startTagAsRead();
+        const QString& endTag = e.endTagAsRead();
+        const qsizetype start = e.plainStart() ? e.name().size() + 2 : startTag.size();
+        const bool closed = !e.plainStart() && selfClosing(startTag);
+        const qsizetype end = closed ? 0 : (endTag.isEmpty() ? e.name().size() + 3 : endTag.size());
         return start + end;
     };
-    qsizetype total = tags(root);
-    visitNodes(root, [&](const Element::Node& node) {
-        total += node.element ? tags(*node.element) : node.source.size();
-    });
+    qsizetype total = 0;
+    QString text;
+    std::vector<const Element*> pending{&root};
+    while (!pending.empty()) {
+        const Element* e = pending.back();
+        pending.pop_back();
+        total += tags(*e);
+        for (qsizetype i = 0; i < e->m_children.size(); ++i) {
+            const Element::Node& node = e->m_children[i];
+            if (node.element) {
+                pending.push_back(node.element.get());
+            } else if (node.markup) {
+                total += node.text.size();
+            } else if (node.written == Element::Written::AsRead) {
+                total += e->sourceAt(i).size();
+            } else if (isLayout(node.text) || needsNoEscape(node.text)) {
+                // Written as it is, each line feed as a CR LF where the file had those.
+                total += node.text.size() + (node.written == Element::Written::CrLfLines
+                                                 ? std::count(node.text.begin(), node.text.end(), u'\n')
+                                                 : 0);
+            } else {
+                text.clear();
+                appendWritten(text, node, noText());
+                total += text.size();
+            }
+        }
+    }
     return total;
 }
 

@@ -42,13 +42,13 @@ public:
     Element& operator=(const Element&) = delete;
 
     const QString& name() const { return m_name; }
-    const Element* parent() const { return m_parent; }
-    Element* parent() { return m_parent; }
+    const Element* parent() const { return parentElement(); }
+    Element* parent() { return parentElement(); }
 
     /// Attributes as read, namespace declarations ("xmlns", "xmlns:p") among them.
     QString attribute(const QString& name, const QString& fallback = {}) const;
     void setAttribute(const QString& name, const QString& value);
-    const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }
+    const QList<std::pair<QString, QString>>& attributes() const;
 
     /// All text inside the element, its descendants' included, in order.
     QString text() const;
@@ -79,14 +79,20 @@ public:
     /// line ends alone; false (nothing removed) otherwise.
     bool removeLayoutText(size_t position);
 
+    /// How a text read from a file is written back: as a write makes any
+    /// text (layout as it is, other text escaped), with its line feeds as
+    /// the CRs or CR LFs the file had, or as the characters it was read
+    /// from, which its element keeps beside it (a reference, a CDATA
+    /// section, a ">" as it stood).
+    enum class Written : uint8_t { AsMade, CrLines, CrLfLines, AsRead };
+
     /// A child: an element, or else a text or (`markup`) a comment or
-    /// processing instruction kept as read.
+    /// processing instruction, whose `text` is the markup as read.
     struct Node {
         std::unique_ptr<Element> element;
         QString text;
-        /// The characters it was read from; empty for a node made by code.
-        QString source;
         bool markup = false;
+        Written written = Written::AsMade;
     };
     /// A value element's one text is kept inside the element: a log of
     /// thousands of values makes and frees no list for each.
@@ -97,17 +103,44 @@ private:
     friend class Reader;
     friend class Writer;
 
+    /// What few elements have: attributes, tags not as a write makes them,
+    /// texts not as a write makes them.
+    struct Extra {
+        QList<std::pair<QString, QString>> attributes;
+        /// The start and end tags as read; empty when made by code or
+        /// changed, and when a write makes them again: an end tag that is
+        /// "</" + name + ">", a start tag that is "<" + name + ">"
+        /// (plainStart()).
+        QString startTag;
+        QString endTag;
+        /// The characters read of each child whose text is written AsRead,
+        /// by its place among the children, in order.
+        std::vector<std::pair<qsizetype, QString>> sources;
+    };
+    Extra& extra();
+    const QString& startTagAsRead() const;
+    const QString& endTagAsRead() const;
+    /// The characters read of the text child at `position`, written AsRead.
+    const QString& sourceAt(qsizetype position) const;
+    /// The children's sources follow a child removed at or put in at `position`.
+    void shiftSources(qsizetype position, bool inserted);
+
+    Element* parentElement() const { return reinterpret_cast<Element*>(m_parentAndPlain & ~quintptr(1)); }
+    void setParent(Element* parent)
+    {
+        m_parentAndPlain = reinterpret_cast<quintptr>(parent) | (m_parentAndPlain & 1);
+    }
+    /// The start tag read was "<" + name + ">".
+    bool plainStart() const { return (m_parentAndPlain & 1) != 0; }
+    void setPlainStart(bool plain) { m_parentAndPlain = (m_parentAndPlain & ~quintptr(1)) | (plain ? 1 : 0); }
+
+    // A log holds elements by the ten thousand: each is kept small, and
+    // most need no Extra.
     QString m_name;
-    Element* m_parent = nullptr;
-    QList<std::pair<QString, QString>> m_attributes;
+    /// The parent, with plainStart() in the lowest bit.
+    quintptr m_parentAndPlain = 0;
+    std::unique_ptr<Extra> m_extra;
     Nodes m_children;
-    /// The start and end tags as read; empty when made by code or changed.
-    /// An end tag that is "</" + name + ">" is not kept, nor a start tag that
-    /// is "<" + name + ">" (`m_plainStart`): most tags are, and a write makes
-    /// them again.
-    QString m_startTag;
-    QString m_endTag;
-    bool m_plainStart = false;
 };
 
 struct ReadResult {
