@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,60 @@ bool isLayout(QStringView text)
 
 } // namespace
 
+namespace
+{
+
+/// Element names, one copy of each for every tree of the program: a log
+/// repeats a dozen names ten thousand times. Bounded, so that documents of
+/// made-up names cannot make it grow without end; past the bound an element
+/// keeps a name of its own.
+class NamePool
+{
+public:
+    static NamePool& instance()
+    {
+        // Never destroyed: trees may outlive any static of this file.
+        static NamePool* pool = new NamePool;
+        return *pool;
+    }
+
+    /// The pool's copy of the name; null when the pool is full.
+    const QString* find(QStringView name)
+    {
+        QString key = name.toString();
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_names.find(key); found != m_names.end()) {
+            return &*found;
+        }
+        if (m_names.size() >= kMaxNames || m_characters + key.size() > kMaxCharacters) {
+            return nullptr;
+        }
+        m_characters += key.size();
+        return &*m_names.insert(std::move(key)).first;
+    }
+
+private:
+    static constexpr size_t kMaxNames = 16384;
+    static constexpr qsizetype kMaxCharacters = 1 << 20;
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::mutex m_mutex;
+    // A node-based set: the names never move.
+    std::unordered_set<QString, Hash> m_names;
+    qsizetype m_characters = 0;
+};
+
+} // namespace
+
+Element::Element(QString name) : m_name(NamePool::instance().find(name))
+{
+    if (m_name == nullptr) {
+        m_name = new QString(std::move(name));
+        m_parentAndFlags |= kOwnsName;
+    }
+}
+
 Element::~Element()
 {
     // Taken apart level by level rather than by recursion.
@@ -69,6 +125,9 @@ Element::~Element()
                 pending.push_back(std::move(node.element));
             }
         }
+    }
+    if (m_parentAndFlags & kOwnsName) {
+        delete m_name;
     }
 }
 
@@ -194,7 +253,7 @@ std::vector<const Element*> Element::childElements(const QString& name) const
 {
     std::vector<const Element*> out;
     for (const Node& node : m_children) {
-        if (node.element && (name.isEmpty() || node.element->m_name == name)) {
+        if (node.element && (name.isEmpty() || *node.element->m_name == name)) {
             out.push_back(node.element.get());
         }
     }
@@ -205,7 +264,7 @@ std::vector<Element*> Element::childElements(const QString& name)
 {
     std::vector<Element*> out;
     for (Node& node : m_children) {
-        if (node.element && (name.isEmpty() || node.element->m_name == name)) {
+        if (node.element && (name.isEmpty() || *node.element->m_name == name)) {
             out.push_back(node.element.get());
         }
     }
@@ -215,7 +274,7 @@ std::vector<Element*> Element::childElements(const QString& name)
 const Element* Element::firstChild(const QString& name) const
 {
     for (const Node& node : m_children) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             return node.element.get();
         }
     }
@@ -231,7 +290,7 @@ std::vector<const Element*> Element::descendants(const QString& name) const
 {
     std::vector<const Element*> out;
     visitNodes(*this, [&](const Node& node) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             out.push_back(node.element.get());
         }
     });
@@ -242,7 +301,7 @@ std::vector<Element*> Element::descendants(const QString& name)
 {
     std::vector<Element*> out;
     visitNodes(*this, [&](const Node& node) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             out.push_back(node.element.get());
         }
     });
@@ -455,7 +514,7 @@ private:
     /// The start tag as read; empty when made by code or changed.
     static QString keptStartTag(const Element& e)
     {
-        return e.plainStart() ? u'<' + e.m_name + u'>' : e.startTagAsRead();
+        return e.plainStart() ? u'<' + e.name() + u'>' : e.startTagAsRead();
     }
 
     static QString startTag(const Element& e)
@@ -465,7 +524,7 @@ private:
         if (!kept.isEmpty() && (empty || !selfClosing(kept))) {
             return kept;
         }
-        QString tag = u'<' + e.m_name;
+        QString tag = u'<' + e.name();
         for (const auto& [key, value] : e.attributes()) {
             tag += u' ' + key + u"=\""_s + escaped(value, true) + u'"';
         }
@@ -481,7 +540,7 @@ private:
         if (!e.endTagAsRead().isEmpty()) {
             return e.endTagAsRead();
         }
-        return u"</"_s + e.m_name + u'>';
+        return u"</"_s + e.name() + u'>';
     }
 };
 
@@ -747,7 +806,36 @@ private:
     std::vector<Binding> m_bindings;
     QHash<QStringView, int> m_innermost;
 
-    Recent m_names{256};
+    /// The pool's names met in this document.
+    class Names
+    {
+    public:
+        const QString* take(QStringView name)
+        {
+            size_t start = static_cast<size_t>(name.size());
+            for (const QChar c : name.first(std::min<qsizetype>(name.size(), 16))) {
+                start = start * 31 + c.unicode();
+            }
+            for (size_t probe = 0; probe < kProbes; ++probe) {
+                const QString*& slot = m_slots[(start + probe) % m_slots.size()];
+                if (slot != nullptr && *slot == name) {
+                    return slot;
+                }
+                if (slot == nullptr || probe == kProbes - 1) {
+                    slot = NamePool::instance().find(name);
+                    return slot;
+                }
+            }
+            return nullptr;
+        }
+
+    private:
+        static constexpr size_t kProbes = 4;
+        std::array<const QString*, 256> m_slots{};
+    };
+    Names m_names;
+    /// A new element of that name.
+    std::unique_ptr<Element> newElement(QStringView name);
     Recent m_layout{256};
     Recent m_values{1024};
 };
@@ -1484,14 +1572,22 @@ void Reader::instruction(bool inContent)
 
 // ---- Building the tree -----------------------------------------------------------------
 
+std::unique_ptr<Element> Reader::newElement(QStringView name)
+{
+    if (const QString* pooled = m_names.take(name)) {
+        return std::unique_ptr<Element>(new Element(Element::Pooled{}, pooled));
+    }
+    return std::make_unique<Element>(name.toString());
+}
+
 Element& Reader::openElement(QStringView name)
 {
     Element* element = nullptr;
     if (m_depth == 0) {
-        m_root = std::make_unique<Element>(m_names.take(name));
+        m_root = newElement(name);
         element = m_root.get();
     } else {
-        auto child = std::make_unique<Element>(m_names.take(name));
+        std::unique_ptr<Element> child = newElement(name);
         child->setParent(m_levels[m_depth - 1].element);
         element = child.get();
         children().push_back(Element::Node{std::move(child), QString(), false, Element::Written::AsMade});

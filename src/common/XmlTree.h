@@ -36,12 +36,12 @@ struct Limits {
 class Element
 {
 public:
-    explicit Element(QString name) : m_name(std::move(name)) {}
+    explicit Element(QString name);
     ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
-    const QString& name() const { return m_name; }
+    const QString& name() const { return *m_name; }
     const Element* parent() const { return parentElement(); }
     Element* parent() { return parentElement(); }
 
@@ -125,20 +125,32 @@ private:
     /// The children's sources follow a child removed at or put in at `position`.
     void shiftSources(qsizetype position, bool inserted);
 
-    Element* parentElement() const { return reinterpret_cast<Element*>(m_parentAndPlain & ~quintptr(1)); }
+    /// An element named with a name of the pool of names (NamePool).
+    struct Pooled {
+    };
+    Element(Pooled, const QString* name) : m_name(name) {}
+
+    static constexpr quintptr kPlainStart = 1;
+    static constexpr quintptr kOwnsName = 2;
+    Element* parentElement() const { return reinterpret_cast<Element*>(m_parentAndFlags & ~quintptr(3)); }
     void setParent(Element* parent)
     {
-        m_parentAndPlain = reinterpret_cast<quintptr>(parent) | (m_parentAndPlain & 1);
+        m_parentAndFlags = reinterpret_cast<quintptr>(parent) | (m_parentAndFlags & 3);
     }
     /// The start tag read was "<" + name + ">".
-    bool plainStart() const { return (m_parentAndPlain & 1) != 0; }
-    void setPlainStart(bool plain) { m_parentAndPlain = (m_parentAndPlain & ~quintptr(1)) | (plain ? 1 : 0); }
+    bool plainStart() const { return (m_parentAndFlags & kPlainStart) != 0; }
+    void setPlainStart(bool plain)
+    {
+        m_parentAndFlags = (m_parentAndFlags & ~kPlainStart) | (plain ? kPlainStart : 0);
+    }
 
     // A log holds elements by the ten thousand: each is kept small, and
     // most need no Extra.
-    QString m_name;
-    /// The parent, with plainStart() in the lowest bit.
-    quintptr m_parentAndPlain = 0;
+    /// The name: one shared copy of each in the pool of names, or the
+    /// element's own (kOwnsName) once the pool is full.
+    const QString* m_name;
+    /// The parent, with the flags kPlainStart and kOwnsName in the lowest bits.
+    quintptr m_parentAndFlags = 0;
     std::unique_ptr<Extra> m_extra;
     Nodes m_children;
 };
