@@ -362,6 +362,14 @@ void Element::insertChild(size_t position, std::unique_ptr<Element> child)
     shiftSources(static_cast<qsizetype>(position), true);
 }
 
+void Element::insertText(size_t position, const QString& text)
+{
+    position = std::min(position, static_cast<size_t>(m_children.size()));
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
+                      Node{nullptr, text, false, Written::AsMade});
+    shiftSources(static_cast<qsizetype>(position), true);
+}
+
 // ---- Writing ---------------------------------------------------------------------------
 
 namespace

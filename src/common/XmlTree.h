@@ -75,6 +75,8 @@ public:
     std::unique_ptr<Element> takeChild(const Element* child, size_t* position = nullptr);
     /// Puts an element taken out back at the place it stood.
     void insertChild(size_t position, std::unique_ptr<Element> child);
+    /// A text child of its own at `position`, as appendText makes one.
+    void insertText(size_t position, const QString& text);
     /// Removes the child at `position` when it is a text of blanks, tabs and
     /// line ends alone; false (nothing removed) otherwise.
     bool removeLayoutText(size_t position);

@@ -416,11 +416,14 @@ TEST(XmlTree, TextsKeptAsReadStayWithTheirNodesThroughEdits)
     r.root->insertChild(at, std::move(a));
     EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
               QByteArray("<r>&#65;<a/>p>q<b/><c/>&apos;<d>x&gt;</d></r>"));
-    EXPECT_EQ(r.root->text(), u"Ap>q'x>"_s);
+    r.root->insertText(0, u"<"_s);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&lt;&#65;<a/>p>q<b/><c/>&apos;<d>x&gt;</d></r>"));
+    EXPECT_EQ(r.root->text(), u"<Ap>q'x>"_s);
     r.root->firstChild(u"d"_s)->setText(u"y>"_s);
     r.root->setAttribute(u"n"_s, u"1"_s);
     EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
-              QByteArray("<r n=\"1\">&#65;<a/>p>q<b/><c/>&apos;<d>y&gt;</d></r>"));
+              QByteArray("<r n=\"1\">&lt;&#65;<a/>p>q<b/><c/>&apos;<d>y&gt;</d></r>"));
 }
 
 TEST(XmlTree, DeepTreeBuiltByCodeIsWalkedAndFreedWithoutRecursion)
