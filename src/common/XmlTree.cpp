@@ -57,50 +57,179 @@ bool isLayout(QStringView text)
 namespace
 {
 
-/// Element names, one copy of each for every tree of the program: a log
-/// repeats a dozen names ten thousand times. Bounded, so that documents of
+/// Texts that recur in every tree of the program, one copy of each: the
+/// element names (a log repeats a dozen names ten thousand times) and the
+/// layout runs between its tags as read. Bounded, so that documents of
 /// made-up names cannot make it grow without end; past the bound an element
-/// keeps a name of its own.
-class NamePool
+/// or node keeps a copy of its own.
+class TextPool
 {
 public:
-    static NamePool& instance()
+    // Never destroyed: trees may outlive any static of this file.
+    static TextPool& names()
     {
-        // Never destroyed: trees may outlive any static of this file.
-        static NamePool* pool = new NamePool;
+        static TextPool* pool = new TextPool(16384, 1 << 20);
+        return *pool;
+    }
+    static TextPool& layout()
+    {
+        static TextPool* pool = new TextPool(4096, 1 << 16);
         return *pool;
     }
 
-    /// The pool's copy of the name; null when the pool is full.
-    const QString* find(QStringView name)
+    /// The pool's copy of the text; null when the pool is full.
+    const QString* find(QStringView text)
     {
-        QString key = name.toString();
+        QString key = text.toString();
         const std::lock_guard lock(m_mutex);
-        if (const auto found = m_names.find(key); found != m_names.end()) {
+        if (const auto found = m_texts.find(key); found != m_texts.end()) {
             return &*found;
         }
-        if (m_names.size() >= kMaxNames || m_characters + key.size() > kMaxCharacters) {
+        if (m_texts.size() >= m_maxTexts || m_characters + key.size() > m_maxCharacters) {
             return nullptr;
         }
         m_characters += key.size();
-        return &*m_names.insert(std::move(key)).first;
+        return &*m_texts.insert(std::move(key)).first;
     }
 
 private:
-    static constexpr size_t kMaxNames = 16384;
-    static constexpr qsizetype kMaxCharacters = 1 << 20;
+    TextPool(size_t maxTexts, qsizetype maxCharacters) : m_maxTexts(maxTexts), m_maxCharacters(maxCharacters)
+    {
+    }
+
+    const size_t m_maxTexts;
+    const qsizetype m_maxCharacters;
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };
     std::mutex m_mutex;
-    // A node-based set: the names never move.
-    std::unordered_set<QString, Hash> m_names;
+    // A node-based set: the texts never move.
+    std::unordered_set<QString, Hash> m_texts;
     qsizetype m_characters = 0;
 };
 
 } // namespace
 
-Element::Element(QString name) : m_name(NamePool::instance().find(name))
+Element::Source::~Source()
+{
+    if (m_bits & 1) {
+        delete reinterpret_cast<QString*>(m_bits & ~quintptr(1));
+    }
+}
+
+Element::Source& Element::Source::operator=(Source&& other) noexcept
+{
+    if (this != &other) {
+        Source gone(std::move(*this));
+        m_bits = std::exchange(other.m_bits, 0);
+    }
+    return *this;
+}
+
+const QString& Element::Source::get() const
+{
+    static const QString none;
+    return m_bits == 0 ? none : *reinterpret_cast<const QString*>(m_bits & ~quintptr(1));
+}
+
+Element::Source Element::Source::shared(const QString* text)
+{
+    Source source;
+    source.m_bits = reinterpret_cast<quintptr>(text);
+    return source;
+}
+
+Element::Source Element::Source::own(QString text)
+{
+    Source source;
+    source.m_bits = reinterpret_cast<quintptr>(new QString(std::move(text))) | 1;
+    return source;
+}
+
+Element::Nodes::~Nodes()
+{
+    clear();
+    ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+}
+
+Element::Nodes::Nodes(Nodes&& other) noexcept
+{
+    other.moveTo(*this);
+}
+
+Element::Nodes& Element::Nodes::operator=(Nodes&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+        m_heap = nullptr;
+        m_capacity = 1;
+        other.moveTo(*this);
+    }
+    return *this;
+}
+
+void Element::Nodes::moveTo(Nodes& other) noexcept
+{
+    if (m_heap != nullptr) {
+        other.m_heap = std::exchange(m_heap, nullptr);
+        other.m_capacity = std::exchange(m_capacity, 1);
+    } else if (m_size == 1) {
+        new (other.m_inline) Node(std::move(front()));
+        front().~Node();
+    }
+    other.m_size = std::exchange(m_size, 0);
+}
+
+void Element::Nodes::reserve(qsizetype capacity)
+{
+    if (capacity <= static_cast<qsizetype>(m_capacity)) {
+        return;
+    }
+    Node* block = static_cast<Node*>(
+        ::operator new(sizeof(Node) * static_cast<size_t>(capacity), std::align_val_t(alignof(Node))));
+    Node* from = data();
+    for (uint32_t i = 0; i < m_size; ++i) {
+        new (block + i) Node(std::move(from[i]));
+        from[i].~Node();
+    }
+    ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+    m_heap = block;
+    m_capacity = static_cast<uint32_t>(capacity);
+}
+
+void Element::Nodes::push_back(Node&& node)
+{
+    if (m_size == m_capacity) {
+        reserve(static_cast<qsizetype>(m_capacity) * 2 + 2);
+    }
+    new (data() + m_size) Node(std::move(node));
+    ++m_size;
+}
+
+void Element::Nodes::insert(Node* at, Node&& node)
+{
+    const qsizetype index = at - data();
+    push_back(std::move(node));
+    std::rotate(begin() + index, end() - 1, end());
+}
+
+void Element::Nodes::erase(Node* at)
+{
+    std::move(at + 1, end(), at);
+    --m_size;
+    data()[m_size].~Node();
+}
+
+void Element::Nodes::clear()
+{
+    for (uint32_t i = 0; i < m_size; ++i) {
+        data()[i].~Node();
+    }
+    m_size = 0;
+}
+
+Element::Element(QString name) : m_name(TextPool::names().find(name))
 {
     if (m_name == nullptr) {
         m_name = new QString(std::move(name));
@@ -164,38 +293,6 @@ const QString& Element::endTagAsRead() const
     return m_extra ? m_extra->endTag : noText();
 }
 
-const QString& Element::sourceAt(qsizetype position) const
-{
-    if (m_extra) {
-        const auto& sources = m_extra->sources;
-        const auto found = std::lower_bound(
-            sources.begin(), sources.end(), position,
-            [](const std::pair<qsizetype, QString>& source, qsizetype at) { return source.first < at; });
-        if (found != sources.end() && found->first == position) {
-            return found->second;
-        }
-    }
-    return noText();
-}
-
-void Element::shiftSources(qsizetype position, bool inserted)
-{
-    if (!m_extra) {
-        return;
-    }
-    auto& sources = m_extra->sources;
-    if (!inserted) {
-        sources.erase(std::remove_if(sources.begin(), sources.end(),
-                                     [position](const auto& source) { return source.first == position; }),
-                      sources.end());
-    }
-    for (auto& source : sources) {
-        if (source.first >= position) {
-            source.first += inserted ? 1 : -1;
-        }
-    }
-}
-
 QString Element::attribute(const QString& name, const QString& fallback) const
 {
     for (const auto& [key, value] : attributes()) {
@@ -243,10 +340,7 @@ void Element::setText(const QString& text)
     Element old{QString()};
     old.m_children = std::move(m_children);
     m_children.clear();
-    if (m_extra) {
-        m_extra->sources.clear();
-    }
-    m_children.push_back(Node{nullptr, text, false, Written::AsMade});
+    m_children.push_back(Node{nullptr, text, {}, false});
 }
 
 std::vector<const Element*> Element::childElements(const QString& name) const
@@ -313,13 +407,13 @@ Element& Element::appendElement(const QString& name)
     auto child = std::make_unique<Element>(name);
     child->setParent(this);
     Element& ref = *child;
-    m_children.push_back(Node{std::move(child), QString(), false, Written::AsMade});
+    m_children.push_back(Node{std::move(child), QString(), {}, false});
     return ref;
 }
 
 void Element::appendText(const QString& text)
 {
-    m_children.push_back(Node{nullptr, text, false, Written::AsMade});
+    m_children.push_back(Node{nullptr, text, {}, false});
 }
 
 bool Element::removeLayoutText(size_t position)
@@ -332,7 +426,6 @@ bool Element::removeLayoutText(size_t position)
         return false;
     }
     m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(position));
-    shiftSources(static_cast<qsizetype>(position), false);
     return true;
 }
 
@@ -342,7 +435,6 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
         if (m_children[i].element.get() == child) {
             std::unique_ptr<Element> taken = std::move(m_children[i].element);
             m_children.erase(m_children.begin() + i);
-            shiftSources(i, false);
             taken->setParent(nullptr);
             if (position != nullptr) {
                 *position = static_cast<size_t>(i);
@@ -358,16 +450,14 @@ void Element::insertChild(size_t position, std::unique_ptr<Element> child)
     child->setParent(this);
     position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
-                      Node{std::move(child), QString(), false, Written::AsMade});
-    shiftSources(static_cast<qsizetype>(position), true);
+                      Node{std::move(child), QString(), {}, false});
 }
 
 void Element::insertText(size_t position, const QString& text)
 {
     position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
-                      Node{nullptr, text, false, Written::AsMade});
-    shiftSources(static_cast<qsizetype>(position), true);
+                      Node{nullptr, text, {}, false});
 }
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -456,31 +546,6 @@ void appendMade(QString& out, const QString& text)
     }
 }
 
-/// A text as it is written: made, its line feeds as CRs or CR LFs, or as read.
-void appendWritten(QString& out, const Element::Node& node, const QString& asRead)
-{
-    switch (node.written) {
-    case Element::Written::AsMade:
-        appendMade(out, node.text);
-        return;
-    case Element::Written::CrLines: {
-        const qsizetype from = out.size();
-        appendMade(out, node.text);
-        std::replace(out.begin() + from, out.end(), QChar(u'\n'), QChar(u'\r'));
-        return;
-    }
-    case Element::Written::CrLfLines: {
-        QString made;
-        appendMade(made, node.text);
-        out += made.replace(u'\n', u"\r\n"_s);
-        return;
-    }
-    case Element::Written::AsRead:
-        out += asRead;
-        return;
-    }
-}
-
 bool selfClosing(const QString& tag)
 {
     return tag.endsWith(u"/>"_s);
@@ -509,10 +574,10 @@ public:
                 stack.emplace_back(node.element.get(), 0);
             } else if (node.markup) {
                 out += node.text;
+            } else if (!node.source.isEmpty()) {
+                out += node.source.get();
             } else {
-                appendWritten(out, node,
-                              node.written == Element::Written::AsRead ? element->sourceAt(next - 1)
-                                                                       : noText());
+                appendMade(out, node.text);
             }
         }
         return out + epilog;
@@ -750,7 +815,7 @@ private:
     /// A text child; `asRead`, what it was read from, is kept where a write
     /// would not make it again.
     void appendText(QString text, QStringView asRead);
-    void appendText(QString text, Element::Written written, QString asRead = {});
+    void appendText(QString text, Element::Source source = {});
     void appendMarkup(QString source);
     /// A value of a log: one copy of a short one that recurs.
     QString valueText(QStringView text);
@@ -795,8 +860,6 @@ private:
     struct Level {
         Element* element = nullptr;
         std::vector<Element::Node> children;
-        /// The sources of the children written AsRead.
-        std::vector<std::pair<qsizetype, QString>> sources;
         size_t bindings = 0;
         qsizetype nameStart = 0;
     };
@@ -814,10 +877,12 @@ private:
     std::vector<Binding> m_bindings;
     QHash<QStringView, int> m_innermost;
 
-    /// The pool's names met in this document.
-    class Names
+    /// The texts of a pool met in this document.
+    class Pooled
     {
     public:
+        explicit Pooled(TextPool& pool) : m_pool(pool) {}
+
         const QString* take(QStringView name)
         {
             size_t start = static_cast<size_t>(name.size());
@@ -830,7 +895,7 @@ private:
                     return slot;
                 }
                 if (slot == nullptr || probe == kProbes - 1) {
-                    slot = NamePool::instance().find(name);
+                    slot = m_pool.find(name);
                     return slot;
                 }
             }
@@ -839,9 +904,11 @@ private:
 
     private:
         static constexpr size_t kProbes = 4;
+        TextPool& m_pool;
         std::array<const QString*, 256> m_slots{};
     };
-    Names m_names;
+    Pooled m_names{TextPool::names()};
+    Pooled m_layoutRead{TextPool::layout()};
     /// A new element of that name.
     std::unique_ptr<Element> newElement(QStringView name);
     Recent m_layout{256};
@@ -1403,10 +1470,12 @@ bool Reader::layoutRun()
     const QStringView text(lineFeeds.data(), length);
     QString kept = m_layout.take(text);
     m_p = end;
-    if (m_keep) {
-        appendText(std::move(kept), read);
+    if (!m_keep || text == read) {
+        appendText(std::move(kept));
+    } else if (const QString* shared = m_layoutRead.take(read)) {
+        appendText(std::move(kept), Element::Source::shared(shared));
     } else {
-        appendText(std::move(kept), Element::Written::AsMade);
+        appendText(std::move(kept), Element::Source::own(read.toString()));
     }
     return true;
 }
@@ -1464,16 +1533,18 @@ void Reader::characters()
     if (exact) {
         // Nothing to resolve: only a ">" is written otherwise than it stands.
         QString kept = valueText(read);
-        const bool asMade = !m_keep || !read.contains(u'>');
-        appendText(kept, asMade ? Element::Written::AsMade : Element::Written::AsRead,
-                   asMade ? QString() : kept);
+        if (!m_keep || !read.contains(u'>')) {
+            appendText(std::move(kept));
+        } else {
+            appendText(kept, Element::Source::own(kept));
+        }
         return;
     }
     flush();
     if (m_keep) {
         appendText(valueText(std::move(text)), read);
     } else {
-        appendText(valueText(std::move(text)), Element::Written::AsMade);
+        appendText(valueText(std::move(text)));
     }
 }
 
@@ -1507,7 +1578,7 @@ void Reader::cdata()
 {
     // Reached only without the source kept: the section is a node of its own.
     const QString text = sectionText();
-    appendText(text, Element::Written::AsRead, u"<![CDATA["_s + text + u"]]>"_s);
+    appendText(text, Element::Source::own(u"<![CDATA["_s + text + u"]]>"_s));
 }
 
 void Reader::comment(bool inContent)
@@ -1598,7 +1669,7 @@ Element& Reader::openElement(QStringView name)
         std::unique_ptr<Element> child = newElement(name);
         child->setParent(m_levels[m_depth - 1].element);
         element = child.get();
-        children().push_back(Element::Node{std::move(child), QString(), false, Element::Written::AsMade});
+        children().push_back(Element::Node{std::move(child), QString(), {}, false});
     }
     if (m_levels.size() <= static_cast<size_t>(m_depth)) {
         m_levels.emplace_back();
@@ -1618,74 +1689,25 @@ void Reader::closeElement()
                   std::back_inserter(level.element->m_children));
         level.children.clear();
     }
-    if (!level.sources.empty()) {
-        level.element->extra().sources = std::move(level.sources);
-        level.sources = {};
-    }
     level.element = nullptr;
     --m_depth;
 }
-
-namespace
-{
-
-/// How `made`, what a write makes of a text, gives back `read`, the
-/// characters the text was read from.
-Element::Written writtenAs(QStringView made, QStringView read)
-{
-    if (made == read) {
-        return Element::Written::AsMade;
-    }
-    const qsizetype feeds = std::count(made.begin(), made.end(), u'\n');
-    if (feeds == 0) {
-        return Element::Written::AsRead;
-    }
-    if (read.size() == made.size()) {
-        for (qsizetype i = 0; i < made.size(); ++i) {
-            if (made[i] == u'\n' ? read[i] != u'\r' : made[i] != read[i]) {
-                return Element::Written::AsRead;
-            }
-        }
-        return Element::Written::CrLines;
-    }
-    if (read.size() != made.size() + feeds) {
-        return Element::Written::AsRead;
-    }
-    for (qsizetype i = 0, j = 0; i < made.size(); ++i, ++j) {
-        if (made[i] == u'\n') {
-            if (read[j] != u'\r' || read[j + 1] != u'\n') {
-                return Element::Written::AsRead;
-            }
-            ++j;
-        } else if (made[i] != read[j]) {
-            return Element::Written::AsRead;
-        }
-    }
-    return Element::Written::CrLfLines;
-}
-
-} // namespace
 
 void Reader::appendText(QString text, QStringView asRead)
 {
     QString made;
     appendMade(made, text);
-    const Element::Written written = writtenAs(made, asRead);
-    appendText(std::move(text), written, written == Element::Written::AsRead ? asRead.toString() : QString());
+    appendText(std::move(text), made == asRead ? Element::Source() : Element::Source::own(asRead.toString()));
 }
 
-void Reader::appendText(QString text, Element::Written written, QString asRead)
+void Reader::appendText(QString text, Element::Source source)
 {
-    if (written == Element::Written::AsRead) {
-        Level& level = m_levels[m_depth - 1];
-        level.sources.emplace_back(static_cast<qsizetype>(level.children.size()), std::move(asRead));
-    }
-    children().push_back(Element::Node{nullptr, std::move(text), false, written});
+    children().push_back(Element::Node{nullptr, std::move(text), std::move(source), false});
 }
 
 void Reader::appendMarkup(QString source)
 {
-    children().push_back(Element::Node{nullptr, std::move(source), true, Element::Written::AsMade});
+    children().push_back(Element::Node{nullptr, std::move(source), {}, true});
 }
 
 QString Reader::valueText(QStringView text)
@@ -1711,14 +1733,13 @@ void Reader::forgetSource(Element& root)
         if (e->m_extra) {
             e->m_extra->startTag.clear();
             e->m_extra->endTag.clear();
-            e->m_extra->sources.clear();
         }
         e->setPlainStart(false);
         for (Element::Node& node : e->m_children) {
             if (node.element) {
                 pending.push_back(node.element.get());
             } else if (!node.markup) {
-                node.written = Element::Written::AsMade;
+                node.source = {};
             }
         }
     }
@@ -1796,16 +1817,13 @@ qsizetype Reader::writtenLength(const Element& root)
                 pending.push_back(node.element.get());
             } else if (node.markup) {
                 total += node.text.size();
-            } else if (node.written == Element::Written::AsRead) {
-                total += e->sourceAt(i).size();
+            } else if (!node.source.isEmpty()) {
+                total += node.source.size();
             } else if (isLayout(node.text) || needsNoEscape(node.text)) {
-                // Written as it is, each line feed as a CR LF where the file had those.
-                total += node.text.size() + (node.written == Element::Written::CrLfLines
-                                                 ? std::count(node.text.begin(), node.text.end(), u'\n')
-                                                 : 0);
+                total += node.text.size();
             } else {
                 text.clear();
-                appendWritten(text, node, noText());
+                appendMade(text, node.text);
                 total += text.size();
             }
         }

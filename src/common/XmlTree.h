@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,32 +82,93 @@ public:
     /// line ends alone; false (nothing removed) otherwise.
     bool removeLayoutText(size_t position);
 
-    /// How a text read from a file is written back: as a write makes any
-    /// text (layout as it is, other text escaped), with its line feeds as
-    /// the CRs or CR LFs the file had, or as the characters it was read
-    /// from, which its element keeps beside it (a reference, a CDATA
-    /// section, a ">" as it stood).
-    enum class Written : uint8_t { AsMade, CrLines, CrLfLines, AsRead };
+    /// The characters a text was read from where a write would not make
+    /// them again from its `text` (line ends as CRs, a reference, a CDATA
+    /// section, a ">" as it stood); empty where it would (a write makes
+    /// layout as it is and escapes any other text) and for a text made by
+    /// code. The layout of a log is one shared copy for every tree; any
+    /// other is the node's own.
+    class Source
+    {
+    public:
+        Source() = default;
+        ~Source();
+        Source(Source&& other) noexcept : m_bits(std::exchange(other.m_bits, 0)) {}
+        Source& operator=(Source&& other) noexcept;
+        Source(const Source&) = delete;
+        Source& operator=(const Source&) = delete;
+
+        bool isEmpty() const { return m_bits == 0; }
+        const QString& get() const;
+        operator const QString&() const { return get(); }
+        qsizetype size() const { return get().size(); }
+
+    private:
+        friend class Reader;
+        static Source shared(const QString* text);
+        static Source own(QString text);
+        /// The text's address, with the lowest bit set when the node owns it.
+        quintptr m_bits = 0;
+    };
 
     /// A child: an element, or else a text or (`markup`) a comment or
     /// processing instruction, whose `text` is the markup as read.
     struct Node {
         std::unique_ptr<Element> element;
         QString text;
+        Source source;
         bool markup = false;
-        Written written = Written::AsMade;
     };
-    /// A value element's one text is kept inside the element: a log of
-    /// thousands of values makes and frees no list for each.
-    using Nodes = QVarLengthArray<Node, 1>;
+    /// The children in order. A value element's one text is kept inside
+    /// the element: a log of thousands of values makes and frees no list
+    /// for each.
+    class Nodes
+    {
+    public:
+        using value_type = Node;
+        Nodes() = default;
+        ~Nodes();
+        Nodes(Nodes&& other) noexcept;
+        Nodes& operator=(Nodes&& other) noexcept;
+
+        qsizetype size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Node* begin() { return data(); }
+        Node* end() { return data() + m_size; }
+        const Node* begin() const { return data(); }
+        const Node* end() const { return data() + m_size; }
+        Node& operator[](qsizetype i) { return data()[i]; }
+        const Node& operator[](qsizetype i) const { return data()[i]; }
+        Node& front() { return data()[0]; }
+        const Node& front() const { return data()[0]; }
+
+        void reserve(qsizetype capacity);
+        void push_back(Node&& node);
+        void insert(Node* at, Node&& node);
+        void erase(Node* at);
+        void clear();
+
+    private:
+        Node* data() { return m_heap != nullptr ? m_heap : std::launder(reinterpret_cast<Node*>(m_inline)); }
+        const Node* data() const
+        {
+            return m_heap != nullptr ? m_heap : std::launder(reinterpret_cast<const Node*>(m_inline));
+        }
+        /// Moves the nodes into `other`, which is empty.
+        void moveTo(Nodes& other) noexcept;
+
+        alignas(Node) unsigned char m_inline[sizeof(Node)];
+        Node* m_heap = nullptr;
+        uint32_t m_size = 0;
+        uint32_t m_capacity = 1;
+    };
     const Nodes& children() const { return m_children; }
 
 private:
     friend class Reader;
     friend class Writer;
 
-    /// What few elements have: attributes, tags not as a write makes them,
-    /// texts not as a write makes them.
+    /// What few elements have: attributes, tags not as a write makes them.
     struct Extra {
         QList<std::pair<QString, QString>> attributes;
         /// The start and end tags as read; empty when made by code or
@@ -115,19 +177,12 @@ private:
         /// (plainStart()).
         QString startTag;
         QString endTag;
-        /// The characters read of each child whose text is written AsRead,
-        /// by its place among the children, in order.
-        std::vector<std::pair<qsizetype, QString>> sources;
     };
     Extra& extra();
     const QString& startTagAsRead() const;
     const QString& endTagAsRead() const;
-    /// The characters read of the text child at `position`, written AsRead.
-    const QString& sourceAt(qsizetype position) const;
-    /// The children's sources follow a child removed at or put in at `position`.
-    void shiftSources(qsizetype position, bool inserted);
 
-    /// An element named with a name of the pool of names (NamePool).
+    /// An element named with a name of the pool of names (TextPool).
     struct Pooled {
     };
     Element(Pooled, const QString* name) : m_name(name) {}
