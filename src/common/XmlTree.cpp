@@ -10,9 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -68,32 +69,48 @@ public:
     // Never destroyed: trees may outlive any static of this file.
     static TextPool& names()
     {
-        static TextPool* pool = new TextPool(16384, 1 << 20);
+        static TextPool* pool = new TextPool(16384, 1 << 20, false);
         return *pool;
     }
+    /// Its texts are also found by number (at()), as a node's source names them.
     static TextPool& layout()
     {
-        static TextPool* pool = new TextPool(4096, 1 << 16);
+        static TextPool* pool = new TextPool(4096, 1 << 16, true);
         return *pool;
     }
 
-    /// The pool's copy of the text; null when the pool is full.
-    const QString* find(QStringView text)
+    struct Found {
+        /// Null when the pool is full.
+        const QString* text = nullptr;
+        uint32_t index = 0;
+    };
+    /// The pool's copy of the text.
+    Found find(QStringView text)
     {
         QString key = text.toString();
         const std::lock_guard lock(m_mutex);
         if (const auto found = m_texts.find(key); found != m_texts.end()) {
-            return &*found;
+            return {&found->first, found->second};
         }
         if (m_texts.size() >= m_maxTexts || m_characters + key.size() > m_maxCharacters) {
-            return nullptr;
+            return {};
         }
         m_characters += key.size();
-        return &*m_texts.insert(std::move(key)).first;
+        const auto index = static_cast<uint32_t>(m_texts.size());
+        const QString* kept = &m_texts.emplace(std::move(key), index).first->first;
+        if (m_byIndex) {
+            m_byIndex[index].store(kept, std::memory_order_release);
+        }
+        return {kept, index};
     }
 
+    /// The text of that number, which find() gave.
+    const QString& at(uint32_t index) const { return *m_byIndex[index].load(std::memory_order_acquire); }
+
 private:
-    TextPool(size_t maxTexts, qsizetype maxCharacters) : m_maxTexts(maxTexts), m_maxCharacters(maxCharacters)
+    TextPool(size_t maxTexts, qsizetype maxCharacters, bool numbered)
+        : m_maxTexts(maxTexts), m_maxCharacters(maxCharacters),
+          m_byIndex(numbered ? std::make_unique<std::atomic<const QString*>[]>(maxTexts) : nullptr)
     {
     }
 
@@ -103,17 +120,66 @@ private:
         size_t operator()(const QString& s) const { return qHash(s); }
     };
     std::mutex m_mutex;
-    // A node-based set: the texts never move.
-    std::unordered_set<QString, Hash> m_texts;
+    // A node-based map: the texts never move.
+    std::unordered_map<QString, uint32_t, Hash> m_texts;
     qsizetype m_characters = 0;
+    /// Read without the lock: a number is given out only once its text is here.
+    const std::unique_ptr<std::atomic<const QString*>[]> m_byIndex;
+};
+
+/// The sources nodes keep of their own (a reference, a CDATA section),
+/// found by number: few nodes have one, and a number takes half the room
+/// of an address in every node.
+class OwnSources
+{
+public:
+    static OwnSources& instance()
+    {
+        static OwnSources* sources = new OwnSources;
+        return *sources;
+    }
+
+    uint32_t add(QString text)
+    {
+        const std::lock_guard lock(m_mutex);
+        uint32_t id = 0;
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_free.pop_back();
+        } else {
+            id = m_last++;
+        }
+        m_texts.emplace(id, std::move(text));
+        return id;
+    }
+
+    const QString& at(uint32_t id)
+    {
+        const std::lock_guard lock(m_mutex);
+        // A node-based map: the text stays where it is until its node goes.
+        return m_texts.find(id)->second;
+    }
+
+    void remove(uint32_t id)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_texts.erase(id);
+        m_free.push_back(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<uint32_t, QString> m_texts;
+    std::vector<uint32_t> m_free;
+    uint32_t m_last = 0;
 };
 
 } // namespace
 
 Element::Source::~Source()
 {
-    if (m_bits & 1) {
-        delete reinterpret_cast<QString*>(m_bits & ~quintptr(1));
+    if (m_ref & kOwn) {
+        OwnSources::instance().remove(m_ref & ~kOwn);
     }
 }
 
@@ -121,7 +187,7 @@ Element::Source& Element::Source::operator=(Source&& other) noexcept
 {
     if (this != &other) {
         Source gone(std::move(*this));
-        m_bits = std::exchange(other.m_bits, 0);
+        m_ref = std::exchange(other.m_ref, 0);
     }
     return *this;
 }
@@ -129,20 +195,23 @@ Element::Source& Element::Source::operator=(Source&& other) noexcept
 const QString& Element::Source::get() const
 {
     static const QString none;
-    return m_bits == 0 ? none : *reinterpret_cast<const QString*>(m_bits & ~quintptr(1));
+    if (m_ref == 0) {
+        return none;
+    }
+    return (m_ref & kOwn) ? OwnSources::instance().at(m_ref & ~kOwn) : TextPool::layout().at(m_ref - 1);
 }
 
-Element::Source Element::Source::shared(const QString* text)
+Element::Source Element::Source::shared(uint32_t index)
 {
     Source source;
-    source.m_bits = reinterpret_cast<quintptr>(text);
+    source.m_ref = index + 1;
     return source;
 }
 
 Element::Source Element::Source::own(QString text)
 {
     Source source;
-    source.m_bits = reinterpret_cast<quintptr>(new QString(std::move(text))) | 1;
+    source.m_ref = OwnSources::instance().add(std::move(text)) | kOwn;
     return source;
 }
 
@@ -229,7 +298,7 @@ void Element::Nodes::clear()
     m_size = 0;
 }
 
-Element::Element(QString name) : m_name(TextPool::names().find(name))
+Element::Element(QString name) : m_name(TextPool::names().find(name).text)
 {
     if (m_name == nullptr) {
         m_name = new QString(std::move(name));
@@ -883,29 +952,29 @@ private:
     public:
         explicit Pooled(TextPool& pool) : m_pool(pool) {}
 
-        const QString* take(QStringView name)
+        TextPool::Found take(QStringView name)
         {
             size_t start = static_cast<size_t>(name.size());
             for (const QChar c : name.first(std::min<qsizetype>(name.size(), 16))) {
                 start = start * 31 + c.unicode();
             }
             for (size_t probe = 0; probe < kProbes; ++probe) {
-                const QString*& slot = m_slots[(start + probe) % m_slots.size()];
-                if (slot != nullptr && *slot == name) {
+                TextPool::Found& slot = m_slots[(start + probe) % m_slots.size()];
+                if (slot.text != nullptr && *slot.text == name) {
                     return slot;
                 }
-                if (slot == nullptr || probe == kProbes - 1) {
+                if (slot.text == nullptr || probe == kProbes - 1) {
                     slot = m_pool.find(name);
                     return slot;
                 }
             }
-            return nullptr;
+            return {};
         }
 
     private:
         static constexpr size_t kProbes = 4;
         TextPool& m_pool;
-        std::array<const QString*, 256> m_slots{};
+        std::array<TextPool::Found, 256> m_slots{};
     };
     Pooled m_names{TextPool::names()};
     Pooled m_layoutRead{TextPool::layout()};
@@ -1472,8 +1541,8 @@ bool Reader::layoutRun()
     m_p = end;
     if (!m_keep || text == read) {
         appendText(std::move(kept));
-    } else if (const QString* shared = m_layoutRead.take(read)) {
-        appendText(std::move(kept), Element::Source::shared(shared));
+    } else if (const TextPool::Found shared = m_layoutRead.take(read); shared.text != nullptr) {
+        appendText(std::move(kept), Element::Source::shared(shared.index));
     } else {
         appendText(std::move(kept), Element::Source::own(read.toString()));
     }
@@ -1653,7 +1722,7 @@ void Reader::instruction(bool inContent)
 
 std::unique_ptr<Element> Reader::newElement(QStringView name)
 {
-    if (const QString* pooled = m_names.take(name)) {
+    if (const QString* pooled = m_names.take(name).text) {
         return std::unique_ptr<Element>(new Element(Element::Pooled{}, pooled));
     }
     return std::make_unique<Element>(name.toString());

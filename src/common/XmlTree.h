@@ -93,22 +93,25 @@ public:
     public:
         Source() = default;
         ~Source();
-        Source(Source&& other) noexcept : m_bits(std::exchange(other.m_bits, 0)) {}
+        Source(Source&& other) noexcept : m_ref(std::exchange(other.m_ref, 0)) {}
         Source& operator=(Source&& other) noexcept;
         Source(const Source&) = delete;
         Source& operator=(const Source&) = delete;
 
-        bool isEmpty() const { return m_bits == 0; }
+        bool isEmpty() const { return m_ref == 0; }
         const QString& get() const;
         operator const QString&() const { return get(); }
         qsizetype size() const { return get().size(); }
 
     private:
         friend class Reader;
-        static Source shared(const QString* text);
+        /// A layout run of the pool of layout runs, by its number there.
+        static Source shared(uint32_t index);
         static Source own(QString text);
-        /// The text's address, with the lowest bit set when the node owns it.
-        quintptr m_bits = 0;
+        static constexpr uint32_t kOwn = 0x80000000;
+        /// 0 for none; kOwn and the number of the node's own text; else one
+        /// more than the number of a layout run in the pool.
+        uint32_t m_ref = 0;
     };
 
     /// A child: an element, or else a text or (`markup`) a comment or
