@@ -426,6 +426,34 @@ TEST(XmlTree, TextsKeptAsReadStayWithTheirNodesThroughEdits)
               QByteArray("<r n=\"1\">&lt;&#65;<a/>p>q<b/><c/>&apos;<d>y&gt;</d></r>"));
 }
 
+// Names and layout runs are shared by every tree up to a bound; a document
+// of more distinct ones than that reads and writes back the same, each past
+// the bound keeping its own.
+TEST(XmlTree, PastTheBoundOfSharedNamesAndLayoutEveryNodeKeepsItsOwn)
+{
+    QByteArray doc = "<r>";
+    for (int i = 0; i < 20000; ++i) {
+        // Layout runs of CRs, blanks and tabs, a different one for each.
+        QByteArray layout = "\r";
+        for (int bit = 0; bit < 13; ++bit) {
+            layout += (i >> bit) & 1 ? '\t' : ' ';
+        }
+        doc += layout + "<n" + QByteArray::number(i) + ">" + QByteArray::number(i) + "</n" +
+               QByteArray::number(i) + ">";
+    }
+    doc += "\r</r>";
+    XmlTree::Limits limits;
+    limits.maxBytes = doc.size();
+    const XmlTree::ReadResult r = XmlTree::read(doc, limits);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), doc);
+    const auto children = r.root->childElements();
+    ASSERT_EQ(children.size(), 20000u);
+    EXPECT_EQ(children.back()->name(), u"n19999"_s);
+    EXPECT_EQ(children.back()->text(), u"19999"_s);
+    EXPECT_EQ(r.root->firstChild(u"n12345"_s)->text(), u"12345"_s);
+}
+
 TEST(XmlTree, DeepTreeBuiltByCodeIsWalkedAndFreedWithoutRecursion)
 {
     XmlTree::Element root(u"a"_s);
