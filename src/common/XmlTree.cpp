@@ -176,11 +176,9 @@ private:
 
 } // namespace
 
-Element::Source::~Source()
+void Element::Source::release()
 {
-    if (m_ref & kOwn) {
-        OwnSources::instance().remove(m_ref & ~kOwn);
-    }
+    OwnSources::instance().remove(m_ref & ~kOwn);
 }
 
 Element::Source& Element::Source::operator=(Source&& other) noexcept
@@ -566,6 +564,34 @@ bool needsNoEscape(QStringView text)
     return true;
 }
 
+/// What escaping writes for the character at `i`: its replacement, or a
+/// null view for the character itself.
+QStringView replacementAt(const QString& text, qsizetype i, bool attribute)
+{
+    if (isForbidden(text, i)) {
+        return u"?";
+    }
+    switch (text.at(i).unicode()) {
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    case u'\r':
+        // A reader turns a CR into a line feed; the reference keeps it.
+        return u"&#13;";
+    case u'"':
+        return attribute ? QStringView(u"&quot;") : QStringView();
+    case u'\n':
+        return attribute ? QStringView(u"&#10;") : QStringView();
+    case u'\t':
+        return attribute ? QStringView(u"&#9;") : QStringView();
+    default:
+        return {};
+    }
+}
+
 void appendEscaped(QString& out, const QString& text, bool attribute)
 {
     if (needsNoEscape(text)) {
@@ -573,26 +599,11 @@ void appendEscaped(QString& out, const QString& text, bool attribute)
         return;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (isForbidden(text, i)) {
-            out += u'?';
-        } else if (c == u'&') {
-            out += u"&amp;"_s;
-        } else if (c == u'<') {
-            out += u"&lt;"_s;
-        } else if (c == u'>') {
-            out += u"&gt;"_s;
-        } else if (c == u'\r') {
-            // A reader turns a CR into a line feed; the reference keeps it.
-            out += u"&#13;"_s;
-        } else if (attribute && c == u'"') {
-            out += u"&quot;"_s;
-        } else if (attribute && c == u'\n') {
-            out += u"&#10;"_s;
-        } else if (attribute && c == u'\t') {
-            out += u"&#9;"_s;
+        const QStringView replacement = replacementAt(text, i, attribute);
+        if (replacement.isNull()) {
+            out += text.at(i);
         } else {
-            out += c;
+            out += replacement;
         }
     }
 }
@@ -613,6 +624,54 @@ void appendMade(QString& out, const QString& text)
     } else {
         appendEscaped(out, text, false);
     }
+}
+
+/// A character a text is written with as it is, whatever stands around it.
+inline bool writtenAsItIs(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 || u == u'\n' || u == u'\t') && u != u'&' && u != u'<' && u != u'>' && u < 0xD800;
+}
+
+/// The length of what appendMade() makes of the text, nothing made.
+qsizetype madeSize(const QString& text)
+{
+    if (isLayout(text) || needsNoEscape(text)) {
+        return text.size();
+    }
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView replacement =
+            writtenAsItIs(text.at(i)) ? QStringView() : replacementAt(text, i, false);
+        size += replacement.isNull() ? 1 : replacement.size();
+    }
+    return size;
+}
+
+/// Whether appendMade() makes `read` of the text, nothing made.
+bool makes(const QString& text, QStringView read)
+{
+    if (isLayout(text) || needsNoEscape(text)) {
+        return text == read;
+    }
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QStringView replacement = writtenAsItIs(c) ? QStringView() : replacementAt(text, i, false);
+        if (replacement.isNull()) {
+            if (at >= read.size() || read[at] != c) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        if (read.size() - at < replacement.size() ||
+            !std::equal(replacement.begin(), replacement.end(), read.begin() + at)) {
+            return false;
+        }
+        at += replacement.size();
+    }
+    return at == read.size();
 }
 
 bool selfClosing(const QString& tag)
@@ -1764,9 +1823,8 @@ void Reader::closeElement()
 
 void Reader::appendText(QString text, QStringView asRead)
 {
-    QString made;
-    appendMade(made, text);
-    appendText(std::move(text), made == asRead ? Element::Source() : Element::Source::own(asRead.toString()));
+    const bool made = makes(text, asRead);
+    appendText(std::move(text), made ? Element::Source() : Element::Source::own(asRead.toString()));
 }
 
 void Reader::appendText(QString text, Element::Source source)
@@ -1874,26 +1932,20 @@ qsizetype Reader::writtenLength(const Element& root)
         return start + end;
     };
     qsizetype total = 0;
-    QString text;
     std::vector<const Element*> pending{&root};
     while (!pending.empty()) {
         const Element* e = pending.back();
         pending.pop_back();
         total += tags(*e);
-        for (qsizetype i = 0; i < e->m_children.size(); ++i) {
-            const Element::Node& node = e->m_children[i];
+        for (const Element::Node& node : e->m_children) {
             if (node.element) {
                 pending.push_back(node.element.get());
             } else if (node.markup) {
                 total += node.text.size();
             } else if (!node.source.isEmpty()) {
                 total += node.source.size();
-            } else if (isLayout(node.text) || needsNoEscape(node.text)) {
-                total += node.text.size();
             } else {
-                text.clear();
-                appendMade(text, node.text);
-                total += text.size();
+                total += madeSize(node.text);
             }
         }
     }

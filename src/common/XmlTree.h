@@ -92,7 +92,12 @@ public:
     {
     public:
         Source() = default;
-        ~Source();
+        ~Source()
+        {
+            if (m_ref & kOwn) {
+                release();
+            }
+        }
         Source(Source&& other) noexcept : m_ref(std::exchange(other.m_ref, 0)) {}
         Source& operator=(Source&& other) noexcept;
         Source(const Source&) = delete;
@@ -108,6 +113,7 @@ public:
         /// A layout run of the pool of layout runs, by its number there.
         static Source shared(uint32_t index);
         static Source own(QString text);
+        void release();
         static constexpr uint32_t kOwn = 0x80000000;
         /// 0 for none; kOwn and the number of the node's own text; else one
         /// more than the number of a layout run in the pool.
