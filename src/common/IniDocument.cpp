@@ -120,13 +120,22 @@ bool foldedEqual(const char* a, qsizetype an, const char* b, qsizetype bn)
     return true;
 }
 
+// Twice the names it holds: half the slots stay empty, so a name that is
+// not there is told after a probe or two. Slots are picked by the hash's low
+// half scaled to the size, so that no power of two is needed.
 size_t tableSize(size_t count)
 {
-    size_t size = 16;
-    while (size < count * 2) {
-        size *= 2;
-    }
-    return size;
+    return std::max<size_t>(8, count * 2);
+}
+
+inline size_t slotOf(uint64_t hash, size_t size)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * size) >> 32);
+}
+
+inline uint32_t checkOf(uint64_t hash)
+{
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 bool endsWithBreak(const QByteArray& bytes)
@@ -224,6 +233,86 @@ qsizetype closingBracket(const char* p, qsizetype s, qsizetype e)
 
 } // namespace
 
+void IniDocument::Lines::push_back(const Line& line)
+{
+    const int32_t breakLength = line.next - line.end;
+    const int32_t nameLength = line.nameEnd - line.nameStart;
+    const int32_t gap = line.valueStart - line.nameEnd;
+    bool regular = breakLength <= 2 && nameLength <= 0xFFFF;
+    switch (line.kind) {
+    case Kind::Key:
+        regular = regular && line.nameStart == line.start && gap <= 0xFF && line.valueEnd == line.end;
+        break;
+    case Kind::Bare:
+        regular = regular && line.nameStart == line.start && line.nameEnd == line.end;
+        break;
+    case Kind::Section:
+        // "[name]" with nothing around it.
+        regular = regular && line.nameStart == line.start + 1 && line.nameEnd + 1 == line.end;
+        break;
+    case Kind::Blank:
+    case Kind::Comment:
+        break;
+    }
+    Packed packed;
+    packed.start = line.start;
+    packed.bits = static_cast<uint8_t>(static_cast<uint8_t>(line.kind) | (std::min(breakLength, 3) << 3));
+    if (regular) {
+        packed.nameLength = static_cast<uint16_t>(
+            line.kind == Kind::Key || line.kind == Kind::Bare || line.kind == Kind::Section ? nameLength : 0);
+        packed.gap = static_cast<uint8_t>(line.kind == Kind::Key ? gap : 0);
+    } else {
+        packed.bits |= kWhole;
+        m_whole.emplace_back(static_cast<int32_t>(m_packed.size()), line);
+    }
+    m_packed.push_back(packed);
+    m_end = line.next;
+}
+
+void IniDocument::Lines::shrink()
+{
+    if (m_packed.capacity() - m_packed.size() > m_packed.size() / 8) {
+        m_packed.shrink_to_fit();
+    }
+    m_whole.shrink_to_fit();
+}
+
+IniDocument::Line IniDocument::Lines::operator[](size_t i) const
+{
+    const Packed& packed = m_packed[i];
+    if (packed.bits & kWhole) {
+        const auto found = std::lower_bound(
+            m_whole.begin(), m_whole.end(), static_cast<int32_t>(i),
+            [](const std::pair<int32_t, Line>& whole, int32_t index) { return whole.first < index; });
+        return found->second;
+    }
+    Line line;
+    line.kind = static_cast<Kind>(packed.bits & 0x07);
+    line.start = packed.start;
+    line.next = i + 1 < m_packed.size() ? m_packed[i + 1].start : m_end;
+    line.end = line.next - ((packed.bits >> 3) & 0x03);
+    switch (line.kind) {
+    case Kind::Key:
+        line.nameStart = line.start;
+        line.nameEnd = line.start + packed.nameLength;
+        line.valueStart = line.nameEnd + packed.gap;
+        line.valueEnd = line.end;
+        break;
+    case Kind::Bare:
+        line.nameStart = line.start;
+        line.nameEnd = line.start + packed.nameLength;
+        break;
+    case Kind::Section:
+        line.nameStart = line.start + 1;
+        line.nameEnd = line.nameStart + packed.nameLength;
+        break;
+    case Kind::Blank:
+    case Kind::Comment:
+        break;
+    }
+    return line;
+}
+
 IniDocument IniDocument::parse(const QByteArray& bytes)
 {
     IniDocument d;
@@ -245,6 +334,7 @@ IniDocument IniDocument::parse(const QByteArray& bytes)
         d.m_lines.push_back(scanLine(p, pos, eol, next));
         pos = next;
     }
+    d.m_lines.shrink();
     d.index();
     return d;
 }
@@ -293,10 +383,11 @@ IniDocument::Line IniDocument::scanLine(const char* p, qsizetype pos, qsizetype 
 template <typename Same>
 size_t IniDocument::probe(const std::vector<Slot>& table, uint64_t hash, Same&& sameName)
 {
-    const size_t mask = table.size() - 1;
-    size_t i = static_cast<size_t>(hash) & mask;
-    while (table[i].section >= 0 && !(table[i].hash == hash && sameName(table[i]))) {
-        i = (i + 1) & mask;
+    const size_t size = table.size();
+    const uint32_t check = checkOf(hash);
+    size_t i = slotOf(hash, size);
+    while (table[i].ref >= 0 && !(table[i].check == check && sameName(table[i]))) {
+        i = i + 1 == size ? 0 : i + 1;
     }
     return i;
 }
@@ -336,14 +427,18 @@ size_t IniDocument::indexSections()
         const Line& header = m_lines[static_cast<size_t>(sec.header)];
         const uint64_t h = foldedHash(p + header.nameStart, header.nameEnd - header.nameStart, 0);
         Slot& slot = m_sectionTable[probe(m_sectionTable, h, [&](const Slot& other) {
-            return sameLineNames(m_lines[static_cast<size_t>(other.line)], header);
+            return sameLineNames(
+                m_lines[static_cast<size_t>(m_sections[static_cast<size_t>(other.ref)].header)], header);
         })];
-        if (slot.section >= 0) {
+        if (slot.ref >= 0) {
             sec.first = false;
             continue;
         }
-        slot = Slot{h, s, sec.header};
-        keyCount += static_cast<size_t>(sec.endLine - sec.firstLine);
+        slot = Slot{checkOf(h), s};
+        for (int li = sec.firstLine; li < sec.endLine; ++li) {
+            const Kind kind = m_lines[static_cast<size_t>(li)].kind;
+            keyCount += kind == Kind::Key || kind == Kind::Bare ? 1 : 0;
+        }
     }
     return keyCount;
 }
@@ -365,11 +460,12 @@ void IniDocument::indexKeys(size_t keyCount)
             const uint64_t h =
                 foldedHash(p + line.nameStart, line.nameEnd - line.nameStart, static_cast<uint64_t>(s));
             Slot& slot = m_keyTable[probe(m_keyTable, h, [&](const Slot& other) {
-                return other.section == s && sameLineNames(m_lines[static_cast<size_t>(other.line)], line);
+                return other.ref >= sec.firstLine && other.ref < sec.endLine &&
+                       sameLineNames(m_lines[static_cast<size_t>(other.ref)], line);
             })];
             // The first key of a name wins; later ones are kept but not indexed.
-            if (slot.section < 0) {
-                slot = Slot{h, s, li};
+            if (slot.ref < 0) {
+                slot = Slot{checkOf(h), li};
             }
         }
     }
@@ -393,9 +489,10 @@ int IniDocument::findSection(QByteArrayView name) const
     }
     const uint64_t h = foldedHash(name.constData(), name.size(), 0);
     const Slot& slot = m_sectionTable[probe(m_sectionTable, h, [&](const Slot& other) {
-        return nameEquals(m_lines[static_cast<size_t>(other.line)], name);
+        return nameEquals(m_lines[static_cast<size_t>(m_sections[static_cast<size_t>(other.ref)].header)],
+                          name);
     })];
-    return slot.section;
+    return slot.ref;
 }
 
 int IniDocument::findKey(int section, QByteArrayView name) const
@@ -404,10 +501,12 @@ int IniDocument::findKey(int section, QByteArrayView name) const
         return -1;
     }
     const uint64_t h = foldedHash(name.constData(), name.size(), static_cast<uint64_t>(section));
+    const Section& sec = m_sections[static_cast<size_t>(section)];
     const Slot& slot = m_keyTable[probe(m_keyTable, h, [&](const Slot& other) {
-        return other.section == section && nameEquals(m_lines[static_cast<size_t>(other.line)], name);
+        return other.ref >= sec.firstLine && other.ref < sec.endLine &&
+               nameEquals(m_lines[static_cast<size_t>(other.ref)], name);
     })];
-    return slot.section >= 0 ? slot.line : -1;
+    return slot.ref;
 }
 
 std::optional<QByteArray> IniDocument::rawValue(int s, QByteArrayView key) const
@@ -731,12 +830,12 @@ std::optional<IniDocument> IniDocument::movedLines(const std::vector<Splice>& sp
 {
     IniDocument d;
     d.m_bytes = std::move(bytes);
-    d.m_lines = m_lines;
+    d.m_lines.reserve(m_lines.size());
     const char* p = d.m_bytes.constData();
     qsizetype shift = 0;
     size_t next = 0; // the next splice, in line order as in byte order
-    for (size_t li = 0; li < d.m_lines.size(); ++li) {
-        Line& line = d.m_lines[li];
+    for (size_t li = 0; li < m_lines.size(); ++li) {
+        Line line = m_lines[li];
         if (next < splices.size() && static_cast<size_t>(splices[next].line) == li) {
             const Splice& sp = splices[next++];
             const qsizetype start = line.start + shift;
@@ -752,6 +851,7 @@ std::optional<IniDocument> IniDocument::movedLines(const std::vector<Splice>& sp
                 return std::nullopt;
             }
             shift += sp.text.size() - (sp.to - sp.from);
+            d.m_lines.push_back(line);
             continue;
         }
         line.start = static_cast<int32_t>(line.start + shift);
@@ -761,6 +861,7 @@ std::optional<IniDocument> IniDocument::movedLines(const std::vector<Splice>& sp
         line.nameEnd = static_cast<int32_t>(line.nameEnd + shift);
         line.valueStart = static_cast<int32_t>(line.valueStart + shift);
         line.valueEnd = static_cast<int32_t>(line.valueEnd + shift);
+        d.m_lines.push_back(line);
     }
     d.m_sections = m_sections;
     d.m_sectionTable = m_sectionTable;

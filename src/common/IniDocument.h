@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /// One INI file held as its CP932 bytes, with an index of its sections and
@@ -125,6 +126,7 @@ public:
 private:
     enum class Kind : uint8_t { Blank, Comment, Section, Key, Bare };
 
+    /// A line as the lookups and edits see it, made from what is kept.
     struct Line {
         int32_t start = 0;
         int32_t end = 0;  // end of the text, before the line break
@@ -136,6 +138,43 @@ private:
         Kind kind = Kind::Blank;
     };
 
+    /// The lines as kept: eight bytes each, where a line's places follow
+    /// from its start, the next line's start and three small numbers (the
+    /// key lines "Name=Value" of a record log). A line of any other shape
+    /// (blanks around its name or value, a name too long) is kept whole
+    /// beside them. Gives each line as a Line, by value.
+    class Lines
+    {
+    public:
+        void reserve(size_t count) { m_packed.reserve(count); }
+        /// Lines are pushed in file order, each starting where the one
+        /// before it ends (its `next`).
+        void push_back(const Line& line);
+        /// Gives back the room a generous reserve left unused.
+        void shrink();
+        size_t size() const { return m_packed.size(); }
+        bool empty() const { return m_packed.empty(); }
+        Line operator[](size_t i) const;
+        Line back() const { return (*this)[m_packed.size() - 1]; }
+
+    private:
+        struct Packed {
+            int32_t start = 0;
+            uint16_t nameLength = 0;
+            /// valueStart - nameEnd: the "=" and the blanks around it.
+            uint8_t gap = 0;
+            /// The kind (3 bits), the length of the line break (2 bits) and
+            /// whether the line is kept whole in m_whole.
+            uint8_t bits = 0;
+        };
+        static constexpr uint8_t kWhole = 0x20;
+        std::vector<Packed> m_packed;
+        /// The lines of other shapes, by line index, in order.
+        std::vector<std::pair<int32_t, Line>> m_whole;
+        /// Where the last line ends: the `next` of the last line.
+        int32_t m_end = 0;
+    };
+
     struct Section {
         int header = -1; // line index of the header, -1 for the lines before the first one
         int firstLine = 0;
@@ -143,10 +182,13 @@ private:
         bool first = true; // false for a later section of a name already seen
     };
 
+    /// A slot of the open-addressing tables: part of the name's hash, and
+    /// the section index (section table) or the line index (key table), -1
+    /// for an empty slot. The key table's lines tell their section by
+    /// where they lie.
     struct Slot {
-        uint64_t hash = 0;
-        int section = -1; // section index (key table) or -1 for empty slot
-        int line = -1;
+        uint32_t check = 0;
+        int32_t ref = -1;
     };
 
     // The steps of withEdits.
@@ -214,7 +256,7 @@ private:
     bool keepsValue(const Line& line, const QByteArray& value) const;
 
     QByteArray m_bytes;
-    std::vector<Line> m_lines;
+    Lines m_lines;
     std::vector<Section> m_sections;
     std::vector<Slot> m_sectionTable; // Slot::section holds the section index
     std::vector<Slot> m_keyTable;

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <iconv.h>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +57,255 @@ bool isLayout(QStringView text)
 
 } // namespace
 
+namespace
+{
+
+/// Texts that recur in every tree of the program, one copy of each: the
+/// element names (a log repeats a dozen names ten thousand times) and the
+/// layout runs between its tags as read. Bounded, so that documents of
+/// made-up names cannot make it grow without end; past the bound an element
+/// or node keeps a copy of its own.
+class TextPool
+{
+public:
+    // Never destroyed: trees may outlive any static of this file.
+    static TextPool& names()
+    {
+        static TextPool* pool = new TextPool(16384, 1 << 20, false);
+        return *pool;
+    }
+    /// Its texts are also found by number (at()), as a node's source names them.
+    static TextPool& layout()
+    {
+        static TextPool* pool = new TextPool(4096, 1 << 16, true);
+        return *pool;
+    }
+
+    struct Found {
+        /// Null when the pool is full.
+        const QString* text = nullptr;
+        uint32_t index = 0;
+    };
+    /// The pool's copy of the text.
+    Found find(QStringView text)
+    {
+        QString key = text.toString();
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_texts.find(key); found != m_texts.end()) {
+            return {&found->first, found->second};
+        }
+        if (m_texts.size() >= m_maxTexts || m_characters + key.size() > m_maxCharacters) {
+            return {};
+        }
+        m_characters += key.size();
+        const auto index = static_cast<uint32_t>(m_texts.size());
+        const QString* kept = &m_texts.emplace(std::move(key), index).first->first;
+        if (m_byIndex) {
+            m_byIndex[index].store(kept, std::memory_order_release);
+        }
+        return {kept, index};
+    }
+
+    /// The text of that number, which find() gave.
+    const QString& at(uint32_t index) const { return *m_byIndex[index].load(std::memory_order_acquire); }
+
+private:
+    TextPool(size_t maxTexts, qsizetype maxCharacters, bool numbered)
+        : m_maxTexts(maxTexts), m_maxCharacters(maxCharacters),
+          m_byIndex(numbered ? std::make_unique<std::atomic<const QString*>[]>(maxTexts) : nullptr)
+    {
+    }
+
+    const size_t m_maxTexts;
+    const qsizetype m_maxCharacters;
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    std::mutex m_mutex;
+    // A node-based map: the texts never move.
+    std::unordered_map<QString, uint32_t, Hash> m_texts;
+    qsizetype m_characters = 0;
+    /// Read without the lock: a number is given out only once its text is here.
+    const std::unique_ptr<std::atomic<const QString*>[]> m_byIndex;
+};
+
+/// The sources nodes keep of their own (a reference, a CDATA section),
+/// found by number: few nodes have one, and a number takes half the room
+/// of an address in every node.
+class OwnSources
+{
+public:
+    static OwnSources& instance()
+    {
+        static OwnSources* sources = new OwnSources;
+        return *sources;
+    }
+
+    uint32_t add(QString text)
+    {
+        const std::lock_guard lock(m_mutex);
+        uint32_t id = 0;
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_free.pop_back();
+        } else {
+            id = m_last++;
+        }
+        m_texts.emplace(id, std::move(text));
+        return id;
+    }
+
+    const QString& at(uint32_t id)
+    {
+        const std::lock_guard lock(m_mutex);
+        // A node-based map: the text stays where it is until its node goes.
+        return m_texts.find(id)->second;
+    }
+
+    void remove(uint32_t id)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_texts.erase(id);
+        m_free.push_back(id);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<uint32_t, QString> m_texts;
+    std::vector<uint32_t> m_free;
+    uint32_t m_last = 0;
+};
+
+} // namespace
+
+void Element::Source::release()
+{
+    OwnSources::instance().remove(m_ref & ~kOwn);
+}
+
+Element::Source& Element::Source::operator=(Source&& other) noexcept
+{
+    if (this != &other) {
+        Source gone(std::move(*this));
+        m_ref = std::exchange(other.m_ref, 0);
+    }
+    return *this;
+}
+
+const QString& Element::Source::get() const
+{
+    static const QString none;
+    if (m_ref == 0) {
+        return none;
+    }
+    return (m_ref & kOwn) ? OwnSources::instance().at(m_ref & ~kOwn) : TextPool::layout().at(m_ref - 1);
+}
+
+Element::Source Element::Source::shared(uint32_t index)
+{
+    Source source;
+    source.m_ref = index + 1;
+    return source;
+}
+
+Element::Source Element::Source::own(QString text)
+{
+    Source source;
+    source.m_ref = OwnSources::instance().add(std::move(text)) | kOwn;
+    return source;
+}
+
+Element::Nodes::~Nodes()
+{
+    clear();
+    ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+}
+
+Element::Nodes::Nodes(Nodes&& other) noexcept
+{
+    other.moveTo(*this);
+}
+
+Element::Nodes& Element::Nodes::operator=(Nodes&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+        m_heap = nullptr;
+        m_capacity = 1;
+        other.moveTo(*this);
+    }
+    return *this;
+}
+
+void Element::Nodes::moveTo(Nodes& other) noexcept
+{
+    if (m_heap != nullptr) {
+        other.m_heap = std::exchange(m_heap, nullptr);
+        other.m_capacity = std::exchange(m_capacity, 1);
+    } else if (m_size == 1) {
+        new (other.m_inline) Node(std::move(front()));
+        front().~Node();
+    }
+    other.m_size = std::exchange(m_size, 0);
+}
+
+void Element::Nodes::reserve(qsizetype capacity)
+{
+    if (capacity <= static_cast<qsizetype>(m_capacity)) {
+        return;
+    }
+    Node* block = static_cast<Node*>(
+        ::operator new(sizeof(Node) * static_cast<size_t>(capacity), std::align_val_t(alignof(Node))));
+    Node* from = data();
+    for (uint32_t i = 0; i < m_size; ++i) {
+        new (block + i) Node(std::move(from[i]));
+        from[i].~Node();
+    }
+    ::operator delete(m_heap, std::align_val_t(alignof(Node)));
+    m_heap = block;
+    m_capacity = static_cast<uint32_t>(capacity);
+}
+
+void Element::Nodes::push_back(Node&& node)
+{
+    if (m_size == m_capacity) {
+        reserve(static_cast<qsizetype>(m_capacity) * 2 + 2);
+    }
+    new (data() + m_size) Node(std::move(node));
+    ++m_size;
+}
+
+void Element::Nodes::insert(Node* at, Node&& node)
+{
+    const qsizetype index = at - data();
+    push_back(std::move(node));
+    std::rotate(begin() + index, end() - 1, end());
+}
+
+void Element::Nodes::erase(Node* at)
+{
+    std::move(at + 1, end(), at);
+    --m_size;
+    data()[m_size].~Node();
+}
+
+void Element::Nodes::clear()
+{
+    for (uint32_t i = 0; i < m_size; ++i) {
+        data()[i].~Node();
+    }
+    m_size = 0;
+}
+
+Element::Element(QString name) : m_name(TextPool::names().find(name).text)
+{
+    if (m_name == nullptr) {
+        m_name = new QString(std::move(name));
+        m_parentAndFlags |= kOwnsName;
+    }
+}
+
 Element::~Element()
 {
     // Taken apart level by level rather than by recursion.
@@ -72,11 +324,47 @@ Element::~Element()
             }
         }
     }
+    if (m_parentAndFlags & kOwnsName) {
+        delete m_name;
+    }
+}
+
+Element::Extra& Element::extra()
+{
+    if (!m_extra) {
+        m_extra = std::make_unique<Extra>();
+    }
+    return *m_extra;
+}
+
+namespace
+{
+const QString& noText()
+{
+    static const QString none;
+    return none;
+}
+} // namespace
+
+const QList<std::pair<QString, QString>>& Element::attributes() const
+{
+    static const QList<std::pair<QString, QString>> none;
+    return m_extra ? m_extra->attributes : none;
+}
+
+const QString& Element::startTagAsRead() const
+{
+    return m_extra ? m_extra->startTag : noText();
+}
+
+const QString& Element::endTagAsRead() const
+{
+    return m_extra ? m_extra->endTag : noText();
 }
 
 QString Element::attribute(const QString& name, const QString& fallback) const
 {
-    for (const auto& [key, value] : m_attributes) {
+    for (const auto& [key, value] : attributes()) {
         if (key == name) {
             return value;
         }
@@ -87,15 +375,16 @@ QString Element::attribute(const QString& name, const QString& fallback) const
 void Element::setAttribute(const QString& name, const QString& value)
 {
     // The tag as read no longer says what the element holds.
-    m_startTag.clear();
-    m_plainStart = false;
-    for (auto& [key, old] : m_attributes) {
+    Extra& kept = extra();
+    kept.startTag.clear();
+    setPlainStart(false);
+    for (auto& [key, old] : kept.attributes) {
         if (key == name) {
             old = value;
             return;
         }
     }
-    m_attributes.append({name, value});
+    kept.attributes.append({name, value});
 }
 
 QString Element::text() const
@@ -120,14 +409,14 @@ void Element::setText(const QString& text)
     Element old{QString()};
     old.m_children = std::move(m_children);
     m_children.clear();
-    m_children.push_back(Node{nullptr, text, QString(), false});
+    m_children.push_back(Node{nullptr, text, {}, false});
 }
 
 std::vector<const Element*> Element::childElements(const QString& name) const
 {
     std::vector<const Element*> out;
     for (const Node& node : m_children) {
-        if (node.element && (name.isEmpty() || node.element->m_name == name)) {
+        if (node.element && (name.isEmpty() || *node.element->m_name == name)) {
             out.push_back(node.element.get());
         }
     }
@@ -138,7 +427,7 @@ std::vector<Element*> Element::childElements(const QString& name)
 {
     std::vector<Element*> out;
     for (Node& node : m_children) {
-        if (node.element && (name.isEmpty() || node.element->m_name == name)) {
+        if (node.element && (name.isEmpty() || *node.element->m_name == name)) {
             out.push_back(node.element.get());
         }
     }
@@ -148,7 +437,7 @@ std::vector<Element*> Element::childElements(const QString& name)
 const Element* Element::firstChild(const QString& name) const
 {
     for (const Node& node : m_children) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             return node.element.get();
         }
     }
@@ -164,7 +453,7 @@ std::vector<const Element*> Element::descendants(const QString& name) const
 {
     std::vector<const Element*> out;
     visitNodes(*this, [&](const Node& node) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             out.push_back(node.element.get());
         }
     });
@@ -175,7 +464,7 @@ std::vector<Element*> Element::descendants(const QString& name)
 {
     std::vector<Element*> out;
     visitNodes(*this, [&](const Node& node) {
-        if (node.element && node.element->m_name == name) {
+        if (node.element && *node.element->m_name == name) {
             out.push_back(node.element.get());
         }
     });
@@ -185,15 +474,15 @@ std::vector<Element*> Element::descendants(const QString& name)
 Element& Element::appendElement(const QString& name)
 {
     auto child = std::make_unique<Element>(name);
-    child->m_parent = this;
+    child->setParent(this);
     Element& ref = *child;
-    m_children.push_back(Node{std::move(child), QString(), QString(), false});
+    m_children.push_back(Node{std::move(child), QString(), {}, false});
     return ref;
 }
 
 void Element::appendText(const QString& text)
 {
-    m_children.push_back(Node{nullptr, text, QString(), false});
+    m_children.push_back(Node{nullptr, text, {}, false});
 }
 
 bool Element::removeLayoutText(size_t position)
@@ -215,7 +504,7 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
         if (m_children[i].element.get() == child) {
             std::unique_ptr<Element> taken = std::move(m_children[i].element);
             m_children.erase(m_children.begin() + i);
-            taken->m_parent = nullptr;
+            taken->setParent(nullptr);
             if (position != nullptr) {
                 *position = static_cast<size_t>(i);
             }
@@ -227,17 +516,17 @@ std::unique_ptr<Element> Element::takeChild(const Element* child, size_t* positi
 
 void Element::insertChild(size_t position, std::unique_ptr<Element> child)
 {
-    child->m_parent = this;
+    child->setParent(this);
     position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
-                      Node{std::move(child), QString(), QString(), false});
+                      Node{std::move(child), QString(), {}, false});
 }
 
 void Element::insertText(size_t position, const QString& text)
 {
     position = std::min(position, static_cast<size_t>(m_children.size()));
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(position),
-                      Node{nullptr, text, QString(), false});
+                      Node{nullptr, text, {}, false});
 }
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -265,34 +554,126 @@ bool isForbidden(const QString& text, qsizetype i)
     return false;
 }
 
+/// Whether escaped() gives the text back as it is.
+bool needsNoEscape(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u >= 0xD800) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// What escaping writes for the character at `i`: its replacement, or a
+/// null view for the character itself.
+QStringView replacementAt(const QString& text, qsizetype i, bool attribute)
+{
+    if (isForbidden(text, i)) {
+        return u"?";
+    }
+    switch (text.at(i).unicode()) {
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    case u'\r':
+        // A reader turns a CR into a line feed; the reference keeps it.
+        return u"&#13;";
+    case u'"':
+        return attribute ? QStringView(u"&quot;") : QStringView();
+    case u'\n':
+        return attribute ? QStringView(u"&#10;") : QStringView();
+    case u'\t':
+        return attribute ? QStringView(u"&#9;") : QStringView();
+    default:
+        return {};
+    }
+}
+
+void appendEscaped(QString& out, const QString& text, bool attribute)
+{
+    if (needsNoEscape(text)) {
+        out += text;
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView replacement = replacementAt(text, i, attribute);
+        if (replacement.isNull()) {
+            out += text.at(i);
+        } else {
+            out += replacement;
+        }
+    }
+}
+
 QString escaped(const QString& text, bool attribute)
 {
     QString out;
     out.reserve(text.size());
+    appendEscaped(out, text, attribute);
+    return out;
+}
+
+/// What a write makes of a text: layout as it is, any other text escaped.
+void appendMade(QString& out, const QString& text)
+{
+    if (isLayout(text)) {
+        out += text;
+    } else {
+        appendEscaped(out, text, false);
+    }
+}
+
+/// A character a text is written with as it is, whatever stands around it.
+inline bool writtenAsItIs(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 || u == u'\n' || u == u'\t') && u != u'&' && u != u'<' && u != u'>' && u < 0xD800;
+}
+
+/// The length of what appendMade() makes of the text, nothing made.
+qsizetype madeSize(const QString& text)
+{
+    if (isLayout(text) || needsNoEscape(text)) {
+        return text.size();
+    }
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView replacement =
+            writtenAsItIs(text.at(i)) ? QStringView() : replacementAt(text, i, false);
+        size += replacement.isNull() ? 1 : replacement.size();
+    }
+    return size;
+}
+
+/// Whether appendMade() makes `read` of the text, nothing made.
+bool makes(const QString& text, QStringView read)
+{
+    if (isLayout(text) || needsNoEscape(text)) {
+        return text == read;
+    }
+    qsizetype at = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (isForbidden(text, i)) {
-            out += u'?';
-        } else if (c == u'&') {
-            out += u"&amp;"_s;
-        } else if (c == u'<') {
-            out += u"&lt;"_s;
-        } else if (c == u'>') {
-            out += u"&gt;"_s;
-        } else if (c == u'\r') {
-            // A reader turns a CR into a line feed; the reference keeps it.
-            out += u"&#13;"_s;
-        } else if (attribute && c == u'"') {
-            out += u"&quot;"_s;
-        } else if (attribute && c == u'\n') {
-            out += u"&#10;"_s;
-        } else if (attribute && c == u'\t') {
-            out += u"&#9;"_s;
-        } else {
-            out += c;
+        const QStringView replacement = writtenAsItIs(c) ? QStringView() : replacementAt(text, i, false);
+        if (replacement.isNull()) {
+            if (at >= read.size() || read[at] != c) {
+                return false;
+            }
+            ++at;
+            continue;
         }
+        if (read.size() - at < replacement.size() ||
+            !std::equal(replacement.begin(), replacement.end(), read.begin() + at)) {
+            return false;
+        }
+        at += replacement.size();
     }
-    return out;
+    return at == read.size();
 }
 
 bool selfClosing(const QString& tag)
@@ -321,10 +702,12 @@ public:
             if (node.element) {
                 out += startTag(*node.element);
                 stack.emplace_back(node.element.get(), 0);
-            } else if (!node.source.isEmpty() || node.markup) {
-                out += node.source;
+            } else if (node.markup) {
+                out += node.text;
+            } else if (!node.source.isEmpty()) {
+                out += node.source.get();
             } else {
-                out += isLayout(node.text) ? node.text : escaped(node.text, false);
+                appendMade(out, node.text);
             }
         }
         return out + epilog;
@@ -334,7 +717,7 @@ private:
     /// The start tag as read; empty when made by code or changed.
     static QString keptStartTag(const Element& e)
     {
-        return e.m_plainStart ? u'<' + e.m_name + u'>' : e.m_startTag;
+        return e.plainStart() ? u'<' + e.name() + u'>' : e.startTagAsRead();
     }
 
     static QString startTag(const Element& e)
@@ -344,8 +727,8 @@ private:
         if (!kept.isEmpty() && (empty || !selfClosing(kept))) {
             return kept;
         }
-        QString tag = u'<' + e.m_name;
-        for (const auto& [key, value] : e.m_attributes) {
+        QString tag = u'<' + e.name();
+        for (const auto& [key, value] : e.attributes()) {
             tag += u' ' + key + u"=\""_s + escaped(value, true) + u'"';
         }
         return tag + (empty && kept.isEmpty() ? u"/>"_s : u">"_s);
@@ -353,14 +736,14 @@ private:
 
     static QString endTag(const Element& e)
     {
-        if (e.m_children.empty() &&
-            (!e.m_plainStart && (e.m_startTag.isEmpty() || selfClosing(e.m_startTag)))) {
+        const QString& startTag = e.startTagAsRead();
+        if (e.m_children.empty() && (!e.plainStart() && (startTag.isEmpty() || selfClosing(startTag)))) {
             return {};
         }
-        if (!e.m_endTag.isEmpty()) {
-            return e.m_endTag;
+        if (!e.endTagAsRead().isEmpty()) {
+            return e.endTagAsRead();
         }
-        return u"</"_s + e.m_name + u'>';
+        return u"</"_s + e.name() + u'>';
     }
 };
 
@@ -462,7 +845,14 @@ struct Malformed {
 class Recent
 {
 public:
-    QString take(QStringView text)
+    explicit Recent(size_t slots) : m_slots(slots) {}
+
+    QString take(QStringView text) { return take(text, nullptr); }
+    /// The same for a text already made: it is kept as it is when new.
+    QString take(QString&& text) { return take(QStringView(text), &text); }
+
+private:
+    QString take(QStringView text, QString* made)
     {
         // A few neighbouring slots are looked at, so that two texts of one
         // document meeting in a slot do not push each other out for good.
@@ -477,16 +867,15 @@ public:
                 return slot;
             }
             if (slot.isNull() || probe == kProbes - 1) {
-                slot = text.toString();
+                slot = made != nullptr ? std::move(*made) : text.toString();
                 return slot;
             }
         }
-        return text.toString();
+        return made != nullptr ? std::move(*made) : text.toString();
     }
 
-private:
     static constexpr size_t kProbes = 4;
-    std::array<QString, 256> m_slots;
+    std::vector<QString> m_slots;
 };
 
 } // namespace
@@ -553,8 +942,14 @@ private:
     // The tree.
     Element& openElement(QStringView name);
     void closeElement();
-    void appendText(QString text, QString source);
+    /// A text child; `asRead`, what it was read from, is kept where a write
+    /// would not make it again.
+    void appendText(QString text, QStringView asRead);
+    void appendText(QString text, Element::Source source = {});
     void appendMarkup(QString source);
+    /// A value of a log: one copy of a short one that recurs.
+    QString valueText(QStringView text);
+    QString valueText(QString&& text);
     std::vector<Element::Node>& children() { return m_levels[m_depth - 1].children; }
 
     // The text.
@@ -612,8 +1007,42 @@ private:
     std::vector<Binding> m_bindings;
     QHash<QStringView, int> m_innermost;
 
-    Recent m_names;
-    Recent m_layout;
+    /// The texts of a pool met in this document.
+    class Pooled
+    {
+    public:
+        explicit Pooled(TextPool& pool) : m_pool(pool) {}
+
+        TextPool::Found take(QStringView name)
+        {
+            size_t start = static_cast<size_t>(name.size());
+            for (const QChar c : name.first(std::min<qsizetype>(name.size(), 16))) {
+                start = start * 31 + c.unicode();
+            }
+            for (size_t probe = 0; probe < kProbes; ++probe) {
+                TextPool::Found& slot = m_slots[(start + probe) % m_slots.size()];
+                if (slot.text != nullptr && *slot.text == name) {
+                    return slot;
+                }
+                if (slot.text == nullptr || probe == kProbes - 1) {
+                    slot = m_pool.find(name);
+                    return slot;
+                }
+            }
+            return {};
+        }
+
+    private:
+        static constexpr size_t kProbes = 4;
+        TextPool& m_pool;
+        std::array<TextPool::Found, 256> m_slots{};
+    };
+    Pooled m_names{TextPool::names()};
+    Pooled m_layoutRead{TextPool::layout()};
+    /// A new element of that name.
+    std::unique_ptr<Element> newElement(QStringView name);
+    Recent m_layout{256};
+    Recent m_values{1024};
 };
 
 char32_t Reader::codePoint(qsizetype p, qsizetype* units) const
@@ -871,13 +1300,14 @@ void Reader::startTag()
     m_levels[m_depth - 1].bindings = bindings;
     m_levels[m_depth - 1].nameStart = nameStart;
     if (!m_attributes.empty()) {
-        element.m_attributes.reserve(static_cast<qsizetype>(m_attributes.size()));
+        QList<std::pair<QString, QString>>& kept = element.extra().attributes;
+        kept.reserve(static_cast<qsizetype>(m_attributes.size()));
         // Declarations first, as the tree has always listed them.
         for (const bool declarations : {true, false}) {
             for (Attribute& a : m_attributes) {
                 const bool declaration = a.name == u"xmlns" || a.name.startsWith(u"xmlns:");
                 if (declaration == declarations) {
-                    element.m_attributes.append({a.name.toString(), std::move(a.value)});
+                    kept.append({a.name.toString(), std::move(a.value)});
                 }
             }
         }
@@ -885,9 +1315,9 @@ void Reader::startTag()
     if (m_keep) {
         const QStringView tag = slice(from);
         if (!empty && m_attributes.empty() && tag.size() == qualified.size() + 2) {
-            element.m_plainStart = true;
+            element.setPlainStart(true);
         } else {
-            element.m_startTag = tag.toString();
+            element.extra().startTag = tag.toString();
         }
     }
     if (empty) {
@@ -908,7 +1338,7 @@ void Reader::endTag()
                u"終了タグ「"_s + closing + u"」が開始タグ「"_s + element->name() + u"」と一致しません"_s);
     }
     if (m_keep && slice(from).size() != closing.size() + 3) {
-        element->m_endTag = slice(from).toString();
+        element->extra().endTag = slice(from).toString();
     }
     closeElement();
 }
@@ -1169,9 +1599,14 @@ bool Reader::layoutRun()
     const QStringView read(m_s + m_p, end - m_p);
     const QStringView text(lineFeeds.data(), length);
     QString kept = m_layout.take(text);
-    QString source = !m_keep ? QString() : (text == read ? kept : m_layout.take(read));
     m_p = end;
-    appendText(std::move(kept), std::move(source));
+    if (!m_keep || text == read) {
+        appendText(std::move(kept));
+    } else if (const TextPool::Found shared = m_layoutRead.take(read); shared.text != nullptr) {
+        appendText(std::move(kept), Element::Source::shared(shared.index));
+    } else {
+        appendText(std::move(kept), Element::Source::own(read.toString()));
+    }
     return true;
 }
 
@@ -1226,12 +1661,21 @@ void Reader::characters()
     }
     const QStringView read = slice(from);
     if (exact) {
-        QString kept = read.toString();
-        appendText(kept, m_keep ? kept : QString());
+        // Nothing to resolve: only a ">" is written otherwise than it stands.
+        QString kept = valueText(read);
+        if (!m_keep || !read.contains(u'>')) {
+            appendText(std::move(kept));
+        } else {
+            appendText(kept, Element::Source::own(kept));
+        }
         return;
     }
     flush();
-    appendText(std::move(text), m_keep ? read.toString() : QString());
+    if (m_keep) {
+        appendText(valueText(std::move(text)), read);
+    } else {
+        appendText(valueText(std::move(text)));
+    }
 }
 
 QString Reader::sectionText()
@@ -1264,7 +1708,7 @@ void Reader::cdata()
 {
     // Reached only without the source kept: the section is a node of its own.
     const QString text = sectionText();
-    appendText(text, u"<![CDATA["_s + text + u"]]>"_s);
+    appendText(text, Element::Source::own(u"<![CDATA["_s + text + u"]]>"_s));
 }
 
 void Reader::comment(bool inContent)
@@ -1337,17 +1781,25 @@ void Reader::instruction(bool inContent)
 
 // ---- Building the tree -----------------------------------------------------------------
 
+std::unique_ptr<Element> Reader::newElement(QStringView name)
+{
+    if (const QString* pooled = m_names.take(name).text) {
+        return std::unique_ptr<Element>(new Element(Element::Pooled{}, pooled));
+    }
+    return std::make_unique<Element>(name.toString());
+}
+
 Element& Reader::openElement(QStringView name)
 {
     Element* element = nullptr;
     if (m_depth == 0) {
-        m_root = std::make_unique<Element>(m_names.take(name));
+        m_root = newElement(name);
         element = m_root.get();
     } else {
-        auto child = std::make_unique<Element>(m_names.take(name));
-        child->m_parent = m_levels[m_depth - 1].element;
+        std::unique_ptr<Element> child = newElement(name);
+        child->setParent(m_levels[m_depth - 1].element);
         element = child.get();
-        children().push_back(Element::Node{std::move(child), QString(), QString(), false});
+        children().push_back(Element::Node{std::move(child), QString(), {}, false});
     }
     if (m_levels.size() <= static_cast<size_t>(m_depth)) {
         m_levels.emplace_back();
@@ -1371,33 +1823,52 @@ void Reader::closeElement()
     --m_depth;
 }
 
-void Reader::appendText(QString text, QString source)
+void Reader::appendText(QString text, QStringView asRead)
+{
+    const bool made = makes(text, asRead);
+    appendText(std::move(text), made ? Element::Source() : Element::Source::own(asRead.toString()));
+}
+
+void Reader::appendText(QString text, Element::Source source)
 {
     children().push_back(Element::Node{nullptr, std::move(text), std::move(source), false});
 }
 
 void Reader::appendMarkup(QString source)
 {
-    children().push_back(Element::Node{nullptr, QString(), std::move(source), true});
+    children().push_back(Element::Node{nullptr, std::move(source), {}, true});
+}
+
+QString Reader::valueText(QStringView text)
+{
+    // Places, categories and memos recur entry after entry; long texts
+    // seldom do.
+    constexpr qsizetype kShared = 32;
+    return text.size() <= kShared ? m_values.take(text) : text.toString();
+}
+
+QString Reader::valueText(QString&& text)
+{
+    constexpr qsizetype kShared = 32;
+    return text.size() <= kShared ? m_values.take(std::move(text)) : std::move(text);
 }
 
 void Reader::forgetSource(Element& root)
 {
-    root.m_startTag.clear();
-    root.m_endTag.clear();
-    root.m_plainStart = false;
     std::vector<Element*> pending{&root};
     while (!pending.empty()) {
         Element* e = pending.back();
         pending.pop_back();
+        if (e->m_extra) {
+            e->m_extra->startTag.clear();
+            e->m_extra->endTag.clear();
+        }
+        e->setPlainStart(false);
         for (Element::Node& node : e->m_children) {
             if (node.element) {
-                node.element->m_startTag.clear();
-                node.element->m_endTag.clear();
-                node.element->m_plainStart = false;
                 pending.push_back(node.element.get());
             } else if (!node.markup) {
-                node.source.clear();
+                node.source = {};
             }
         }
     }
@@ -1539,15 +2010,31 @@ ReadResult refusedEncoding(const QString& reason)
 qsizetype Reader::writtenLength(const Element& root)
 {
     const auto tags = [](const Element& e) {
-        const qsizetype start = e.m_plainStart ? e.name().size() + 2 : e.m_startTag.size();
-        const bool closed = !e.m_plainStart && selfClosing(e.m_startTag);
-        const qsizetype end = closed ? 0 : (e.m_endTag.isEmpty() ? e.name().size() + 3 : e.m_endTag.size());
+        const QString& startTag = e.startTagAsRead();
+        const QString& endTag = e.endTagAsRead();
+        const qsizetype start = e.plainStart() ? e.name().size() + 2 : startTag.size();
+        const bool closed = !e.plainStart() && selfClosing(startTag);
+        const qsizetype end = closed ? 0 : (endTag.isEmpty() ? e.name().size() + 3 : endTag.size());
         return start + end;
     };
-    qsizetype total = tags(root);
-    visitNodes(root, [&](const Element::Node& node) {
-        total += node.element ? tags(*node.element) : node.source.size();
-    });
+    qsizetype total = 0;
+    std::vector<const Element*> pending{&root};
+    while (!pending.empty()) {
+        const Element* e = pending.back();
+        pending.pop_back();
+        total += tags(*e);
+        for (const Element::Node& node : e->m_children) {
+            if (node.element) {
+                pending.push_back(node.element.get());
+            } else if (node.markup) {
+                total += node.text.size();
+            } else if (!node.source.isEmpty()) {
+                total += node.source.size();
+            } else {
+                total += madeSize(node.text);
+            }
+        }
+    }
     return total;
 }
 

@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -36,19 +37,19 @@ struct Limits {
 class Element
 {
 public:
-    explicit Element(QString name) : m_name(std::move(name)) {}
+    explicit Element(QString name);
     ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
-    const QString& name() const { return m_name; }
-    const Element* parent() const { return m_parent; }
-    Element* parent() { return m_parent; }
+    const QString& name() const { return *m_name; }
+    const Element* parent() const { return parentElement(); }
+    Element* parent() { return parentElement(); }
 
     /// Attributes as read, namespace declarations ("xmlns", "xmlns:p") among them.
     QString attribute(const QString& name, const QString& fallback = {}) const;
     void setAttribute(const QString& name, const QString& value);
-    const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }
+    const QList<std::pair<QString, QString>>& attributes() const;
 
     /// All text inside the element, its descendants' included, in order.
     QString text() const;
@@ -81,35 +82,143 @@ public:
     /// line ends alone; false (nothing removed) otherwise.
     bool removeLayoutText(size_t position);
 
+    /// The characters a text was read from where a write would not make
+    /// them again from its `text` (line ends as CRs, a reference, a CDATA
+    /// section, a ">" as it stood); empty where it would (a write makes
+    /// layout as it is and escapes any other text) and for a text made by
+    /// code. The layout of a log is one shared copy for every tree; any
+    /// other is the node's own.
+    class Source
+    {
+    public:
+        Source() = default;
+        ~Source()
+        {
+            if (m_ref & kOwn) {
+                release();
+            }
+        }
+        Source(Source&& other) noexcept : m_ref(std::exchange(other.m_ref, 0)) {}
+        Source& operator=(Source&& other) noexcept;
+        Source(const Source&) = delete;
+        Source& operator=(const Source&) = delete;
+
+        bool isEmpty() const { return m_ref == 0; }
+        const QString& get() const;
+        operator const QString&() const { return get(); }
+        qsizetype size() const { return get().size(); }
+
+    private:
+        friend class Reader;
+        /// A layout run of the pool of layout runs, by its number there.
+        static Source shared(uint32_t index);
+        static Source own(QString text);
+        void release();
+        static constexpr uint32_t kOwn = 0x80000000;
+        /// 0 for none; kOwn and the number of the node's own text; else one
+        /// more than the number of a layout run in the pool.
+        uint32_t m_ref = 0;
+    };
+
     /// A child: an element, or else a text or (`markup`) a comment or
-    /// processing instruction kept as read.
+    /// processing instruction, whose `text` is the markup as read.
     struct Node {
         std::unique_ptr<Element> element;
         QString text;
-        /// The characters it was read from; empty for a node made by code.
-        QString source;
+        Source source;
         bool markup = false;
     };
-    /// A value element's one text is kept inside the element: a log of
-    /// thousands of values makes and frees no list for each.
-    using Nodes = QVarLengthArray<Node, 1>;
+    /// The children in order. A value element's one text is kept inside
+    /// the element: a log of thousands of values makes and frees no list
+    /// for each.
+    class Nodes
+    {
+    public:
+        using value_type = Node;
+        Nodes() = default;
+        ~Nodes();
+        Nodes(Nodes&& other) noexcept;
+        Nodes& operator=(Nodes&& other) noexcept;
+
+        qsizetype size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        Node* begin() { return data(); }
+        Node* end() { return data() + m_size; }
+        const Node* begin() const { return data(); }
+        const Node* end() const { return data() + m_size; }
+        Node& operator[](qsizetype i) { return data()[i]; }
+        const Node& operator[](qsizetype i) const { return data()[i]; }
+        Node& front() { return data()[0]; }
+        const Node& front() const { return data()[0]; }
+
+        void reserve(qsizetype capacity);
+        void push_back(Node&& node);
+        void insert(Node* at, Node&& node);
+        void erase(Node* at);
+        void clear();
+
+    private:
+        Node* data() { return m_heap != nullptr ? m_heap : std::launder(reinterpret_cast<Node*>(m_inline)); }
+        const Node* data() const
+        {
+            return m_heap != nullptr ? m_heap : std::launder(reinterpret_cast<const Node*>(m_inline));
+        }
+        /// Moves the nodes into `other`, which is empty.
+        void moveTo(Nodes& other) noexcept;
+
+        alignas(Node) unsigned char m_inline[sizeof(Node)];
+        Node* m_heap = nullptr;
+        uint32_t m_size = 0;
+        uint32_t m_capacity = 1;
+    };
     const Nodes& children() const { return m_children; }
 
 private:
     friend class Reader;
     friend class Writer;
 
-    QString m_name;
-    Element* m_parent = nullptr;
-    QList<std::pair<QString, QString>> m_attributes;
+    /// What few elements have: attributes, tags not as a write makes them.
+    struct Extra {
+        QList<std::pair<QString, QString>> attributes;
+        /// The start and end tags as read; empty when made by code or
+        /// changed, and when a write makes them again: an end tag that is
+        /// "</" + name + ">", a start tag that is "<" + name + ">"
+        /// (plainStart()).
+        QString startTag;
+        QString endTag;
+    };
+    Extra& extra();
+    const QString& startTagAsRead() const;
+    const QString& endTagAsRead() const;
+
+    /// An element named with a name of the pool of names (TextPool).
+    struct Pooled {
+    };
+    Element(Pooled, const QString* name) : m_name(name) {}
+
+    static constexpr quintptr kPlainStart = 1;
+    static constexpr quintptr kOwnsName = 2;
+    Element* parentElement() const { return reinterpret_cast<Element*>(m_parentAndFlags & ~quintptr(3)); }
+    void setParent(Element* parent)
+    {
+        m_parentAndFlags = reinterpret_cast<quintptr>(parent) | (m_parentAndFlags & 3);
+    }
+    /// The start tag read was "<" + name + ">".
+    bool plainStart() const { return (m_parentAndFlags & kPlainStart) != 0; }
+    void setPlainStart(bool plain)
+    {
+        m_parentAndFlags = (m_parentAndFlags & ~kPlainStart) | (plain ? kPlainStart : 0);
+    }
+
+    // A log holds elements by the ten thousand: each is kept small, and
+    // most need no Extra.
+    /// The name: one shared copy of each in the pool of names, or the
+    /// element's own (kOwnsName) once the pool is full.
+    const QString* m_name;
+    /// The parent, with the flags kPlainStart and kOwnsName in the lowest bits.
+    quintptr m_parentAndFlags = 0;
+    std::unique_ptr<Extra> m_extra;
     Nodes m_children;
-    /// The start and end tags as read; empty when made by code or changed.
-    /// An end tag that is "</" + name + ">" is not kept, nor a start tag that
-    /// is "<" + name + ">" (`m_plainStart`): most tags are, and a write makes
-    /// them again.
-    QString m_startTag;
-    QString m_endTag;
-    bool m_plainStart = false;
 };
 
 struct ReadResult {

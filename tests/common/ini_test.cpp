@@ -1036,6 +1036,71 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"\x94\x52\x94\xEF", "\x83\x5C", "2"}, {"\x94\x52\x94\xEF", "k", "\x83\x5C"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines of every shape side by side, the record log's "Name=Value" among
+// lines with blanks around their names and values, a name longer than 64 KiB
+// and blanks by the hundred around an "=": each reads as its bytes say,
+// before and after an edit that moves the lines behind it.
+TEST(IniDocumentLines, EveryShapeReadsTheSameBeforeAndAfterAnEdit)
+{
+    const QByteArray longName(70000, 'n');
+    const QByteArray wideGap(300, ' ');
+    const QByteArray before = "; comment\r\n"
+                              "\r\n"
+                              "[Plain]\r\n"
+                              "a=1\r\n"
+                              "  lead=2\r\n"
+                              "trail=3 \t\r\n"
+                              "gap" +
+                              wideGap + "=" + wideGap + "4\r\n" + longName +
+                              "=5\n"
+                              "bare\r"
+                              "  bare2  \r\n"
+                              "b=\r\n"
+                              "[ Spaced ] tail\r\n"
+                              "c=6\r\n"
+                              "[" +
+                              longName +
+                              "]\r\n"
+                              "d=7\r\n"
+                              "[Last]\r\n"
+                              "e=8";
+    struct Expected {
+        QByteArray section;
+        QByteArray key;
+        std::optional<QByteArray> value;
+    };
+    const std::vector<Expected> expected{
+        {"Plain", "a", "1"},      {"Plain", "lead", "2"}, {"Plain", "trail", "3"}, {"Plain", "gap", "4"},
+        {"Plain", longName, "5"}, {"Plain", "bare", {}},  {"Plain", "bare2", {}},  {"Plain", "b", ""},
+        {"Spaced", "c", "6"},     {longName, "d", "7"},   {"Last", "e", "8"},      {"Plain", "c", {}},
+    };
+    const auto check = [&](const IniDocument& doc, const QByteArray& changedKey, const QByteArray& changed) {
+        for (const Expected& e : expected) {
+            const std::optional<QByteArray> want = e.key == changedKey ? changed : e.value;
+            EXPECT_EQ(doc.rawValue(e.section, e.key), want) << e.key.left(20).constData();
+        }
+        EXPECT_EQ(doc.sectionNames(), (QList<QByteArray>{"Plain", "Spaced", longName, "Last"}));
+        std::vector<QByteArray> names;
+        for (const IniDocument::Entry& entry : doc.entries("Plain")) {
+            names.push_back(entry.name);
+        }
+        EXPECT_EQ(names,
+                  (std::vector<QByteArray>{"a", "lead", "trail", "gap", longName, "bare", "bare2", "b"}));
+        EXPECT_EQ(doc.lastLine(), IniDocument::LastLine::Whole);
+    };
+    const IniDocument doc = IniDocument::parse(before);
+    check(doc, {}, {});
+    for (const QByteArray& key : {QByteArray("a"), QByteArray("lead"), QByteArray("gap"), longName}) {
+        const std::optional<IniDocument> edited = doc.afterEdits({{"Plain", key, "a longer value"}});
+        ASSERT_TRUE(edited.has_value());
+        check(*edited, key, "a longer value");
+        EXPECT_EQ(edited->bytes(), doc.withValue("Plain", key, "a longer value"));
+        // Every byte but the edited line's is the file's own.
+        EXPECT_TRUE(edited->bytes().startsWith("; comment\r\n\r\n[Plain]\r\n"));
+        EXPECT_TRUE(edited->bytes().endsWith("[Last]\r\ne=8"));
+    }
+}
+
 TEST_F(IniTest, SetKeysWritesAllInOneSave)
 {
     writeBytes(ini(), "[R1]\r\nDate=2009/03/15\r\nOd=100\r\n");

@@ -152,7 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"selfClosingAndLineEnds", "<a>\r\n\t<b/>\r\n\t<c  />\r\n\t<d></d>\n</a>"},
         RoundTripCase{"emoji", "<a t=\"\xF0\x9F\x98\x80\">\xF0\x9F\x98\x80<b>\xE3\x81\x82</b></a>"},
         RoundTripCase{"blanksInTags", "<a ><b></b ><c\t/><d\r\n x='1'\r\n></d></a >"},
-        RoundTripCase{"cdataBetweenTexts", "<a>x<![CDATA[y]]>z<![CDATA[]]><b/>]]&gt;</a>"}),
+        RoundTripCase{"cdataBetweenTexts", "<a>x<![CDATA[y]]>z<![CDATA[]]><b/>]]&gt;</a>"},
+        // Line ends of each kind and mixed, in layout and in text, a ">" as
+        // it stood and references a write would not make.
+        RoundTripCase{"lineEndsAndSpellings",
+                      "<a>\r\n\t<b>x\ry\rz</b>\r\t<c>p\r\nq</c>\n\r<d>l\r\nm\rn</d>\r\n\r\n\r\n\r\n\r\n\r\n"
+                      "\t\t\t\t\t\t<e>p>q</e>\r<f>&apos;&#x41;&gt;</f>\r\n \r \n\t\r<g/></a>\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What is read ------------------------------------------------------------------
@@ -415,6 +420,67 @@ TEST(XmlTree, ATakenChildGoesBackWhereItStood)
     EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), QByteArray("<r>\n<a/>\n\n</r>"));
     r.root->insertChild(at, std::move(b));
     EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), QByteArray("<r>\n<a/>\n<b/>\n</r>"));
+}
+
+// Texts kept as they were read (references, a ">" as it stood) stay with
+// their own nodes while children are taken out and put back around them.
+TEST(XmlTree, TextsKeptAsReadStayWithTheirNodesThroughEdits)
+{
+    const QByteArray before = "<r>&#65;<a/>p>q<b/>\r\n<c/>&apos;<d>x&gt;</d></r>";
+    XmlTree::ReadResult r = XmlTree::read(before);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    size_t at = 0;
+    std::unique_ptr<XmlTree::Element> c = r.root->takeChild(r.root->firstChild(u"c"_s), &at);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&#65;<a/>p>q<b/>\r\n&apos;<d>x&gt;</d></r>"));
+    ASSERT_TRUE(r.root->removeLayoutText(at - 1));
+    EXPECT_FALSE(r.root->removeLayoutText(at - 1)) << "a kept text is no layout";
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&#65;<a/>p>q<b/>&apos;<d>x&gt;</d></r>"));
+    r.root->insertChild(at - 1, std::move(c));
+    std::unique_ptr<XmlTree::Element> a = r.root->takeChild(r.root->firstChild(u"a"_s), &at);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&#65;p>q<b/><c/>&apos;<d>x&gt;</d></r>"));
+    r.root->insertChild(at, std::move(a));
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&#65;<a/>p>q<b/><c/>&apos;<d>x&gt;</d></r>"));
+    r.root->insertText(0, u"<"_s);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r>&lt;&#65;<a/>p>q<b/><c/>&apos;<d>x&gt;</d></r>"));
+    EXPECT_EQ(r.root->text(), u"<Ap>q'x>"_s);
+    r.root->firstChild(u"d"_s)->setText(u"y>"_s);
+    r.root->setAttribute(u"n"_s, u"1"_s);
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog),
+              QByteArray("<r n=\"1\">&lt;&#65;<a/>p>q<b/><c/>&apos;<d>y&gt;</d></r>"));
+}
+
+// Names and layout runs are shared by every tree up to a bound; a document
+// of more distinct ones than that reads and writes back the same, each past
+// the bound keeping its own.
+TEST(XmlTree, PastTheBoundOfSharedNamesAndLayoutEveryNodeKeepsItsOwn)
+{
+    QByteArray doc = "<r>";
+    for (int i = 0; i < 20000; ++i) {
+        // Layout runs of CRs, blanks and tabs, a different one for each.
+        QByteArray layout = "\r";
+        for (int bit = 0; bit < 13; ++bit) {
+            layout += (i >> bit) & 1 ? '\t' : ' ';
+        }
+        doc += layout + "<n" + QByteArray::number(i) + ">" + QByteArray::number(i) + "</n" +
+               QByteArray::number(i) + ">";
+    }
+    doc += "\r</r>";
+    XmlTree::Limits limits;
+    limits.maxBytes = doc.size();
+    const XmlTree::ReadResult r = XmlTree::read(doc, limits);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(XmlTree::write(*r.root, r.prolog, r.epilog), doc);
+    const auto children = r.root->childElements();
+    ASSERT_EQ(children.size(), 20000u);
+    EXPECT_EQ(children.back()->name(), u"n19999"_s);
+    EXPECT_EQ(children.back()->text(), u"19999"_s);
+    EXPECT_EQ(r.root->firstChild(u"n12345"_s)->text(), u"12345"_s);
 }
 
 TEST(XmlTree, DeepTreeBuiltByCodeIsWalkedAndFreedWithoutRecursion)
