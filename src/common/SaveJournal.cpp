@@ -810,7 +810,7 @@ Transaction::Transaction(QString folder) : m_folder(std::move(folder)) {}
 void Transaction::EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits)
 {
     if (!edits.isEmpty()) {
-        m_changes.append({file, edits, std::nullopt, {}});
+        m_changes.append({file, edits, std::nullopt, {}, {}});
     }
 }
 
@@ -821,7 +821,7 @@ void Transaction::EditIniWith(const QString& file, std::function<QList<mIniFile:
 
 void Transaction::Replace(const QString& file, const QByteArray& content)
 {
-    m_changes.append({file, {}, content, {}});
+    m_changes.append({file, {}, content, {}, {}});
 }
 
 void Transaction::Rewrite(const QString& file, Rewriter rewrite)

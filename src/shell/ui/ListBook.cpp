@@ -331,6 +331,25 @@ constexpr int32_t kRowsPerStep = 200;
 // Rows a step of a fill's sort moves at least (a merge is never cut).
 constexpr qsizetype kSortedPerStep = 4096;
 
+/// The sort of the rows made, as SortAgain sorts the list (a stable
+/// sort by the column's text), merged bottom-up a few runs a step.
+struct FillSort {
+    int column = 0;
+    bool descending = false;
+    /// The rows whose sort text is made so far.
+    qsizetype textsMade = 0;
+    /// The runs' length in this pass, and the merge of two of them
+    /// under way: the rows [lo, mid) and [mid, hi), taken up to left and
+    /// right.
+    qsizetype width = 1;
+    qsizetype lo = 0;
+    qsizetype mid = 0;
+    qsizetype hi = 0;
+    qsizetype left = 0;
+    qsizetype right = 0;
+    QList<QTreeWidgetItem*> merged;
+};
+
 } // namespace
 
 /// What a fill in steps has made so far.
@@ -344,24 +363,7 @@ struct ListBook::SteppedFill {
     /// The rows made, not yet in the list.
     QList<QTreeWidgetItem*> rows;
 
-    /// The sort of the rows made, as SortAgain sorts the list (a stable
-    /// sort by the column's text), merged bottom-up a few runs a step.
-    struct Sort {
-        int column = 0;
-        bool descending = false;
-        /// The rows whose sort text is made so far.
-        qsizetype textsMade = 0;
-        /// The runs' length in this pass, and the merge of two of them
-        /// under way: the rows [lo, mid) and [mid, hi), taken up to left and
-        /// right.
-        qsizetype width = 1;
-        qsizetype lo = 0;
-        qsizetype mid = 0;
-        qsizetype hi = 0;
-        qsizetype left = 0;
-        qsizetype right = 0;
-        QList<QTreeWidgetItem*> merged;
-    };
+    using Sort = FillSort;
     std::optional<Sort> sort;
     bool sorted = false;
 
