@@ -15,7 +15,8 @@
 /// with a bound on nesting depth and on size, which expands no entities and
 /// refuses a document type declaration. What passes a bound is refused with
 /// a message, never parsed on: a deeply nested file neither hangs the window
-/// nor runs the stack out. The result is a small tree of our own.
+/// nor runs the stack out. The result is a small tree of our own. The
+/// parser, and why it is one of our own: XmlReader.h.
 ///
 /// The tree remembers the characters every node was read from, and a write
 /// gives them back unchanged where the node was not changed (attributes,
