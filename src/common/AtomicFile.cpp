@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -209,40 +208,76 @@ bool save(const QString& path, const std::function<bool(QIODevice&)>& writer)
         return false;
     }
     sweepFolderOf(target);
-    const QString temp = newTempPath(target);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    const FolderHandle folder(folderOf(target));
+    if (!folder.isOpen()) {
         return false;
     }
+    // Keep the permissions the original had.
+    struct stat st = {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+    return saveIn(folder, target.mid(target.lastIndexOf(u'/') + 1), mode, [&writer](int fd) {
+        QFile out;
+        bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        ok = ok && writer(out) && out.flush() && out.error() == QFileDevice::NoError;
+        const int savedErrno = errno;
+        out.close();
+        errno = savedErrno;
+        return ok;
+    });
+}
+
+int writeTemp(const FolderHandle& folder, const QString& name, mode_t mode, const Fill& fill,
+              QByteArray& temp)
+{
+    const int dir = folder.descriptor();
+    temp = QFile::encodeName(newTempName(name));
+    const int fd =
+        ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return -1;
+    }
     // Held until the rename: a sweep leaves a locked temporary alone.
-    ::flock(out.handle(), LOCK_EX);
+    ::flock(fd, LOCK_EX);
     bool ok = true;
     if (takeInjectedFailure()) {
         errno = ENOSPC;
         ok = false;
     }
-    ok = ok && writer(out);
-    ok = ok && out.flush();
-    if (ok) {
-        ok = ::fsync(out.handle()) == 0;
-    }
-    if (ok && QFileInfo::exists(target)) {
-        // Keep the permissions the original had.
-        out.setPermissions(QFileInfo(target).permissions());
-    }
-    ok = ok && out.error() == QFileDevice::NoError;
+    ok = ok && fill(fd) && ::fsync(fd) == 0;
+    ok = ok && (mode == 0 || ::fchmod(fd, mode) == 0);
     if (!ok) {
         const int savedErrno = errno;
-        QFile::remove(temp);
+        ::unlinkat(dir, temp.constData(), 0);
+        ::close(fd);
         errno = savedErrno;
-        return false;
+        return -1;
+    }
+    return fd;
+}
+
+bool replaceWithTemp(const FolderHandle& folder, const QByteArray& temp, const QString& name, int fd)
+{
+    const int dir = folder.descriptor();
+    // The rename replaces the entry itself: a link put there meanwhile is
+    // replaced, never written through.
+    const bool renamed = ::renameat(dir, temp.constData(), dir, QFile::encodeName(name).constData()) == 0;
+    const int savedErrno = errno;
+    if (!renamed) {
+        ::unlinkat(dir, temp.constData(), 0);
     }
     // The lock goes with the descriptor once the file is in place.
-    ok = commit(temp, target, false);
-    const int savedErrno = errno;
-    out.close();
+    ::close(fd);
     errno = savedErrno;
-    return ok;
+    // Until the folder is on disk a power cut can undo the rename, and with
+    // it the save the driver was told had succeeded.
+    return renamed && folder.sync();
+}
+
+bool saveIn(const FolderHandle& folder, const QString& name, mode_t mode, const Fill& fill)
+{
+    QByteArray temp;
+    const int fd = writeTemp(folder, name, mode, fill, temp);
+    return fd >= 0 && replaceWithTemp(folder, temp, name, fd);
 }
 
 bool commit(const QString& temp, const QString& target, bool mustBeNew)

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
+class FolderHandle;
 class QIODevice;
 
 /// Every rewrite of a stored file goes here: the new content is written to a
@@ -44,10 +47,35 @@ bool isTempName(const QString& fileName);
 /// The target is the file the path names in any letter case (ResolvePath).
 /// A read-only target (EACCES) and one that is no regular file (EISDIR,
 /// EINVAL) are refused before anything is written. On any failure the old
-/// file is left intact and the temporary removed.
+/// file is left intact and the temporary removed. The rewrite itself is
+/// saveIn's, in the target's folder.
 bool save(const QString& path, const std::function<bool(QIODevice&)>& writer);
 
 bool writeFile(const QString& path, const QByteArray& data);
+
+/// What fills the temporary file of a save: writes to the descriptor and
+/// returns false, with errno, on failure.
+using Fill = std::function<bool(int fd)>;
+
+/// The one way a save makes its new file, for every writer: a temporary file
+/// of a name of its own (newTempName) beside `name` in `folder`, created
+/// anew without following a link, locked against a sweep, filled, synced
+/// and given `mode` (0 leaves the mode it was created with). The failures
+/// of failNextSaves strike here. Returns the descriptor, which holds the
+/// lock until it is closed, and the temporary's name in `temp`; -1, with
+/// errno and nothing left behind, on failure. `name` must be a plain name.
+int writeTemp(const FolderHandle& folder, const QString& name, mode_t mode, const Fill& fill,
+              QByteArray& temp);
+
+/// Renames the temporary `temp` (of writeTemp, open as `fd`) over `name` in
+/// `folder`, the entry itself, never what a link there names; closes `fd`
+/// and syncs the folder so that the rename survives a power cut. On failure
+/// the temporary is removed and the old file left as it was.
+bool replaceWithTemp(const FolderHandle& folder, const QByteArray& temp, const QString& name, int fd);
+
+/// writeTemp, then replaceWithTemp: the whole rewrite of `name` in `folder`,
+/// without any of the callers' checks.
+bool saveIn(const FolderHandle& folder, const QString& name, mode_t mode, const Fill& fill);
 
 /// Writes `data` as the regular file the path names, never through a link:
 /// the name is replaced or created in its own folder only, and a name that

@@ -74,6 +74,11 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+AtomicFile::Fill fillWith(const QByteArray& data)
+{
+    return [&data](int fd) { return writeAll(fd, data); };
+}
+
 FolderHandle::Kind kindOf(mode_t mode)
 {
     if (S_ISREG(mode)) {
@@ -390,32 +395,6 @@ FolderHandle::Entry FolderHandle::read(const QString& name, qint64 maxBytes) con
     return entry;
 }
 
-int FolderHandle::writeTemp(const QByteArray& data, const QString& name, mode_t mode, QByteArray& temp) const
-{
-    temp = native(AtomicFile::newTempName(name));
-    const int fd =
-        ::openat(m_fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return -1;
-    }
-    // Held until the caller is done: a sweep leaves a locked temporary alone.
-    ::flock(fd, LOCK_EX);
-    bool ok = true;
-    if (AtomicFile::takeInjectedFailure()) {
-        errno = ENOSPC;
-        ok = false;
-    }
-    ok = ok && writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ok && (mode == 0 || ::fchmod(fd, mode & 07777) == 0);
-    if (!ok) {
-        const ErrnoKeeper keep;
-        ::unlinkat(m_fd, temp.constData(), 0);
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::optional<FileSignature> FolderHandle::signature(const QString& name) const
 {
     struct stat st = {};
@@ -434,7 +413,7 @@ bool FolderHandle::replace(const QString& name, const QByteArray& data, const St
     }
     const QByteArray to = native(name);
     struct stat st = {};
-    mode_t mode = 0;
+    bool existed = false;
     if (::fstatat(m_fd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(st.st_mode)) {
             errno = S_ISLNK(st.st_mode) ? ELOOP : (S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
@@ -445,32 +424,27 @@ bool FolderHandle::replace(const QString& name, const QByteArray& data, const St
             errno = EACCES;
             return false;
         }
-        mode = st.st_mode;
+        existed = true;
     } else if (errno != ENOENT) {
         return false;
     }
+    // Its permissions kept, all of them.
+    const mode_t mode = existed ? (st.st_mode & 07777) : 0;
+    if (!stillAsRead) {
+        return AtomicFile::saveIn(*this, name, mode, fillWith(data));
+    }
     QByteArray temp;
-    const int fd = writeTemp(data, name, mode, temp);
+    const int fd = AtomicFile::writeTemp(*this, name, mode, fillWith(data), temp);
     if (fd < 0) {
         return false;
     }
-    if (stillAsRead) {
-        const int swapped = swapIn(name, temp, mode != 0, stillAsRead);
-        if (swapped >= 0) {
-            const ErrnoKeeper keep;
-            ::close(fd);
-            return swapped == 1 && sync();
-        }
+    const int swapped = swapIn(name, temp, existed, stillAsRead);
+    if (swapped < 0) {
+        return AtomicFile::replaceWithTemp(*this, temp, name, fd);
     }
-    // The rename replaces the entry itself: a link put there meanwhile is
-    // replaced, never written through.
-    bool ok = ::renameat(m_fd, temp.constData(), m_fd, to.constData()) == 0;
     const ErrnoKeeper keep;
-    if (!ok) {
-        ::unlinkat(m_fd, temp.constData(), 0);
-    }
     ::close(fd);
-    return ok && sync();
+    return swapped == 1 && sync();
 }
 
 int FolderHandle::swapIn(const QString& name, const QByteArray& temp, bool existed,
@@ -525,7 +499,7 @@ int FolderHandle::createLocked(const QString& name, const QByteArray& data) cons
         return -1;
     }
     QByteArray temp;
-    const int fd = writeTemp(data, name, 0, temp);
+    const int fd = AtomicFile::writeTemp(*this, name, 0, fillWith(data), temp);
     if (fd < 0) {
         return -1;
     }

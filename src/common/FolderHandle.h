@@ -28,6 +28,9 @@ public:
     FolderHandle& operator=(const FolderHandle&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    /// The folder's descriptor, for the atomic save's calls relative to it;
+    /// -1 when closed. It stays the handle's own.
+    int descriptor() const { return m_fd; }
     const QString& path() const { return m_path; }
 
     /// The folder's device and inode as text ("64769:1234"); empty when closed.
@@ -132,7 +135,6 @@ public:
     QString busyReason() const { return busyReason(m_path, m_fd); }
 
 private:
-    int writeTemp(const QByteArray& data, const QString& name, mode_t mode, QByteArray& temp) const;
     /// The rename of replace with `stillAsRead`: 1 replaced, 0 refused (the
     /// temporary removed, errno ESTALE), -1 when the file system cannot swap
     /// (the temporary kept for a plain rename).

@@ -184,6 +184,44 @@ TEST_F(AtomicFileTest, TwoWritersOfOneFileBothSucceed)
     EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
 }
 
+// ---------------------------------------------------------------- every way
+
+// The saves through a path and the writes in a file's own folder share one
+// rewrite: each keeps the old file's mode, and each that fails leaves the
+// old bytes and no temporary behind.
+TEST_F(AtomicFileTest, EveryWayOfSavingKeepsTheModeAndAFailedOneLeavesTheOldFile)
+{
+    using Write = bool (*)(const QString&, const QByteArray&);
+    const struct {
+        const char* name;
+        Write write;
+    } ways[] = {
+        {"writeFile", &AtomicFile::writeFile},
+        {"writeFileNoFollow", &AtomicFile::writeFileNoFollow},
+        {"writeOwnFile", &AtomicFile::writeOwnFile},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString file = path(QString::fromLatin1(way.name) + u".dat"_s);
+        writeBytes(file, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+
+        AtomicFile::failNextSaves(1);
+        errno = 0;
+        EXPECT_FALSE(way.write(file, "lost"));
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(readBytes(file), QByteArray("old"));
+        EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+
+        ASSERT_TRUE(way.write(file, "new"));
+        EXPECT_EQ(readBytes(file), QByteArray("new"));
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+    }
+}
+
 // ---------------------------------------------------------------- leftovers
 
 TEST_F(AtomicFileTest, LeftoverOfAKilledSaveGoesWhenItsFolderIsNextOpened)
