@@ -101,7 +101,8 @@ public:
     /// What the driver is to be told of the last Commit whatever came of it
     /// (a journal found in the folder and set aside); empty when nothing.
     /// Set also when a change worked out under the lock raised. The window
-    /// that saved shows it once the save is over: storage shows nothing.
+    /// that saved shows it once the save is over and the folder free again
+    /// (a box waits for the driver): storage shows nothing.
     const QString& notice() const { return m_notice; }
 
 private:
