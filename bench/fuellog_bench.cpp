@@ -205,7 +205,8 @@ fuellog::FillUp::Input NewFillUp(const fuellog::MileageLog& log)
     state.deliveryMile = [] { return kDeliveryMile; };
     const fuellog::FillUp::SavePlan plan = fuellog::FillUp::BuildSave(NewFillUp(log), section, state);
     UsedItems::Ledger additives;
-    fuellog::FillUp::Write(plan, log.LogFile(), additives, nullptr);
+    QString notice; // a fresh folder holds no journal to set aside
+    fuellog::FillUp::Write(plan, log.LogFile(), additives, nullptr, notice);
     OpenModel(log);
     return section;
 }

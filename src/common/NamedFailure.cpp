@@ -74,10 +74,18 @@ QString Text(const QString& message, const QString& name, const QString& reason)
     return text;
 }
 
-bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err)
+bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err,
+            QObject* owner, Logged logged)
 {
-    WriteErrorLog(place, err);
-    MsgBox(Text(message, name, err.Description), platform::MsgIcon::Critical);
+    if (logged == Logged::NamingFile) {
+        ErrObject named = err;
+        named.Description += u" ("_s + name + u")"_s;
+        WriteErrorLog(place, named);
+    } else {
+        WriteErrorLog(place, err);
+    }
+    MsgBox(Text(message, name, err.Description), platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0,
+           owner);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QObject;
+
 /// Failures that concern one file or one tool. The message keeps its own
 /// first line ("INIファイル設定エラー", "ツール　セットエラー"); the file or
 /// tool and the reason stand beneath it, so the driver knows what to mend.
@@ -17,10 +19,16 @@ QString SaveReason(int error);
 /// reason is left out.
 QString Text(const QString& message, const QString& name, const QString& reason);
 
+/// What Error.log gives of the failure: its description as raised, or
+/// followed by the name in parentheses (a damage a reader found, whose
+/// description names no file).
+enum class Logged { AsRaised, NamingFile };
+
 /// Writes Error.log with the place and shows the message with the name and
-/// the failure's description beneath, with the critical icon. True when
-/// shown.
-bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err);
+/// the failure's description beneath, with the critical icon, over `owner`
+/// when given. True when shown.
+bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err,
+            QObject* owner = nullptr, Logged logged = Logged::AsRaised);
 
 /// As Report, but the message is shown once per run for that message and
 /// name; later failures of the same kind are only logged (a settings file

@@ -6,7 +6,6 @@
 #include "common/FolderHandle.h"
 #include "common/IniCache.h"
 #include "common/IniDocument.h"
-#include "common/Platform.h"
 #include "common/StoredFile.h"
 #include "common/StoredPath.h"
 
@@ -832,26 +831,11 @@ void Transaction::Rewrite(const QString& file, Rewriter rewrite)
 bool Transaction::Commit()
 {
     m_error.clear();
+    m_notice.clear();
     if (m_changes.isEmpty()) {
         return true;
     }
-    QString notice;
-    // Said once the folder is free again: a box waits for the driver.
-    const auto tell = [&notice] {
-        if (!notice.isEmpty()) {
-            MsgBox(notice, platform::MsgIcon::Exclamation);
-        }
-    };
-    bool ok = false;
-    try {
-        ok = Access::Locked(*this, notice);
-    } catch (...) {
-        // A change worked out under the lock refused the save.
-        tell();
-        throw;
-    }
-    tell();
-    return ok;
+    return Access::Locked(*this, m_notice);
 }
 
 QString Recovery::Message() const

@@ -95,9 +95,15 @@ public:
     /// A journal left in the folder is dealt with first: this folder's own,
     /// in its before or after state, is finished and this save refused (it
     /// was worked out from the files before that; the driver saves again);
-    /// any other is set aside, said, and the save goes on.
+    /// any other is set aside, kept in notice(), and the save goes on.
     bool Commit();
     const QString& error() const { return m_error; }
+    /// What the driver is to be told of the last Commit whatever came of it
+    /// (a journal found in the folder and set aside); empty when nothing.
+    /// Set also when a change worked out under the lock raised. The window
+    /// that saved shows it once the save is over and the folder free again
+    /// (a box waits for the driver): storage shows nothing.
+    const QString& notice() const { return m_notice; }
 
 private:
     struct Change {
@@ -112,6 +118,22 @@ private:
     QString m_folder;
     QList<Change> m_changes;
     QString m_error;
+    QString m_notice;
+};
+
+/// Hands a transaction's notice to `to` when it goes out of scope: after its
+/// commit, whether that worked, failed or raised.
+class NoticeTo
+{
+public:
+    NoticeTo(const Transaction& save, QString& to) : m_save(save), m_to(to) {}
+    ~NoticeTo() { m_to = m_save.notice(); }
+    NoticeTo(const NoticeTo&) = delete;
+    NoticeTo& operator=(const NoticeTo&) = delete;
+
+private:
+    const Transaction& m_save;
+    QString& m_to;
 };
 
 /// What the opening of a folder found of an interrupted save.

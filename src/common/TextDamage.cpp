@@ -6,7 +6,6 @@
 #include "Platform.h"
 #include "StoredFile.h"
 #include "cp932.h"
-#include "mDebug.h"
 
 #include <QFile>
 
@@ -251,9 +250,8 @@ QString Of(const QString& file, Layout layout)
 void Report(const QString& place, const QString& message, const QString& file, const QString& problem,
             QObject* owner)
 {
-    WriteErrorLog(place, ErrObject{0, problem + u" ("_s + file + u")"_s, u"Rovana"_s});
-    MsgBox(NamedFailure::Text(message, file, problem), platform::MsgIcon::Critical, platform::MsgButtons::OK,
-           {}, 0, owner);
+    NamedFailure::Report(place, message, file, ErrObject{0, problem, u"Rovana"_s}, owner,
+                         NamedFailure::Logged::NamingFile);
 }
 
 namespace

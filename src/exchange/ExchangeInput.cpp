@@ -52,12 +52,13 @@ int32_t WholeNumber(const QString& digits)
 }
 
 QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
-                  UsedItemBooking* purchase)
+                  UsedItemBooking* purchase, QString& notice)
 {
     if (!log.usable()) {
         Raise(vberr::SaveError, log.error());
     }
     SaveJournal::Transaction save(QFileInfo(log.path()).absolutePath());
+    const SaveJournal::NoticeTo told(save, notice);
     UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan(ledgers, purchase, save);
     // The log writes its new content into the same transaction.
     struct WriterScope {

@@ -56,8 +56,10 @@ struct ExLogData;
 /// is written as UsedItems::SaveBookings::Plan does, and SaveError (31036)
 /// with the log's message when the files could not be written: nothing of
 /// the save is then in either file nor in the log in memory. Afterwards the
-/// ledgers count their bookings as made.
+/// ledgers count their bookings as made. `notice` gets what the driver is
+/// to be told of the save (SaveJournal::Transaction::notice), also when it
+/// raises: the window shows it.
 QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
-                  UsedItemBooking* purchase);
+                  UsedItemBooking* purchase, QString& notice);
 
 } // namespace exchange

@@ -223,9 +223,10 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
 }
 
 QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-              UsedItemBooking* purchase, const QDateTime& now)
+              UsedItemBooking* purchase, QString& notice, const QDateTime& now)
 {
     SaveJournal::Transaction save(QFileInfo(logFile).absolutePath());
+    const SaveJournal::NoticeTo told(save, notice);
     UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
     // A new record is named under the save's lock, against the log as it is then.
     QString section = plan.section;

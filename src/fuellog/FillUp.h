@@ -141,9 +141,11 @@ SavePlan BuildSave(const Input& input, const QString& section, const LogState& l
 /// Raises before anything is written as UsedItems::SaveBookings::Plan does,
 /// and SaveError (31036) when the files could not be written: nothing of
 /// the save is then in either file. Afterwards the ledger counts its
-/// bookings as made. Returns the section written.
+/// bookings as made. Returns the section written. `notice` gets what the
+/// driver is to be told of the save (SaveJournal::Transaction::notice), also
+/// when it raises: the window shows it.
 QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-              UsedItemBooking* purchase, const QDateTime& now = {});
+              UsedItemBooking* purchase, QString& notice, const QDateTime& now = {});
 
 /// The section of a new record: the date and time of `now`
 /// (mFormat::SectionName), moved on by a second while it names a section of

@@ -3,6 +3,7 @@
 #include "support/RecordText.h"
 
 #include "common/Clock.h"
+#include "common/SaveNotice.h"
 #include "common/UsedItem.h"
 #include "common/mFileOperation.h"
 #include "common/mIniFile.h"
@@ -158,7 +159,10 @@ void fillUpGeneration(const QString& carFile)
     state.deliveryMile = [] { return 10000; };
     const fuellog::FillUp::SavePlan plan =
         fuellog::FillUp::BuildSave(fillUpInput(g, edit, section, additives.Candidates()), section, state);
-    fuellog::FillUp::Write(plan, logFile, additives, &purchases);
+    // Told as the form tells it.
+    SaveTellingNotice([&](QString& notice) {
+        return fuellog::FillUp::Write(plan, logFile, additives, &purchases, notice);
+    });
 }
 
 fuellog::FillUp::Input newFillUpInput(const QString& memo, const QList<UsedItemRecord>& additives)
@@ -217,8 +221,10 @@ void newFillUp(const QString& carFile, const QString& memo, const QHash<QString,
     additives.TakePick(picker.Candidates());
     const fuellog::FillUp::SavePlan plan =
         fuellog::FillUp::BuildSave(newFillUpInput(memo, additives.Candidates()), QString(), emptyLog());
-    fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s, additives,
-                           &purchases, Clock::now());
+    SaveTellingNotice([&](QString& notice) {
+        return fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s,
+                                      additives, &purchases, notice, Clock::now());
+    });
 }
 
 void newPurchase(const QString& carFile, const QString& goods)
@@ -276,7 +282,10 @@ void exchangeGeneration(const QString& folder, const QString& carFile)
     entry.placeCategory = u"ディーラー"_s;
     entry.place = u"D1"_s;
     entry.memo = u"g"_s + QString::number(g);
-    exchange::SaveEntry(log, entry, edit ? entry.key : QString(), {&item, &additive}, &purchases);
+    SaveTellingNotice([&](QString& notice) {
+        return exchange::SaveEntry(log, entry, edit ? entry.key : QString(), {&item, &additive}, &purchases,
+                                   notice);
+    });
 }
 
 } // namespace bookings

@@ -15,6 +15,7 @@
 #include "common/Clock.h"
 #include "common/IniCache.h"
 #include "common/SaveJournal.h"
+#include "common/SaveNotice.h"
 #include "common/UsedItem.h"
 #include "common/mFormat.h"
 #include "common/mIniFile.h"
@@ -370,8 +371,10 @@ TEST_F(TwoProgramsOneVehicle, ANewRecordIsNamedAgainstTheLogAsItIsWhenItIsWritte
     ledger.TakePick({r});
     const fuellog::FillUp::Input in = newFillUpInput(u"mine"_s, ledger.Candidates());
     const fuellog::FillUp::LogState state = emptyLog();
-    const QString written =
-        fuellog::FillUp::Write(fuellog::FillUp::BuildSave(in, QString(), state), mileage, ledger, &list, now);
+    const QString written = SaveTellingNotice([&](QString& notice) {
+        return fuellog::FillUp::Write(fuellog::FillUp::BuildSave(in, QString(), state), mileage, ledger,
+                                      &list, notice, now);
+    });
     EXPECT_EQ(written, next);
     EXPECT_EQ(Ini_GetString(taken, u"Memo"_s, {}, mileage), u"theirs"_s);
     EXPECT_TRUE(Ini_GetString(taken, u"FuelAdd1"_s, {}, mileage).isEmpty());

@@ -15,6 +15,7 @@
 #include "catalog/mItemEditor.h"
 #include "common/IniCache.h"
 #include "common/ProgramFolder.h"
+#include "common/SaveNotice.h"
 #include "common/Trap.h"
 #include "common/UsedItem.h"
 #include "common/VbError.h"
@@ -129,7 +130,9 @@ protected:
                 pickField(additive, purchases, u"オイル添加剤"_s, {}, additiveOf(writer), 1);
                 entry.item = item.Entries().value(0);
                 entry.extend[0] = additive.Entries().value(0);
-                const QString key = exchange::SaveEntry(log, entry, {}, {&item, &additive}, &purchases);
+                const QString key = SaveTellingNotice([&](QString& notice) {
+                    return exchange::SaveEntry(log, entry, {}, {&item, &additive}, &purchases, notice);
+                });
                 // The place of the exchange, and places of other forms' saves.
                 for (int use = 0; use < kUsesPerRound; ++use) {
                     mItemEditor::ItemAdd(kShopCategory, kDealer, {}, kSharedShop, 0, {}, 0, {}, true);
@@ -142,14 +145,18 @@ protected:
                     pickField(changed, purchases, u"エンジンオイル"_s, entry.item, oilOf(writer, round), 5);
                     entry.key = key;
                     entry.item = changed.Entries().value(0);
-                    exchange::SaveEntry(log, entry, key, {&changed}, &purchases);
+                    SaveTellingNotice([&](QString& notice) {
+                        return exchange::SaveEntry(log, entry, key, {&changed}, &purchases, notice);
+                    });
                 }
                 if (round % 5 == 0) {
                     exchange::ExLogData extra = entry;
                     extra.item = u"不明"_s;
                     extra.extend[0].clear();
                     extra.memo = u"x"_s + memoOf(writer, round);
-                    const QString added = exchange::SaveEntry(log, extra, {}, {}, &purchases);
+                    const QString added = SaveTellingNotice([&](QString& notice) {
+                        return exchange::SaveEntry(log, extra, {}, {}, &purchases, notice);
+                    });
                     if (!log.remove(added)) {
                         Raise(vberr::SaveError, log.error());
                     }
@@ -206,7 +213,9 @@ TEST_F(TwoWriters, AnExchangeSavedByAnotherProgramSinceTheOpeningStaysWithItsBoo
         entry.place = kSharedShop;
         entry.memo = memo;
         entry.item = item.Entries().value(0);
-        return exchange::SaveEntry(log, entry, {}, {&item}, &purchases);
+        return SaveTellingNotice([&](QString& notice) {
+            return exchange::SaveEntry(log, entry, {}, {&item}, &purchases, notice);
+        });
     };
     {
         exchange::PartLog theirs = exchange::PartLog::open(oilDefinition(), vehicle);

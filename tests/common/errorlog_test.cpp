@@ -1,4 +1,6 @@
+#include "common/NamedFailure.h"
 #include "common/ProgramFolder.h"
+#include "common/TextDamage.h"
 #include "common/Trap.h"
 #include "common/VbError.h"
 #include "common/cp932.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <functional>
 
@@ -121,5 +124,68 @@ TEST_F(ErrorLogTest, TrapLogsShowsOneCriticalMessageAndReturns)
     EXPECT_EQ(ui->messages[0].buttons, platform::MsgButtons::OK);
     EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
 }
+
+// A failure concerning one file: what a reader found damaged (its reason
+// alone, the file named in the log) and what a write raised (logged as
+// raised), each logged and shown byte for byte as the driver has them.
+struct NamedCase {
+    const char* name;
+    std::function<void(QObject* owner)> report;
+    QString description; // logged
+    int number;
+    QString shown;
+    bool owned;
+    friend void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NamedReport : public ErrorLogTest, public ::testing::WithParamInterface<NamedCase>
+{
+};
+
+TEST_P(NamedReport, LogsOneEntryAndShowsOneCriticalMessageWithTheFileBeneath)
+{
+    QObject owner;
+    GetParam().report(&owner);
+    const QString entry =
+        u"エラー　　フォーム名またはプロシージャ名 = cSpec.GetSpecData でエラーが発生しています。\r\n"
+        u"エラー　　発生日時 = 2009/03/15 8:05:09\r\n"
+        u"エラー　　概要(Description) = "_s +
+        GetParam().description + u"\r\nエラー　　番号(Number) =  "_s + QString::number(GetParam().number) +
+        u"\r\nエラー　　(Source) = Rovana\r\n\r\n"_s;
+    EXPECT_EQ(readBytes(path(u"Error.log"_s)), cp932::encode(entry));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, GetParam().shown);
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(ui->messages[0].buttons, platform::MsgButtons::OK);
+    EXPECT_EQ(ui->messages[0].title, u"Rovana"_s);
+    EXPECT_EQ(ui->messages[0].owner, GetParam().owned ? &owner : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reporters, NamedReport,
+    ::testing::Values(NamedCase{"damage",
+                                [](QObject* owner) {
+                                    TextDamage::Report(u"cSpec.GetSpecData"_s, u"愛車情報取得エラー"_s,
+                                                       u"/v/Car.rvd"_s, TextDamage::EmptyReason(), owner);
+                                },
+                                TextDamage::EmptyReason() + u" (/v/Car.rvd)"_s, 0,
+                                u"愛車情報取得エラー\n/v/Car.rvd\n"_s + TextDamage::EmptyReason(), true},
+                      NamedCase{"damageOfNoFile",
+                                [](QObject*) {
+                                    TextDamage::Report(u"cSpec.GetSpecData"_s, u"愛車情報取得エラー"_s,
+                                                       QString(), TextDamage::EmptyReason());
+                                },
+                                TextDamage::EmptyReason() + u" ()"_s, 0,
+                                u"愛車情報取得エラー\n"_s + TextDamage::EmptyReason(), false},
+                      NamedCase{"raised",
+                                [](QObject*) {
+                                    NamedFailure::Report(
+                                        u"cSpec.GetSpecData"_s, u"INIファイル設定エラー"_s, u"/v/Car.rvd"_s,
+                                        ErrObject{75, StandardErrorDescription(75), u"Rovana"_s});
+                                },
+                                StandardErrorDescription(75), 75,
+                                u"INIファイル設定エラー\n/v/Car.rvd\n"_s + StandardErrorDescription(75),
+                                false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

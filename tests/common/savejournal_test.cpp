@@ -4,6 +4,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/SaveJournal.h"
+#include "common/SaveNotice.h"
 #include "common/mIniFile.h"
 #include "support/TestEnv.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,6 +197,7 @@ TEST_F(SaveJournalTest, ASaveOverAnOwnJournalFinishesItAndIsRefusedOnce)
     EXPECT_FALSE(QFileInfo::exists(journal()));
     EXPECT_TRUE(tx.Commit());
     EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"7"_s);
+    EXPECT_TRUE(tx.notice().isEmpty()) << tx.notice().toStdString();
     EXPECT_TRUE(ui->messages.empty());
 }
 
@@ -210,9 +213,37 @@ TEST_F(SaveJournalTest, ASaveOverAnotherFoldersJournalSetsItAsideSaysSoOnceAndSa
     EXPECT_FALSE(QFileInfo::exists(journal()));
     ASSERT_EQ(keptJournals().size(), 1);
     EXPECT_EQ(readBytes(path(keptJournals().first())), foreign);
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_TRUE(ui->messages[0].text.contains(keptJournals().first())) << ui->messages[0].text.toStdString();
+    // The notice is the window's to show: storage shows nothing.
+    EXPECT_TRUE(tx.notice().contains(keptJournals().first())) << tx.notice().toStdString();
+    EXPECT_TRUE(ui->messages.empty());
     EXPECT_EQ(SaveJournal::Finish(folder()).state, State::None);
+}
+
+TEST_F(SaveJournalTest, TheNoticeOfASaveThatRaisesUnderTheLockIsStillHandedUpAndToldAfterIt)
+{
+    writeBytes(journal(), entryJournal(u"/data/OtherCar"_s, "[P1]\r\nUsed=99\r\n"));
+    SaveJournal::Transaction tx = entrySave();
+    tx.EditIniWith(purchase(), [&]() -> QList<mIniFile::IniEdit> {
+        // Worked out after the journal was set aside: nothing is said yet.
+        EXPECT_TRUE(ui->messages.empty());
+        throw std::runtime_error("refused");
+    });
+    EXPECT_THROW(SaveTellingNotice([&](QString& notice) {
+                     const SaveJournal::NoticeTo told(tx, notice);
+                     return tx.Commit();
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(readBytes(purchase()), kPurchaseBefore);
+    ASSERT_EQ(keptJournals().size(), 1);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, tx.notice());
+    EXPECT_TRUE(tx.notice().contains(keptJournals().first())) << tx.notice().toStdString();
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+
+    // A later commit has nothing more to tell.
+    SaveJournal::Transaction next = entrySave();
+    ASSERT_TRUE(next.Commit()) << next.error().toStdString();
+    EXPECT_TRUE(next.notice().isEmpty()) << next.notice().toStdString();
 }
 
 TEST_F(SaveJournalTest, ASaveMeetingAFolderLockKeptByAnotherProgramSaysWhoKeepsItAndChangesNothing)
@@ -285,7 +316,7 @@ TEST_F(SaveJournalTest, AnOpeningThatCannotWriteKeepsAnOwnJournalForTheNextAndAS
     ASSERT_TRUE(tx.Commit()) << tx.error().toStdString();
     EXPECT_EQ(mIniFile::Ini_GetString(u"P1"_s, u"Used"_s, {}, purchase()), u"9"_s);
     EXPECT_EQ(keptJournals().size(), 1);
-    EXPECT_EQ(ui->messages.size(), 1u);
+    EXPECT_FALSE(tx.notice().isEmpty());
 }
 
 TEST_F(SaveJournalTest, ASaveOfOneFileNeedsNoJournalAndAnUnchangedFileIsNotWritten)

@@ -567,6 +567,50 @@ TEST_F(FormTest, AnUnwritablePurchaseListLeavesTheLogAsItWasAndARetrySavesOnce)
     EXPECT_FALSE(QFileInfo::exists(QDir(vehicleFolder()).filePath(SaveJournal::kFileName)));
 }
 
+struct NoticeCase {
+    const char* name;
+    bool fails;
+};
+
+void PrintTo(const NoticeCase& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class SaveNoticeTest : public FormTest, public ::testing::WithParamInterface<NoticeCase>
+{
+};
+
+// A journal the save finds and sets aside is told once the save is over,
+// as the driver's only warning, before the form says why the save failed.
+TEST_P(SaveNoticeTest, AJournalSetAsideIsToldAfterTheSaveWhateverCameOfIt)
+{
+    exchange::ExPart& oil = part();
+    testsupport::writeBytes(QDir(vehicleFolder()).filePath(SaveJournal::kFileName), "no journal of ours");
+    fExchange f(oil);
+    fillTexts(f);
+    pick(f, 0, {Purchase(u"A"_s, 3, true)});
+    if (GetParam().fails) {
+        // A folder stands where Purchase.log goes.
+        QDir().mkpath(purchase->booking.file);
+    }
+    ui->clear();
+    f.cmdInput_Click();
+    EXPECT_EQ(f.result() == QDialog::Accepted, !GetParam().fails);
+    ASSERT_EQ(ui->messages.size(), GetParam().fails ? 2u : 1u) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(u"「Booking.journal」がありましたが"_s))
+        << ui->messages[0].text.toStdString();
+    EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
+    if (GetParam().fails) {
+        EXPECT_TRUE(ui->messages[1].text.startsWith(f.windowTitle() + u"エラー"_s))
+            << ui->messages[1].text.toStdString();
+    }
+    EXPECT_EQ(QDir(vehicleFolder()).entryList({SaveJournal::kFileName + u".*"_s}, QDir::Files).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SaveNoticeTest,
+                         ::testing::Values(NoticeCase{"Saved", false}, NoticeCase{"Failed", true}));
+
 TEST_F(FormTest, AnEntryWithoutAnItemEditsAsStoredAndSaves)
 {
     exchange::ExPart& oil = part();

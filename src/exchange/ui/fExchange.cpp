@@ -1,5 +1,6 @@
 #include "fExchange.h"
 
+#include "common/SaveNotice.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/FrameTitle.h"
@@ -442,7 +443,9 @@ void fExchange::Save()
     }
     // The entry and its bookings are written together or not at all.
     const QString key = m_edit ? m_original.key : m_savedKey;
-    const QString saved = exchange::SaveEntry(*log, Entry(), key, ledgers, shell::PurchaseList());
+    const QString saved = SaveTellingNotice([&](QString& notice) {
+        return exchange::SaveEntry(*log, Entry(), key, ledgers, shell::PurchaseList(), notice);
+    });
     // A retry after a later failure changes this entry instead of adding another.
     m_savedKey = saved;
     m_logChanged = true;

@@ -1,5 +1,6 @@
 #include "fMileage.h"
 
+#include "common/SaveNotice.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
@@ -588,7 +589,9 @@ bool fMileage::Save()
 
     // The record and its bookings together: the record's entries never
     // claim a booking that did not hold.
-    const QString section = FillUp::Write(plan, logFile, m_additives, shell::PurchaseList(), Clock::now());
+    const QString section = SaveTellingNotice([&](QString& notice) {
+        return FillUp::Write(plan, logFile, m_additives, shell::PurchaseList(), notice, Clock::now());
+    });
     m_savedSection = section;
     RememberModes(plan);
     RegisterNames(in);
