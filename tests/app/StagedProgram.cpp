@@ -73,7 +73,10 @@ void StagedProgram::start(int closeAfterMs, const QString& grab, const QString& 
 
 void StagedProgram::expectCleanEnd()
 {
-    const bool finished = program.waitForFinished(testsupport::kEnginePatience);
+    // A program that ended while the test's own event loop ran (a wait just
+    // before) is finished already; waitForFinished says false for it.
+    const bool finished =
+        program.state() == QProcess::NotRunning || program.waitForFinished(testsupport::kEnginePatience);
     const std::string output = program.readAll().toStdString();
     ASSERT_TRUE(finished) << output;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
