@@ -8,8 +8,8 @@
 
 #include "SampleLogs.h"
 
-#include "common/XmlTree.h"
-#include "common/cp932.h"
+#include "common/text/cp932.h"
+#include "common/xml/XmlTree.h"
 #include "exchange/PartDefinition.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 // CP932 text with CR LF, some twenty years of records. Each generator is
 // fixed (no random seed), so two runs write the same bytes.
 
-#include "common/mFormat.h"
+#include "common/text/mFormat.h"
 
 #include <QDate>
 #include <QFile>

@@ -4,9 +4,9 @@
 // makes must stay well under a frame (16 ms).
 
 #include "catalog/mItemEditor.h"
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
+#include "common/text/cp932.h"
 
 #include <QFile>
 #include <QTemporaryDir>

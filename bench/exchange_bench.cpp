@@ -3,8 +3,8 @@
 // being due and every entry of every part listed. It must stay well under
 // 200 ms.
 
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
+#include "common/files/ProgramFolder.h"
+#include "common/text/cp932.h"
 #include "exchange/ExPart.h"
 #include "fuellog/MileageLog.h"
 #include "shell/ShellServices.h"

@@ -6,18 +6,18 @@
 
 #include "SampleLogs.h"
 
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/UsedItem.h"
-#include "common/cp932.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 #include "fuellog/FillUp.h"
 #include "fuellog/MileageChartModel.h"
 #include "fuellog/MileageList.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileagePage.h"
 #include "fuellog/RecordLog.h"
+#include "shell/UsedItem.h"
 
 #include <QByteArray>
 #include <QDate>

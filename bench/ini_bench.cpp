@@ -1,10 +1,10 @@
 // A full fuel log (1,600 records of 15 keys with Japanese values) read key by
 // key, written one key, and parsed once, to compare the three.
 
-#include "common/IniDocument.h"
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
-#include "common/mIniFile.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniDocument.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
 
 #include <QDateTime>
 #include <QFile>

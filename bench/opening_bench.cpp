@@ -17,8 +17,8 @@
 #include "OffscreenMain.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
 #include "exchange/ui/RegisterExchangeBook.h"
 #include "fuellog/ui/RegisterFuelLogBook.h"
 #include "notes/ui/RegisterNotesBook.h"

@@ -5,10 +5,10 @@
 
 #include "SampleLogs.h"
 
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
-#include "common/mFormat.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 #include "purchase/ItemPicker.h"
 #include "purchase/PurchaseList.h"
 #include "purchase/PurchaseLog.h"

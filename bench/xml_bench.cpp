@@ -6,7 +6,7 @@
 
 #include "FullVehicle.h"
 
-#include "common/XmlTree.h"
+#include "common/xml/XmlTree.h"
 
 #include <QByteArray>
 

@@ -20,16 +20,27 @@ endfunction()
 
 # rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>]
 #                  [QT <model Qt modules>] [UI_QT <ui Qt modules>]
-#                  [MODEL_FORBIDS <headers>])
+#                  [MODEL_FORBIDS <headers>] [FOLDERS <model folders>])
 #
-# Builds the folder's model files (src/<folder>/*.cpp, Qt Core only) as the
-# static library <folder>, and its windows (src/<folder>/ui/*.cpp) as
-# <folder>_ui, so that a widget include in a model file fails to compile.
+# Builds the folder's model files (src/<folder>/*.cpp, and those of each of
+# its FOLDERS, Qt Core only) as the static library <folder>, and its windows
+# (src/<folder>/ui/*.cpp) as <folder>_ui, so that a widget include in a model
+# file fails to compile.
 # MODEL_FORBIDS names headers ("shell/mRovana.h") the model files must not
 # include, checked with the links below.
 function(rovana_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT;MODEL_FORBIDS" ${ARGN})
-  file(GLOB model_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS;QT;UI_QT;MODEL_FORBIDS;FOLDERS" ${ARGN})
+  set(model_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    if(folder STREQUAL "ui" OR NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "rovana_subsystem(${name}): no model folder ${folder}")
+    endif()
+    list(APPEND model_globs ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  endforeach()
+  file(GLOB model_sources CONFIGURE_DEPENDS ${model_globs})
+  if(NOT model_sources)
+    message(FATAL_ERROR "rovana_subsystem(${name}): no model sources")
+  endif()
   add_library(${name} STATIC ${model_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC rovana_options Qt6::Core ${ARG_DEPENDS})

@@ -11,8 +11,8 @@
 
 #include "../FullVehicle.h"
 
-#include "common/IniDocument.h"
-#include "common/XmlTree.h"
+#include "common/ini/IniDocument.h"
+#include "common/xml/XmlTree.h"
 
 #include <QDir>
 #include <QFile>

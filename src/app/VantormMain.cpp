@@ -1,5 +1,5 @@
-#include "common/ProgramFolder.h"
-#include "common/VersionBlock.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/VersionBlock.h"
 #include "common/ui/ProgramStart.h"
 #include "common/ui/QtUi.h"
 #include "converter/ui/fVantorm.h"

@@ -1,7 +1,7 @@
 #include "catalog/CatalogItem.h"
 
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "catalog/CatalogNames.h"
 
-#include "common/Platform.h"
-#include "common/cp932.h"
+#include "common/failure/Platform.h"
+#include "common/text/cp932.h"
 
 #include <QStringList>
 

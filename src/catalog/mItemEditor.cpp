@@ -1,16 +1,16 @@
 #include "catalog/mItemEditor.h"
 
-#include "common/Platform.h"
-#include "common/ProgramFolder.h"
-#include "common/StoredPath.h"
-#include "common/TextDamage.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
-#include "common/mFunction.h"
-#include "common/mIniFile.h"
+#include "common/desktop/mFunction.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/TextDamage.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mVantorm.h"
+#include "converter/mVantorm.h"
 
 #include <QString>
 #include <QTime>

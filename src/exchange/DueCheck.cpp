@@ -1,6 +1,6 @@
 #include "exchange/DueCheck.h"
 
-#include "common/mFormat.h"
+#include "common/text/mFormat.h"
 #include "shell/ShellServices.h"
 
 #include <cmath>

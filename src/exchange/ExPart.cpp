@@ -1,8 +1,8 @@
 #include "exchange/ExPart.h"
 
-#include "common/ProgramFolder.h"
-#include "common/ReadAhead.h"
-#include "common/XmlTree.h"
+#include "common/files/ProgramFolder.h"
+#include "common/startup/ReadAhead.h"
+#include "common/xml/XmlTree.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "exchange/ExchangeInput.h"
 
-#include "common/SaveJournal.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
+#include "common/files/SaveJournal.h"
 #include "exchange/PartLog.h"
 
 #include <QFileInfo>

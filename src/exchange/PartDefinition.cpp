@@ -1,9 +1,9 @@
 #include "exchange/PartDefinition.h"
 
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/TextDamage.h"
-#include "common/XmlTree.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/ini/TextDamage.h"
+#include "common/xml/XmlTree.h"
 
 #include <QDir>
 #include <QFileInfo>

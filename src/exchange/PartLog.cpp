@@ -1,13 +1,13 @@
 #include "exchange/PartLog.h"
 
-#include "common/AtomicFile.h"
-#include "common/FolderHandle.h"
-#include "common/NamedFailure.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/XmlTree.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
+#include "common/failure/NamedFailure.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/FolderHandle.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/mFormat.h"
+#include "common/xml/XmlTree.h"
 
 #include <QDateTime>
 #include <QDir>

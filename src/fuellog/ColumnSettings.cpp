@@ -1,7 +1,7 @@
-#include "ColumnSettings.h"
+#include "fuellog/ColumnSettings.h"
 
-#include "common/Trap.h"
-#include "common/mFormat.h"
+#include "common/failure/Trap.h"
+#include "common/text/mFormat.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
 
 #include <QList>
 #include <QPair>

@@ -1,13 +1,11 @@
-#include "FillUp.h"
+#include "fuellog/FillUp.h"
 
-#include "MileageLog.h"
-
-#include "RecordLog.h"
-
-#include "common/Clock.h"
-#include "common/SaveJournal.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/files/SaveJournal.h"
+#include "common/text/Clock.h"
+#include "common/text/mFormat.h"
+#include "fuellog/MileageLog.h"
+#include "fuellog/RecordLog.h"
 
 #include <QFileInfo>
 

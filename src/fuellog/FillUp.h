@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/StoredText.h"
-#include "common/UsedItem.h"
-#include "common/mIniFile.h"
+#include "common/ini/StoredText.h"
+#include "common/ini/mIniFile.h"
 #include "fuellog/MileageCalc.h"
+#include "shell/UsedItem.h"
 
 #include <QDate>
 #include <QDateTime>

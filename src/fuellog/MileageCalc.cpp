@@ -1,7 +1,7 @@
-#include "MileageCalc.h"
+#include "fuellog/MileageCalc.h"
 
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "MileageChartModel.h"
+#include "fuellog/MileageChartModel.h"
 
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
 
 #include <algorithm>
 

@@ -1,9 +1,8 @@
-#include "MileageList.h"
+#include "fuellog/MileageList.h"
 
-#include "MileageLog.h"
-
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
+#include "fuellog/MileageLog.h"
 
 #include <QStringList>
 

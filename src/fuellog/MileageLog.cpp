@@ -1,15 +1,14 @@
-#include "MileageLog.h"
+#include "fuellog/MileageLog.h"
 
-#include "MileageCalc.h"
-#include "RecordLog.h"
-
-#include "common/IniCache.h"
-#include "common/ReadAhead.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/startup/ReadAhead.h"
+#include "common/text/mFormat.h"
+#include "fuellog/MileageCalc.h"
+#include "fuellog/RecordLog.h"
 
 #include <limits>
 #include <memory>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 
 #include <cstdint>
 #include <functional>

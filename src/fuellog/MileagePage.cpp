@@ -1,11 +1,10 @@
-#include "MileagePage.h"
+#include "fuellog/MileagePage.h"
 
-#include "MileageList.h"
-#include "MileageLog.h"
-
-#include "common/VbError.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/mFormat.h"
+#include "fuellog/MileageList.h"
+#include "fuellog/MileageLog.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 

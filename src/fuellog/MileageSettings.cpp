@@ -1,6 +1,6 @@
-#include "MileageSettings.h"
+#include "fuellog/MileageSettings.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,11 @@
-#include "RecordLog.h"
+#include "fuellog/RecordLog.h"
 
-#include "FillUp.h"
-
-#include "common/Platform.h"
-#include "common/SectionOrder.h"
-#include "common/TextDamage.h"
-#include "common/mDebug.h"
-#include "common/mIniFile.h"
+#include "common/failure/Platform.h"
+#include "common/failure/mDebug.h"
+#include "common/ini/SectionOrder.h"
+#include "common/ini/TextDamage.h"
+#include "common/ini/mIniFile.h"
+#include "fuellog/FillUp.h"
 
 #include <QHash>
 #include <QRegularExpression>

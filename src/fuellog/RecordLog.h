@@ -1,11 +1,11 @@
 #pragma once
 
-#include "common/IniCache.h"
-#include "common/ReadAhead.h"
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/startup/ReadAhead.h"
+#include "common/text/mFormat.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "GlidecapEngine.h"
+#include "glidecap/GlidecapEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "MarqueelRegistration.h"
+#include "glidecap/MarqueelRegistration.h"
 
-#include "common/AtomicFile.h"
-#include "common/StoredFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/StoredFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "NoteForm.h"
+#include "notes/NoteForm.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/StoredText.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/ini/StoredText.h"
+#include "common/text/mFormat.h"
 #include "fuellog/RecordLog.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "NoteLog.h"
-
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
+#include "notes/NoteLog.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "NoteLog.h"
+#include "notes/NoteLog.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,6 @@
-#include "NotePage.h"
+#include "notes/NotePage.h"
 
-#include "NoteLog.h"
-
+#include "notes/NoteLog.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 

@@ -1,4 +1,4 @@
-#include "NoteSettings.h"
+#include "notes/NoteSettings.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,8 @@
-#include "ItemPicker.h"
+#include "purchase/ItemPicker.h"
 
-#include "PurchaseLog.h"
-
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
+#include "purchase/PurchaseLog.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/UsedItem.h"
+#include "shell/UsedItem.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,12 @@
-#include "PurchaseForm.h"
-
-#include "PurchaseLog.h"
+#include "purchase/PurchaseForm.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/StoredText.h"
-#include "common/UsedItem.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/ini/StoredText.h"
+#include "common/text/mFormat.h"
 #include "fuellog/RecordLog.h"
+#include "purchase/PurchaseLog.h"
+#include "shell/UsedItem.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/mItemEditor.h"
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "fuellog/RecordLog.h"
 
 #include <QDate>

@@ -1,11 +1,10 @@
-#include "PurchaseList.h"
+#include "purchase/PurchaseList.h"
 
-#include "PurchaseLog.h"
-
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/mFormat.h"
+#include "purchase/PurchaseLog.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "PurchaseLog.h"
+#include "purchase/PurchaseLog.h"
 
-#include "common/Clock.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
+#include "common/text/mFormat.h"
 
 #include <QHash>
 

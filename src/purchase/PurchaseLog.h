@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/UsedItem.h"
 #include "fuellog/RecordLog.h"
+#include "shell/UsedItem.h"
 
 #include <QDate>
 #include <QList>

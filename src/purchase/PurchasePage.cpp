@@ -1,9 +1,8 @@
-#include "PurchasePage.h"
+#include "purchase/PurchasePage.h"
 
-#include "PurchaseLog.h"
-
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/mFormat.h"
+#include "purchase/PurchaseLog.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 

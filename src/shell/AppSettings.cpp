@@ -1,12 +1,11 @@
-#include "AppSettings.h"
+#include "shell/AppSettings.h"
 
-#include "ShellServices.h"
-#include "mRovana.h"
-
-#include "common/ProgramFolder.h"
-#include "common/StoredPath.h"
-#include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/mIniFile.h"
+#include "shell/ShellServices.h"
+#include "shell/mRovana.h"
 
 #include <QHash>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "BookRegistry.h"
+#include "shell/BookRegistry.h"
 
 namespace shell
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/UsedItem.h"
 #include "shell/TabController.h"
+#include "shell/UsedItem.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "ColumnEditor.h"
+#include "shell/ColumnEditor.h"
 
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 #include "shell/BookRegistry.h"
 
 #include <QStringList>

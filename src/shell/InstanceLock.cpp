@@ -1,10 +1,9 @@
-#include "InstanceLock.h"
+#include "shell/InstanceLock.h"
 
-#include "mRovana.h"
-
-#include "common/Platform.h"
-#include "common/ProgramFolder.h"
-#include "common/mIniFile.h"
+#include "common/failure/Platform.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/mIniFile.h"
+#include "shell/mRovana.h"
 
 #include <QFile>
 #include <QFileInfo>

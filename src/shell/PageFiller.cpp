@@ -1,9 +1,9 @@
-#include "PageFiller.h"
+#include "shell/PageFiller.h"
 
-#include "common/ProgramFolder.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "mRovanaPages.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "shell/mRovanaPages.h"
 
 #include <QDir>
 #include <QUrl>

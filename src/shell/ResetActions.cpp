@@ -1,10 +1,10 @@
-#include "ResetActions.h"
+#include "shell/ResetActions.h"
 
-#include "common/ProgramFolder.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/Trap.h"
-#include "common/mFileOperation.h"
+#include "common/failure/Trap.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
 #include "shell/AppSettings.h"
 #include "shell/mRovana.h"
 

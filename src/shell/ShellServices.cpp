@@ -1,4 +1,4 @@
-#include "ShellServices.h"
+#include "shell/ShellServices.h"
 
 namespace shell
 {

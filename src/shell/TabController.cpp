@@ -1,6 +1,6 @@
-#include "TabController.h"
+#include "shell/TabController.h"
 
-#include "mRovana.h"
+#include "shell/mRovana.h"
 
 namespace shell
 {

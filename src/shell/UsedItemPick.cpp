@@ -1,7 +1,7 @@
-#include "UsedItemPick.h"
+#include "shell/UsedItemPick.h"
 
-#include "BookRegistry.h"
-#include "mRovana.h"
+#include "shell/BookRegistry.h"
+#include "shell/mRovana.h"
 
 namespace shell
 {

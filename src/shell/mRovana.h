@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/SectionOrder.h"
-#include "common/Twips.h"
+#include "common/ini/SectionOrder.h"
+#include "common/text/Twips.h"
 #include "shell/BookRegistry.h"
 #include "shell/InstanceLock.h"
 #include "shell/ShellServices.h"

@@ -1,15 +1,15 @@
-#include "mRovanaPages.h"
+#include "shell/mRovanaPages.h"
 
-#include "PageFiller.h"
-#include "common/AtomicFile.h"
-#include "common/Platform.h"
-#include "common/ProgramFolder.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mFileOperation.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/cp932.h"
+#include "shell/PageFiller.h"
 
 using namespace Qt::StringLiterals;
 

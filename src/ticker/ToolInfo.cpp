@@ -1,9 +1,9 @@
-#include "ToolInfo.h"
+#include "ticker/ToolInfo.h"
 
-#include "common/StoredFile.h"
-#include "common/VbError.h"
-#include "common/VersionBlock.h"
-#include "common/cp932.h"
+#include "common/failure/VbError.h"
+#include "common/files/StoredFile.h"
+#include "common/files/VersionBlock.h"
+#include "common/text/cp932.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,8 +1,7 @@
-#include "ToolLauncher.h"
+#include "ticker/ToolLauncher.h"
 
-#include "ToolScan.h"
-
-#include "common/StoredFile.h"
+#include "common/files/StoredFile.h"
+#include "ticker/ToolScan.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "ToolScan.h"
+#include "ticker/ToolScan.h"
 
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
+#include "common/failure/VbError.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
 
 #include <QFile>
 #include <QFileInfo>

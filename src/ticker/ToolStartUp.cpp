@@ -1,12 +1,11 @@
-#include "ToolStartUp.h"
+#include "ticker/ToolStartUp.h"
 
-#include "ToolInfo.h"
-#include "ToolLauncher.h"
-
-#include "common/StoredFile.h"
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
+#include "common/failure/VbError.h"
+#include "common/files/StoredFile.h"
+#include "common/files/mFileOperation.h"
 #include "shell/ShellServices.h"
+#include "ticker/ToolInfo.h"
+#include "ticker/ToolLauncher.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "cTicker.h"
+#include "ticker/cTicker.h"
 
-#include "common/Platform.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "SpecRecord.h"
+#include "vehicle/SpecRecord.h"
 
-#include "common/AtomicFile.h"
-#include "common/Clock.h"
-#include "common/IniCache.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/StoredText.h"
-#include "common/TextDamage.h"
-#include "common/cp932.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/StoredText.h"
+#include "common/ini/TextDamage.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 
 #include <QRegularExpression>
 

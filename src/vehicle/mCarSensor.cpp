@@ -1,14 +1,14 @@
-#include "mCarSensor.h"
+#include "vehicle/mCarSensor.h"
 
-#include "common/AtomicFile.h"
-#include "common/Platform.h"
-#include "common/ProgramFolder.h"
-#include "common/StoredPath.h"
-#include "common/XmlTree.h"
-#include "common/cp932.h"
-#include "common/mDebug.h"
-#include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "common/failure/Platform.h"
+#include "common/failure/mDebug.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
+#include "common/xml/XmlTree.h"
 
 #include <QDir>
 #include <QEventLoop>

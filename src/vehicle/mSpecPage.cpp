@@ -1,8 +1,8 @@
-#include "mSpecPage.h"
+#include "vehicle/mSpecPage.h"
 
-#include "common/StoredPath.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/mFormat.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 

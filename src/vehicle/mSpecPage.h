@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecRecord.h"
+#include "vehicle/SpecRecord.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "mVehicleName.h"
+#include "vehicle/mVehicleName.h"
 
-#include "common/StoredPath.h"
-#include "common/cp932.h"
-#include "common/mFileOperation.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/cp932.h"
 
 #include <QDir>
 #include <QFile>

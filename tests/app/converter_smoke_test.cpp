@@ -1,6 +1,6 @@
 // The converter as it is staged: a tool two folder levels below the main program.
 #include "StagedProgram.h"
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 
 #include <QDir>
 #include <QFile>

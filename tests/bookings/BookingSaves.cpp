@@ -2,11 +2,10 @@
 
 #include "support/RecordText.h"
 
-#include "common/Clock.h"
-#include "common/SaveNotice.h"
-#include "common/UsedItem.h"
-#include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "common/files/SaveNotice.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/PartLog.h"
 #include "fuellog/FillUp.h"
@@ -15,6 +14,7 @@
 #include "purchase/ItemPicker.h"
 #include "purchase/PurchaseForm.h"
 #include "purchase/PurchaseLog.h"
+#include "shell/UsedItem.h"
 
 #include <stdexcept>
 

@@ -10,12 +10,12 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
-#include "common/Clock.h"
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/SaveJournal.h"
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/SaveJournal.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
 #include "fuellog/RecordLog.h"
 
 #include <QCryptographicHash>

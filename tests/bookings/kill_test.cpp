@@ -25,16 +25,16 @@
 #include "support/RecordingUi.h"
 #include "support/TestEnv.h"
 
-#include "common/AtomicFile.h"
-#include "common/IniCache.h"
-#include "common/SaveJournal.h"
-#include "common/StoredFile.h"
-#include "common/UsedItem.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/SaveJournal.h"
+#include "common/files/StoredFile.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/mFormat.h"
 #include "exchange/PartLog.h"
 #include "fuellog/RecordLog.h"
+#include "shell/UsedItem.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -11,19 +11,19 @@
 #include "support/RecordingUi.h"
 #include "support/TestEnv.h"
 
-#include "common/AtomicFile.h"
-#include "common/Clock.h"
-#include "common/IniCache.h"
-#include "common/SaveJournal.h"
-#include "common/SaveNotice.h"
-#include "common/UsedItem.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/SaveJournal.h"
+#include "common/files/SaveNotice.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
+#include "common/text/mFormat.h"
 #include "fuellog/FillUp.h"
 #include "fuellog/RecordLog.h"
 #include "notes/NoteForm.h"
 #include "purchase/PurchaseForm.h"
 #include "purchase/PurchaseLog.h"
+#include "shell/UsedItem.h"
 
 #include <QDir>
 #include <QFile>

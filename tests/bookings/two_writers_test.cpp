@@ -13,17 +13,17 @@
 #include "support/TestEnv.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/SaveNotice.h"
-#include "common/Trap.h"
-#include "common/UsedItem.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
-#include "common/mIniFile.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/SaveNotice.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/mFormat.h"
 #include "exchange/ExchangeInput.h"
 #include "exchange/PartLog.h"
 #include "purchase/PurchaseLog.h"
+#include "shell/UsedItem.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 #include "catalog/ui/EditorSupport.h"
 #include "catalog/ui/ItemEditorEntry.h"
 #include "catalog/ui/fItemEditor.h"
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "shell/mRovana.h"
 #include "support/RowName.h"
 

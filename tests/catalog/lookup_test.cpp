@@ -1,6 +1,6 @@
 #include "CatalogFixture.h"
 
-#include "common/mDebug.h"
+#include "common/failure/mDebug.h"
 #include "support/RowName.h"
 
 #include <QFile>

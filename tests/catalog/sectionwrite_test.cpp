@@ -1,6 +1,6 @@
 #include "CatalogFixture.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "support/RowName.h"
 
 using namespace Qt::StringLiterals;

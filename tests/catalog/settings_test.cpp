@@ -1,9 +1,9 @@
 #include "CatalogFixture.h"
 
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
-#include "common/mFunction.h"
-#include "common/mIniFile.h"
+#include "common/desktop/mFunction.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
 
 #include <QDir>
 #include <QFile>

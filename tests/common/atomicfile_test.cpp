@@ -1,5 +1,5 @@
-#include "common/AtomicFile.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/ini/mIniFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

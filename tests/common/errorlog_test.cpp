@@ -1,10 +1,10 @@
-#include "common/NamedFailure.h"
-#include "common/ProgramFolder.h"
-#include "common/TextDamage.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mDebug.h"
+#include "common/failure/NamedFailure.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/failure/mDebug.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/TextDamage.h"
+#include "common/text/cp932.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

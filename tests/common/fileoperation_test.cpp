@@ -1,6 +1,6 @@
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
-#include "common/mFunction.h"
+#include "common/desktop/mFunction.h"
+#include "common/failure/VbError.h"
+#include "common/files/mFileOperation.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 

@@ -5,8 +5,8 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
-#include "common/AtomicFile.h"
-#include "common/FolderHandle.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/FolderHandle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>

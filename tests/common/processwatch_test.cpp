@@ -1,6 +1,6 @@
 // Watching the programs started detached until they end.
 
-#include "common/ProcessWatch.h"
+#include "common/startup/ProcessWatch.h"
 
 #include <QProcess>
 #include <QSignalSpy>

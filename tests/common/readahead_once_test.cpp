@@ -1,4 +1,4 @@
-#include "common/ReadAhead.h"
+#include "common/startup/ReadAhead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/IniCache.h"
-#include "common/ReadAhead.h"
-#include "common/StoredFile.h"
-#include "common/XmlTree.h"
-#include "common/mIniFile.h"
+#include "common/files/StoredFile.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/mIniFile.h"
+#include "common/startup/ReadAhead.h"
+#include "common/xml/XmlTree.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // journal a killed save leaves is finished at the next opening only when it
 // is the folder's own and its files are still in their before or after state.
 
-#include "common/AtomicFile.h"
-#include "common/SaveJournal.h"
-#include "common/SaveNotice.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/SaveJournal.h"
+#include "common/files/SaveNotice.h"
+#include "common/ini/mIniFile.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 // The one way to a stored file: names copied from Windows in another letter
 // case, read-only targets, and names that turn out to be a FIFO or a folder.
 
-#include "common/AtomicFile.h"
-#include "common/StoredFile.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/StoredFile.h"
+#include "common/ini/mIniFile.h"
 #include "common/ui/StoredPicture.h"
 #include "support/TestEnv.h"
 

@@ -1,5 +1,5 @@
-#include "common/StoredPath.h"
-#include "common/mFileOperation.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "common/TerminationSignals.h"
+#include "common/startup/TerminationSignals.h"
 #include "support/RowName.h"
 
 #include <QSignalSpy>

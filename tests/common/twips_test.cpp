@@ -1,4 +1,4 @@
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/WarmHeap.h"
+#include "common/startup/WarmHeap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/WindowPlacement.h"
+#include "common/desktop/WindowPlacement.h"
 #include "support/RowName.h"
 
 #include <gtest/gtest.h>

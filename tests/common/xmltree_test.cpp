@@ -1,4 +1,4 @@
-#include "common/XmlTree.h"
+#include "common/xml/XmlTree.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ConverterFixture.h"
-#include "common/TextDamage.h"
-#include "common/cp932.h"
-#include "common/mIniFile.h"
+#include "common/ini/TextDamage.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
 #include "support/RowName.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ConverterFixture.h"
-#include "common/AtomicFile.h"
-#include "common/SaveJournal.h"
-#include "common/mIniFile.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/SaveJournal.h"
+#include "common/ini/mIniFile.h"
 #include "support/RowName.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "ConverterFixture.h"
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
 #include "converter/ui/fVantorm.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 
 #include "catalog/mItemEditor.h"
 #include "catalog/ui/fItemAdd.h"
-#include "common/Platform.h"
+#include "common/failure/Platform.h"
 #include "converter/ui/fVantorm.h"
 #include "exchange/ExPart.h"
 #include "exchange/ui/fExchange.h"

@@ -1,4 +1,4 @@
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "exchange/ExPart.h"
 #include "exchange/PartDefinition.h"
 #include "support/RowName.h"

@@ -6,11 +6,11 @@
 #include "support/TestEnv.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/UsedItem.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "exchange/ExPart.h"
 #include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"
+#include "shell/UsedItem.h"
 #include "shell/mRovana.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "common/SaveJournal.h"
+#include "common/files/SaveJournal.h"
 #include "exchange/ui/ExPartForms.h"
 #include "exchange/ui/fExchange.h"
 #include "support/Modal.h"

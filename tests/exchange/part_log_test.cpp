@@ -1,4 +1,4 @@
-#include "common/XmlTree.h"
+#include "common/xml/XmlTree.h"
 #include "exchange/PartLog.h"
 
 #include <gtest/gtest.h>

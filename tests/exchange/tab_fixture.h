@@ -5,8 +5,8 @@
 #include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 
-#include "common/Clock.h"
-#include "common/mFileOperation.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/Clock.h"
 #include "exchange/ui/RegisterExchangeBook.h"
 #include "exchange/ui/cExchange.h"
 #include "shell/BookRegistry.h"

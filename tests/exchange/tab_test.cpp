@@ -1,6 +1,6 @@
 #include "tab_fixture.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "exchange/ui/fExchangeCycle.h"
 #include "shell/ExchangeRecheck.h"
 #include "shell/ui/BrowserControl.h"

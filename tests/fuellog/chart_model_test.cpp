@@ -1,4 +1,4 @@
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "fuellog/MileageChartModel.h"
 #include "support/RowName.h"
 

@@ -6,8 +6,8 @@
 #include "support/TestEnv.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
 #include "fuellog/ui/MileageFormHost.h"
 #include "shell/BookRegistry.h"
 #include "shell/ShellServices.h"

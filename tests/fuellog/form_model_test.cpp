@@ -1,9 +1,9 @@
 #include "form_fixture.h"
 #include "model_fixture.h"
 
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/cp932.h"
+#include "common/text/mFormat.h"
 #include "fuellog/FillUp.h"
 #include "support/RowName.h"
 

@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 
-#include "common/Clock.h"
-#include "common/cp932.h"
+#include "common/text/Clock.h"
+#include "common/text/cp932.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/ui/fMileage.h"
 #include "support/RowName.h"

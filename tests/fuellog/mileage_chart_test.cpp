@@ -1,6 +1,6 @@
 #include "model_fixture.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 #include "common/ui/NumUpDown.h"
 #include "fuellog/MileageSettings.h"
 #include "fuellog/ui/MileageChart.h"

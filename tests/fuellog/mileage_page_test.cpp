@@ -1,6 +1,6 @@
 #include "model_fixture.h"
 
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
 #include "fuellog/MileagePage.h"
 #include "shell/mRovanaPages.h"
 #include "support/RowName.h"

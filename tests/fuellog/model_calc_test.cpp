@@ -1,6 +1,6 @@
 #include "model_fixture.h"
 
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "fuellog/MileageCalc.h"
 #include "support/RowName.h"
 

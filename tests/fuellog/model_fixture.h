@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/VbError.h"
-#include "common/mDebug.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/failure/mDebug.h"
+#include "common/ini/mIniFile.h"
 #include "fuellog/MileageLog.h"
 #include "support/RecordText.h"
 #include "support/TestEnv.h"

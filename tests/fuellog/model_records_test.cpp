@@ -1,7 +1,7 @@
 #include "model_fixture.h"
 
-#include "common/ReadAhead.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
+#include "common/startup/ReadAhead.h"
 #include "fuellog/RecordLog.h"
 #include "support/RowName.h"
 

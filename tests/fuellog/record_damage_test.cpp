@@ -1,8 +1,8 @@
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
-#include "common/TextDamage.h"
-#include "common/cp932.h"
+#include "common/ini/TextDamage.h"
+#include "common/text/cp932.h"
 #include "fuellog/RecordLog.h"
 
 #include <QDir>

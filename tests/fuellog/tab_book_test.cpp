@@ -1,6 +1,6 @@
 #include "tab_fixture.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 #include "shell/ui/UpDown.h"
 
 #include <QAction>

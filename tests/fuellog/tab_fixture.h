@@ -5,8 +5,8 @@
 #include "support/TestEnv.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/mIniFile.h"
 #include "fuellog/ui/MileageBar.h"
 #include "fuellog/ui/MileageChart.h"
 #include "fuellog/ui/RegisterFuelLogBook.h"

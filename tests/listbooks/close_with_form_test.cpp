@@ -2,7 +2,7 @@
 #include "fuellog/tab_fixture.h"
 #include "support/RowName.h"
 
-#include "common/AtomicFile.h"
+#include "common/files/AtomicFile.h"
 #include "fuellog/ui/fMileage.h"
 #include "vehicle/ui/RegisterVehicleBook.h"
 #include "vehicle/ui/fSpec.h"

@@ -3,7 +3,7 @@
 #include "support/Modal.h"
 #include "support/RowName.h"
 
-#include "common/AtomicFile.h"
+#include "common/files/AtomicFile.h"
 #include "exchange/ui/cExchange.h"
 #include "exchange/ui/fExchange.h"
 #include "notes/ui/cNote.h"

@@ -1,7 +1,7 @@
 #include "fuellog/tab_fixture.h"
 #include "support/RowName.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/cNote.h"
 #include "purchase/ui/RegisterPurchaseBook.h"

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "exchange/tab_fixture.h"
-#include "fuellog/tab_fixture.h"
-
 #include "exchange/ui/RegisterExchangeBook.h"
+#include "fuellog/tab_fixture.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "purchase/ui/RegisterPurchaseBook.h"
 

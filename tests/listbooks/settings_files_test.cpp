@@ -5,12 +5,11 @@
 #include "fuellog/tab_fixture.h"
 #include "support/RowName.h"
 
+#include "common/text/cp932.h"
 #include "exchange/ui/RegisterExchangeBook.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "purchase/ui/RegisterPurchaseBook.h"
 #include "shell/ui/cHelp.h"
-
-#include "common/cp932.h"
 
 #include <QAction>
 #include <QComboBox>

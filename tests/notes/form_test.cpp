@@ -2,7 +2,7 @@
 #include "support/RowName.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "notes/NoteForm.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "support/TestEnv.h"
 #include "support/VehicleLogTest.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 #include "notes/NoteLog.h"
 
 #include <QDate>

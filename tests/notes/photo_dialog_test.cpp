@@ -1,4 +1,4 @@
-#include "common/mFunction.h"
+#include "common/desktop/mFunction.h"
 #include "notes_fixture.h"
 #include "support/RowName.h"
 

@@ -4,9 +4,9 @@
 #include "support/ShellFixture.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/mDebug.h"
-#include "common/mFileOperation.h"
-#include "common/mIniFile.h"
+#include "common/failure/mDebug.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/mIniFile.h"
 #include "notes/ui/RegisterNotesBook.h"
 #include "notes/ui/cNote.h"
 #include "notes/ui/fNote.h"

@@ -6,7 +6,7 @@
 #include "purchase_fixture.h"
 #include "support/RowName.h"
 
-#include "common/SaveJournal.h"
+#include "common/files/SaveJournal.h"
 #include "purchase/ItemPicker.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "purchase_fixture.h"
 #include "support/RowName.h"
 
-#include "common/ReadAhead.h"
-#include "common/mFormat.h"
+#include "common/startup/ReadAhead.h"
+#include "common/text/mFormat.h"
 #include "purchase/PurchaseList.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "purchase_fixture.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 #include "purchase/PurchaseList.h"
 #include "purchase/PurchasePage.h"
 

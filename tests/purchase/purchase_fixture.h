@@ -4,8 +4,8 @@
 #include "support/TestEnv.h"
 #include "support/VehicleLogTest.h"
 
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
 #include "purchase/PurchaseLog.h"
 
 #include <QDate>

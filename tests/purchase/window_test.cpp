@@ -1,9 +1,9 @@
 #include "fuellog/tab_fixture.h"
 #include "purchase_fixture.h"
 
-#include "common/Clock.h"
-#include "common/Twips.h"
-#include "common/mDebug.h"
+#include "common/failure/mDebug.h"
+#include "common/text/Clock.h"
+#include "common/text/Twips.h"
 #include "common/ui/ProgramStart.h"
 #include "common/ui/cTransparency.h"
 #include "purchase/ui/RegisterPurchaseBook.h"

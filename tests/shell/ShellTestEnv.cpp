@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
 
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
 
 namespace shelltest
 {

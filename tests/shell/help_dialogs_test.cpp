@@ -2,8 +2,8 @@
 
 #include "support/Modal.h"
 
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/ini/mIniFile.h"
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ProgramIcon.h"
 #include "shell/ui/ShellMain.h"

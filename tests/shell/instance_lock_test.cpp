@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
 #include "support/RowName.h"
 
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
 #include "shell/InstanceLock.h"
 
 #include <QDateTime>

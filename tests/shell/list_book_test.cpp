@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
 #include "support/RowName.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 #include "common/ui/mWndFunction.h"
 #include "shell/ui/BookPanel.h"
 #include "shell/ui/ListBook.h"

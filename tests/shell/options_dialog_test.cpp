@@ -5,8 +5,8 @@
 
 #include "support/Modal.h"
 
-#include "common/Twips.h"
-#include "common/mFileOperation.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/Twips.h"
 #include "common/ui/NumUpDown.h"
 #include "shell/ui/fMain.h"
 #include "shell/ui/fOption.h"

@@ -3,7 +3,7 @@
 
 #include "options_fakes.h"
 
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "shell/ColumnEditor.h"
 #include "shell/OptionSettings.h"
 #include "support/RowName.h"

@@ -1,8 +1,7 @@
 #include "ShellTestEnv.h"
 #include "support/RowName.h"
 
-#include "common/VbError.h"
-
+#include "common/failure/VbError.h"
 #include "shell/ui/BrowserControl.h"
 #include "shell/ui/ShellMain.h"
 #include "shell/ui/SignalClose.h"

@@ -1,8 +1,8 @@
 #include "ShellTestEnv.h"
 
-#include "common/SaveJournal.h"
-#include "common/VbError.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/files/SaveJournal.h"
+#include "common/ini/mIniFile.h"
 #include "support/RowName.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "ShellTestEnv.h"
 
-#include "common/AtomicFile.h"
-#include "common/VbError.h"
-#include "common/mDebug.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/failure/mDebug.h"
+#include "common/files/AtomicFile.h"
+#include "common/ini/mIniFile.h"
 #include "support/RowName.h"
 
 #include <QDateTime>

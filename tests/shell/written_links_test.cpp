@@ -6,11 +6,11 @@
 
 #include "ShellTestEnv.h"
 
-#include "common/NamedFailure.h"
-#include "common/VbError.h"
-#include "common/cp932.h"
-#include "common/mDebug.h"
-#include "common/mIniFile.h"
+#include "common/failure/NamedFailure.h"
+#include "common/failure/VbError.h"
+#include "common/failure/mDebug.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/cp932.h"
 #include "shell/PageFiller.h"
 #include "shell/mRovanaPages.h"
 #include "support/RowName.h"

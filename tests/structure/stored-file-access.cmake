@@ -1,7 +1,7 @@
 # Stored files (data, program-folder and tool files) are tested, listed,
-# opened and loaded through common/StoredFile and saved through
-# common/AtomicFile: they find a name copied from Windows in another letter
-# case, and never open a FIFO, a device or a folder as a file. This check
+# opened and loaded through common/files/StoredFile and saved through
+# common/files/AtomicFile: they find a name copied from Windows in another
+# letter case, and never open a FIFO, a device or a folder as a file. This check
 # fails when a source outside that layer reaches a file by name through Qt's
 # own calls, so that a new reader cannot bypass it unnoticed.
 #
@@ -10,14 +10,14 @@ cmake_minimum_required(VERSION 3.25)
 
 # The layer itself, and the few files whose own files are no stored data.
 set(allowed
-  src/common/StoredFile.cpp
-  src/common/AtomicFile.cpp
-  src/common/CaseResolver.cpp
-  src/common/mFileOperation.cpp
-  src/common/IniCache.cpp
-  src/common/mDebug.cpp                 # Error.log, appended in place after the resolver
-  src/common/ProcessWatch.cpp           # the process table (/proc), no stored file
-  src/common/ProcessTable.cpp           # the process table (/proc), no stored file
+  src/common/files/StoredFile.cpp
+  src/common/files/AtomicFile.cpp
+  src/common/files/CaseResolver.cpp
+  src/common/files/mFileOperation.cpp
+  src/common/ini/IniCache.cpp
+  src/common/failure/mDebug.cpp         # Error.log, appended in place after the resolver
+  src/common/startup/ProcessWatch.cpp   # the process table (/proc), no stored file
+  src/common/startup/ProcessTable.cpp   # the process table (/proc), no stored file
   src/shell/InstanceLock.cpp            # the instance lock, the program's own
   src/shell/ui/ProgramIcon.cpp          # the icon compiled into the program
   src/converter/ui/VantormIcon.cpp      # the same icon, compiled into the converter
@@ -58,8 +58,8 @@ foreach(source IN LISTS sources)
 endforeach()
 if(problems)
   list(JOIN problems "\n" text)
-  message(FATAL_ERROR "Stored files are reached through common/StoredFile.h (tests, listings, reads), "
-                      "common/ui/StoredPicture.h (pictures) and common/AtomicFile.h (saves), not by Qt's "
+  message(FATAL_ERROR "Stored files are reached through common/files/StoredFile.h (tests, listings, reads), "
+                      "common/ui/StoredPicture.h (pictures) and common/files/AtomicFile.h (saves), not by Qt's "
                       "own file calls:\n${text}")
 endif()
 message(STATUS "Every stored file is reached through the stored-file layer.")

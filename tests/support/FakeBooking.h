@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/UsedItem.h"
-#include "common/VbError.h"
-#include "common/mFormat.h"
+#include "common/failure/VbError.h"
+#include "common/text/mFormat.h"
+#include "shell/UsedItem.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/UsedItem.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
+#include "shell/UsedItem.h"
 
 #include <QList>
 #include <QPair>

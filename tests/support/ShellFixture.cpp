@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 #include "shell/BookRegistry.h"
 #include "shell/mRovana.h"
 #include "shell/ui/BrowserControl.h"

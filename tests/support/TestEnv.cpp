@@ -1,13 +1,13 @@
 #include "TestEnv.h"
 
-#include "common/AtomicFile.h"
-#include "common/Clock.h"
-#include "common/FileSignature.h"
-#include "common/NamedFailure.h"
-#include "common/ProgramFolder.h"
-#include "common/cp932.h"
-#include "common/mFunction.h"
-#include "common/mIniFile.h"
+#include "common/desktop/mFunction.h"
+#include "common/failure/NamedFailure.h"
+#include "common/files/AtomicFile.h"
+#include "common/files/FileSignature.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/mIniFile.h"
+#include "common/text/Clock.h"
+#include "common/text/cp932.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "TestEnv.h"
 
-#include "common/mIniFile.h"
+#include "common/ini/mIniFile.h"
 
 #include <QString>
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/failure/VbError.h"
 #include "ticker/cTicker.h"
-
-#include "common/VbError.h"
 
 #include <QStringList>
 

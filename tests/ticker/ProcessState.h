@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ProcessWatch.h"
+#include "common/startup/ProcessWatch.h"
 
 namespace tickertest
 {

@@ -1,12 +1,11 @@
 // Start-up runs: the first message, the hand-over file of "/T" scripts, and
 // the bounded waits that give up quietly.
 #include "ProcessState.h"
+#include "common/failure/VbError.h"
+#include "common/text/cp932.h"
 #include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolStartUp.h"
-
-#include "common/VbError.h"
-#include "common/cp932.h"
 
 #include <QDir>
 #include <QFile>

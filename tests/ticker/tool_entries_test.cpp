@@ -1,14 +1,13 @@
 // The tool manager in the main window: menu entries, toolbar buttons that
 // answer only their tool, and the start-up timer's run into the ticker.
 #include "MainWindowTest.h"
+#include "shell/mRovana.h"
+#include "shell/ui/fMain.h"
 #include "support/ShellFixture.h"
 #include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ui/cExtension.h"
-
-#include "shell/mRovana.h"
-#include "shell/ui/fMain.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,12 +1,11 @@
 // Tool descriptions: HTA and script headers, version blocks of native and
 // Windows programs, the text encodings of tool files.
+#include "common/failure/VbError.h"
+#include "common/files/VersionBlock.h"
+#include "common/text/cp932.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolInfo.h"
-
-#include "common/VbError.h"
-#include "common/VersionBlock.h"
-#include "common/cp932.h"
 
 #include <QCoreApplication>
 #include <QFile>

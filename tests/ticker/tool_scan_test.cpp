@@ -1,9 +1,8 @@
 // Finding tool files in the tool folder and planning how they start.
+#include "common/failure/VbError.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ToolScan.h"
-
-#include "common/VbError.h"
 
 #include <QCoreApplication>
 #include <QDir>

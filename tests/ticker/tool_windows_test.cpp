@@ -5,7 +5,7 @@
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 #include "shell/mRovana.h"
 #include "shell/ui/fMain.h"
 #include "shell/ui/fVersion.h"

@@ -4,7 +4,7 @@
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 #include "glidecap/MarqueelApi.h"
 #include "glidecap/MarqueelRegistry.h"
 #include "shell/ShellServices.h"

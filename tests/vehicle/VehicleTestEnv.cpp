@@ -1,7 +1,7 @@
 #include "VehicleTestEnv.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
 
 #include <QDir>
 #include <QFile>

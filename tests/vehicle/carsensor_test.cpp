@@ -1,6 +1,6 @@
 #include "VehicleTestEnv.h"
 
-#include "common/mDebug.h"
+#include "common/failure/mDebug.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/mCarSensor.h"

@@ -1,8 +1,8 @@
 #include "VehicleTestEnv.h"
 
-#include "common/VbError.h"
-#include "common/mDebug.h"
-#include "common/mIniFile.h"
+#include "common/failure/VbError.h"
+#include "common/failure/mDebug.h"
+#include "common/ini/mIniFile.h"
 #include "vehicle/ui/RegisterVehicleBook.h"
 #include "vehicle/ui/cSpec.h"
 #include "vehicle/ui/fSpec.h"

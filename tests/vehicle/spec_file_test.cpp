@@ -1,6 +1,6 @@
 #include "VehicleTestEnv.h"
-#include "common/AtomicFile.h"
-#include "common/cp932.h"
+#include "common/files/AtomicFile.h"
+#include "common/text/cp932.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 #include "vehicle/SpecRecord.h"

@@ -1,16 +1,14 @@
 #include "VehicleTestEnv.h"
-#include "common/AtomicFile.h"
-#include "common/mFunction.h"
-
-#include "common/VbError.h"
+#include "common/desktop/mFunction.h"
+#include "common/failure/VbError.h"
+#include "common/files/AtomicFile.h"
+#include "common/text/cp932.h"
 #include "common/ui/StoredTextEdit.h"
+#include "support/RowName.h"
 #include "vehicle/SpecRecord.h"
 #include "vehicle/mCarSensor.h"
 #include "vehicle/ui/fSpec.h"
 #include "vehicle/ui/fSpecPhoto.h"
-
-#include "common/cp932.h"
-#include "support/RowName.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemEditorHost.h"
+#include "catalog/ui/ItemEditorHost.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,7 @@
-#include "ItemEditorEntry.h"
-
-#include "fItemEditor.h"
+#include "catalog/ui/ItemEditorEntry.h"
 
 #include "catalog/mItemEditor.h"
+#include "catalog/ui/fItemEditor.h"
 
 #include <QPointer>
 

@@ -1,11 +1,10 @@
-#include "fItemCategory.h"
-
-#include "DialogLayout.h"
+#include "catalog/ui/fItemCategory.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/Platform.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
+#include "catalog/ui/DialogLayout.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/text/Twips.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/cTransparency.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSupport.h"
+#include "catalog/ui/EditorSupport.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "EditorSupport.h"
-
-#include "common/Twips.h"
+#include "catalog/ui/EditorSupport.h"
+#include "common/text/Twips.h"
 
 #include <QMainWindow>
 #include <QMap>

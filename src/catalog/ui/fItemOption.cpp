@@ -1,12 +1,11 @@
-#include "fItemOption.h"
-
-#include "EditorSupport.h"
+#include "catalog/ui/fItemOption.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/Platform.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/VbError.h"
+#include "catalog/ui/EditorSupport.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/text/Twips.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/cTransparency.h"
 

@@ -1,4 +1,4 @@
-#include "EntryFocus.h"
+#include "common/ui/EntryFocus.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "FrameTitle.h"
+#include "common/ui/FrameTitle.h"
 
 #include <QGroupBox>
 

@@ -1,6 +1,6 @@
-#include "InputButtons.h"
+#include "common/ui/InputButtons.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 
 #include <QDialog>
 #include <QFrame>

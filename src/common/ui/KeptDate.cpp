@@ -1,6 +1,6 @@
-#include "KeptDate.h"
+#include "common/ui/KeptDate.h"
 
-#include "common/mFormat.h"
+#include "common/text/mFormat.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "NumUpDown.h"
+#include "common/ui/NumUpDown.h"
 
-#include "common/mFormat.h"
-#include "mWndFunction.h"
+#include "common/text/mFormat.h"
+#include "common/ui/mWndFunction.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "ProgramStart.h"
+#include "common/ui/ProgramStart.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "QtUi.h"
+#include "common/ui/QtUi.h"
 
-#include "cCommonDlg.h"
-#include "mWndFunction.h"
+#include "common/ui/cCommonDlg.h"
+#include "common/ui/mWndFunction.h"
 
 #include <QApplication>
 #include <QColorDialog>

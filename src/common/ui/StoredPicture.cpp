@@ -1,7 +1,7 @@
-#include "StoredPicture.h"
+#include "common/ui/StoredPicture.h"
 
-#include "common/StoredFile.h"
-#include "common/VbError.h"
+#include "common/failure/VbError.h"
+#include "common/files/StoredFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

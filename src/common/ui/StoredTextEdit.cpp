@@ -1,6 +1,6 @@
-#include "StoredTextEdit.h"
+#include "common/ui/StoredTextEdit.h"
 
-#include "common/cp932.h"
+#include "common/text/cp932.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/StoredText.h"
+#include "common/ini/StoredText.h"
 
 #include <QValidator>
 

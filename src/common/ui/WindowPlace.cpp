@@ -1,6 +1,6 @@
-#include "WindowPlace.h"
+#include "common/ui/WindowPlace.h"
 
-#include "common/WindowPlacement.h"
+#include "common/desktop/WindowPlacement.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "cCommonDlg.h"
+#include "common/ui/cCommonDlg.h"
 
-#include "common/Platform.h"
-#include "common/cp932.h"
+#include "common/failure/Platform.h"
+#include "common/text/cp932.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "cTransparency.h"
+#include "common/ui/cTransparency.h"
 
-#include "common/Platform.h"
+#include "common/failure/Platform.h"
 
 #include <QEvent>
 #include <QWindow>

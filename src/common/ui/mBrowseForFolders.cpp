@@ -1,6 +1,6 @@
-#include "mBrowseForFolders.h"
+#include "common/ui/mBrowseForFolders.h"
 
-#include "common/Platform.h"
+#include "common/failure/Platform.h"
 
 #include <QWidget>
 

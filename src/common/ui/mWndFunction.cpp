@@ -1,4 +1,4 @@
-#include "mWndFunction.h"
+#include "common/ui/mWndFunction.h"
 
 #include <QEvent>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
-#include "mWndProc.h"
+#include "common/ui/mWndProc.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "fVantorm.h"
+#include "converter/ui/fVantorm.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,8 @@
 #include "exchange/ui/ExPartForms.h"
 
-#include "exchange/ui/fExchange.h"
-
-#include "common/Trap.h"
+#include "common/failure/Trap.h"
 #include "exchange/ExPart.h"
+#include "exchange/ui/fExchange.h"
 
 #include <optional>
 

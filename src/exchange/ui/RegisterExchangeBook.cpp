@@ -1,12 +1,11 @@
-#include "RegisterExchangeBook.h"
+#include "exchange/ui/RegisterExchangeBook.h"
 
-#include "cExchange.h"
-
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
-#include "common/mFileOperation.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/IniCache.h"
 #include "exchange/ExPart.h"
 #include "exchange/ExchangeList.h"
+#include "exchange/ui/cExchange.h"
 
 #include <memory>
 

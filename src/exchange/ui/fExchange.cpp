@@ -1,24 +1,23 @@
-#include "fExchange.h"
+#include "exchange/ui/fExchange.h"
 
-#include "common/SaveNotice.h"
+#include "catalog/mItemEditor.h"
+#include "common/failure/Trap.h"
+#include "common/files/SaveNotice.h"
+#include "common/text/Clock.h"
+#include "common/text/Twips.h"
+#include "common/text/mFormat.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
-#include "shell/ui/WindowTransparency.h"
-
-#include "catalog/mItemEditor.h"
-#include "common/Clock.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/mFormat.h"
 #include "common/ui/cTransparency.h"
 #include "exchange/ExPart.h"
 #include "exchange/ExchangeInput.h"
 #include "shell/ShellServices.h"
 #include "shell/UsedItemPick.h"
 #include "shell/mRovana.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QComboBox>
 #include <QDateEdit>

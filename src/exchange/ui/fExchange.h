@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/UsedItem.h"
 #include "exchange/PartLog.h"
+#include "shell/UsedItem.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "fExchangeCycle.h"
+#include "exchange/ui/fExchangeCycle.h"
 
-#include "common/Trap.h"
-#include "common/Twips.h"
+#include "common/failure/Trap.h"
+#include "common/text/Twips.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"

@@ -1,4 +1,4 @@
-#include "MileageBar.h"
+#include "fuellog/ui/MileageBar.h"
 
 #include "shell/ui/BookPanel.h"
 

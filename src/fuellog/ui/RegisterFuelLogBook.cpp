@@ -1,11 +1,10 @@
-#include "RegisterFuelLogBook.h"
+#include "fuellog/ui/RegisterFuelLogBook.h"
 
-#include "cMileage.h"
-
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
 #include "fuellog/MileageLog.h"
 #include "fuellog/MileageSettings.h"
+#include "fuellog/ui/cMileage.h"
 
 #include <memory>
 

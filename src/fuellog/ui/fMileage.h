@@ -1,8 +1,7 @@
 #pragma once
 
 #include "shell/BookRegistry.h"
-
-#include "common/UsedItem.h"
+#include "shell/UsedItem.h"
 #include <QDialog>
 
 #include <QList>

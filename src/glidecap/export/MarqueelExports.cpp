@@ -1,7 +1,7 @@
 // The four entry points of the control library, the only symbols it
 // exports, and its version block.
 
-#include "common/VersionBlock.h"
+#include "common/files/VersionBlock.h"
 #include "glidecap/MarqueelApi.h"
 #include "glidecap/MarqueelRegistration.h"
 #include "glidecap/ui/MarqueelServer.h"

@@ -1,7 +1,7 @@
-#include "GlidecapControl.h"
+#include "glidecap/ui/GlidecapControl.h"
 
-#include "GlidecapWidget.h"
-#include "MarqueelServer.h"
+#include "glidecap/ui/GlidecapWidget.h"
+#include "glidecap/ui/MarqueelServer.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GlidecapSurface.h"
 #include "glidecap/GlidecapEngine.h"
 #include "glidecap/MarqueelApi.h"
+#include "glidecap/ui/GlidecapSurface.h"
 
 #include <QFont>
 #include <QPointer>

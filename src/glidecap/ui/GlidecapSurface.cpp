@@ -1,4 +1,4 @@
-#include "GlidecapSurface.h"
+#include "glidecap/ui/GlidecapSurface.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "GlidecapWidget.h"
+#include "glidecap/ui/GlidecapWidget.h"
 
-#include "GlidecapSurface.h"
 #include "glidecap/MarqueelApi.h"
+#include "glidecap/ui/GlidecapSurface.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

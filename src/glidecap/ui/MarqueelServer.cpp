@@ -1,6 +1,6 @@
-#include "MarqueelServer.h"
+#include "glidecap/ui/MarqueelServer.h"
 
-#include "GlidecapControl.h"
+#include "glidecap/ui/GlidecapControl.h"
 
 #include <atomic>
 

@@ -1,11 +1,10 @@
-#include "RegisterNotesBook.h"
+#include "notes/ui/RegisterNotesBook.h"
 
-#include "cNote.h"
-
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
 #include "notes/NoteLog.h"
 #include "notes/NoteSettings.h"
+#include "notes/ui/cNote.h"
 
 #include <QDate>
 

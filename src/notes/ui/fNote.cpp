@@ -1,18 +1,17 @@
-#include "fNote.h"
-
-#include "fNotePhoto.h"
+#include "notes/ui/fNote.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/Clock.h"
-#include "common/Platform.h"
-#include "common/StoredText.h"
-#include "common/Trap.h"
-#include "common/mFileOperation.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/StoredText.h"
+#include "common/text/Clock.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
 #include "common/ui/cTransparency.h"
+#include "notes/ui/fNotePhoto.h"
 #include "shell/ui/WindowTransparency.h"
 
 #include <QComboBox>

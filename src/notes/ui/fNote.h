@@ -1,9 +1,8 @@
 #pragma once
 
+#include "common/ui/KeptDate.h"
 #include "notes/NoteForm.h"
 #include "notes/NoteLog.h"
-
-#include "common/ui/KeptDate.h"
 
 #include <QDialog>
 #include <QString>

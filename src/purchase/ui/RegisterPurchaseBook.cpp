@@ -1,16 +1,14 @@
-#include "RegisterPurchaseBook.h"
+#include "purchase/ui/RegisterPurchaseBook.h"
 
-#include "cExtractItem.h"
-#include "cPurchase.h"
-
-#include "shell/ShellServices.h"
-#include "shell/mRovana.h"
-
-#include "common/Clock.h"
-#include "common/IniCache.h"
-#include "common/ProgramFolder.h"
+#include "common/files/ProgramFolder.h"
+#include "common/ini/IniCache.h"
+#include "common/text/Clock.h"
 #include "purchase/PurchaseList.h"
 #include "purchase/PurchaseLog.h"
+#include "purchase/ui/cExtractItem.h"
+#include "purchase/ui/cPurchase.h"
+#include "shell/ShellServices.h"
+#include "shell/mRovana.h"
 
 #include <memory>
 

@@ -1,15 +1,13 @@
-#include "fPurchase.h"
-
-#include "cPurchase.h"
+#include "purchase/ui/fPurchase.h"
 
 #include "catalog/mItemEditor.h"
-#include "common/Clock.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/VbError.h"
-#include "common/mFileOperation.h"
-#include "common/mFormat.h"
-#include "common/mFunction.h"
+#include "common/desktop/mFunction.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/Clock.h"
+#include "common/text/Twips.h"
+#include "common/text/mFormat.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
@@ -20,6 +18,7 @@
 #include "common/ui/cTransparency.h"
 #include "purchase/PurchaseList.h"
 #include "purchase/PurchaseLog.h"
+#include "purchase/ui/cPurchase.h"
 #include "shell/ui/WindowTransparency.h"
 
 #include <QComboBox>

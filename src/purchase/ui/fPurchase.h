@@ -1,9 +1,8 @@
 #pragma once
 
 #include "catalog/CatalogItem.h"
-#include "purchase/PurchaseForm.h"
-
 #include "common/ui/KeptDate.h"
+#include "purchase/PurchaseForm.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "BookPanel.h"
+#include "shell/ui/BookPanel.h"
 
-#include "BrowserControl.h"
-#include "UpDown.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/UpDown.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

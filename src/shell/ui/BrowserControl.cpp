@@ -1,6 +1,6 @@
-#include "BrowserControl.h"
+#include "shell/ui/BrowserControl.h"
 
-#include "common/StoredPath.h"
+#include "common/files/StoredPath.h"
 
 #include <QFileInfo>
 #include <QUrl>

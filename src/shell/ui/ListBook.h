@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Trap.h"
-#include "common/VbError.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
 #include "shell/TabController.h"
 
 #include <QDeadlineTimer>

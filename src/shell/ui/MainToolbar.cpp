@@ -1,6 +1,6 @@
-#include "MainToolbar.h"
+#include "shell/ui/MainToolbar.h"
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 #include "shell/mRovana.h"
 
 #include <QAction>

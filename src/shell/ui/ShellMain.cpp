@@ -1,19 +1,18 @@
-#include "ShellMain.h"
+#include "shell/ui/ShellMain.h"
 
-#include "BrowserControl.h"
-#include "ProgramIcon.h"
-#include "SignalClose.h"
-#include "fInitialize.h"
-#include "fMain.h"
-#include "fOption.h"
-#include "fVersion.h"
-
-#include "common/Platform.h"
-#include "common/ReadAhead.h"
-#include "common/Twips.h"
-#include "common/WarmHeap.h"
+#include "common/failure/Platform.h"
+#include "common/startup/ReadAhead.h"
+#include "common/startup/WarmHeap.h"
+#include "common/text/Twips.h"
 #include "common/ui/ProgramStart.h"
 #include "shell/mRovana.h"
+#include "shell/ui/BrowserControl.h"
+#include "shell/ui/ProgramIcon.h"
+#include "shell/ui/SignalClose.h"
+#include "shell/ui/fInitialize.h"
+#include "shell/ui/fMain.h"
+#include "shell/ui/fOption.h"
+#include "shell/ui/fVersion.h"
 
 #include <QApplication>
 #include <QFontDatabase>

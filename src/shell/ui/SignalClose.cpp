@@ -1,4 +1,4 @@
-#include "SignalClose.h"
+#include "shell/ui/SignalClose.h"
 
 #include <QApplication>
 #include <QDialog>

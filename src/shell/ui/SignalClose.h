@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/TerminationSignals.h"
+#include "common/startup/TerminationSignals.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "TickerBand.h"
+#include "shell/ui/TickerBand.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "UpDown.h"
+#include "shell/ui/UpDown.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "WindowTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include "common/ui/cTransparency.h"
 #include "shell/mRovana.h"

@@ -1,13 +1,13 @@
-#include "cHelp.h"
+#include "shell/ui/cHelp.h"
 
-#include "BookPanel.h"
-#include "BrowserControl.h"
-#include "common/ProgramFolder.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/Trap.h"
-#include "common/mIniFile.h"
+#include "common/failure/Trap.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/ini/mIniFile.h"
 #include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/BrowserControl.h"
 
 #include <memory>
 

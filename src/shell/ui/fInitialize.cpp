@@ -1,8 +1,8 @@
-#include "fInitialize.h"
+#include "shell/ui/fInitialize.h"
 
-#include "common/Platform.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/text/Twips.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
 #include "shell/mRovana.h"

@@ -1,18 +1,11 @@
-#include "fMain.h"
+#include "shell/ui/fMain.h"
 
-#include "BookPanel.h"
-#include "ListBook.h"
-#include "MainToolbar.h"
-#include "SignalClose.h"
-#include "TickerBand.h"
-#include "WindowTransparency.h"
-
-#include "common/ProcessWatch.h"
-#include "common/ProgramFolder.h"
-#include "common/StoredPath.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/mFileOperation.h"
+#include "common/failure/Trap.h"
+#include "common/files/ProgramFolder.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/startup/ProcessWatch.h"
+#include "common/text/Twips.h"
 #include "common/ui/StoredPicture.h"
 #include "common/ui/WindowPlace.h"
 #include "common/ui/cCommonDlg.h"
@@ -21,6 +14,12 @@
 #include "common/ui/mWndProc.h"
 #include "shell/ResetActions.h"
 #include "shell/mRovana.h"
+#include "shell/ui/BookPanel.h"
+#include "shell/ui/ListBook.h"
+#include "shell/ui/MainToolbar.h"
+#include "shell/ui/SignalClose.h"
+#include "shell/ui/TickerBand.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QAction>
 #include <QCloseEvent>

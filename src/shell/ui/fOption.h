@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Twips.h"
+#include "common/text/Twips.h"
 #include "shell/ColumnEditor.h"
 #include "shell/OptionSettings.h"
 

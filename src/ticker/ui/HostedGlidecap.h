@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ticker/cTicker.h"
-
 #include "glidecap/MarqueelHost.h"
+#include "ticker/cTicker.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "HtaWindow.h"
+#include "ticker/ui/HtaWindow.h"
 
-#include "common/Platform.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
+#include "common/failure/Platform.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
 #include "common/ui/cTransparency.h"
 #include "shell/ui/WindowTransparency.h"
 #include "ticker/ToolInfo.h"

@@ -1,8 +1,7 @@
-#include "RegisterTools.h"
-
-#include "cExtension.h"
+#include "ticker/ui/RegisterTools.h"
 
 #include "shell/ShellServices.h"
+#include "ticker/ui/cExtension.h"
 
 void RegisterTools()
 {

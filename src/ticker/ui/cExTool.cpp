@@ -1,20 +1,19 @@
-#include "cExTool.h"
+#include "ticker/ui/cExTool.h"
 
-#include "HtaWindow.h"
-
-#include "common/NamedFailure.h"
-#include "common/Platform.h"
-#include "common/StoredFile.h"
-#include "common/StoredPath.h"
-#include "common/Trap.h"
-#include "common/VbError.h"
-#include "common/VersionBlock.h"
+#include "common/failure/NamedFailure.h"
+#include "common/failure/Platform.h"
+#include "common/failure/Trap.h"
+#include "common/failure/VbError.h"
+#include "common/files/StoredFile.h"
+#include "common/files/StoredPath.h"
+#include "common/files/VersionBlock.h"
 #include "common/ui/ProgramStart.h"
 #include "common/ui/StoredPicture.h"
 #include "shell/mRovana.h"
 #include "shell/ui/fMain.h"
 #include "ticker/ToolLauncher.h"
 #include "ticker/ToolScan.h"
+#include "ticker/ui/HtaWindow.h"
 
 #include <QAction>
 #include <QFile>

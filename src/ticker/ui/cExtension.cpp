@@ -1,8 +1,8 @@
-#include "cExtension.h"
+#include "ticker/ui/cExtension.h"
 
-#include "common/NamedFailure.h"
-#include "common/ProgramFolder.h"
-#include "common/Trap.h"
+#include "common/failure/NamedFailure.h"
+#include "common/failure/Trap.h"
+#include "common/files/ProgramFolder.h"
 #include "shell/mRovana.h"
 #include "shell/ui/fMain.h"
 #include "ticker/ToolScan.h"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "cExTool.h"
-
 #include "shell/ShellServices.h"
 #include "ticker/ToolStartUp.h"
+#include "ticker/ui/cExTool.h"
 
 #include <QObject>
 #include <QPointer>

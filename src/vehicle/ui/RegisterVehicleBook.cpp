@@ -1,8 +1,7 @@
-#include "RegisterVehicleBook.h"
+#include "vehicle/ui/RegisterVehicleBook.h"
 
-#include "cSpec.h"
-
-#include "common/IniCache.h"
+#include "common/ini/IniCache.h"
+#include "vehicle/ui/cSpec.h"
 
 #include <memory>
 

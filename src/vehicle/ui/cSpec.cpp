@@ -1,12 +1,10 @@
-#include "cSpec.h"
+#include "vehicle/ui/cSpec.h"
 
-#include "fSpec.h"
-
-#include "common/StoredPath.h"
-#include "common/TextDamage.h"
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/mFileOperation.h"
+#include "common/failure/Trap.h"
+#include "common/files/StoredPath.h"
+#include "common/files/mFileOperation.h"
+#include "common/ini/TextDamage.h"
+#include "common/text/Twips.h"
 #include "shell/ExchangeRecheck.h"
 #include "shell/ShellServices.h"
 #include "shell/mRovana.h"
@@ -15,6 +13,7 @@
 #include "shell/ui/ListBook.h"
 #include "shell/ui/fMain.h"
 #include "vehicle/mSpecPage.h"
+#include "vehicle/ui/fSpec.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/ui/KeptDate.h"
-#include "fSpecPhoto.h"
 #include "vehicle/SpecRecord.h"
+#include "vehicle/ui/fSpecPhoto.h"
 
 #include <QDialog>
 

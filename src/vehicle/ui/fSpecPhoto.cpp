@@ -1,16 +1,15 @@
-#include "fSpecPhoto.h"
+#include "vehicle/ui/fSpecPhoto.h"
 
+#include "common/desktop/mFunction.h"
+#include "common/failure/Trap.h"
+#include "common/files/mFileOperation.h"
+#include "common/text/Twips.h"
+#include "common/text/cp932.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
-#include "shell/ui/WindowTransparency.h"
-
-#include "common/Trap.h"
-#include "common/Twips.h"
-#include "common/cp932.h"
-#include "common/mFileOperation.h"
-#include "common/mFunction.h"
 #include "common/ui/cCommonDlg.h"
 #include "common/ui/cTransparency.h"
+#include "shell/ui/WindowTransparency.h"
 
 #include <QFrame>
 #include <QGridLayout>
