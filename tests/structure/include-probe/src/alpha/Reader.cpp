@@ -1,0 +1,2 @@
+#include "alpha/Reader.h"
+#include "Reader.h"
