@@ -3,6 +3,7 @@
 #include "common/failure/Trap.h"
 #include "common/failure/mDebug.h"
 #include "common/files/AtomicFile.h"
+#include "common/files/CaseResolver.h"
 #include "common/files/StoredFile.h"
 #include "common/files/mFileOperation.h"
 #include "common/ini/IniCache.h"
@@ -75,22 +76,9 @@ const QString kEmptyFile = u"空のファイルです（中身がありません
 /// link is taken as the link, whether it leads anywhere or not.
 QFileInfo EntryOf(const QString& file)
 {
-    const QFileInfo exact(file);
-    if (exact.exists() || exact.isSymLink()) {
-        return exact;
-    }
-    const QString folder = exact.absolutePath();
-    QFileInfo found;
-    for (const QString& name :
-         StoredFile::entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (name.compare(exact.fileName(), Qt::CaseInsensitive) == 0) {
-            if (!found.filePath().isEmpty()) {
-                return exact; // two in other cases: neither is the one asked for
-            }
-            found = QFileInfo(folder + u'/' + name);
-        }
-    }
-    return found.filePath().isEmpty() ? exact : found;
+    // The resolver matches entries by name, so a link is found whether it
+    // leads anywhere or not.
+    return QFileInfo(ResolvePath(file));
 }
 
 /// Why an old file that is a link cannot be read: it leads round in a loop
