@@ -255,22 +255,53 @@ int writeTemp(const FolderHandle& folder, const QString& name, mode_t mode, cons
     return fd;
 }
 
-bool replaceWithTemp(const FolderHandle& folder, const QByteArray& temp, const QString& name, int fd)
+namespace
+{
+
+enum class Existing { Replace, Keep };
+
+/// Renames the temporary `temp` over `name` in `folder` (the entry itself,
+/// never what a link there names) and syncs the folder so that the rename
+/// survives a power cut. With Existing::Keep a file that appeared at `name`
+/// meanwhile is never replaced. On failure the temporary is removed, with
+/// errno kept.
+bool renameInFolder(const FolderHandle& folder, const QByteArray& temp, const QString& name,
+                    Existing existing)
 {
     const int dir = folder.descriptor();
-    // The rename replaces the entry itself: a link put there meanwhile is
-    // replaced, never written through.
-    const bool renamed = ::renameat(dir, temp.constData(), dir, QFile::encodeName(name).constData()) == 0;
-    const int savedErrno = errno;
-    if (!renamed) {
-        ::unlinkat(dir, temp.constData(), 0);
+    const QByteArray to = QFile::encodeName(name);
+    bool renamed = false;
+    if (existing == Existing::Keep) {
+        renamed = ::renameat2(dir, temp.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0;
+        if (!renamed && errno == EINVAL) {
+            // A file system without the flag: a link cannot replace either.
+            renamed = ::linkat(dir, temp.constData(), dir, to.constData(), 0) == 0 &&
+                      ::unlinkat(dir, temp.constData(), 0) == 0;
+        }
+    } else {
+        renamed = ::renameat(dir, temp.constData(), dir, to.constData()) == 0;
     }
+    if (!renamed) {
+        const int savedErrno = errno;
+        ::unlinkat(dir, temp.constData(), 0);
+        errno = savedErrno;
+        return false;
+    }
+    // Until the folder is on disk a power cut can undo the rename, and with
+    // it the save the driver was told had succeeded.
+    return folder.sync();
+}
+
+} // namespace
+
+bool replaceWithTemp(const FolderHandle& folder, const QByteArray& temp, const QString& name, int fd)
+{
+    const bool replaced = renameInFolder(folder, temp, name, Existing::Replace);
+    const int savedErrno = errno;
     // The lock goes with the descriptor once the file is in place.
     ::close(fd);
     errno = savedErrno;
-    // Until the folder is on disk a power cut can undo the rename, and with
-    // it the save the driver was told had succeeded.
-    return renamed && folder.sync();
+    return replaced;
 }
 
 bool saveIn(const FolderHandle& folder, const QString& name, mode_t mode, const Fill& fill)
@@ -282,27 +313,17 @@ bool saveIn(const FolderHandle& folder, const QString& name, mode_t mode, const 
 
 bool commit(const QString& temp, const QString& target, bool mustBeNew)
 {
-    const QByteArray from = QFile::encodeName(temp);
-    const QByteArray to = QFile::encodeName(target);
-    bool ok = false;
-    if (mustBeNew) {
-        // Never replaces a file that appeared meanwhile.
-        ok = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
-        if (!ok && errno == EINVAL) {
-            ok = ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
-        }
-    } else {
-        ok = std::rename(from.constData(), to.constData()) == 0;
-    }
-    if (!ok) {
-        const int savedErrno = errno;
-        ::unlink(from.constData());
+    const FolderHandle folder(folderOf(target));
+    const QString tempName = temp.mid(temp.lastIndexOf(u'/') + 1);
+    const QString name = target.mid(target.lastIndexOf(u'/') + 1);
+    if (!folder.isOpen() || folderOf(temp) != folderOf(target) || !FolderHandle::isPlainName(name)) {
+        const int savedErrno = folder.isOpen() ? EXDEV : errno;
+        ::unlink(QFile::encodeName(temp).constData());
         errno = savedErrno;
         return false;
     }
-    // Until the folder is on disk a power cut can undo the rename, and with
-    // it the save the driver was told had succeeded.
-    return syncFolder(folderOf(target));
+    return renameInFolder(folder, QFile::encodeName(tempName), name,
+                          mustBeNew ? Existing::Keep : Existing::Replace);
 }
 
 bool writeFile(const QString& path, const QByteArray& data)

@@ -99,10 +99,11 @@ bool syncFolder(const QString& folder);
 /// read-only file, EISDIR for a folder, EINVAL for a FIFO or a device.
 int refusal(const QString& target);
 
-/// Puts a finished temporary file (named by newTempPath) in place of
-/// `target` and syncs the folder, for writers that fill the temporary file
-/// themselves. With mustBeNew an existing target is never replaced. On
-/// failure the temporary file is removed and the target left as it was.
+/// Puts a finished temporary file (named by newTempPath, beside `target`) in
+/// place of `target` by the rename and folder sync every save ends with, for
+/// writers that fill the temporary file themselves. With mustBeNew an
+/// existing target is never replaced. On failure the temporary file is
+/// removed and the target left as it was.
 bool commit(const QString& temp, const QString& target, bool mustBeNew);
 
 /// Removes the temporary files that killed saves left in the folder. A file
