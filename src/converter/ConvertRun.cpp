@@ -7,11 +7,8 @@
 #include "common/files/StoredFile.h"
 #include "common/files/StoredPath.h"
 #include "common/files/mFileOperation.h"
-#include "common/ini/IniCache.h"
-#include "common/ini/IniDocument.h"
 #include "common/ini/mIniFile.h"
 #include "common/text/Clock.h"
-#include "common/text/cp932.h"
 #include "common/text/mFormat.h"
 
 #include <QDir>
@@ -523,22 +520,18 @@ bool MainProgramOnTop(const QString& ownFolder)
     if (!running) {
         return false;
     }
-    // Read as the main program reads it, without the INI layer's messages:
-    // this is asked again and again while the window is open.
-    const IniCache::Snapshot settings = IniCache::document(programFolder + u"/Rovana.ini"_s);
-    if (settings.state != IniCache::State::Present) {
-        return settings.state == IniCache::State::Missing;
+    // Read as the main program reads it; a file it could not read either
+    // leaves it at its own default only when the file is missing.
+    const QString settings = programFolder + u"/Rovana.ini"_s;
+    const mIniFile::IniFileState state = mIniFile::Ini_FileState(settings);
+    if (state == mIniFile::IniFileState::Unreadable || state == mIniFile::IniFileState::TooLarge) {
+        return false;
     }
-    std::optional<QByteArray> value = settings.doc->rawValue("Main", "TopMost");
-    if (value && value->size() >= 2 && (value->front() == '"' || value->front() == '\'') &&
-        value->back() == value->front()) {
-        *value = value->sliced(1, value->size() - 2);
-    }
-    if (!value || value->isEmpty()) {
+    const QString text = Ini_GetString(u"Main"_s, u"TopMost"_s, QString(), settings);
+    if (text.isEmpty()) {
         return true;
     }
     bool onTop = false;
-    const QString text = cp932::decode(*value);
     return !CatchFailure([&] { onTop = mFormat::TextToBoolean(text); }) && onTop;
 }
 
