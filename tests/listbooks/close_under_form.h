@@ -41,7 +41,7 @@ inline bool CloseUnderForm(QWidget& mainWindow, const std::function<void()>& ope
         }
     });
     poll.start();
-    watchdog.start(20000);
+    watchdog.start(testsupport::kPatience);
     open();
     return formWasOpen;
 }

@@ -145,6 +145,42 @@ INSTANTIATE_TEST_SUITE_P(
 /// Mileage.ini as a driver or another editor left it, said to be damaged at start.
 enum class Kept { Utf8WithBom, Utf16Le, Utf16Be, Utf8, CutInACharacter, Nul, NotCp932, Utf8NotForCp932 };
 
+QByteArray utf16(const QString& t, bool bigEndian)
+{
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : t) {
+        const char hi = static_cast<char>(c.unicode() >> 8);
+        const char lo = static_cast<char>(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+/// `text` as a settings file damaged in the way `kind` says; a file cut
+/// inside a character ends in `cutTail` less its last byte.
+QByteArray damaged(Kept kind, const QString& t, const QString& cutTail)
+{
+    switch (kind) {
+    case Kept::Utf8WithBom:
+        return "\xEF\xBB\xBF" + t.toUtf8();
+    case Kept::Utf16Le:
+        return utf16(t, false);
+    case Kept::Utf16Be:
+        return utf16(t, true);
+    case Kept::Utf8:
+        return t.toUtf8();
+    case Kept::CutInACharacter:
+        return cp932::encode(t + cutTail).chopped(1);
+    case Kept::Nul:
+        return cp932::encode(t) + QByteArray("[Series3]\r\n\0\0\x01\r\n", 16);
+    case Kept::NotCp932:
+        return cp932::encode(t) + "[Series4]\r\nLabel=\x85\x40\r\n";
+    case Kept::Utf8NotForCp932:
+        return (t + u"[Series4]\r\nLabel=\U0001F697\r\n"_s).toUtf8();
+    }
+    return {};
+}
+
 struct DamagedSettingsRow {
     const char* name;
     Kept kind;
@@ -165,39 +201,10 @@ protected:
         return u"[Mileage]\r\nLogType="_s + QString::number(logType) +
                u"\r\nPrice=0\r\n[Chart]\r\nChartType=2\r\nChartDay=2\r\n[Series1]\r\nLabel=燃費の推移\r\n"_s;
     }
-    static QByteArray utf16(const QString& t, bool bigEndian)
-    {
-        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-        for (const QChar c : t) {
-            const char hi = static_cast<char>(c.unicode() >> 8);
-            const char lo = static_cast<char>(c.unicode() & 0xFF);
-            out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
-        }
-        return out;
-    }
     /// The file in its damaged form, with the fuel log's view `logType`.
     static QByteArray bytes(Kept kind, int logType)
     {
-        const QString t = text(logType);
-        switch (kind) {
-        case Kept::Utf8WithBom:
-            return "\xEF\xBB\xBF" + t.toUtf8();
-        case Kept::Utf16Le:
-            return utf16(t, false);
-        case Kept::Utf16Be:
-            return utf16(t, true);
-        case Kept::Utf8:
-            return t.toUtf8();
-        case Kept::CutInACharacter:
-            return cp932::encode(t + u"[Series2]\r\nLabel=燃"_s).chopped(1);
-        case Kept::Nul:
-            return cp932::encode(t) + QByteArray("[Series3]\r\n\0\0\x01\r\n", 16);
-        case Kept::NotCp932:
-            return cp932::encode(t) + "[Series4]\r\nLabel=\x85\x40\r\n";
-        case Kept::Utf8NotForCp932:
-            return (t + u"[Series4]\r\nLabel=\U0001F697\r\n"_s).toUtf8();
-        }
-        return {};
+        return damaged(kind, text(logType), u"[Series2]\r\nLabel=燃"_s);
     }
     QString file() const { return path(u"Mileage.ini"_s); }
     void startSaid()
@@ -298,22 +305,7 @@ TEST_P(EveryDamagedSettingsFile, StaysByteForByteThroughAStartAndClose)
     const EverySettingsFileRow& row = GetParam();
     const QString file = path(QString::fromUtf16(row.file));
     const QString text = u"["_s + QString::fromUtf16(row.section) + u"]\r\nMemo=燃費の推移\r\n"_s;
-    QByteArray bytes;
-    switch (row.kind) {
-    case Kept::Utf8WithBom:
-        bytes = "\xEF\xBB\xBF" + text.toUtf8();
-        break;
-    case Kept::Utf16Le:
-        bytes =
-            QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        break;
-    case Kept::Utf8:
-        bytes = text.toUtf8();
-        break;
-    default:
-        bytes = cp932::encode(text + u"Label=燃"_s).chopped(1);
-        break;
-    }
+    QByteArray bytes = damaged(row.kind, text, u"Label=燃"_s);
     // Rovana.ini keeps the data folder and history beside the damaged section.
     if (row.file == std::u16string_view(u"Rovana.ini")) {
         bytes = kRovanaIni + bytes;

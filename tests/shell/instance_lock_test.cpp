@@ -35,7 +35,7 @@ protected:
     {
         QProcess probe;
         probe.start(u"flock"_s, {u"-n"_s, lockPath(), u"true"_s});
-        return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit &&
+        return probe.waitForFinished(testsupport::kPatience) && probe.exitStatus() == QProcess::NormalExit &&
                probe.exitCode() == 0;
     }
 
@@ -163,13 +163,13 @@ TEST_F(InstanceLockTest, AToolStartedWhileTheLockIsHeldDoesNotKeepIt)
     ASSERT_EQ(first->take(), shell::InstanceLockResult::Taken);
     QProcess tool;
     tool.start(u"cat"_s, {});
-    ASSERT_TRUE(tool.waitForStarted(60000));
+    ASSERT_TRUE(tool.waitForStarted(testsupport::kPatience));
     // The program ends; the tool it started runs on.
     first.reset();
     shell::InstanceLock next(lockPath());
     EXPECT_EQ(next.take(), shell::InstanceLockResult::Taken);
     tool.closeWriteChannel();
-    EXPECT_TRUE(tool.waitForFinished(60000));
+    EXPECT_TRUE(tool.waitForFinished(testsupport::kPatience));
 }
 
 TEST_F(InstanceLockTest, ALinkInPlaceOfTheFileIsNeverWrittenThrough)
