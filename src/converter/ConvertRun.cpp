@@ -93,7 +93,7 @@ bool LeftOutOfBackups(const QFileInfo& entry)
     if (entry.isDir()) {
         return IncompletePattern().match(name).hasMatch();
     }
-    return AtomicFile::isTempName(name) || name.startsWith(SaveJournal::kFileName + u".not-applied-"_s);
+    return AtomicFile::isTempName(name) || SaveJournal::IsAsideName(name);
 }
 
 /// A pending journal of an interrupted save, copied into a backup, under

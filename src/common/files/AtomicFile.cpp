@@ -91,8 +91,7 @@ bool processGone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-} // namespace
-
+/// True, once per count left, for a save that is to fail (failNextSaves).
 bool takeInjectedFailure()
 {
     if (g_failures.load() > 0) {
@@ -110,6 +109,8 @@ bool takeInjectedFailure()
     }
     return false;
 }
+
+} // namespace
 
 bool syncFolder(const QString& folder)
 {
@@ -268,22 +269,14 @@ enum class Existing { Replace, Keep };
 bool renameInFolder(const FolderHandle& folder, const QByteArray& temp, const QString& name,
                     Existing existing)
 {
-    const int dir = folder.descriptor();
-    const QByteArray to = QFile::encodeName(name);
-    bool renamed = false;
     if (existing == Existing::Keep) {
-        renamed = ::renameat2(dir, temp.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0;
-        if (!renamed && errno == EINVAL) {
-            // A file system without the flag: a link cannot replace either.
-            renamed = ::linkat(dir, temp.constData(), dir, to.constData(), 0) == 0 &&
-                      ::unlinkat(dir, temp.constData(), 0) == 0;
+        if (!folder.placeNew(temp, name)) {
+            return false;
         }
-    } else {
-        renamed = ::renameat(dir, temp.constData(), dir, to.constData()) == 0;
-    }
-    if (!renamed) {
+    } else if (::renameat(folder.descriptor(), temp.constData(), folder.descriptor(),
+                          QFile::encodeName(name).constData()) != 0) {
         const int savedErrno = errno;
-        ::unlinkat(dir, temp.constData(), 0);
+        ::unlinkat(folder.descriptor(), temp.constData(), 0);
         errno = savedErrno;
         return false;
     }

@@ -118,7 +118,5 @@ void sweepFolderOf(const QString& file);
 /// disk, after creating their temporary file; for tests of what callers do
 /// when a save fails.
 void failNextSaves(int count, int after = 0);
-/// True, once per count left, for a save that is to fail (failNextSaves).
-bool takeInjectedFailure();
 
 } // namespace AtomicFile

@@ -502,26 +502,29 @@ int FolderHandle::createLocked(const QString& name, const QByteArray& data) cons
     if (fd < 0) {
         return -1;
     }
-    const QByteArray to = native(name);
-    bool ok = ::renameat2(m_fd, temp.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0;
-    if (!ok && errno == EINVAL) {
-        // A file system without RENAME_NOREPLACE: a hard link never replaces either.
-        ok = ::linkat(m_fd, temp.constData(), m_fd, to.constData(), 0) == 0;
-        const ErrnoKeeper keep;
-        ::unlinkat(m_fd, temp.constData(), 0);
-    } else if (!ok) {
-        const ErrnoKeeper keep;
-        ::unlinkat(m_fd, temp.constData(), 0);
-    }
+    const bool ok = placeNew(temp, name);
     if (!ok || !sync()) {
         const ErrnoKeeper keep;
         if (ok) {
-            ::unlinkat(m_fd, to.constData(), 0);
+            ::unlinkat(m_fd, native(name).constData(), 0);
         }
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+bool FolderHandle::placeNew(const QByteArray& temp, const QString& name) const
+{
+    const QByteArray to = native(name);
+    if (::renameat2(m_fd, temp.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // A file system without RENAME_NOREPLACE: a hard link never replaces either.
+    const bool linked = errno == EINVAL && ::linkat(m_fd, temp.constData(), m_fd, to.constData(), 0) == 0;
+    const ErrnoKeeper keep;
+    ::unlinkat(m_fd, temp.constData(), 0);
+    return linked;
 }
 
 bool FolderHandle::remove(const QString& name) const

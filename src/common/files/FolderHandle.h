@@ -100,6 +100,12 @@ public:
     /// -1 on failure (nothing is left then).
     int createLocked(const QString& name, const QByteArray& data) const;
 
+    /// Puts the temporary `temp` of this folder in place as `name`, never
+    /// over a file of that name, not even one that appeared meanwhile. On
+    /// failure the temporary is removed, with errno kept. The folder is not
+    /// synced.
+    bool placeNew(const QByteArray& temp, const QString& name) const;
+
     /// Removes the entry (a link itself, never its target) and syncs the
     /// folder; false when nothing was removed.
     bool remove(const QString& name) const;

@@ -128,7 +128,6 @@ struct Target {
     QString linked; // the regular file a link names, for a save through it
     std::optional<QByteArray> before;
     std::optional<QByteArray> after;
-    bool throughLink = false; // the driver's own link to a regular file
     /// The keys set, in order, from `before`; `whole` when the file was
     /// replaced whole and the journal carries its content.
     QList<mIniFile::IniEdit> edits;
@@ -137,6 +136,9 @@ struct Target {
     /// must show in its signature.
     std::optional<FileSignature> signature;
     bool settled = false;
+
+    /// A save of the driver's own through a link to a regular file.
+    bool throughLink() const { return !linked.isEmpty(); }
 };
 
 QString nameOf(const QString& path)
@@ -526,6 +528,11 @@ QString AsideName(const QDateTime& at)
     return asidePrefix() + at.toString(u"yyyyMMdd-HHmmss"_s);
 }
 
+bool IsAsideName(const QString& name)
+{
+    return name.startsWith(asidePrefix());
+}
+
 const QString kBusy = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
 
 QString notSaved(const QString& name)
@@ -566,7 +573,6 @@ struct Access {
                 return false;
             }
             t.before = c.bytes;
-            t.throughLink = true;
         } else if (e.kind == Kind::Other || (e.kind == Kind::File && !e.read)) {
             error = quoted(t.name) + (e.kind == Kind::Other
                                           ? u"は通常のファイルではないため、保存できませんでした。"_s
@@ -650,7 +656,7 @@ struct Access {
     static bool StillAsRead(const FolderHandle& folder, const Target& t, const QString& entry, bool moved)
     {
         std::optional<FileSignature> now =
-            t.throughLink ? FileSignature::ofFile(QFile::encodeName(t.linked)) : folder.signature(entry);
+            t.throughLink() ? FileSignature::ofFile(QFile::encodeName(t.linked)) : folder.signature(entry);
         std::optional<FileSignature> read = t.signature;
         if (moved && now && read) {
             now->ctime = read->ctime;
@@ -661,7 +667,7 @@ struct Access {
         if (t.settled) {
             return true;
         }
-        if (t.throughLink) {
+        if (t.throughLink()) {
             const StoredFile::Contents c = StoredFile::read(t.linked);
             return c.ok() && c.bytes == t.before;
         }
@@ -677,7 +683,7 @@ struct Access {
         bool ok = false;
         if (!content) {
             ok = folder.remove(t.name);
-        } else if (t.throughLink) {
+        } else if (t.throughLink()) {
             ok = !check || StillAsRead(folder, t, t.name, false);
             if (!ok) {
                 errno = ESTALE;

@@ -47,6 +47,8 @@ inline const QString kFileName = QStringLiteral("Booking.journal");
 /// The name a journal that is not applied is kept under: never taken for a
 /// pending one, by an opening or by a backup.
 QString AsideName(const QDateTime& at);
+/// True for a name AsideName gives.
+bool IsAsideName(const QString& name);
 
 /// The bound of a journal, for the save that writes it and the opening that
 /// reads it: a file replaced whole (the largest a save reads, in base64)
