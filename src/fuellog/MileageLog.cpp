@@ -282,12 +282,9 @@ namespace
 {
 
 /// A fuel log read ahead, with the document it was read from.
-struct MileageAhead {
-    std::shared_ptr<const IniDocument> doc;
+struct MileageAhead : IniCache::ReadFrom {
     MileageLog read;
     std::optional<ErrObject> numberFailure;
-
-    bool stillAsRead(const QString& logFile) const { return IniCache::document(logFile).doc == doc; }
 };
 
 ReadAhead::Results<MileageAhead>& mileageAheads()
@@ -311,14 +308,14 @@ void MileageLog::LoadAhead(const QString& vehicleFile)
         if (CatchFailure([&] { log.readRecords(numberFailure); }) || log.m_logCount < 1) {
             return std::nullopt;
         }
-        return MileageAhead{pin.snapshot().doc, std::move(log), std::move(numberFailure)};
+        return MileageAhead{{pin.snapshot().doc}, std::move(log), std::move(numberFailure)};
     });
 }
 
 bool MileageLog::takeAhead(std::optional<ErrObject>& numberFailure)
 {
     std::optional<MileageAhead> ahead = mileageAheads().take(m_logFile);
-    if (!ahead || IniCache::document(m_logFile).doc != ahead->doc) {
+    if (!ahead) {
         return false;
     }
     m_logCount = ahead->read.m_logCount;

@@ -337,7 +337,8 @@ public:
         const QString logFile = LogFileOf(mFileOperation::GetParentFolder(vehicleFile));
         aheads().make(logFile, [&]() -> std::optional<Ahead> {
             const IniCache::Pin pin(logFile);
-            return Ahead{today, pin.snapshot().doc,
+            return Ahead{{pin.snapshot().doc},
+                         today,
                          Base::readAll(logFile, [&today](const QString& file, const QString& section) {
                              return Read(file, section, today);
                          })};
@@ -346,12 +347,9 @@ public:
 
 private:
     using Base = LoadedLog<RecordT>;
-    struct Ahead {
+    struct Ahead : IniCache::ReadFrom {
         QDate today;
-        std::shared_ptr<const IniDocument> doc;
         typename Base::Read read;
-
-        bool stillAsRead(const QString& logFile) const { return IniCache::document(logFile).doc == doc; }
     };
     static ReadAhead::Results<Ahead>& aheads()
     {

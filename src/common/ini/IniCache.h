@@ -39,6 +39,15 @@ struct Snapshot {
 /// The current content of the file; never a null document.
 Snapshot document(const QString& path);
 
+/// What a result made from one reading of a file keeps of it: the result
+/// stands while the cache still gives that document for the file (a read
+/// ahead is taken only then).
+struct ReadFrom {
+    std::shared_ptr<const IniDocument> doc;
+
+    bool stillAsRead(const QString& path) const { return document(path).doc == doc; }
+};
+
 /// Keeps `doc` as the file's content after the caller saved exactly its
 /// bytes there (holding the INI layer's write lock, so no other writer of
 /// the layer came between). Changes the save itself announced are taken as

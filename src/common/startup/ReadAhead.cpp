@@ -138,8 +138,7 @@ void dispose(std::function<void()> work)
 void settle()
 {
     finish();
-    release();
-    pool().waitForDone();
+    wait();
     disposals().waitForDone();
 }
 
@@ -154,7 +153,7 @@ void finish()
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
     for (Store* store : r.stores) {
-        store->letGo([](std::shared_ptr<void> kept) { dispose([kept] {}); });
+        store->letGo();
     }
 }
 

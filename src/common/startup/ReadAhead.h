@@ -69,9 +69,9 @@ protected:
 
 private:
     friend void finish();
-    /// Wakes whoever waits, forgets every key and hands what was kept to
-    /// `free` (which frees it off the calling thread).
-    virtual void letGo(const std::function<void(std::shared_ptr<void>)>& free) = 0;
+    /// Wakes whoever waits, forgets every key and frees what was kept off
+    /// the calling thread.
+    virtual void letGo() = 0;
 };
 
 /// One result of type T per key (a file's path), made once and taken once
@@ -135,10 +135,10 @@ public:
                 return std::nullopt;
             }
             m_ready.wait(lock, [&slot] { return slot->ready; });
-            if (slot->taken || m_slots.value(key) != slot) {
+            // A slot replaced meanwhile gives nothing; a taken one holds no value.
+            if (m_slots.value(key) != slot) {
                 return std::nullopt;
             }
-            slot->taken = true;
             value = std::move(slot->value);
         }
         if (!value) {
@@ -154,8 +154,7 @@ public:
 private:
     struct Slot {
         bool ready = false;
-        bool taken = false;
-        std::shared_ptr<T> value;
+        std::shared_ptr<T> value; // none once taken, or when nothing was kept
     };
 
     static bool holds(const T& value, const QString& key)
@@ -179,7 +178,7 @@ private:
             if (!old) {
                 return m_slots.insert(key, std::make_shared<Slot>()).value();
             }
-            if (!old->ready || old->taken || !old->value) {
+            if (!old->ready || !old->value) {
                 return nullptr;
             }
             kept = old->value;
@@ -191,7 +190,7 @@ private:
         std::shared_ptr<Slot> slot;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_slots.value(key) != old || old->taken) {
+            if (m_slots.value(key) != old || !old->value) {
                 return nullptr;
             }
             old->value.reset();
@@ -218,7 +217,7 @@ private:
         m_ready.notify_all();
     }
 
-    void letGo(const std::function<void(std::shared_ptr<void>)>& free) override
+    void letGo() override
     {
         QHash<QString, std::shared_ptr<Slot>> slots;
         {
@@ -231,7 +230,7 @@ private:
         }
         m_ready.notify_all();
         if (!slots.isEmpty()) {
-            free(std::make_shared<QHash<QString, std::shared_ptr<Slot>>>(std::move(slots)));
+            dispose([slots = std::move(slots)] {});
         }
     }
 
