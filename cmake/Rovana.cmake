@@ -293,6 +293,11 @@ function(_rovana_check_all_includes)
         if(implementation IN_LIST sources)
           continue()
         endif()
+        # A header without a source of its own, included by a source compiled
+        # in from the same library, needs nothing more.
+        if(NOT EXISTS ${implementation} AND source MATCHES "^${CMAKE_SOURCE_DIR}/src/${library}/")
+          continue()
+        endif()
         list(APPEND problems "  ${target}: ${shown} includes \"${header}\" but ${target} does not link ${library}")
       endforeach()
     endforeach()

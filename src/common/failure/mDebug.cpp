@@ -1,6 +1,7 @@
 #include "common/failure/mDebug.h"
 
 #include "common/files/AtomicFile.h"
+#include "common/files/Descriptor.h"
 #include "common/files/ProgramFolder.h"
 #include "common/files/StoredPath.h"
 #include "common/text/Clock.h"
@@ -39,10 +40,7 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
         return;
     }
     // A caller that logs and then reports errno still finds its own.
-    struct ErrnoKept {
-        int saved = errno;
-        ~ErrnoKept() { errno = saved; }
-    } kept;
+    const ErrnoKeeper kept;
     try {
         // "ERROR.LOG" copied with the program folder is this log too. A link
         // is followed only as a save follows it (to a file of the program
@@ -75,18 +73,7 @@ void WriteErrorLog(const QString& place, const ErrObject& err) noexcept
             return;
         }
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            const QByteArray bytes = cp932::encode(entry);
-            for (qsizetype done = 0; done < bytes.size();) {
-                const ssize_t n =
-                    ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    break;
-                }
-                done += n;
-            }
+            writeAll(fd, cp932::encode(entry));
         }
         ::close(fd);
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "common/files/FolderHandle.h"
 
+#include "common/files/Descriptor.h"
+
 #include "common/files/AtomicFile.h"
 #include "common/files/CaseResolver.h"
 #include "common/files/StoredFile.h"
@@ -40,37 +42,6 @@ constexpr std::chrono::milliseconds kRewake{10};
 QByteArray native(const QString& name)
 {
     return QFile::encodeName(name);
-}
-
-/// Keeps errno across the clean-up calls of a failure path.
-class ErrnoKeeper
-{
-public:
-    ErrnoKeeper() : m_saved(errno) {}
-    ~ErrnoKeeper() { errno = m_saved; }
-    ErrnoKeeper(const ErrnoKeeper&) = delete;
-    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
-
-private:
-    int m_saved;
-};
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 AtomicFile::Fill fillWith(const QByteArray& data)

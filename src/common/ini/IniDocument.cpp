@@ -403,7 +403,7 @@ void IniDocument::splitSections()
     m_sections.clear();
     m_sections.push_back(Section{-1, 0, 0, true});
     for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
-        if (m_lines[static_cast<size_t>(i)].kind == Kind::Section) {
+        if (m_lines.kind(static_cast<size_t>(i)) == Kind::Section) {
             m_sections.back().endLine = i;
             m_sections.push_back(Section{i, i + 1, i + 1, true});
         }
@@ -436,7 +436,7 @@ size_t IniDocument::indexSections()
         }
         slot = Slot{checkOf(h), s};
         for (int li = sec.firstLine; li < sec.endLine; ++li) {
-            const Kind kind = m_lines[static_cast<size_t>(li)].kind;
+            const Kind kind = m_lines.kind(static_cast<size_t>(li));
             keyCount += kind == Kind::Key || kind == Kind::Bare ? 1 : 0;
         }
     }

@@ -155,6 +155,8 @@ private:
         size_t size() const { return m_packed.size(); }
         bool empty() const { return m_packed.empty(); }
         Line operator[](size_t i) const;
+        /// The kind of line `i`, without the rest of it.
+        Kind kind(size_t i) const { return static_cast<Kind>(m_packed[i].bits & 0x07); }
         Line back() const { return (*this)[m_packed.size() - 1]; }
 
     private:
@@ -258,6 +260,6 @@ private:
     QByteArray m_bytes;
     Lines m_lines;
     std::vector<Section> m_sections;
-    std::vector<Slot> m_sectionTable; // Slot::section holds the section index
-    std::vector<Slot> m_keyTable;
+    std::vector<Slot> m_sectionTable; // Slot::ref holds the section index
+    std::vector<Slot> m_keyTable;     // Slot::ref holds the line index
 };

@@ -211,21 +211,21 @@ QString EmptyReason()
 QString OfDocument(const IniDocument& doc, Layout layout)
 {
     const QByteArray& bytes = doc.bytes();
-    if (IsUtf16(bytes)) {
+    switch (EncodingOf(bytes)) {
+    case Encoding::Utf16:
         return u"Shift-JIS ではなく UTF-16 で保存されているため、正しく読み込めません。"_s;
+    case Encoding::Utf8:
+        return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
+    case Encoding::Cp932:
+        break;
     }
     if (bytes.contains('\0')) {
         return u"テキストではないデータが含まれているため、一部しか読み込めません。"_s;
     }
-    const qsizetype firstNonAscii = FirstNonAscii(bytes);
-    const bool ascii = firstNonAscii == bytes.size();
-    if (!ascii && IsUtf8(bytes, firstNonAscii)) {
-        return u"Shift-JIS ではなく UTF-8 で保存されているため、文字が正しく読み込めません。"_s;
-    }
     if (CutShort(doc, layout)) {
         return CutShortReason();
     }
-    if (!ascii && !cp932::decodesWhole(bytes)) {
+    if (!cp932::decodesWhole(bytes)) {
         return u"Shift-JIS として読めない文字が含まれているため、一部が正しく読み込めません。"_s;
     }
     return {};
