@@ -183,7 +183,7 @@ private:
     bool m_written = false;
 };
 
-void writeSpecKeys(KeyWriter& w, const SpecRecord& r)
+template <class Writer> void writeSpecKeys(Writer& w, const SpecRecord& r)
 {
     w.write(kSpec, u"Brand"_s, r.Brand);
     w.write(kSpec, u"Model"_s, r.Model);
@@ -200,7 +200,7 @@ void writeSpecKeys(KeyWriter& w, const SpecRecord& r)
     w.write(kSpec, u"Memo"_s, r.Memo);
 }
 
-void writePhotoKeys(KeyWriter& w, const SpecRecord& r)
+template <class Writer> void writePhotoKeys(Writer& w, const SpecRecord& r)
 {
     for (int n = 1; n <= kPhotoCount; ++n) {
         const auto i = static_cast<size_t>(n - 1);
@@ -209,7 +209,7 @@ void writePhotoKeys(KeyWriter& w, const SpecRecord& r)
     }
 }
 
-void writeTireKeys(KeyWriter& w, const SpecRecord& r)
+template <class Writer> void writeTireKeys(Writer& w, const SpecRecord& r)
 {
     for (int g = 0; g < kTireGroupCount; ++g) {
         const auto group = static_cast<TireGroup>(g);
@@ -221,25 +221,25 @@ void writeTireKeys(KeyWriter& w, const SpecRecord& r)
     }
 }
 
-/// Every key the vehicle form writes, in the order it writes them.
+/// Collects the keys a writer is given, in order.
+struct KeyList {
+    std::vector<std::pair<QString, QString>> keys;
+    template <class Value> void write(const QString& section, const QString& key, const Value&)
+    {
+        keys.emplace_back(section, key);
+    }
+};
+
+/// Every key the vehicle form writes, in the order it writes them: the
+/// writers above, run on a record with nothing in it.
 std::vector<std::pair<QString, QString>> WrittenKeys()
 {
-    std::vector<std::pair<QString, QString>> keys;
-    for (const char16_t* key :
-         {u"Brand", u"Model", u"Series", u"ProductionYear", u"EngineCapacity", u"Gear", u"Turbo", u"Gasoline",
-          u"Delivery", u"DeliveryIndex", u"PurchaseDate", u"Prefecture", u"Memo"}) {
-        keys.emplace_back(kSpec, QString::fromUtf16(key));
-    }
-    for (int n = 1; n <= kPhotoCount; ++n) {
-        keys.emplace_back(kPhoto, u"File"_s + QString::number(n));
-        keys.emplace_back(kPhoto, u"Title"_s + QString::number(n));
-    }
-    for (int g = 0; g < kTireGroupCount; ++g) {
-        for (const TireKey& k : kTireKeys) {
-            keys.emplace_back(TireSectionName(static_cast<TireGroup>(g)), QString::fromUtf16(k.key));
-        }
-    }
-    return keys;
+    KeyList list;
+    const SpecRecord blank;
+    writeSpecKeys(list, blank);
+    writePhotoKeys(list, blank);
+    writeTireKeys(list, blank);
+    return list.keys;
 }
 
 /// True when the file holds the form's keys up to a point and none after it,

@@ -615,11 +615,6 @@ struct Access {
                 t.after = t.before;
                 it = targets.insert(targets.end(), std::move(t));
             }
-            if (c.content) {
-                it->after = c.content;
-                it->whole = true;
-                continue;
-            }
             if (c.rewrite) {
                 std::optional<QByteArray> rewritten = c.rewrite(it->after, error);
                 if (!rewritten) {
@@ -815,23 +810,25 @@ Transaction::Transaction(QString folder) : m_folder(std::move(folder)) {}
 void Transaction::EditIni(const QString& file, const QList<mIniFile::IniEdit>& edits)
 {
     if (!edits.isEmpty()) {
-        m_changes.append({file, edits, std::nullopt, {}, {}});
+        m_changes.append({file, edits, {}, {}});
     }
 }
 
 void Transaction::EditIniWith(const QString& file, std::function<QList<mIniFile::IniEdit>()> edits)
 {
-    m_changes.append({file, {}, std::nullopt, {}, std::move(edits)});
+    m_changes.append({file, {}, {}, std::move(edits)});
 }
 
 void Transaction::Replace(const QString& file, const QByteArray& content)
 {
-    m_changes.append({file, {}, content, {}, {}});
+    Rewrite(file, [content](const std::optional<QByteArray>&, QString&) -> std::optional<QByteArray> {
+        return content;
+    });
 }
 
 void Transaction::Rewrite(const QString& file, Rewriter rewrite)
 {
-    m_changes.append({file, {}, std::nullopt, std::move(rewrite), {}});
+    m_changes.append({file, {}, std::move(rewrite), {}});
 }
 
 bool Transaction::Commit()

@@ -76,7 +76,7 @@ public:
     /// another writer replaces the file before the save's rename. What it
     /// raises reaches the caller of Commit, after nothing was written.
     void EditIniWith(const QString& file, std::function<QList<mIniFile::IniEdit>()> edits);
-    /// Replaces a file's whole content.
+    /// Replaces a file's whole content (a Rewrite that gives `content`).
     void Replace(const QString& file, const QByteArray& content);
     /// What a file becomes, worked out from its content as it is under the
     /// save's lock (nothing: there is no such file), so that a change made
@@ -111,7 +111,6 @@ private:
     struct Change {
         QString file;
         QList<mIniFile::IniEdit> edits;
-        std::optional<QByteArray> content;
         Transaction::Rewriter rewrite;
         std::function<QList<mIniFile::IniEdit>()> workOut;
     };
