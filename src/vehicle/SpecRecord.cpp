@@ -266,18 +266,14 @@ bool EndsBeforeTheLastKeys(const IniDocument& doc)
 
 QString FileDamage(const QString& file)
 {
-    const QString damage = TextDamage::Of(file, TextDamage::Layout::Sections);
+    const QString damage = TextDamage::UnusableReason(file);
     if (!damage.isEmpty()) {
         return damage;
     }
     const IniCache::Snapshot snap = IniCache::document(file);
-    if (snap.state != IniCache::State::Present) {
-        return {};
-    }
-    if (snap.doc->bytes().trimmed().isEmpty()) {
-        return TextDamage::EmptyReason();
-    }
-    return EndsBeforeTheLastKeys(*snap.doc) ? TextDamage::CutShortReason() : QString();
+    return snap.state == IniCache::State::Present && EndsBeforeTheLastKeys(*snap.doc)
+               ? TextDamage::CutShortReason()
+               : QString();
 }
 
 SpecRecord GetSpecData(const QString& file)

@@ -277,16 +277,20 @@ bool SayIfDamaged(const QString& what, const QString& file, const QString& conse
     return Say(what, file, OfDocument(*snap.doc, Layout::Sections), consequence);
 }
 
+QString UnusableReason(const QString& file)
+{
+    const QString damage = Of(file, Layout::Sections);
+    if (!damage.isEmpty()) {
+        return damage;
+    }
+    const IniCache::Snapshot snap = IniCache::document(file);
+    return snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty() ? EmptyReason()
+                                                                                           : QString();
+}
+
 bool SayIfUnusable(const QString& what, const QString& file, const QString& consequence)
 {
-    QString damage = Of(file, Layout::Sections);
-    if (damage.isEmpty()) {
-        const IniCache::Snapshot snap = IniCache::document(file);
-        if (snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty()) {
-            damage = EmptyReason();
-        }
-    }
-    return Say(what, file, damage, consequence);
+    return Say(what, file, UnusableReason(file), consequence);
 }
 
 } // namespace TextDamage

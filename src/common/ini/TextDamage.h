@@ -59,6 +59,10 @@ void Report(const QString& place, const QString& message, const QString& file, c
 /// reader says that) or whole. True when it warned.
 bool SayIfDamaged(const QString& what, const QString& file, const QString& consequence);
 
+/// Of() for a sections file, or else EmptyReason() for a file there that
+/// holds nothing but blanks: why the file is of no use; empty when it is.
+QString UnusableReason(const QString& file);
+
 /// SayIfDamaged, and the same warning for a file that cannot be read at all
 /// (a folder, a FIFO, a link leading round in a circle, no permission, too
 /// large) or is empty: for a file no other reader says anything of.
