@@ -101,7 +101,6 @@ class DamagedItemFile : public SettingsTest, public ::testing::WithParamInterfac
 protected:
     void writeDamaged() const
     {
-        const QByteArray file = QFile::encodeName(userFile());
         switch (GetParam().damage) {
         case ItemFileDamage::Nul:
             testsupport::writeBytes(userFile(), QByteArray("[Main]\r\nCategory=A\0B\r\n", 22));
@@ -117,11 +116,10 @@ protected:
             ASSERT_TRUE(QDir().mkpath(userFile()));
             break;
         case ItemFileDamage::Fifo:
-            ASSERT_EQ(::mkfifo(file.constData(), 0600), 0);
+            ASSERT_NO_FATAL_FAILURE(testsupport::makeFifo(userFile()));
             break;
         case ItemFileDamage::Unreadable:
-            // A regular file whose every read fails, for root too.
-            ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, userFile()));
+            ASSERT_NO_FATAL_FAILURE(testsupport::makeUnreadable(userFile()));
             break;
         case ItemFileDamage::TooLarge: {
             QFile big(userFile());
@@ -129,12 +127,9 @@ protected:
             ASSERT_TRUE(big.resize(65LL * 1024 * 1024)); // sparse: no disk taken
             break;
         }
-        case ItemFileDamage::LinkLoop: {
-            const QString other = dataFolder() + u"/loop.dat"_s;
-            ASSERT_TRUE(QFile::link(other, userFile()));
-            ASSERT_TRUE(QFile::link(userFile(), other));
+        case ItemFileDamage::LinkLoop:
+            ASSERT_NO_FATAL_FAILURE(testsupport::makeLinkLoop(userFile(), dataFolder() + u"/loop.dat"_s));
             break;
-        }
         }
     }
     /// What stands at the item file's place.

@@ -34,11 +34,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path(u"DATA/MyCar"_s)));
     }
 
-    void makeFifo(const QString& file) const
-    {
-        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0) << file.toStdString();
-    }
-
     static void makeReadOnly(const QString& file) { ::chmod(QFile::encodeName(file).constData(), 0444); }
 
     /// The names in a folder, to show that no second file appeared.
@@ -179,7 +174,7 @@ protected:
     {
         const QString p = path(relative);
         if (GetParam().kind == 0) {
-            makeFifo(p);
+            testsupport::makeFifo(p);
         } else {
             QDir().mkpath(p);
         }

@@ -3,6 +3,7 @@
 #include "common/ini/mIniFile.h"
 #include "common/text/cp932.h"
 #include "support/RowName.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,10 +37,10 @@ enum class Damage {
 /// to a file that is not there.
 void MakeBrokenLink(const QString& file, bool loop)
 {
-    const QString other = file + u".other"_s;
-    ASSERT_TRUE(QFile::link(loop ? other : file + u".gone"_s, file));
     if (loop) {
-        ASSERT_TRUE(QFile::link(file, other));
+        testsupport::makeLinkLoop(file, file + u".other"_s);
+    } else {
+        ASSERT_TRUE(QFile::link(file + u".gone"_s, file));
     }
 }
 
@@ -108,7 +109,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(file));
             break;
         case Damage::Fifo:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            ASSERT_NO_FATAL_FAILURE(testsupport::makeFifo(file));
             break;
         case Damage::HeaderOnly:
             testsupport::writeBytes(file, file.endsWith(u".rvd"_s) ? "[SPEC]\r\n" : "[2009/01/01]\r\n");

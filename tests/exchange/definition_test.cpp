@@ -2,6 +2,7 @@
 #include "exchange/ExPart.h"
 #include "exchange/PartDefinition.h"
 #include "support/RowName.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -186,14 +187,12 @@ TEST_P(DefinitionThatIsNoFile, IsAPartRefusedWithItsReason)
         ASSERT_TRUE(QDir().mkpath(bad));
         break;
     case NotADefinition::Fifo:
-        ASSERT_EQ(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::makeFifo(bad));
         break;
-    case NotADefinition::LinkLoop: {
-        const QString other = QDir(dir.path()).filePath(QStringLiteral("loop"));
-        ASSERT_TRUE(QFile::link(other, bad));
-        ASSERT_TRUE(QFile::link(bad, other));
+    case NotADefinition::LinkLoop:
+        ASSERT_NO_FATAL_FAILURE(
+            testsupport::makeLinkLoop(bad, QDir(dir.path()).filePath(QStringLiteral("loop"))));
         break;
-    }
     }
     const auto all = readPartDefinitions(dir.path());
     ASSERT_EQ(all.size(), 2u);

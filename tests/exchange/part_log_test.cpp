@@ -1,5 +1,6 @@
 #include "common/xml/XmlTree.h"
 #include "exchange/PartLog.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -651,9 +652,8 @@ TEST_F(PartLogFile, LogThatDoesNotParseIsNeverWrittenAndTakesNoEntries)
 // refused with the reason, and nothing is saved through the link.
 TEST_F(PartLogFile, LinkLoopIsRefusedWithItsReasonAndNothingIsSaved)
 {
-    const QString other = QDir(dir.path()).filePath(QStringLiteral("Loop.xml"));
-    ASSERT_TRUE(QFile::link(other, path()));
-    ASSERT_TRUE(QFile::link(path(), other));
+    ASSERT_NO_FATAL_FAILURE(
+        testsupport::makeLinkLoop(path(), QDir(dir.path()).filePath(QStringLiteral("Loop.xml"))));
     auto log = PartLog::open(def, dir.path());
     EXPECT_FALSE(log.usable());
     EXPECT_EQ(log.error(),

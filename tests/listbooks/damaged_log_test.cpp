@@ -189,8 +189,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(file()));
             return;
         case Damage::Unreadable:
-            // A regular file whose every read fails, for root too.
-            ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, file()));
+            ASSERT_NO_FATAL_FAILURE(testsupport::makeUnreadable(file()));
             return;
         case Damage::Empty:
             break;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace testsupport
@@ -48,6 +50,22 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
+}
+
+void makeFifo(const QString& file)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0) << file.toStdString();
+}
+
+void makeLinkLoop(const QString& file, const QString& other)
+{
+    ASSERT_TRUE(QFile::link(other, file)) << file.toStdString();
+    ASSERT_TRUE(QFile::link(file, other)) << other.toStdString();
+}
+
+void makeUnreadable(const QString& file)
+{
+    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, file)) << file.toStdString();
 }
 
 QStringList leftoverTemps(const QString& folder)

@@ -20,6 +20,12 @@ void writeCp932(const QString& path, const QString& text);
 QString readCp932(const QString& path);
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+/// Things that stand in a file's place and are no readable file (use with
+/// ASSERT_NO_FATAL_FAILURE): a FIFO; a link leading round through `other`
+/// back to itself; a regular file whose every read fails, for root too.
+void makeFifo(const QString& file);
+void makeLinkLoop(const QString& file, const QString& other);
+void makeUnreadable(const QString& file);
 /// Files of the folder named as the atomic save names its temporary files.
 QStringList leftoverTemps(const QString& folder);
 /// Waits until a later change of each file must show in its time stamps
