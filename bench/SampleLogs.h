@@ -27,6 +27,13 @@ inline void write(const QString& path, const QByteArray& bytes)
     }
 }
 
+/// The file's bytes; none when it cannot be read.
+inline QByteArray read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 /// Stored numbers are the shortest single-precision texts.
 inline QString number(double value)
 {

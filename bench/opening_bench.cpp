@@ -392,12 +392,6 @@ BENCHMARK(BM_LongestStepAfterShown)->UseManualTime()->Unit(benchmark::kMilliseco
 
 // ---- The floor ---------------------------------------------------------------
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 /// An INI file decoded and split into sections and keys, nothing kept.
 qsizetype splitIni(const QByteArray& bytes)
 {
@@ -443,10 +437,10 @@ void BM_ReadAndParse(benchmark::State& state)
     for (auto _ : state) {
         qsizetype n = 0;
         for (const QString& file : ini) {
-            n += splitIni(readAll(file));
+            n += splitIni(samplelogs::read(file));
         }
         for (const QString& file : xml) {
-            n += streamXml(readAll(folder + u'/' + file));
+            n += streamXml(samplelogs::read(folder + u'/' + file));
         }
         benchmark::DoNotOptimize(n);
     }

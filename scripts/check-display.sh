@@ -20,31 +20,39 @@ refuse() {
   exit 1
 }
 
+# The Perl sub both checks below open a server's socket with: a local
+# socket also in the abstract namespace (as the X library tries it), else
+# each address of a host and port; undef when nothing answers.
+perl_open_socket='
+sub open_socket {
+  my ($kind, $where, $port) = @_;
+  if ($kind eq "unix") {
+    for my $name ($where, "\0$where") {
+      socket(my $s, PF_UNIX, SOCK_STREAM, 0) or return undef;
+      return $s if connect($s, pack_sockaddr_un($name));
+    }
+    return undef;
+  }
+  my ($err, @found) = getaddrinfo($where, $port, {socktype => SOCK_STREAM});
+  return undef if $err;
+  for my $a (@found) {
+    socket(my $s, $a->{family}, $a->{socktype}, $a->{protocol}) or next;
+    return $s if connect($s, $a->{addr});
+  }
+  return undef;
+}'
+
 # connects unix PATH | tcp HOST PORT: whether a server accepts a connection
-# there (a local socket also in the abstract namespace, as the X library
-# tries it). Unknown without perl (always there on Debian): yes.
+# there. Unknown without perl (always there on Debian): yes.
 connects() {
   if ! command -v perl >/dev/null 2>&1; then
     return 0
   fi
-  perl -MSocket=:DEFAULT,:addrinfo -e '
+  perl -MSocket=:DEFAULT,:addrinfo -e "$perl_open_socket"'
     my ($kind, $where, $port) = @ARGV;
     $SIG{ALRM} = sub { exit 1 };
     alarm 5;
-    if ($kind eq "unix") {
-      for my $name ($where, "\0$where") {
-        socket(my $s, PF_UNIX, SOCK_STREAM, 0) or exit 1;
-        exit 0 if connect($s, pack_sockaddr_un($name));
-      }
-      exit 1;
-    }
-    my ($err, @found) = getaddrinfo($where, $port, {socktype => SOCK_STREAM});
-    exit 1 if $err;
-    for my $a (@found) {
-      socket(my $s, $a->{family}, $a->{socktype}, $a->{protocol}) or next;
-      exit 0 if connect($s, $a->{addr});
-    }
-    exit 1;' "$@"
+    exit(open_socket($kind, $where, $port) ? 0 : 1);' "$@"
 }
 
 # x_client unix PATH NUMBER | tcp HOST PORT NUMBER: opens an X client
@@ -59,7 +67,7 @@ x_client() {
   if ! command -v perl >/dev/null 2>&1; then
     return 0
   fi
-  perl -MSocket=:DEFAULT,:addrinfo -e '
+  perl -MSocket=:DEFAULT,:addrinfo -e "$perl_open_socket"'
     my ($kind, $where, $port, $number) = @ARGV;
     $number = $port if $kind eq "unix";
     $SIG{ALRM} = sub { print "the server did not answer"; exit 1 };
@@ -85,22 +93,7 @@ x_client() {
         push @cookies, [$name, $data] if $display eq "" || $display eq $number;
       }
     }
-    my $open = sub {
-      if ($kind eq "unix") {
-        for my $name ($where, "\0$where") {
-          socket(my $s, PF_UNIX, SOCK_STREAM, 0) or return undef;
-          return $s if connect($s, pack_sockaddr_un($name));
-        }
-        return undef;
-      }
-      my ($err, @found) = getaddrinfo($where, $port, {socktype => SOCK_STREAM});
-      return undef if $err;
-      for my $a (@found) {
-        socket(my $s, $a->{family}, $a->{socktype}, $a->{protocol}) or next;
-        return $s if connect($s, $a->{addr});
-      }
-      return undef;
-    };
+    my $open = sub { open_socket($kind, $where, $port) };
     my $pad = sub { my $v = shift; $v . ("\0" x ((4 - length($v) % 4) % 4)) };
     my $why = "it closed the connection";
     # Each cookie in turn, then none (a server that lets this user in by name).

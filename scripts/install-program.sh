@@ -61,12 +61,7 @@ fail() {
 
 [ -f "$list" ] || fail "No staged program in $staged: build it first (scripts/build.sh --target Rovana --target Vantorm)."
 
-# Rovana keeps its instance lock while it runs: files replaced under it
-# would mix two versions, and the start that follows would be refused.
-lock="$folder/Rovana.lock"
-if [ -f "$lock" ] && ! flock -n "$lock" true 2>/dev/null; then
-  fail "Rovana is running from $folder: close it, then start scripts/run.sh again."
-fi
+"$root/scripts/check-running.sh" "$folder"
 
 # Sets $why to why a path cannot be one of the program's files, or to
 # nothing when it can: it must be relative, plain, and none of the names that

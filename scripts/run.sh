@@ -28,14 +28,9 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX+set}" ] &&
   echo "Run as root, Rovana's web pages cannot have the web engine's sandbox: start it as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run them without it." >&2
   exit 1
 fi
-# A running Rovana holds its lock on "Rovana.lock" in the program folder:
-# nothing may be installed under it, so say it now rather than after the
-# build (flock -n fails only while a live process holds the lock).
-lock="$home/Rovana.lock"
-if [ -f "$lock" ] && ! flock -n "$lock" true 2>/dev/null; then
-  echo "Rovana is running from $home: close it, then start scripts/run.sh again." >&2
-  exit 1
-fi
+# Nothing may be installed under a running Rovana: say it now rather than
+# after the build.
+scripts/check-running.sh "$home"
 scripts/check-display.sh
 checkout=$(pwd -P)
 case "$(realpath -m -- "$home")/" in

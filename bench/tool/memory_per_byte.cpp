@@ -34,12 +34,6 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void report(const char* what, size_t heap, qint64 bytes)
 {
     std::printf("%-34s %10lld bytes of file %11zu bytes of heap  %5.2f per byte\n", what,
@@ -86,7 +80,7 @@ int main(int argc, char* argv[])
     size_t indexHeap = 0;
     const size_t beforeIni = heapInUse();
     for (const QString& name : {u"Mileage.log"_s, u"Purchase.log"_s, u"Note.log"_s}) {
-        QByteArray bytes = contents(folder + u'/' + name);
+        QByteArray bytes = samplelogs::read(folder + u'/' + name);
         iniBytes += bytes.size();
         const size_t beforeIndex = heapInUse();
         documents.push_back(IniDocument::parse(bytes));

@@ -40,16 +40,13 @@ protected:
                                 u"<p>{purchase_index}/{purchase_count} {purchase_goods}</p>\n"_s);
         testsupport::writeCp932(mRovana::SkinTemplateFolder + u"Note.html"_s,
                                 u"<p>{note_index}/{note_count} {note_date}</p>\n"_s);
-        QDir().mkpath(path(u"xml/ExchangeParts"_s));
         writeBytes(u"xml/ExchangeParts/01_oil.xml"_s,
                    extab::Definition(u"エンジンオイル"_s, u"EngineOil"_s, 6, 5000, true));
     }
 
     void writeBytes(const QString& relative, const QByteArray& bytes) const
     {
-        QFile f(path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        testsupport::writeBytes(path(relative), bytes);
     }
 };
 

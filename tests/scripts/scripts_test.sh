@@ -429,7 +429,8 @@ case_menu_entries() {
 checkout="$work/checkout"
 make_checkout() {
   mkdir -p "$checkout/scripts"
-  cp "$source_dir/scripts/run.sh" "$source_dir/scripts/check-display.sh" "$checkout/scripts/"
+  cp "$source_dir/scripts/run.sh" "$source_dir/scripts/check-display.sh" "$source_dir/scripts/check-running.sh" \
+    "$checkout/scripts/"
   cat >"$checkout/scripts/install-deps.sh" <<EOF
 #!/bin/sh
 touch "$work/reached"
