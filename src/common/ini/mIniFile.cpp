@@ -337,7 +337,9 @@ using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
 /// Applies one edit to the file as it is now and saves it atomically, under
 /// the write lock; the reason when the file cannot be read or written
 /// (nothing is changed then). The saved document becomes the cache's entry.
-std::optional<QString> rewrite(const QString& file, const Edit& edit)
+/// With `readsItself` the edit reads the file through the readers above
+/// while it runs: they are given the very content it edits.
+std::optional<QString> rewrite(const QString& file, const Edit& edit, bool readsItself = false)
 {
     const WriteLock lock(file);
     if (!lock.held()) {
@@ -353,19 +355,24 @@ std::optional<QString> rewrite(const QString& file, const Edit& edit)
     }
     // A damaged settings file in another encoding takes a change only in
     // code page 932, whole, so its sections are found and nothing is lost.
-    const IniDocument* base = snap.doc.get();
-    std::optional<IniDocument> converted;
+    std::shared_ptr<const IniDocument> base = snap.doc;
     if (snap.state == IniCache::State::Present && isKeptDamaged(file)) {
         std::optional<QString> refusal;
-        converted = inCp932(*snap.doc, refusal);
+        std::optional<IniDocument> converted = inCp932(*snap.doc, refusal);
         if (refusal) {
             return refusal;
         }
         if (converted) {
-            base = &*converted;
+            base = std::make_shared<const IniDocument>(std::move(*converted));
         }
     }
-    std::optional<IniDocument> edited = edit(*base);
+    std::optional<IniDocument> edited;
+    if (readsItself) {
+        const IniCache::Pin pin(file, IniCache::Snapshot{base, IniCache::State::Present});
+        edited = edit(*base);
+    } else {
+        edited = edit(*base);
+    }
     if (!edited) {
         if (snap.state == IniCache::State::Present ||
             mFileOperation::FolderExists(mFileOperation::GetParentFolder(file))) {
@@ -649,21 +656,21 @@ bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& 
     std::exception_ptr decideFailed;
     const bool saved = TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
-        const std::optional<QString> reason =
-            rewrite(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
+        const std::optional<QString> reason = rewrite(
+            file,
+            [&](const IniDocument& doc) -> std::optional<IniDocument> {
                 QList<IniEdit> edits;
                 try {
-                    // The very content edited here, not what a writer that
-                    // takes no lock may have put there since.
-                    const IniCache::Pin pin(file, IniCache::Snapshot{std::make_shared<const IniDocument>(doc),
-                                                                     IniCache::State::Present});
+                    // Reads see the very content edited here, not what a
+                    // writer that takes no lock may have put there since.
                     edits = decide();
                 } catch (...) {
                     decideFailed = std::current_exception();
                     return std::nullopt;
                 }
                 return doc.afterEdits(toBatch(edits));
-            });
+            },
+            true);
         // The caller's own failure is the caller's to report.
         if (reason && !decideFailed) {
             Raise(vberr::SaveError, *reason);
