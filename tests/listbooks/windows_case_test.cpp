@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +43,7 @@ struct Layout {
 };
 
 struct SaveCase {
-    const char* name;
+    std::string name;
     Book book;
     Layout layout;
 };
@@ -256,7 +255,6 @@ constexpr Layout kLegacy{"VehicleFolderLEGACY",  u"Data/LEGACY", u"Car.rvd",
 
 std::vector<SaveCase> Cases()
 {
-    static std::deque<std::string> names;
     std::vector<SaveCase> all;
     const std::pair<const char*, Book> books[] = {{"FillUp", Book::Fuel},
                                                   {"Exchange", Book::Exchange},
@@ -264,14 +262,13 @@ std::vector<SaveCase> Cases()
                                                   {"Note", Book::Notes}};
     for (const Layout& l : {kExact, kVehicleFolder, kDataFolder, kLegacy}) {
         for (const auto& [name, book] : books) {
-            names.push_back(std::string(name) + "In" + l.name);
-            all.push_back({names.back().c_str(), book, l});
+            all.push_back({std::string(name) + "In" + l.name, book, l});
         }
     }
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, WindowsCaseSave, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
