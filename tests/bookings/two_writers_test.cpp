@@ -1,5 +1,5 @@
-// Two programs writing one vehicle at once: two processes (this test binary
-// run again as one writer each) on one program folder, each with the
+// Two programs writing one vehicle at once: two processes (children forked
+// from the test, one writer each) on one program folder, each with the
 // engine oil's log open from its start as a window holds it, save
 // exchanges that book purchases (new ones, edits of their own, an entry
 // added and removed again) and register the exchange's place in the item
@@ -9,6 +9,7 @@
 
 #include "BookingSaves.h"
 
+#include "support/ChildProcesses.h"
 #include "support/RecordText.h"
 #include "support/TestEnv.h"
 
@@ -25,13 +26,8 @@
 #include "purchase/PurchaseLog.h"
 #include "shell/UsedItem.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +46,6 @@ constexpr int kWriters = 2;
 /// Catalogue registrations of each round: a use of the shop both writers
 /// share and a new shop, each this many times.
 constexpr int kUsesPerRound = 4;
-/// Names the program folder and the writer for a run of one writer.
-const char* const kWriterVariable = "ROVANA_TWO_WRITERS";
 
 const QString kShopCategory = u"ショップ"_s;
 const QString kDealer = u"ディーラー"_s;
@@ -77,26 +71,6 @@ QString memoOf(int writer, int round)
     return u"w"_s + QString::number(writer) + u"-"_s + QString::number(round);
 }
 
-/// Waits (bounded, generously) until every writer has started, so that
-/// their loops overlap; returns as soon as they all have.
-bool allStarted(const QString& folder, int writer)
-{
-    testsupport::writeBytes(folder + u"/started-"_s + QString::number(writer), "1");
-    const QDeadlineTimer bound(std::chrono::minutes(2));
-    while (!bound.hasExpired()) {
-        bool all = true;
-        for (int w = 1; w <= kWriters; ++w) {
-            all = all && QFileInfo::exists(folder + u"/started-"_s + QString::number(w));
-        }
-        if (all) {
-            return true;
-        }
-        // wait-ok: the step of a bounded poll for the other writers' start files.
-        QThread::msleep(1);
-    }
-    return false;
-}
-
 class TwoWriters : public testsupport::ProgramFolderTest
 {
 protected:
@@ -104,12 +78,13 @@ protected:
     static QString carIn(const QString& folder) { return vehicleIn(folder) + u"/Car.rvd"_s; }
     static QString itemFileIn(const QString& folder) { return folder + u"/Items.dat"_s; }
 
-    /// One writer's loop, in the folder another process set up.
+    /// One writer's loop, in a process of its own, in the folder the test set up.
     void writeAsOneOf(const QString& folder, int writer)
     {
+        // A program of its own: nothing cached from the parent.
+        IniCache::clear();
         SetProgramFolder(folder);
         mItemEditor::ItemFilePath = itemFileIn(folder);
-        ASSERT_TRUE(allStarted(folder, writer));
         purchase::PurchaseLog purchases;
         loadPurchases(purchases, carIn(folder));
         exchange::PartLog log = exchange::PartLog::open(oilDefinition(), vehicleIn(folder));
@@ -175,9 +150,6 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        if (qEnvironmentVariableIsSet(kWriterVariable)) {
-            return;
-        }
         QDir().mkpath(vehicleIn(folder()));
         testsupport::writeCp932(carIn(folder()), u"[SPEC]\n"_s);
         QString purchases;
@@ -234,37 +206,18 @@ TEST_F(TwoWriters, AnExchangeSavedByAnotherProgramSinceTheOpeningStaysWithItsBoo
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
 
-// Run by the test below, once for each writer.
-TEST_F(TwoWriters, DISABLED_OneWriter)
-{
-    const QStringList given = qEnvironmentVariable(kWriterVariable).split(u'|');
-    ASSERT_EQ(given.size(), 2);
-    writeAsOneOf(given.at(0), given.at(1).toInt());
-}
-
 TEST_F(TwoWriters, EveryExchangeBookingAndRegistrationOfBothIsKept)
 {
     ASSERT_TRUE(deliveredOil().ok()) << deliveredOil().error.toStdString();
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int w = 1; w <= kWriters; ++w) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kWriterVariable), folder() + u'|' + QString::number(w));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {u"--gtest_filter=TwoWriters.DISABLED_OneWriter"_s, u"--gtest_also_run_disabled_tests"_s});
-        writers.push_back(std::move(p));
-    }
-    for (size_t i = 0; i < writers.size(); ++i) {
-        QProcess& p = *writers[i];
-        ASSERT_TRUE(p.waitForFinished(10 * testsupport::kPatience))
-            << "writer " << i + 1 << " did not finish";
-        const QByteArray output = p.readAll();
-        EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
-                    output.contains("[  PASSED  ] 1 test"))
-            << "writer " << i + 1 << ":\n"
-            << output.toStdString();
+    const std::vector<testsupport::ChildEnd> ends =
+        testsupport::RunTogether(kWriters, [&](int c, std::string&) {
+            writeAsOneOf(folder(), c + 1);
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+    for (size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_TRUE(ends[i].ok()) << "writer " << i + 1 << (ends[i].timedOut ? " did not finish" : " failed")
+                                  << ":\n"
+                                  << ends[i].report;
     }
 
     IniCache::clear();
