@@ -7,7 +7,26 @@
 #include <unistd.h>
 
 // Small pieces for code that works on file descriptors itself (the folder
-// handle, the error log).
+// handle, the journal, the error log).
+
+/// A descriptor closed when it goes out of scope (a lock on it goes with it).
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 /// Keeps errno across the clean-up calls of a failure path.
 class ErrnoKeeper

@@ -1,9 +1,8 @@
 #include "common/files/FolderHandle.h"
 
-#include "common/files/Descriptor.h"
-
 #include "common/files/AtomicFile.h"
 #include "common/files/CaseResolver.h"
+#include "common/files/Descriptor.h"
 #include "common/files/StoredFile.h"
 #include "common/startup/ProcessTable.h"
 

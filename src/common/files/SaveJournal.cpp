@@ -1,6 +1,7 @@
 #include "common/files/SaveJournal.h"
 
 #include "common/files/AtomicFile.h"
+#include "common/files/Descriptor.h"
 #include "common/files/FileSignature.h"
 #include "common/files/FolderHandle.h"
 #include "common/files/StoredFile.h"
@@ -62,25 +63,6 @@ bool isDigest(const QString& text)
     static const QRegularExpression hex(u"^[0-9a-f]{64}$"_s);
     return hex.match(text).hasMatch();
 }
-
-/// A descriptor closed when it goes out of scope (the journal's lock goes with it).
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 /// One file of a journal as read back.
 struct JournalFile {
