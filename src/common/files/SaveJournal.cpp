@@ -683,12 +683,8 @@ struct Access {
     /// Writes the targets through the journal.
     static Outcome WriteAll(const FolderHandle& folder, const QList<Target>& targets, QString& error)
     {
-        for (const Target& t : targets) {
-            if (!StillAsRead(folder, t, t.name, false)) {
-                return Outcome::Changed;
-            }
-        }
         if (targets.size() == 1) {
+            // The write itself checks the file just before its rename.
             if (Write(folder, targets.first(), targets.first().after, true)) {
                 return Outcome::Written;
             }
@@ -697,6 +693,11 @@ struct Access {
             }
             error = notSaved(targets.first().name);
             return Outcome::Failed;
+        }
+        for (const Target& t : targets) {
+            if (!StillAsRead(folder, t, t.name, false)) {
+                return Outcome::Changed;
+            }
         }
         const QByteArray text = serialise(folder, targets);
         if (text.size() > kMaxBytes) {
