@@ -77,6 +77,20 @@ struct Malformed {
     bool asIs = false;
 };
 
+/// Where a text's search in a small cache of recent texts starts: a hash of
+/// its length and first characters. A few neighbouring slots are looked at
+/// (kSlotProbes), so that two texts of one document meeting in a slot do not
+/// push each other out for good.
+size_t slotStart(QStringView text)
+{
+    size_t start = static_cast<size_t>(text.size());
+    for (const QChar c : text.first(std::min<qsizetype>(text.size(), 16))) {
+        start = start * 31 + c.unicode();
+    }
+    return start;
+}
+constexpr size_t kSlotProbes = 4;
+
 /// Names and short layout texts recur in every entry of a log: one copy of
 /// each is shared by every node that holds it. A text new to its slot takes
 /// the slot over.
@@ -92,19 +106,14 @@ public:
 private:
     QString take(QStringView text, QString* made)
     {
-        // A few neighbouring slots are looked at, so that two texts of one
-        // document meeting in a slot do not push each other out for good.
-        size_t start = static_cast<size_t>(text.size());
-        for (const QChar c : text.first(std::min<qsizetype>(text.size(), 16))) {
-            start = start * 31 + c.unicode();
-        }
-        for (size_t probe = 0; probe < kProbes; ++probe) {
+        const size_t start = slotStart(text);
+        for (size_t probe = 0; probe < kSlotProbes; ++probe) {
             QString& slot = m_slots[(start + probe) % m_slots.size()];
             if (slot.size() == text.size() && std::equal(text.begin(), text.end(), slot.constBegin()) &&
                 !slot.isNull()) {
                 return slot;
             }
-            if (slot.isNull() || probe == kProbes - 1) {
+            if (slot.isNull() || probe == kSlotProbes - 1) {
                 slot = made != nullptr ? std::move(*made) : text.toString();
                 return slot;
             }
@@ -112,7 +121,6 @@ private:
         return made != nullptr ? std::move(*made) : text.toString();
     }
 
-    static constexpr size_t kProbes = 4;
     std::vector<QString> m_slots;
 };
 
@@ -253,16 +261,13 @@ private:
 
         TextPool::Found take(QStringView name)
         {
-            size_t start = static_cast<size_t>(name.size());
-            for (const QChar c : name.first(std::min<qsizetype>(name.size(), 16))) {
-                start = start * 31 + c.unicode();
-            }
-            for (size_t probe = 0; probe < kProbes; ++probe) {
+            const size_t start = slotStart(name);
+            for (size_t probe = 0; probe < kSlotProbes; ++probe) {
                 TextPool::Found& slot = m_slots[(start + probe) % m_slots.size()];
                 if (slot.text != nullptr && *slot.text == name) {
                     return slot;
                 }
-                if (slot.text == nullptr || probe == kProbes - 1) {
+                if (slot.text == nullptr || probe == kSlotProbes - 1) {
                     slot = m_pool.find(name);
                     return slot;
                 }
@@ -271,7 +276,6 @@ private:
         }
 
     private:
-        static constexpr size_t kProbes = 4;
         TextPool& m_pool;
         std::array<TextPool::Found, 256> m_slots{};
     };
@@ -1255,24 +1259,18 @@ qsizetype Reader::writtenLength(const Element& root)
         const qsizetype end = closed ? 0 : (endTag.isEmpty() ? e.name().size() + 3 : endTag.size());
         return start + end;
     };
-    qsizetype total = 0;
-    std::vector<const Element*> pending{&root};
-    while (!pending.empty()) {
-        const Element* e = pending.back();
-        pending.pop_back();
-        total += tags(*e);
-        for (const Element::Node& node : e->m_children) {
-            if (node.element) {
-                pending.push_back(node.element.get());
-            } else if (node.markup) {
-                total += node.text.size();
-            } else if (!node.source.isEmpty()) {
-                total += node.source.size();
-            } else {
-                total += madeSize(node.text);
-            }
+    qsizetype total = tags(root);
+    visitNodes(root, [&](const Element::Node& node) {
+        if (node.element) {
+            total += tags(*node.element);
+        } else if (node.markup) {
+            total += node.text.size();
+        } else if (!node.source.isEmpty()) {
+            total += node.source.size();
+        } else {
+            total += madeSize(node.text);
         }
-    }
+    });
     return total;
 }
 

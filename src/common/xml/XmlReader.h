@@ -41,6 +41,8 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace XmlTree
 {
@@ -49,6 +51,25 @@ namespace XmlTree
 ReadResult tooLarge(const Limits& limits);
 
 // ---- Shared with the tree (XmlTree.cpp) ------------------------------------------------
+
+/// Every node below `root` in document order, walked without recursion: a
+/// tree built by code has no depth bound.
+template <typename F> void visitNodes(const Element& root, F&& visit)
+{
+    std::vector<std::pair<const Element*, qsizetype>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto& [element, next] = stack.back();
+        if (next == element->children().size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Element::Node& node = element->children()[next++];
+        visit(node);
+        if (node.element) {
+            stack.emplace_back(node.element.get(), 0);
+        }
+    }
+}
 
 /// Texts that recur in every tree of the program, one copy of each: the
 /// element names (a log repeats a dozen names ten thousand times) and the

@@ -20,25 +20,6 @@ namespace XmlTree
 namespace
 {
 
-// Every node below `root` in document order, walked without recursion: a
-// tree built by code has no depth bound.
-template <typename F> void visitNodes(const Element& root, F&& visit)
-{
-    std::vector<std::pair<const Element*, qsizetype>> stack{{&root, 0}};
-    while (!stack.empty()) {
-        auto& [element, next] = stack.back();
-        if (next == element->children().size()) {
-            stack.pop_back();
-            continue;
-        }
-        const Element::Node& node = element->children()[next++];
-        visit(node);
-        if (node.element) {
-            stack.emplace_back(node.element.get(), 0);
-        }
-    }
-}
-
 bool isLayout(QStringView text)
 {
     for (const QChar c : text) {
