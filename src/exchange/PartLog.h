@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/files/SaveJournal.h"
 #include "exchange/PartDefinition.h"
 
 #include <QByteArray>
@@ -113,9 +114,9 @@ public:
 
     /// What the file becomes, worked out from its content as it is now
     /// (nothing: there is no file); nothing, with the reason in `error`, when
-    /// the change cannot be made to it.
-    using Rewrite =
-        std::function<std::optional<QByteArray>(const std::optional<QByteArray>& before, QString& error)>;
+    /// the change cannot be made to it: the journal's rewrite, so that a
+    /// save with bookings hands it on as it is.
+    using Rewrite = SaveJournal::Transaction::Rewriter;
     /// Takes the place of the file's own locked save while set, for a change
     /// that must be written together with another file (the purchases an
     /// entry books): it runs `rewrite` on the file under its lock and writes
