@@ -98,12 +98,29 @@ QString LinkDamage(const QString& file)
                           : u"リンク先のファイルがないため読み込めません。"_s;
 }
 
+/// The bytes of an old file that is there, or nothing.
+std::optional<QByteArray> BytesOf(const QString& file)
+{
+    const IniCache::Snapshot snap = IniCache::document(file);
+    if (snap.state != IniCache::State::Present) {
+        return std::nullopt;
+    }
+    return snap.doc->bytes();
+}
+
 /// True for an old file that is there and holds nothing but blanks and
 /// line breaks.
 bool IsBlank(const QString& file)
 {
-    const IniCache::Snapshot snap = IniCache::document(file);
-    return snap.state == IniCache::State::Present && snap.doc->bytes().trimmed().isEmpty();
+    const std::optional<QByteArray> bytes = BytesOf(file);
+    return bytes && bytes->trimmed().isEmpty();
+}
+
+/// True for an old file that is there and holds no byte.
+bool HoldsNoBytes(const QString& file)
+{
+    const std::optional<QByteArray> bytes = BytesOf(file);
+    return bytes && bytes->isEmpty();
 }
 
 /// True when the last of an old log's sections holds no key: a record is
@@ -138,15 +155,17 @@ bool MayBeCutInItsLastLine(const QString& file, const QString& section, const QS
 }
 
 /// Why an old log that is there cannot be read as written, or empty: what
-/// the text itself shows, a file with nothing in it, a last record of no
-/// keys, or a single record that may be cut (`written`: the keys its records
-/// are written with). `sections` are the log's, in file order.
+/// the text itself shows, a file of no bytes, a last record of no keys, or a
+/// single record that may be cut (`written`: the keys its records are
+/// written with). `sections` are the log's, in file order. A log of blank
+/// lines only is whole and holds no record (one of a line break is what a
+/// writer of no sections leaves); one of no bytes lost what it held.
 QString LogDamage(const QString& file, const QStringList& sections, const QStringList& written)
 {
     if (QString damage = TextDamage::Of(file, TextDamage::Layout::Records); !damage.isEmpty()) {
         return damage;
     }
-    if (IsBlank(file)) {
+    if (HoldsNoBytes(file)) {
         return kEmptyFile;
     }
     if (LastRecordKeyless(file, sections)) {
@@ -412,6 +431,50 @@ QList<IniEdit> NoteRecord(const QString& file, const QString& s, const QString& 
     return e;
 }
 
+/// One key of the old vehicle data file, in the order the old program wrote
+/// them, and the new key SpecChange gives its value.
+struct OldSpecKey {
+    QString oldKey; // of [SPEC]
+    QString section;
+    QString newKey;
+    bool number; // read as an integer
+    /// Written on every save: the photo only for a vehicle that has one.
+    bool always;
+};
+
+const QList<OldSpecKey>& OldSpecKeys()
+{
+    static const QString photo = u"PHOTO"_s;
+    static const QList<OldSpecKey> keys{
+        {u"Dealer"_s, kSpec, u"Brand"_s, false, true},
+        {u"Model"_s, kSpec, u"Model"_s, false, true},
+        {u"Form"_s, kSpec, u"Series"_s, false, true},
+        {u"Year"_s, kSpec, u"ProductionYear"_s, true, true},
+        {u"Displacement"_s, kSpec, u"EngineCapacity"_s, true, true},
+        {u"Gear"_s, kSpec, u"Gear"_s, false, true},
+        {u"Turbo"_s, kSpec, u"Turbo"_s, false, true},
+        {u"Gas"_s, kSpec, u"Gasoline"_s, false, true},
+        {u"DeliveryIndex"_s, kSpec, u"DeliveryIndex"_s, true, true},
+        {u"Delivery"_s, kSpec, u"Delivery"_s, true, true},
+        {u"Photo"_s, photo, u"File1"_s, false, false},
+    };
+    return keys;
+}
+
+/// True when the old vehicle file holds the keys written on every save up
+/// to one and none after it: cut at a line end, it would give a vehicle
+/// whose later values are empty.
+bool EndsBeforeItsLastKeys(const QString& file)
+{
+    QStringList held;
+    Ini_EnumKey(kSpec, held, file);
+    const auto holds = [&held](const OldSpecKey& k) { return held.contains(k.oldKey, Qt::CaseInsensitive); };
+    const QList<OldSpecKey>& keys = OldSpecKeys();
+    const auto firstMissing =
+        std::find_if(keys.cbegin(), keys.cend(), [&](const OldSpecKey& k) { return k.always && !holds(k); });
+    return firstMissing != keys.cend() && std::none_of(firstMissing, keys.cend(), holds);
+}
+
 void AddElement(XmlTree::Element& parent, const QString& name, const QString& value)
 {
     XmlTree::Layout::appendValue(parent, name, value);
@@ -489,19 +552,24 @@ QString VehicleFileDamage(const QString& file)
         return kEmptyFile;
     }
     // What SpecChange reads: a file that holds none of it (only its header,
-    // or cut right after it) would give a vehicle of empty values. The old
-    // program wrote all but the photo every time.
-    static const QStringList written{u"Dealer"_s,        u"Model"_s,   u"Form"_s,  u"Year"_s,
-                                     u"Displacement"_s,  u"Gear"_s,    u"Turbo"_s, u"Gas"_s,
-                                     u"DeliveryIndex"_s, u"Delivery"_s};
+    // or cut right after it) would give a vehicle of empty values.
     QStringList keys;
     Ini_EnumKey(kSpec, keys, file);
-    const bool any = std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) {
-        return written.contains(key, Qt::CaseInsensitive) ||
-               key.compare(u"Photo"_s, Qt::CaseInsensitive) == 0;
+    const QList<OldSpecKey>& read = OldSpecKeys();
+    const bool any = std::any_of(read.cbegin(), read.cend(), [&keys](const OldSpecKey& k) {
+        return keys.contains(k.oldKey, Qt::CaseInsensitive);
     });
     if (!any) {
         return u"愛車の情報（[SPEC] の項目）がありません。"_s;
+    }
+    if (EndsBeforeItsLastKeys(file)) {
+        return TextDamage::CutShortReason();
+    }
+    QStringList written;
+    for (const OldSpecKey& k : read) {
+        if (k.always) {
+            written.append(k.oldKey);
+        }
     }
     if (MayBeCutInItsLastLine(file, kSpec, written)) {
         return kMayBeCut;
@@ -539,23 +607,12 @@ QString KeyRegistry::take(const QString& date, const std::function<double(int at
 Outcome SpecChange(const QString& oldFile, const QString& newFile, const StatusAdd& status)
 {
     status(u"愛車ファイルを変換中"_s);
-    const auto text = [&](const QString& key) { return Ini_GetString(kSpec, key, QString(), oldFile); };
-    const auto number = [&](const QString& key) {
-        return QString::number(Ini_GetLng(kSpec, key, 0, oldFile));
-    };
-    QList<IniEdit> e{
-        {kSpec, u"Brand"_s, text(u"Dealer"_s)},
-        {kSpec, u"Model"_s, text(u"Model"_s)},
-        {kSpec, u"Series"_s, text(u"Form"_s)},
-        {kSpec, u"ProductionYear"_s, number(u"Year"_s)},
-        {kSpec, u"EngineCapacity"_s, number(u"Displacement"_s)},
-        {kSpec, u"Gear"_s, text(u"Gear"_s)},
-        {kSpec, u"Turbo"_s, text(u"Turbo"_s)},
-        {kSpec, u"Gasoline"_s, text(u"Gas"_s)},
-        {kSpec, u"DeliveryIndex"_s, number(u"DeliveryIndex"_s)},
-        {kSpec, u"Delivery"_s, number(u"Delivery"_s)},
-        {u"PHOTO"_s, u"File1"_s, text(u"Photo"_s)},
-    };
+    QList<IniEdit> e;
+    for (const OldSpecKey& k : OldSpecKeys()) {
+        e.append({k.section, k.newKey,
+                  k.number ? QString::number(Ini_GetLng(kSpec, k.oldKey, 0, oldFile))
+                           : Ini_GetString(kSpec, k.oldKey, QString(), oldFile)});
+    }
     const QStringList titles{u"メイン"_s, u"コクピット"_s, u"前"_s, u"後"_s, u"右"_s, u"左"_s};
     for (qsizetype i = 0; i < titles.size(); ++i) {
         e.append({u"PHOTO"_s, u"Title"_s + QString::number(i + 1), titles.at(i)});
@@ -611,11 +668,20 @@ const QList<PartFile>& Parts()
 
 bool IsOldLayoutVehicle(const QString& vehicleFile)
 {
-    // The keys that only one of the two vehicle forms writes; both write
-    // Model, Gear, Turbo, Delivery and DeliveryIndex.
-    static const QStringList oldOnly{u"Dealer"_s, u"Form"_s, u"Year"_s, u"Displacement"_s, u"Gas"_s};
-    static const QStringList newOnly{u"Brand"_s, u"Series"_s, u"ProductionYear"_s, u"EngineCapacity"_s,
-                                     u"Gasoline"_s};
+    // The keys that only one of the two vehicle forms writes in [SPEC]: the
+    // ones the conversion renames. Both write Model, Gear, Turbo, Delivery
+    // and DeliveryIndex.
+    const auto renamed = [](bool old) {
+        QStringList names;
+        for (const OldSpecKey& k : OldSpecKeys()) {
+            if (k.section == kSpec && k.oldKey != k.newKey) {
+                names.append(old ? k.oldKey : k.newKey);
+            }
+        }
+        return names;
+    };
+    static const QStringList oldOnly = renamed(true);
+    static const QStringList newOnly = renamed(false);
     const auto writes = [&vehicleFile](const QStringList& names) {
         return std::any_of(names.cbegin(), names.cend(), [&vehicleFile](const QString& name) {
             return !Ini_GetString(kSpec, name, QString(), vehicleFile).isEmpty();

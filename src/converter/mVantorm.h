@@ -94,8 +94,10 @@ Outcome PartsConvert(const QString& oldLog, const QString& newLog, const PartFil
 
 /// Why the old vehicle data file, which is there, cannot be converted, or
 /// empty when it can (or is missing): a link that leads nowhere or round,
-/// what its text shows (TextDamage), no content, or none of the keys the
-/// conversion reads. Converting it would empty the vehicle.
+/// what its text shows (TextDamage), no content, none of the keys the
+/// conversion reads, or the keys the old program wrote on every save held
+/// up to one and none after it (cut short). Converting it would empty the
+/// vehicle, or some of its values.
 QString VehicleFileDamage(const QString& file);
 
 /// The shop kind of an old PlaceNum (0 to 3), empty for any other value.

@@ -356,20 +356,28 @@ TEST_F(ConverterTest, AReadOnlyPartLogIsNotReplaced)
     EXPECT_TRUE(testsupport::leftoverTemps(newFolder()).isEmpty());
 }
 
+/// Runs the README's sample data script, `make-sample-data.py old target`,
+/// from the folder `workDir`.
+void MakeSampleData(const QString& python, const QString& workDir, const QString& target)
+{
+    QDir().mkpath(workDir);
+    QProcess script;
+    script.setWorkingDirectory(workDir);
+    script.start(python,
+                 {QStringLiteral(ROVANA_SOURCE_DIR "/scripts/make-sample-data.py"), u"old"_s, target});
+    ASSERT_TRUE(script.waitForFinished(120000)) << script.errorString().toStdString();
+    ASSERT_EQ(script.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+}
+
 TEST_F(ConverterTest, TheSampleDataWrittenIntoARelativeFolderConvertsToNotesWhosePhotosAreThere)
 {
     const QString python = QStandardPaths::findExecutable(u"python3"_s);
     if (python.isEmpty()) {
-        GTEST_SKIP() << "python3 is not installed";
+        GTEST_SKIP() << "python3 is not installed: the sample data script cannot run";
     }
     // Run from a folder that is not the program folder, with a relative target.
-    QDir().mkpath(path(u"elsewhere"_s));
-    QProcess script;
-    script.setWorkingDirectory(path(u"elsewhere"_s));
-    script.start(python,
-                 {QStringLiteral(ROVANA_SOURCE_DIR "/scripts/make-sample-data.py"), u"old"_s, u"sample"_s});
-    ASSERT_TRUE(script.waitForFinished(120000)) << script.errorString().toStdString();
-    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(python, path(u"elsewhere"_s), u"sample"_s));
 
     ASSERT_NE(
         LogChange(path(u"elsewhere/sample"_s), newFolder(), Kinds{false, false, true, false}, collector()),
@@ -391,6 +399,32 @@ TEST_F(ConverterTest, TheSampleDataWrittenIntoARelativeFolderConvertsToNotesWhos
         }
     }
     EXPECT_GT(photos, 0);
+}
+
+// As the README has the driver try it: every kind, into an empty data
+// folder and again over what the first run wrote. A part never exchanged
+// has a log of a line break, which holds no record.
+TEST_F(ConverterTest, TheSampleDataConvertsWholeAndSaysSoPlainly)
+{
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
+    if (python.isEmpty()) {
+        GTEST_SKIP() << "python3 is not installed: the sample data script cannot run";
+    }
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(python, path(u"elsewhere"_s), path(u"sample"_s)));
+    const Kinds all{true, true, true, true};
+    for (const char* run : {"into an empty destination", "over the converted destination"}) {
+        SCOPED_TRACE(run);
+        lines.clear();
+        EXPECT_EQ(LogChange(path(u"sample"_s), newFolder(), all, collector()), RunResult::Completed)
+            << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines.filter(u" は壊れています："_s).isEmpty()) << lines.join(u'|').toStdString();
+    }
+    EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join(u'|').toStdString();
+    for (const QString& vehicle : QDir(path(u"sample"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString spec = newFile(vehicle + u'/' + vehicle + u".rvd"_s);
+        EXPECT_FALSE(Ini_GetString(u"SPEC"_s, u"Gear"_s, QString(), spec).isEmpty()) << spec.toStdString();
+    }
 }
 
 } // namespace

@@ -453,4 +453,123 @@ INSTANTIATE_TEST_SUITE_P(
         OverRow{"NoteLogLinkLoop", u"Car1/Note.log"_s, nullptr, true, u"輪になって"_s, u"Car1/Note.log"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- An old vehicle file cut at a line end --------------------------------------
+
+// Cut at each of its line ends over a converted destination, the vehicle
+// file either converts to what its whole file gives or leaves the vehicle's
+// destination byte for byte, naming the file: no cut blanks a value. Its
+// last line, the photo, is written only for a vehicle that has one: a file
+// without it is whole.
+TEST_F(ConverterTest, AVehicleFileCutAtALineEndNeverBlanksTheDestination)
+{
+    const QString file = oldFile(u"Car1/Car1.rvd"_s);
+    const QString named = QDir(oldFolder()).canonicalPath() + u"/Car1/Car1.rvd"_s;
+    const QByteArray whole = testsupport::readBytes(file);
+    ASSERT_TRUE(whole.endsWith("\r\n"));
+    const qsizetype photoLine = whole.lastIndexOf("\r\nPhoto=") + 2;
+    ASSERT_GT(photoLine, 2);
+    const Kinds spec{true, false, false, false};
+    ASSERT_NE(LogChange(oldFolder(), newFolder(), Kinds{true, true, true, true}, collector()),
+              RunResult::NotStarted);
+    const QString converted = newFile(u"Car1/Car1.rvd"_s);
+    const QByteArray fromWhole = testsupport::readBytes(converted);
+    QByteArray withoutPhoto = fromWhole;
+    withoutPhoto.replace("File1=C:\\Photo\\car.jpg\r\n", "File1=\r\n");
+    ASSERT_NE(withoutPhoto, fromWhole);
+
+    for (qsizetype end = whole.indexOf("\r\n") + 2; end > 1; end = whole.indexOf("\r\n", end) + 2) {
+        const QByteArray cut = whole.left(end);
+        SCOPED_TRACE(cut.mid(cut.lastIndexOf("\r\n", end - 3) + 2).trimmed().toStdString());
+        testsupport::writeBytes(file, cut);
+        const QMap<QString, QByteArray> before = Snapshot(newFile(u"Car1"_s));
+        lines.clear();
+        const RunResult result = LogChange(oldFolder(), newFolder(), spec, collector());
+        const QString all = lines.join(u'|');
+        const QStringList said = lines.filter(named + u" は壊れています："_s);
+        if (end >= photoLine) {
+            EXPECT_EQ(result, RunResult::Completed) << all.toStdString();
+            EXPECT_TRUE(said.isEmpty()) << all.toStdString();
+            EXPECT_EQ(testsupport::readBytes(converted), end == photoLine ? withoutPhoto : fromWhole);
+            EXPECT_EQ(lines.last(), u"ログの変換が完了しました。"_s);
+            continue;
+        }
+        EXPECT_EQ(result, RunResult::WithFailures) << all.toStdString();
+        ASSERT_EQ(said.size(), 1) << all.toStdString();
+        if (cut != "[SPEC]\r\n") {
+            EXPECT_TRUE(said[0].contains(u"途中で切れて"_s)) << said[0].toStdString();
+        }
+        EXPECT_TRUE(all.contains(u"Car1のログは変換しません"_s)) << all.toStdString();
+        EXPECT_EQ(Snapshot(newFile(u"Car1"_s)), before);
+        EXPECT_TRUE(lines.last().startsWith(u"ログの変換が終わりましたが、壊れていたファイル"_s))
+            << all.toStdString();
+    }
+}
+
+// ---- An old log of nothing but blank lines --------------------------------------
+
+struct BlankRow {
+    const char* name;
+    QByteArray bytes;
+    /// True for the file of no bytes, which lost what it held.
+    bool damaged;
+};
+void PrintTo(const BlankRow& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class BlankOldLog : public ConverterTest, public ::testing::WithParamInterface<BlankRow>
+{
+};
+
+// A log of a line break, as the sample data has for a part never
+// exchanged, holds no record. Only one of no bytes is said to be damaged.
+// Either way the targets there stay.
+TEST_P(BlankOldLog, HoldsNoRecordsUnlessItHoldsNoBytes)
+{
+    const BlankRow& row = GetParam();
+    const QByteArray kept = "[keep]\r\nDate=2008/01/01\r\n";
+    const auto convert = [this](const QString& kind, const QString& oldLog, const QString& newLog) {
+        KeyRegistry keys;
+        if (kind == u"燃費ログ"_s) {
+            return MileageChange(oldLog, newLog, collector());
+        }
+        if (kind == u"整備ノートログ"_s) {
+            return NoteChange(oldLog, newLog, collector());
+        }
+        return PartsConvert(oldLog, newLog, Parts().at(1), keys, collector());
+    };
+    for (const QString& kind : {u"燃費ログ"_s, u"整備ノートログ"_s, u"バッテリーログ"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString oldLog = path(u"old.log"_s);
+        const QString newLog = path(u"new.log"_s);
+        testsupport::writeBytes(oldLog, row.bytes);
+        testsupport::writeBytes(newLog, kept);
+        lines.clear();
+        const Outcome outcome = convert(kind, oldLog, newLog);
+        EXPECT_EQ(testsupport::readBytes(newLog), kept);
+        const QStringList said = lines.filter(u" は壊れています："_s);
+        if (row.damaged) {
+            EXPECT_EQ(outcome, Outcome::DamagedUnread);
+            ASSERT_EQ(said.size(), 1) << lines.join(u'|').toStdString();
+            EXPECT_TRUE(said[0].contains(u"空のファイル"_s)) << said[0].toStdString();
+        } else {
+            EXPECT_EQ(outcome, Outcome::NoSource);
+            EXPECT_TRUE(said.isEmpty()) << lines.join(u'|').toStdString();
+            EXPECT_EQ(lines.filter(kind + u"に記録がありません"_s).size(), 1)
+                << lines.join(u'|').toStdString();
+        }
+    }
+    EXPECT_TRUE(ui->messageTexts().isEmpty()) << ui->messageTexts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BlankOldLog,
+                         ::testing::Values(BlankRow{"NoBytes", QByteArray(), true},
+                                           BlankRow{"CrLf", "\r\n", false}, BlankRow{"Lf", "\n", false},
+                                           BlankRow{"Cr", "\r", false},
+                                           BlankRow{"CrLfs", "\r\n\r\n\r\n", false},
+                                           BlankRow{"Blanks", " \t ", false},
+                                           BlankRow{"BlankLines", "  \r\n\t\r\n \n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
