@@ -803,6 +803,19 @@ case_running_program_stops_before_installing() {
   expect "went on: $(cat "$out")" test -e "$work/started"
 }
 
+# The README's headless block, typed on a fresh machine (no xvfb-run yet), is
+# what the display check there says to type: it installs first.
+case_readme_headless_line() {
+  local block
+  block=$(sed -n '1,/^## /p' "$source_dir/README.md" | grep -E '^    .*xvfb-run' | sed 's/^    //')
+  expect "the README's headless block: $block" test "$block" = "scripts/install-deps.sh && $headless_line"
+  mkdir -p "$work/fresh"
+  ln -s /usr/bin/* "$work/fresh/"
+  rm "$work/fresh/xvfb-run"
+  run_script -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/fresh"
+  refused "run it headless: $block"
+}
+
 case_kept_folder_inside_the_checkout() {
   run_script QT_QPA_PLATFORM=offscreen ROVANA_HOME="$checkout/build/Rovana"
   refused "inside the checkout"
