@@ -123,7 +123,12 @@ case_first_install() {
   for p in Rovana.ini Data Error.log .program-files; do
     expect "$p of the staged folder is not the program's" test ! -e "$kept/$p"
   done
-  expect "every installed file recorded" test "$(wc -l <"$kept/.installed-files")" -eq 7
+  expect "the removal's scripts installed beside them" same_file "$source_dir/scripts/install-program.sh" \
+    "$kept/scripts/install-program.sh"
+  expect "with the running-program check" test -x "$kept/scripts/check-running.sh"
+  expect "every installed file recorded: $(cat "$kept/.installed-files")" \
+    test "$(grep -c '^[0-9a-f]\{64\}  ' "$kept/.installed-files")" -eq 9
+  expect "and sealed" test "$(tail -n 1 "$kept/.installed-files" | cut -d' ' -f1)" = sealed
   install
   expect_rc 0
   expect "an unchanged program is not installed again: $(cat "$out")" test ! -s "$out"
@@ -256,8 +261,9 @@ case_restored_old_files_under_a_newer_record() {
   expect "said once: $(cat "$out")" test ! -s "$out"
 }
 
-# A record written by anyone but the install: its lines are claims, and none
-# removes a driver's file, a file outside or anything behind a link.
+# A record written by anyone but the install (whole, without its seal): its
+# lines are claims, and none removes a driver's file, a file outside or
+# anything behind a link.
 case_crafted_record() {
   stage 1
   install
@@ -270,7 +276,7 @@ case_crafted_record() {
   local line sum_of_outside
   sum_of_outside=$(sha256sum <"$work/outside/file" | cut -d' ' -f1)
   {
-    cat "$kept/.installed-files"
+    grep -v '^sealed ' "$kept/.installed-files"
     (cd "$kept" && sha256sum Data/Car/Mileage.log Data/Car/Car.rvd Rovana.ini Error.log Rovana.lock)
     printf '%s  %s\n' "$(cd "$kept" && sha256sum <Data/Car/Mileage.log | cut -d' ' -f1)" data/car/mileage.log
     for line in ../outside/file "$work/outside/file" Skin/../../outside/file Skin//x tool/./x; do
@@ -302,6 +308,151 @@ case_crafted_record() {
   expect_rc 0
   expect "each said: $(cat "$out")" test "$(grep -c "^Ignored a line of $kept/.installed-files" "$out")" -eq 4
   expect "nothing else: $(cat "$out")" test "$(wc -l <"$out")" -eq 4
+}
+
+# A record naming files of the driver's own with their sums, in every
+# folder: each is kept and said, while a file the program shipped and ships
+# no more goes. Lines added after the install's seal may name a driver's file
+# even in a folder of the program's (a part definition of their own in xml/,
+# a note beside the help pages); a record without a seal, as an older install
+# wrote it, counts only in the program's own places.
+case_record_naming_the_drivers_files() {
+  stage 2
+  install
+  drivers_files
+  mkdir -p "$kept/Help"
+  printf 'my notes\n' >"$kept/Help/MyNotes.txt"
+  printf 'notes\n' >"$kept/Notes.txt"
+  printf '<Part/>\n' >"$kept/xml/ExchangeParts/14_Mine.xml"
+  local p theirs=(Data/Car/Car.rvd tool/MyTool/MyTool Skin/Mine/images/Plus.ico Help/MyNotes.txt Notes.txt
+    xml/ExchangeParts/14_Mine.xml)
+  (cd "$kept" && sha256sum "${theirs[@]}") | tee "$work/theirs" >>"$kept/.installed-files"
+  # A build that ships the part definition no more.
+  stage 1
+  install
+  expect_rc 0
+  expect "the part definition the program shipped is gone" test ! -e "$kept/xml/ExchangeParts/13_Wiper.xml"
+  expect "and said: $(cat "$out")" contains "$out" \
+    "Removed $kept/xml/ExchangeParts/13_Wiper.xml: no longer part of the program."
+  expect "the driver's files kept" unchanged "$work/theirs"
+  for p in "${theirs[@]}"; do
+    expect "the line of $p said" contains "$out" \
+      "Ignored a line of $kept/.installed-files: \"$(cd "$kept" && sha256sum "$p")\" was added after the install"
+    expect "and not kept in the record" not_recorded "$p"
+  done
+
+  # An older install's record, without a seal.
+  theirs=(Data/Car/Car.rvd tool/MyTool/MyTool Skin/Mine/images/Plus.ico Notes.txt)
+  {
+    grep -v '^sealed ' "$kept/.installed-files"
+    (cd "$kept" && sha256sum "${theirs[@]}")
+  } >"$work/older"
+  mv "$work/older" "$kept/.installed-files"
+  stage 2
+  install
+  expect_rc 0
+  expect "the page the program shipped is gone" test ! -e "$kept/Help/old.html"
+  expect "and said: $(cat "$out")" contains "$out" "Removed $kept/Help/old.html: no longer part of the program."
+  expect "the driver's files kept" unchanged "$work/theirs"
+  for p in "${theirs[@]}"; do
+    expect "the line of $p said" contains "$out" \
+      "Ignored a line of $kept/.installed-files: \"$(cd "$kept" && sha256sum "$p")\" names no file of the program ("
+  done
+}
+# unchanged <sums>: the files of the program folder still as sha256sum listed
+# them.
+unchanged() {
+  (cd "$kept" && sha256sum -c --quiet -- "$1")
+}
+
+# ---- removing the program ------------------------------------------------------
+
+# registration <file> <library>: the control's registration as the library
+# writes it.
+registration() {
+  mkdir -p "$(dirname "$1")"
+  printf '; Rovana: classes of in-process libraries, per user.\n\n[ProgID:Marqueel.Glidecap]\nCLSID={1f0e8a52-0c5b-4c55-9a43-5b1d6f0f7c21}\n\n[CLSID:{1f0e8a52-0c5b-4c55-9a43-5b1d6f0f7c21}]\nProgID=Marqueel.Glidecap\nName=Glidecap\nLibrary=%s\nControl=True\n\n[TypeLib:{134fc6b4-ace7-4ad5-a4eb-f44faaa3aacb}]\nName=Marqueel\nLibrary=%s\n' \
+    "$2" "$2" >"$1"
+}
+
+# The removal as a driver runs it once the checkout is gone: the program
+# folder's own copy, the menu and the settings in their usual places. It
+# keeps every file and folder of the driver's, empty ones and a program file
+# the driver edited included, and says what it kept.
+case_removal() {
+  stage 2
+  install --menu "$work/data/applications"
+  drivers_files
+  mkdir -p "$kept/Data/Car/Photo" "$kept/Data/Empty"
+  printf 'my own spec template\n' >"$kept/Skin/Default/Template/spec.html"
+  printf '<Part/>\n' >"$kept/xml/ExchangeParts/14_Mine.xml"
+  (cd "$kept" && sha256sum xml/ExchangeParts/14_Mine.xml tool/MyTool/MyTool) >>"$kept/.installed-files"
+  registration "$work/config/Rovana/registry.ini" "$kept/libMarqueel.so"
+  local p theirs=(Data/Car/Car.rvd Data/Car/Mileage.log Rovana.ini Mileage.ini Error.log Rovana.lock
+    tool/MyTool/MyTool Skin/Mine/images/Plus.ico Skin/Default/Template/spec.html xml/ExchangeParts/14_Mine.xml)
+  (cd "$kept" && sha256sum "${theirs[@]}") >"$work/theirs"
+  run env -u ROVANA_REGISTRY_FILE XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+    bash "$kept/scripts/install-program.sh" --remove
+  expect_rc 0
+  expect "the driver's files kept: $(cat "$out")" unchanged "$work/theirs"
+  for p in Data/Car/Photo Data/Empty; do
+    expect "the empty folder $p kept" test -d "$kept/$p"
+  done
+  while IFS= read -r p; do
+    [ "$p" = Skin/Default/Template/spec.html ] || expect "$p removed" test ! -e "$kept/$p"
+  done <"$staged/.program-files"
+  for p in scripts tool/lightbox_plus tool/Vantorm .installed-files; do
+    expect "$p removed" test ! -e "$kept/$p"
+  done
+  expect "said: $(cat "$out")" contains "$out" "Removed 8 files of Rovana from $kept."
+  for p in Rovana Vantorm; do
+    expect "the menu entry of $p removed" test ! -e "$work/data/applications/$p.desktop"
+    expect "and said" contains "$out" "Removed the menu entry $work/data/applications/$p.desktop."
+  done
+  expect "the registration removed, with its folder" test ! -e "$work/config/Rovana"
+  expect "and said" contains "$out" "Removed the control's registration $work/config/Rovana/registry.ini."
+  expect "the edited template said" contains "$out" \
+    "Kept $kept/Skin/Default/Template/spec.html: changed in the program folder."
+  expect "what stays said" contains "$out" "Kept in $kept, as the driver's: Data/, Error.log, Mileage.ini, Rovana.ini, Rovana.lock, Skin/Mine/, tool/MyTool/, xml/ExchangeParts/14_Mine.xml."
+  # Nothing more to remove: without its record nothing can be told from the
+  # driver's.
+  (cd "$kept" && find . | sort) >"$work/left"
+  run bash "$source_dir/scripts/install-program.sh" --remove "$kept"
+  expect_rc 1
+  expect "says why: $(cat "$out")" contains "$out" "no record of the program's files"
+  expect "nothing touched" same_file "$work/left" <(cd "$kept" && find . | sort)
+}
+
+# What the removal leaves alone: anything while Rovana runs, another program
+# folder's menu entries and registration. From the checkout it removes the
+# folder named.
+case_removal_leaves_what_is_not_this_folders() {
+  stage 1
+  install --menu "$work/data/applications"
+  local mine=$kept
+  kept="$work/other"
+  install --menu "$work/data/applications"
+  kept=$mine
+  registration "$work/registry.ini" "$work/other/libMarqueel.so"
+  exec 9>>"$kept/Rovana.lock"
+  flock -n 9
+  run env XDG_DATA_HOME="$work/data" ROVANA_REGISTRY_FILE="$work/registry.ini" \
+    bash "$kept/scripts/install-program.sh" --remove
+  exec 9>&-
+  expect_rc 1
+  expect "says why: $(cat "$out")" contains "$out" "Rovana is running from $kept"
+  expect "nothing removed" test -f "$kept/Rovana" -a -f "$kept/.installed-files"
+  run env XDG_DATA_HOME="$work/data" ROVANA_REGISTRY_FILE="$work/registry.ini" \
+    bash "$source_dir/scripts/install-program.sh" --remove "$kept"
+  expect_rc 0
+  expect "removed: $(cat "$out")" test ! -e "$kept/Rovana"
+  expect "the other folder's menu entry kept" grep -qF "$work/other/Rovana" "$work/data/applications/Rovana.desktop"
+  expect "and said" contains "$out" \
+    "Kept the menu entry $work/data/applications/Rovana.desktop: it starts no program of $kept"
+  expect "its registration kept" test -f "$work/registry.ini"
+  expect "and said" contains "$out" \
+    "Kept the control's registration $work/registry.ini: it registers $work/other/libMarqueel.so."
+  expect "the other folder untouched" test -f "$work/other/Rovana" -a -f "$work/other/.installed-files"
 }
 
 # Links put at the names an install writes never lead it anywhere: the old
@@ -650,6 +801,19 @@ case_running_program_stops_before_installing() {
   run_script QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data"
   expect_rc 0
   expect "went on: $(cat "$out")" test -e "$work/started"
+}
+
+# The README's headless block, typed on a fresh machine (no xvfb-run yet), is
+# what the display check there says to type: it installs first.
+case_readme_headless_line() {
+  local block
+  block=$(sed -n '1,/^## /p' "$source_dir/README.md" | grep -E '^    .*xvfb-run' | sed 's/^    //')
+  expect "the README's headless block: $block" test "$block" = "scripts/install-deps.sh && $headless_line"
+  mkdir -p "$work/fresh"
+  ln -s /usr/bin/* "$work/fresh/"
+  rm "$work/fresh/xvfb-run"
+  run_script -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/fresh"
+  refused "run it headless: $block"
 }
 
 case_kept_folder_inside_the_checkout() {
