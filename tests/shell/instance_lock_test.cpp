@@ -18,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
-#include <optional>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -230,20 +229,75 @@ TEST_F(InstanceLockTest, ALiveInstanceOfTheFolderRefusesTheStartUntilItEnds)
     EXPECT_TRUE(ui->messages.empty());
 }
 
-TEST_F(InstanceLockTest, AToolStartedWhileTheLockIsHeldDoesNotKeepIt)
+// A tool started from Rovana outlives it; whether Rovana closed or was
+// killed (the lock file left behind), the tool holds nothing of the lock.
+enum class HolderEnd { Closes, IsKilled };
+struct ToolCase {
+    const char* name;
+    HolderEnd end;
+};
+void PrintTo(const ToolCase& row, std::ostream* os)
 {
-    std::optional<shell::InstanceLock> first(std::in_place, lockPath());
-    ASSERT_EQ(first->take(), shell::InstanceLockResult::Taken);
-    QProcess tool;
-    tool.start(u"cat"_s, {});
-    ASSERT_TRUE(tool.waitForStarted(testsupport::kPatience));
-    // The program ends; the tool it started runs on.
-    first.reset();
-    shell::InstanceLock next(lockPath());
-    EXPECT_EQ(next.take(), shell::InstanceLockResult::Taken);
-    tool.closeWriteChannel();
-    EXPECT_TRUE(tool.waitForFinished(testsupport::kPatience));
+    testsupport::PrintRowName(row, os);
 }
+
+class ToolOfAnEndedInstance : public InstanceLockTest, public ::testing::WithParamInterface<ToolCase>
+{
+};
+
+TEST_P(ToolOfAnEndedInstance, KeepsNoStartOut)
+{
+    int told[2];
+    int end[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(end), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(told[0]);
+        ::close(end[1]);
+        qint64 tool = 0;
+        if (mr::ClaimInstance()) {
+            // Started as the tool manager starts a tool.
+            QProcess process;
+            process.setProgram(u"sleep"_s);
+            process.setArguments({u"infinity"_s});
+            if (!process.startDetached(&tool)) {
+                tool = 0;
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(told[1], &tool, sizeof tool);
+        char go = 0;
+        // Returns when the test closes its end (or when killed first).
+        [[maybe_unused]] const ssize_t r = ::read(end[0], &go, 1);
+        mr::ReleaseInstanceLock();
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(end[0]);
+    qint64 tool = 0;
+    const bool started = ::read(told[0], &tool, sizeof tool) == static_cast<ssize_t>(sizeof tool) && tool > 0;
+    ::close(told[0]);
+    if (GetParam().end == HolderEnd::IsKilled) {
+        ::kill(holder, SIGKILL);
+    }
+    ::close(end[1]);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(started);
+    const auto toolPid = static_cast<pid_t>(tool);
+    EXPECT_EQ(::kill(toolPid, 0), 0) << "the tool runs on";
+    EXPECT_EQ(QFile::exists(lockPath()), GetParam().end == HolderEnd::IsKilled);
+
+    EXPECT_TRUE(freeForTheScripts());
+    EXPECT_TRUE(mr::ClaimInstance());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text.toStdString();
+    ::kill(toolPid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ToolOfAnEndedInstance,
+                         ::testing::Values(ToolCase{"closes", HolderEnd::Closes},
+                                           ToolCase{"isKilled", HolderEnd::IsKilled}),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
 
 TEST_F(InstanceLockTest, ALinkInPlaceOfTheFileIsNeverWrittenThrough)
 {
