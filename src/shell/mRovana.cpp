@@ -26,8 +26,6 @@ namespace mRovana
 namespace
 {
 
-std::unique_ptr<shell::InstanceLock> g_instanceLock;
-
 /// Before anything is read: a settings file that cannot be read or cannot
 /// be saved is said once, and its later failed writes show nothing more.
 void CheckSettingsFile()
@@ -117,25 +115,6 @@ void CopyStyleSheet()
     if (css.ok()) {
         AtomicFile::writeOwnFile(DataFolder + u"/style.css"_s, css.bytes);
     }
-}
-
-shell::InstanceLockResult AcquireInstanceLock()
-{
-    if (g_instanceLock) {
-        return shell::InstanceLockResult::Taken;
-    }
-    auto lock = std::make_unique<shell::InstanceLock>(ProgramFolder() + u"/Rovana.lock"_s);
-    const shell::InstanceLockResult result = lock->take();
-    // Held also in a folder that takes no writes, where a lock file was there.
-    if (lock->held()) {
-        g_instanceLock = std::move(lock);
-    }
-    return result;
-}
-
-void ReleaseInstanceLock()
-{
-    g_instanceLock.reset();
 }
 
 std::optional<int> StartUp(const std::function<QStringList()>& installedFonts)

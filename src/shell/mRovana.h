@@ -202,9 +202,9 @@ inline std::unique_ptr<shell::IExtension> gobjExtension;
 /// The exit code start-up returns when it ends the program at once.
 inline constexpr int ExitAtOnce = 1;
 
-/// The single-instance lock: a kernel lock on "Rovana.lock" in the program
-/// folder, taken before anything is written and held by the live process
-/// (shell::InstanceLock).
+/// The single-instance lock of the program folder, with its kernel lock on
+/// "Rovana.lock", taken before anything is written and held by the live
+/// process (shell::InstanceLock; defined beside ClaimInstance).
 shell::InstanceLockResult AcquireInstanceLock();
 void ReleaseInstanceLock();
 
