@@ -6,6 +6,7 @@
 #include "common/text/Clock.h"
 #include "common/text/Twips.h"
 #include "common/text/mFormat.h"
+#include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/FrameTitle.h"
@@ -112,10 +113,8 @@ void fExchange::CreateControls()
 
 void fExchange::CreateEntryFields()
 {
-    label(this, u"交換日(&D)："_s, 195, 225)->setBuddy(dtpDate = new QDateEdit(this));
+    label(this, u"交換日(&D)："_s, 195, 225)->setBuddy(dtpDate = new DateBox(this));
     dtpDate->setObjectName(u"dtpDate"_s);
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     place(dtpDate, kBoxLeft, 180, kBoxRight - kBoxLeft);
 

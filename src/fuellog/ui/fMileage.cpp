@@ -7,6 +7,7 @@
 #include "common/text/Clock.h"
 #include "common/text/Twips.h"
 #include "common/text/mFormat.h"
+#include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
@@ -164,10 +165,8 @@ void fMileage::CreateControls()
 void fMileage::CreateEntryFields()
 {
     auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, kBoxLeft);
-    dtpDate = new QDateEdit(this);
+    dtpDate = new DateBox(this);
     dtpDate->setObjectName(u"dtpDate"_s);
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     place(dtpDate, kBoxLeft, 180, kBoxRight - kBoxLeft, 315);
     lblDate->setBuddy(dtpDate);

@@ -6,6 +6,7 @@
 #include "common/files/mFileOperation.h"
 #include "common/ini/StoredText.h"
 #include "common/text/Clock.h"
+#include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
@@ -87,9 +88,9 @@ void fNote::CreateFields(QGridLayout& grid)
     // Label, box, and the half-width hint after the two number boxes.
     auto* fields = new QGridLayout;
     fields->setColumnStretch(1, 1);
-    dtpDate = new QDateEdit(Clock::today(), this);
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dtpDate = new DateBox(this);
+    dtpDate->setObjectName(u"dtpDate"_s);
+    dtpDate->setDate(Clock::today());
     dtpDate->setMinimumWidth(112);
     cmbAssortment = new QComboBox(this);
     cmbContent = new QComboBox(this);

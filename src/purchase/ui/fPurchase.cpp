@@ -8,6 +8,7 @@
 #include "common/text/Clock.h"
 #include "common/text/Twips.h"
 #include "common/text/mFormat.h"
+#include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
@@ -135,10 +136,8 @@ void fPurchase::BuildControls()
 void fPurchase::CreateItemColumn()
 {
     int32_t top = kTop;
-    dtpDate = new QDateEdit(this);
+    dtpDate = new DateBox(this);
     dtpDate->setObjectName(u"dtpDate"_s);
-    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
-    dtpDate->setCalendarPopup(true);
     // Room for the whole date in the form's 9.75 pt with the calendar button.
     place(dtpDate, kLeftBox, top, 1740, kHeight);
     caption(this, u"購入日(&D)："_s, 120, top, dtpDate);

@@ -7,6 +7,7 @@
 #include "common/text/Clock.h"
 #include "common/text/Twips.h"
 #include "common/text/mFormat.h"
+#include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
@@ -183,10 +184,8 @@ QVBoxLayout* fSpec::CreateDeliveryFields()
     deliveryRow->addWidget(txtDeliveryMile);
     deliveryRow->addWidget(new QLabel(u"km"_s, this));
 
-    dtpDate = new QDateEdit(this);
+    dtpDate = new DateBox(this);
     dtpDate->setObjectName(u"dtpDate"_s);
-    dtpDate->setCalendarPopup(true);
-    dtpDate->setDisplayFormat(u"yyyy/MM/dd"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     auto* dateRow = new QFormLayout;
     dateRow->addRow(u"購入年月日(&D)："_s, dtpDate);
