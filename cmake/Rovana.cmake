@@ -18,6 +18,24 @@ function(rovana_model_target target)
   target_include_directories(${target} BEFORE PRIVATE ${ROVANA_MODEL_GUARD_DIR})
 endfunction()
 
+# rovana_autogen_follows(<target> <sources>): moc runs again when the
+# target's list of sources changes (a new header with Q_OBJECT found by the
+# globs). Its step's stamp depends on moc alone, so a build folder made
+# before the new header would link without its meta-object code: the stamp
+# goes when the list changes, and the step runs again.
+function(rovana_autogen_follows target)
+  list(JOIN ARGN "\n" listed)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT before STREQUAL "${listed}\n")
+    file(WRITE ${list_file} "${listed}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # rovana_subsystem(<folder> [DEPENDS <model libs>] [UI_DEPENDS <ui libs>]
 #                  [QT <model Qt modules>] [UI_QT <ui Qt modules>]
 #                  [MODEL_FORBIDS <headers>] [FOLDERS <model folders>])
@@ -42,6 +60,7 @@ function(rovana_subsystem name)
     message(FATAL_ERROR "rovana_subsystem(${name}): no model sources")
   endif()
   add_library(${name} STATIC ${model_sources})
+  rovana_autogen_follows(${name} ${model_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC rovana_options Qt6::Core ${ARG_DEPENDS})
   foreach(q IN LISTS ARG_QT)
@@ -59,6 +78,7 @@ function(rovana_subsystem name)
   file(GLOB ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
   if(ui_sources)
     add_library(${name}_ui STATIC ${ui_sources})
+    rovana_autogen_follows(${name}_ui ${ui_sources})
     rovana_precompile(${name}_ui UI)
     target_link_libraries(${name}_ui PUBLIC ${name} Qt6::Gui Qt6::Widgets ${ARG_UI_DEPENDS})
     foreach(q IN LISTS ARG_UI_QT)
@@ -133,6 +153,7 @@ function(rovana_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target test_${name})
   add_executable(${target} ${sources})
+  rovana_autogen_follows(${target} ${sources})
   rovana_test_code(${target})
   rovana_precompile(${target} TEST)
   target_link_libraries(${target} PRIVATE testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)

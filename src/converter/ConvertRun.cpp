@@ -8,6 +8,8 @@
 #include "common/files/StoredPath.h"
 #include "common/files/mFileOperation.h"
 #include "common/ini/mIniFile.h"
+#include "common/startup/InstanceName.h"
+#include "common/startup/ProcessTable.h"
 #include "common/text/Clock.h"
 #include "common/text/mFormat.h"
 
@@ -24,7 +26,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -492,6 +493,22 @@ RunResult FinishRun(const RunTally& tally, const StatusAdd& status)
     return RunResult::Completed;
 }
 
+/// True when a process holds a lock on the lock file, as an older main
+/// program holds only that. Looked up, never taken, so that a main program
+/// starting meanwhile finds it free; opened for reading only, never created,
+/// never waited on (a FIFO in its place opens at once too).
+bool FileLockHeld(const QString& lockFile)
+{
+    const int fd =
+        ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ProcessTable::locked(fd);
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 void SetBackupStep(std::function<void(const QString& file)> step)
@@ -507,17 +524,7 @@ QString MainProgramFolder(const QString& ownFolder)
 bool MainProgramOnTop(const QString& ownFolder)
 {
     const QString programFolder = MainProgramFolder(ownFolder);
-    // The main program holds a lock on the file for as long as it runs: a
-    // lock we cannot take means it runs. Opened for reading only, never
-    // created, never waited on (a FIFO in its place opens at once too).
-    const int fd = ::open(QFile::encodeName(programFolder + u"/Rovana.lock"_s).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
-    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd); // lets go of the lock when it was taken here
-    if (!running) {
+    if (!InstanceName::held(programFolder) && !FileLockHeld(programFolder + u"/Rovana.lock"_s)) {
         return false;
     }
     // Read as the main program reads it; a file it could not read either

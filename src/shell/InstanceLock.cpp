@@ -4,6 +4,7 @@
 #include "common/failure/Platform.h"
 #include "common/files/ProgramFolder.h"
 #include "common/ini/mIniFile.h"
+#include "common/startup/InstanceName.h"
 #include "shell/mRovana.h"
 
 #include <QFile>
@@ -11,14 +12,10 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -56,38 +53,6 @@ LockFileProblem problemOf(mode_t mode)
     return LockFileProblem::NotAFile;
 }
 
-/// The folder's own lock, bound to its device and inode: one socket of that
-/// name at a time on the machine (scripts/check-running.sh looks for it in
-/// /proc/net/unix). -1 when another process has it (`inUse`) or when the
-/// system gives none.
-int bindFolderLock(const QByteArray& folder, bool& inUse)
-{
-    inUse = false;
-    struct stat st = {};
-    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return -1;
-    }
-    const QByteArray name = "rovana-instance:" + QByteArray::number(static_cast<qulonglong>(st.st_dev)) +
-                            ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino));
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    // Abstract (a leading NUL): in no folder, so neither the folder's
-    // permissions nor what lies in it matter, and gone with its process.
-    std::memcpy(address.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
-    // Not handed to the tools started from here, which outlive the program.
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0) {
-        return -1;
-    }
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        inUse = errno == EADDRINUSE;
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
 } // namespace
 
 InstanceLock::InstanceLock(QString path) : m_path(std::move(path)) {}
@@ -123,7 +88,7 @@ InstanceLockResult InstanceLock::take()
     m_folderError = 0;
     m_fileLocked = false;
     bool inUse = false;
-    m_socket = bindFolderLock(QFile::encodeName(QFileInfo(m_path).absolutePath()), inUse);
+    m_socket = InstanceName::bind(QFileInfo(m_path).absolutePath(), inUse);
     if (inUse) {
         return InstanceLockResult::Running;
     }

@@ -7,6 +7,9 @@
 #include "converter/ConvertRun.h"
 #include "converter/mVantorm.h"
 
+#include "common/startup/InstanceName.h"
+
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -146,9 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Destination, ::testing::Values(
 
 enum class Lock {
     NoFile,
-    Free,      // left by a main program that ended
-    LockFile,  // held as Qt's lock file holds it
-    KernelLock // held by a lock on the open file for the life of the process
+    Free,       // left by a main program that ended
+    LockFile,   // held as Qt's lock file holds it
+    KernelLock, // held by a lock on the open file for the life of the process
+    // A folder in the lock file's place: the running program holds only
+    // the name of its folder.
+    FolderName
 };
 
 struct OnTopRow {
@@ -176,6 +182,7 @@ TEST_P(MainProgramOnTop, IsTheRunningMainProgramsSetting)
     const QString lockFile = path(u"Rovana.lock"_s);
     QLockFile qtLock(lockFile);
     int held = -1;
+    int name = -1;
     switch (row.lock) {
     case Lock::NoFile:
         break;
@@ -190,6 +197,13 @@ TEST_P(MainProgramOnTop, IsTheRunningMainProgramsSetting)
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         break;
+    case Lock::FolderName: {
+        ASSERT_TRUE(QDir().mkpath(lockFile));
+        bool inUse = false;
+        name = InstanceName::bind(folder(), inUse);
+        ASSERT_GE(name, 0);
+        break;
+    }
     }
     EXPECT_EQ(mVantorm::MainProgramOnTop(path(u"tool/Vantorm"_s)), row.onTop);
     // Asked twice: the first look took nothing from the main program.
@@ -200,6 +214,9 @@ TEST_P(MainProgramOnTop, IsTheRunningMainProgramsSetting)
     if (held >= 0) {
         ::close(held);
     }
+    if (name >= 0) {
+        ::close(name);
+    }
 }
 
 // clang-format off
@@ -209,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MainProgramOnTop, ::testing::Values(
     OnTopRow{"RunningOnTop", Lock::LockFile, u"[Main]\r\nTopMost=True\r\n", true},
     OnTopRow{"RunningOnTopKernelLock", Lock::KernelLock, u"[Main]\r\nTopMost=True\r\n", true},
     OnTopRow{"RunningNotOnTop", Lock::KernelLock, u"[Main]\r\nTopMost=False\r\n", false},
+    OnTopRow{"RunningOnTopLockFileAFolder", Lock::FolderName, u"[Main]\r\nTopMost=True\r\n", true},
     // The main program's own default: on top.
     OnTopRow{"RunningWithoutSettings", Lock::LockFile, nullptr, true},
     OnTopRow{"RunningWithoutTheKey", Lock::LockFile, u"[Data]\r\nPath=.\\Data\r\n", true},

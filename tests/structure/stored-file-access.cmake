@@ -18,6 +18,7 @@ set(allowed
   src/common/failure/mDebug.cpp         # Error.log, appended in place after the resolver
   src/common/startup/ProcessWatch.cpp   # the process table (/proc), no stored file
   src/common/startup/ProcessTable.cpp   # the process table (/proc), no stored file
+  src/common/startup/InstanceName.cpp   # the kernel's socket table (/proc/net/unix), no stored file
   src/shell/InstanceLock.cpp            # the instance lock, the program's own
   src/shell/ui/ProgramIcon.cpp          # the icon compiled into the program
   src/converter/ui/VantormIcon.cpp      # the same icon, compiled into the converter

@@ -10,4 +10,9 @@ namespace ProcessTable
 /// name and process number; empty when none does or it cannot be told.
 QString lockHolder(int fd);
 
+/// True when any process, this one too, holds a lock on the file open as
+/// `fd`. Only looked at, never taken: a program taking its lock meanwhile
+/// is not kept from it.
+bool locked(int fd);
+
 } // namespace ProcessTable
