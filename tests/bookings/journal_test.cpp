@@ -21,7 +21,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -548,7 +547,7 @@ using TwoProgramFolders = JournalFixture;
 
 TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherOpening)
 {
-    constexpr qint64 kSavingMs = 2000;
+    constexpr int kSaves = 150;
     const QString car = vehicle(u"Car.rvd"_s);
     QDir().mkpath(path(u"second"_s));
     const pid_t saver = ::fork();
@@ -557,9 +556,7 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
         SetProgramFolder(path(u"second"_s));
         int saves = 0;
         int refused = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kSavingMs) {
+        while (saves + refused < kSaves) {
             try {
                 fillUpGeneration(car);
                 ++saves;
@@ -568,14 +565,14 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
             }
         }
         std::fprintf(stderr, "saves %d, refused %d\n", saves, refused);
-        ::_exit(refused == 0 && saves > 0 ? 0 : 1);
+        ::_exit(refused == 0 ? 0 : 1);
     }
     // This one opens the vehicle again and again meanwhile.
     int openings = 0;
     int busy = 0;
     QStringList said;
     int status = 0;
-    while (::waitpid(saver, &status, WNOHANG) == 0) {
+    do {
         IniCache::clear();
         const SaveJournal::Recovery r = SaveJournal::Finish(vehicle());
         busy += r.state == State::Busy ? 1 : 0;
@@ -583,7 +580,7 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
             said << r.Message();
         }
         ++openings;
-    }
+    } while (::waitpid(saver, &status, WNOHANG) == 0);
     std::printf("openings %d, of them during a save's journal %d\n", openings, busy);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was refused";
     EXPECT_GT(openings, 0);

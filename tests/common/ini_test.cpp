@@ -902,7 +902,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
         // little while holding it, lets go and asks again at once.
         const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
         for (;;) {
-            if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+            if (!FolderHandle::lockFile(fd, std::chrono::milliseconds(testsupport::kPatience))) {
                 ::_exit(2);
             }
             taken->fetch_add(1);
@@ -911,7 +911,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
             ::flock(fd, LOCK_UN);
         }
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kPatience);
     while (taken->load() == 0 && std::chrono::steady_clock::now() < until) {
         // wait-ok: the step of a bounded poll for the looping writer's first save.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -920,7 +920,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
     std::vector<int> overtaken;
     for (int round = 0; round < 5; ++round) {
         const int before = taken->load();
-        if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+        if (!FolderHandle::lockFile(fd, std::chrono::milliseconds(testsupport::kPatience))) {
             overtaken.push_back(-1);
             break;
         }
