@@ -13,6 +13,7 @@
 #include "common/failure/VbError.h"
 #include "common/files/ProgramFolder.h"
 #include "common/files/SaveJournal.h"
+#include "common/files/StoredFile.h"
 #include "common/ini/IniCache.h"
 #include "common/ini/mIniFile.h"
 #include "common/text/Clock.h"
@@ -21,7 +22,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -36,6 +36,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace bookings;
@@ -542,13 +543,91 @@ INSTANTIATE_TEST_SUITE_P(
                         "OwnChangedBeforeAnyWasSaved", changedSince, {u"Purchase.log"_s, u"Mileage.log"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+/// A journal of keys, as a save writes it: each file gets the section
+/// "[Journal]" with the key "Pad" set to `value`, from what it holds now.
+QByteArray keysJournal(const JournalFixture& f, const QString& folder, const QString& id,
+                       const QByteArray& purchaseValue)
+{
+    QJsonArray list;
+    for (const auto& [name, value] :
+         {std::pair{u"Purchase.log"_s, purchaseValue}, std::pair{u"Mileage.log"_s, QByteArray("applied")}}) {
+        const QByteArray before = f.bytes(name);
+        const QList<mIniFile::IniEdit> edits{{u"Journal"_s, u"Pad"_s, QString::fromLatin1(value)}};
+        list.append(QJsonObject{
+            {u"file"_s, name},
+            {u"before"_s, digest(before)},
+            {u"after"_s, digest(mIniFile::Ini_Edited(before, edits).value())},
+            {u"ini"_s, QJsonArray{QJsonArray{u"Journal"_s, u"Pad"_s, QString::fromLatin1(value)}}}});
+    }
+    return QJsonDocument(
+               QJsonObject{{u"journal"_s, 3}, {u"folder"_s, folder}, {u"id"_s, id}, {u"files"_s, list}})
+        .toJson(QJsonDocument::Compact);
+}
+
+/// Purchase.log a few bytes short of what every reader takes (lines before
+/// its first record), and a journal whose key takes it past that.
+QByteArray pastTheReadersBound(const JournalFixture& f, const QString& folder, const QString& id)
+{
+    const QByteArray records = f.bytes(u"Purchase.log"_s);
+    const qint64 room = StoredFile::kDefaultMaxBytes - 100 - records.size();
+    const QByteArray line = "; " + QByteArray(8 * 1024, 'x') + "\r\n";
+    QByteArray pad;
+    pad.reserve(room);
+    while (room - pad.size() >= 2 * line.size()) {
+        pad += line;
+    }
+    pad += "; " + QByteArray(room - pad.size() - 4, 'x') + "\r\n";
+    testsupport::writeBytes(f.vehicle(u"Purchase.log"_s), pad + records);
+    IniCache::clear();
+    return keysJournal(f, folder, id, QByteArray(200, 'p'));
+}
+
+/// Where the journal comes from: this folder, or a copy of it whose files
+/// prove its before state.
+struct BoundRow {
+    const char* name;
+    bool own;
+    friend void PrintTo(const BoundRow& row, std::ostream* os) { testsupport::PrintRowName(row, os); }
+};
+
+class JournalPastTheReadersBound : public JournalFixture, public testing::WithParamInterface<BoundRow>
+{
+};
+
+// A journal that would write a file larger than every reader takes (one an
+// earlier version wrote, or one made by hand) is never applied: such a file
+// would be lost to every reader. It is set aside and said like any other
+// that cannot be finished, and the folder's files stay as they are.
+TEST_P(JournalPastTheReadersBound, IsSetAsideAtTheOpeningAndTheFilesStayAsTheyAre)
+{
+    const QString writtenIn = GetParam().own ? ownFolder() : path(u"Data/Other"_s);
+    const QString id = GetParam().own ? ownId() : u"1:1"_s;
+    testsupport::writeBytes(journal(), pastTheReadersBound(*this, writtenIn, id));
+    QMap<QString, QByteArray> tree = treeOf(folder());
+    const SaveJournal::Recovery r = SaveJournal::Finish(vehicle());
+    EXPECT_EQ(r.state, State::SetAside);
+    EXPECT_EQ(r.reason, Reason::TooLarge);
+    ASSERT_FALSE(r.kept.isEmpty());
+    tree.insert(u"Data/Car/"_s + QFileInfo(r.kept).fileName(),
+                tree.take(u"Data/Car/"_s + SaveJournal::kFileName));
+    EXPECT_EQ(treeOf(folder()), tree);
+    const QString said = r.Message();
+    EXPECT_TRUE(said.contains(u"64 MB"_s) && said.contains(u"Purchase.log"_s) && said.contains(r.kept))
+        << said.toStdString();
+    EXPECT_EQ(SaveJournal::Finish(vehicle()).state, State::None) << "said once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, JournalPastTheReadersBound,
+                         testing::Values(BoundRow{"Own", true}, BoundRow{"FromACopy", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- two program folders
 
 using TwoProgramFolders = JournalFixture;
 
 TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherOpening)
 {
-    constexpr qint64 kSavingMs = 2000;
+    constexpr int kSaves = 150;
     const QString car = vehicle(u"Car.rvd"_s);
     QDir().mkpath(path(u"second"_s));
     const pid_t saver = ::fork();
@@ -557,9 +636,7 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
         SetProgramFolder(path(u"second"_s));
         int saves = 0;
         int refused = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < kSavingMs) {
+        while (saves + refused < kSaves) {
             try {
                 fillUpGeneration(car);
                 ++saves;
@@ -568,14 +645,14 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
             }
         }
         std::fprintf(stderr, "saves %d, refused %d\n", saves, refused);
-        ::_exit(refused == 0 && saves > 0 ? 0 : 1);
+        ::_exit(refused == 0 ? 0 : 1);
     }
     // This one opens the vehicle again and again meanwhile.
     int openings = 0;
     int busy = 0;
     QStringList said;
     int status = 0;
-    while (::waitpid(saver, &status, WNOHANG) == 0) {
+    do {
         IniCache::clear();
         const SaveJournal::Recovery r = SaveJournal::Finish(vehicle());
         busy += r.state == State::Busy ? 1 : 0;
@@ -583,7 +660,7 @@ TEST_F(TwoProgramFolders, ASaveInALoopIsNeverRefusedNorTakenForACrashByTheOtherO
             said << r.Message();
         }
         ++openings;
-    }
+    } while (::waitpid(saver, &status, WNOHANG) == 0);
     std::printf("openings %d, of them during a save's journal %d\n", openings, busy);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was refused";
     EXPECT_GT(openings, 0);

@@ -6,6 +6,7 @@
 #include "common/ui/mWndFunction.h"
 #include "common/ui/mWndProc.h"
 #include "support/Modal.h"
+#include "support/Poll.h"
 #include "support/RowName.h"
 #include "support/TestEnv.h"
 
@@ -28,7 +29,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -432,12 +432,10 @@ TEST(QtUiDialogs, OpenDialogThatDemandsAnExistingFileRefusesAMissingName)
         name->setText(u"MyCra.rvd"_s);
         missingTaken = open->isEnabled();
         // Should the dialog say "not found" in a box of its own, that box is
-        // a refusal too: answer it.
-        QTimer::singleShot(300, &d, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                box->reject();
-            }
-        });
+        // a refusal too: answer it once it shows.
+        testsupport::whenTrue(
+            d, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+            [] { qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->reject(); });
         QTest::keyClick(name, Qt::Key_Return);
         stayedOpen = d.isVisible();
         name->setText(u"MyCar.rvd"_s);

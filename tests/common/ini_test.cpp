@@ -902,7 +902,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
         // little while holding it, lets go and asks again at once.
         const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
         for (;;) {
-            if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+            if (!FolderHandle::lockFile(fd, std::chrono::milliseconds(testsupport::kPatience))) {
                 ::_exit(2);
             }
             taken->fetch_add(1);
@@ -911,7 +911,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
             ::flock(fd, LOCK_UN);
         }
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kPatience);
     while (taken->load() == 0 && std::chrono::steady_clock::now() < until) {
         // wait-ok: the step of a bounded poll for the looping writer's first save.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -920,7 +920,7 @@ TEST_F(IniTest, AWriterWaitingBehindOneThatSavesInALoopGetsTheLockNext)
     std::vector<int> overtaken;
     for (int round = 0; round < 5; ++round) {
         const int before = taken->load();
-        if (!FolderHandle::lockFile(fd, std::chrono::seconds(10))) {
+        if (!FolderHandle::lockFile(fd, std::chrono::milliseconds(testsupport::kPatience))) {
             overtaken.push_back(-1);
             break;
         }
@@ -1100,6 +1100,50 @@ TEST(IniDocumentLines, EveryShapeReadsTheSameBeforeAndAfterAnEdit)
         EXPECT_TRUE(edited->bytes().endsWith("[Last]\r\ne=8"));
     }
 }
+
+// A key line keeps the blanks around its "=" in one byte beside it while
+// they fit, and is kept whole once they do not: on either side of that
+// edge, and of the next one a wider field would have, the value reads as
+// its bytes say, before and after an edit that moves the line.
+class IniDocumentGap : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(IniDocumentGap, ReadsTheValueAndTheLinesAroundIt)
+{
+    // The "=" and the blanks before and after it: `gap` bytes from the end
+    // of the name to the start of the value.
+    const int gap = GetParam();
+    const QByteArray before((gap - 1) / 2, ' ');
+    const QByteArray after(gap - 1 - before.size(), ' ');
+    const QByteArray wide = "wide" + before + "=" + after + "value";
+    const IniDocument doc = IniDocument::parse("[S]\r\na=1\r\n" + wide + "\r\nb=2\r\n[T]\r\nc=3\r\n");
+    const auto check = [](const IniDocument& d, const QByteArray& a) {
+        EXPECT_EQ(d.rawValue("S", "a"), a);
+        EXPECT_EQ(d.rawValue("S", "wide"), QByteArray("value"));
+        EXPECT_EQ(d.rawValue("S", "b"), QByteArray("2"));
+        EXPECT_EQ(d.rawValue("T", "c"), QByteArray("3"));
+        std::vector<QByteArray> names;
+        for (const IniDocument::Entry& entry : d.entries("S")) {
+            names.push_back(entry.name);
+        }
+        EXPECT_EQ(names, (std::vector<QByteArray>{"a", "wide", "b"}));
+    };
+    check(doc, "1");
+    const std::optional<IniDocument> moved = doc.afterEdits({{"S", "a", "a longer value"}});
+    ASSERT_TRUE(moved.has_value());
+    check(*moved, "a longer value");
+    EXPECT_EQ(moved->bytes(), "[S]\r\na=a longer value\r\n" + wide + "\r\nb=2\r\n[T]\r\nc=3\r\n");
+
+    const std::optional<IniDocument> set = doc.afterEdits({{"S", "wide", "new"}, {"S", "b", "4"}});
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->rawValue("S", "wide"), QByteArray("new"));
+    EXPECT_EQ(set->rawValue("S", "b"), QByteArray("4"));
+    EXPECT_EQ(set->rawValue("T", "c"), QByteArray("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, IniDocumentGap, ::testing::Values(255, 256, 511, 512),
+                         [](const auto& info) { return "Gap" + std::to_string(info.param); });
 
 TEST_F(IniTest, SetKeysWritesAllInOneSave)
 {

@@ -5,7 +5,9 @@
 #include "common/files/AtomicFile.h"
 #include "common/files/SaveJournal.h"
 #include "common/files/SaveNotice.h"
+#include "common/files/StoredFile.h"
 #include "common/ini/mIniFile.h"
+#include "support/RowName.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -354,5 +356,73 @@ TEST_F(SaveJournalTest, ASaveThroughTheDriversLinkWritesItsTargetAndOneToNothing
     EXPECT_FALSE(QFileInfo::exists(path(u"disk/Purchase.log"_s)));
     EXPECT_EQ(readBytes(log()), kLogBefore);
 }
+
+// No save writes a file larger than every reader takes: none could open it
+// again. A file at the bound is saved; one byte more, whether replaced whole
+// beside another file, grown by its keys or saved alone, refuses the whole
+// save before anything is written.
+struct BoundRow {
+    const char* name;
+    /// The log's new size, replaced whole; 0: its small new content.
+    qint64 logBytes;
+    /// Purchase.log's size before its key grows it by a byte; 0: as it is.
+    qint64 purchaseBytes;
+    /// Purchase.log is not part of the save.
+    bool logAlone;
+    bool saved;
+    friend void PrintTo(const BoundRow& row, std::ostream* os) { testsupport::PrintRowName(row, os); }
+};
+
+class SaveJournalBound : public SaveJournalTest, public ::testing::WithParamInterface<BoundRow>
+{
+};
+
+TEST_P(SaveJournalBound, RefusesASaveWhoseFileWouldPassTheReadersBoundAndWritesNothing)
+{
+    const BoundRow& row = GetParam();
+    QByteArray purchaseBefore = kPurchaseBefore;
+    if (row.purchaseBytes > 0) {
+        // Lines before the first record, which the save keeps as they are.
+        const QByteArray line = "; " + QByteArray(8 * 1024, 'x') + "\r\n";
+        const qint64 room = row.purchaseBytes - kPurchaseBefore.size();
+        QByteArray pad;
+        pad.reserve(room);
+        while (room - pad.size() >= 2 * line.size()) {
+            pad += line;
+        }
+        pad += "; " + QByteArray(room - pad.size() - 4, 'x') + "\r\n";
+        purchaseBefore = pad + kPurchaseBefore;
+        ASSERT_EQ(purchaseBefore.size(), row.purchaseBytes);
+        writeBytes(purchase(), purchaseBefore);
+    }
+    const QByteArray logAfter = row.logBytes > 0 ? QByteArray(row.logBytes, 'x') : kLogAfter;
+    SaveJournal::Transaction tx(folder());
+    if (!row.logAlone) {
+        tx.EditIni(purchase(), {{u"P1"_s, u"Used"_s, u"40"_s}});
+    }
+    tx.Replace(log(), logAfter);
+    const bool saved = tx.Commit();
+    EXPECT_EQ(saved, row.saved) << tx.error().toStdString();
+    if (row.saved) {
+        EXPECT_EQ(StoredFile::read(log()).bytes, logAfter);
+    } else {
+        const QString named = row.purchaseBytes > 0 ? u"「Purchase.log」"_s : u"「EngineOil_Log.xml」"_s;
+        EXPECT_TRUE(tx.error().startsWith(named) && tx.error().contains(u"64 MB"_s))
+            << tx.error().toStdString();
+        EXPECT_EQ(readBytes(log()), kLogBefore);
+        EXPECT_EQ(readBytes(purchase()), purchaseBefore);
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal()));
+    EXPECT_TRUE(leftoverTemps(folder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SaveJournalBound,
+    ::testing::Values(BoundRow{"OneFileSavedAloneAtTheBound", StoredFile::kDefaultMaxBytes, 0, true, true},
+                      BoundRow{"WholeFileJustPastIt", StoredFile::kDefaultMaxBytes + 1, 0, false, false},
+                      BoundRow{"KeysThatTakeAFileJustPastIt", 0, StoredFile::kDefaultMaxBytes, false, false},
+                      BoundRow{"OneFileSavedAloneJustPastIt", StoredFile::kDefaultMaxBytes + 1, 0, true,
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

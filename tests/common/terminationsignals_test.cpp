@@ -2,6 +2,7 @@
 #include "support/RowName.h"
 
 #include <QSignalSpy>
+#include <QSocketNotifier>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,14 @@ TEST_P(TerminationSignalsTest, ArriveOnceInTheEventLoopAndTheProcessLives)
     EXPECT_EQ(spy.takeFirst().at(0).toInt(), sig);
     EXPECT_EQ(caught.received(), sig);
 
-    // Later signals, of any kind, while closing do nothing more.
+    // Later signals, of any kind, while closing do nothing more: once the
+    // loop has read their news, the first is still the only one told.
+    QSignalSpy read(caught.findChild<QSocketNotifier*>(), &QSocketNotifier::activated);
+    ASSERT_TRUE(read.isValid());
     std::raise(SIGTERM);
     std::raise(sig);
-    EXPECT_FALSE(spy.wait(200));
+    ASSERT_TRUE(read.wait(testsupport::kPatience));
+    EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(caught.received(), sig);
 }
 
@@ -68,7 +73,10 @@ TEST(TerminationSignals, PutBackTheHandlersTheyReplacedAndLeaveIgnoredOnesIgnore
         TerminationSignals caught;
         QSignalSpy spy(&caught, &TerminationSignals::terminationRequested);
         std::raise(SIGHUP);
-        EXPECT_FALSE(spy.wait(200));
+        // The ignored signal told nothing: the next one told is the first.
+        std::raise(SIGTERM);
+        ASSERT_TRUE(spy.wait(testsupport::kPatience));
+        EXPECT_EQ(spy.takeFirst().at(0).toInt(), SIGTERM);
         // One object at a time: a second one stays inactive.
         TerminationSignals second;
         EXPECT_FALSE(second.isActive());

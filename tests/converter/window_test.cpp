@@ -184,12 +184,14 @@ TEST_F(WindowTest, StaysOnTopWhileAnAlwaysOnTopMainProgramOfItsFolderRuns)
     EXPECT_TRUE(window->isVisible());
     // Rovana ends: the window leaves the band, and is still shown.
     rovana.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                             testsupport::kPatience);
     EXPECT_TRUE(window->isVisible());
     // It starts again.
     rovana = std::make_unique<QLockFile>(path(u"Rovana.lock"_s));
     ASSERT_TRUE(rovana->tryLock(0));
-    QTRY_VERIFY_WITH_TIMEOUT(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                             testsupport::kPatience);
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 
 // A vehicle copied from Windows keeps the letter case Windows gave it, and
 // the history names it as the Windows program stored it: every save of the
-// four forms goes into the files the folder already has, whatever their case.
+// four forms goes into the files the folder already has, whatever their case,
+// and a book's first record into the folder the copy has.
 
 namespace
 {
@@ -46,6 +47,8 @@ struct SaveCase {
     std::string name;
     Book book;
     Layout layout;
+    /// The book's log is not there yet: the save makes it (the first note).
+    bool first = false;
 };
 void PrintTo(const SaveCase& row, std::ostream* os)
 {
@@ -75,10 +78,28 @@ protected:
         writeBytes(u"Data/Car/EngineOil_Log.xml"_s,
                    extab::Log(u"EngineOil"_s, 6, 5000,
                               extab::Entry(u"k1"_s, u"2009/01/10"_s, 10000, u"不明"_s, 900)));
+        if (GetParam().first) {
+            ASSERT_TRUE(QFile::remove(path(u"Data/Car/"_s + logOf(GetParam().book))));
+        }
         copyAsFromWindows();
     }
 
     const Layout& layout() const { return GetParam().layout; }
+    /// The file a record of the book goes into, as the program names it.
+    static QString logOf(Book book)
+    {
+        switch (book) {
+        case Book::Fuel:
+            return u"Mileage.log"_s;
+        case Book::Exchange:
+            return u"EngineOil_Log.xml"_s;
+        case Book::Purchase:
+            return u"Purchase.log"_s;
+        case Book::Notes:
+            break;
+        }
+        return u"Note.log"_s;
+    }
 
     /// Renames what was written as Data/Car into the layout of the copy.
     void copyAsFromWindows()
@@ -94,6 +115,9 @@ protected:
         if (layout().upperCaseLogs) {
             for (const QString& log :
                  {u"Mileage.log"_s, u"Purchase.log"_s, u"Note.log"_s, u"EngineOil_Log.xml"_s}) {
+                if (GetParam().first && log == logOf(GetParam().book)) {
+                    continue; // not there yet
+                }
                 ASSERT_TRUE(QFile::rename(path(vehicle + u'/' + log), path(vehicle + u'/' + log.toUpper())));
             }
         }
@@ -114,11 +138,13 @@ protected:
         }
         return path(vehicle);
     }
-    /// A file of the vehicle folder as the copy names it.
+    /// A file of the vehicle folder as the copy names it; the one the save
+    /// made as the program names it.
     QString stored(const QString& name) const
     {
+        const bool made = GetParam().first && name == logOf(GetParam().book);
         return m_folder + u'/' +
-               (layout().upperCaseLogs && !name.endsWith(u".rvd"_s) ? name.toUpper() : name);
+               (layout().upperCaseLogs && !name.endsWith(u".rvd"_s) && !made ? name.toUpper() : name);
     }
     int sectionCount(const QString& log) const
     {
@@ -218,9 +244,10 @@ TEST_P(WindowsCaseSave, GoesIntoTheFilesTheCopyHas)
 {
     ASSERT_NO_FATAL_FAILURE(saveThroughTheForm());
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    const int earlier = GetParam().first ? 0 : 1;
     switch (GetParam().book) {
     case Book::Fuel:
-        EXPECT_EQ(sectionCount(u"Mileage.log"_s), 4);
+        EXPECT_EQ(sectionCount(u"Mileage.log"_s), 1 + earlier * 3);
         EXPECT_EQ(used(u"p1"_s), u"50"_s) << "the additive is booked";
         break;
     case Book::Exchange:
@@ -228,16 +255,23 @@ TEST_P(WindowsCaseSave, GoesIntoTheFilesTheCopyHas)
         EXPECT_EQ(used(u"p2"_s), u"4"_s) << "the oil is booked";
         break;
     case Book::Purchase:
-        EXPECT_EQ(sectionCount(u"Purchase.log"_s), 3);
+        EXPECT_EQ(sectionCount(u"Purchase.log"_s), 1 + earlier * 2);
         break;
     case Book::Notes:
-        EXPECT_EQ(sectionCount(u"Note.log"_s), 2);
+        EXPECT_EQ(sectionCount(u"Note.log"_s), 1 + earlier);
         break;
     }
-    // No second file beside one the copy has, no folder in the case asked for.
+    // No second file beside one the copy has, the first one in the folder
+    // the copy has, no folder in the case asked for.
     QStringList now = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     now.removeAll(u"Booking.journal"_s);
-    EXPECT_EQ(now, m_before);
+    QStringList expected = m_before;
+    if (GetParam().first) {
+        expected.append(logOf(GetParam().book));
+        expected.sort();
+        now.sort();
+    }
+    EXPECT_EQ(now, expected);
     const QString asked = QFileInfo(car).absolutePath();
     if (asked != m_folder) {
         EXPECT_FALSE(QFileInfo::exists(asked)) << asked.toStdString();
@@ -263,6 +297,12 @@ std::vector<SaveCase> Cases()
     for (const Layout& l : {kExact, kVehicleFolder, kDataFolder, kLegacy}) {
         for (const auto& [name, book] : books) {
             all.push_back({std::string(name) + "In" + l.name, book, l});
+        }
+    }
+    // The first record of a book into a folder copied in another case.
+    for (const Layout& l : {kVehicleFolder, kDataFolder, kLegacy}) {
+        for (const auto& [name, book] : books) {
+            all.push_back({"First" + std::string(name) + "In" + l.name, book, l, true});
         }
     }
     return all;

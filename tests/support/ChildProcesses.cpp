@@ -98,6 +98,7 @@ std::vector<ChildEnd> RunTogether(int count, const std::function<int(int index, 
             }
         }
         // Reports are read while the children run, so none blocks on a full pipe.
+        // wait-ok: the step of a poll bounded by `bound`; a report ends it at once.
         ::poll(fds.data(), fds.size(), 20);
         for (int i = 0; i < count; ++i) {
             int& fd = reports[static_cast<size_t>(i)];

@@ -3,6 +3,7 @@
 #include "ProcessState.h"
 #include "common/failure/VbError.h"
 #include "common/text/cp932.h"
+#include "support/Poll.h"
 #include "support/SlotTicker.h"
 #include "support/TestEnv.h"
 #include "ticker/ToolStartUp.h"
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -38,11 +41,31 @@ protected:
             job, [this] { return gone ? nullptr : &ticker; }, bounds, alive);
     }
     QString handOver() const { return dir.filePath(u"ticker.txt"_s); }
+    /// Runs `action` while the run waits for the tool: once the tool is
+    /// under way, before it goes on past kHeldScript.
+    void whileTheToolRuns(std::function<void()> action)
+    {
+        // What a tool stopped in its wait left.
+        QFile::remove(dir.filePath(u"started"_s));
+        QFile::remove(dir.filePath(u"go"_s));
+        testsupport::whenTrue(
+            guard, [this] { return QFile::exists(dir.filePath(u"started"_s)); },
+            [this, action = std::move(action)] {
+                action();
+                testsupport::writeBytes(dir.filePath(u"go"_s), "");
+            });
+    }
+    /// The start of a script that waits for whileTheToolRuns to act.
+    static constexpr const char* kHeldScript =
+        "#!/bin/sh\ntouch started\nwhile [ ! -e go ]; do sleep 0.01; done\n";
 
     QTemporaryDir dir;
+    QObject guard; // no look of this test reaches a later one
     testsupport::SlotTicker ticker;
     bool gone = false;
-    tools::StartUpBounds bounds{3000, 3000, 20};
+    // A run that is to finish has all the time it needs; one that is to give
+    // up is given its own bounds.
+    tools::StartUpBounds bounds{testsupport::kPatience, testsupport::kPatience, 20};
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
@@ -90,7 +113,7 @@ TEST_F(StartUp, HandOverInAnotherCaseIsReadAndAFifoIsNone)
     EXPECT_TRUE(QDir(dir.path()).entryList({u"ticker.txt"_s}, QDir::Files | QDir::System).isEmpty());
 
     ticker.slots.clear();
-    bounds = {3000, 300, 20};
+    bounds = {testsupport::kPatience, 300, 20};
     ASSERT_EQ(::mkfifo(QFile::encodeName(handOver()).constData(), 0644), 0);
     run(script("#!/bin/sh\nexit 0\n"));
     EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
@@ -136,11 +159,11 @@ TEST_F(StartUp, GivingUpStopsWhatTheToolStartedToo)
 
 TEST_F(StartUp, ClearedTickerIsNotOverwritten)
 {
-    QTimer::singleShot(50, [this] {
+    whileTheToolRuns([this] {
         ticker.ItemClear();
         ticker.ItemAdd(u"新しい車両"_s);
     });
-    run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
+    run(script(QByteArray(kHeldScript) + "echo done > ticker.txt\n"));
     EXPECT_EQ(ticker.slots, QStringList{u"新しい車両"_s});
     EXPECT_FALSE(QFile::exists(handOver()));
 }
@@ -149,34 +172,35 @@ TEST_F(StartUp, ReopenedVehicleKeepsTheNewRunsFirstMessage)
 {
     // The vehicle opened again: the same tool placed the same first message
     // in the same slot of the cleared list; that slot is the new run's.
-    QTimer::singleShot(50, [this] {
+    whileTheToolRuns([this] {
         ticker.ItemClear();
         ticker.ItemAdd(u"確認中"_s);
     });
-    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    run(script(QByteArray(kHeldScript) + "echo old > ticker.txt\n"));
     EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
 
     // A compaction renumbers slots just as well: the run's own message moved
     // down, and its old number now names another's.
     ticker.slots = {QString(), u"他の通知"_s};
-    QTimer::singleShot(50, [this] {
+    whileTheToolRuns([this] {
         ticker.ItemArrangement();
         ticker.ItemAdd(u"確認中"_s);
     });
-    run(script("#!/bin/sh\nsleep 0.3\necho old > ticker.txt\n"));
+    run(script(QByteArray(kHeldScript) + "echo old > ticker.txt\n"));
     EXPECT_EQ(ticker.slots, (QStringList{u"他の通知"_s, u"確認中"_s, u"確認中"_s}));
 }
 
 TEST_F(StartUp, ReleasedManagerOrWindowEndsTheRunQuietly)
 {
-    QTimer::singleShot(50, [this] { *alive = false; });
-    run(script("#!/bin/sh\nsleep 0.3\necho done > ticker.txt\n"));
+    whileTheToolRuns([this] { *alive = false; });
+    run(script(QByteArray(kHeldScript) + "echo done > ticker.txt\n"));
     EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
 
     *alive = true;
     ticker.slots.clear();
-    QTimer::singleShot(50, [this] { gone = true; });
-    EXPECT_NO_THROW(run(script("#!/bin/sh\nsleep 0.2\necho done > ticker.txt\n")));
+    QFile::remove(handOver()); // what the tool may have left after the run ended
+    whileTheToolRuns([this] { gone = true; });
+    EXPECT_NO_THROW(run(script(QByteArray(kHeldScript) + "echo done > ticker.txt\n")));
     EXPECT_EQ(ticker.slots, QStringList{u"確認中"_s});
     EXPECT_TRUE(QFile::exists(handOver())) << "left for the next run, not taken without a ticker";
 }

@@ -3,6 +3,7 @@
 #include "MainWindowTest.h"
 #include "shell/mRovana.h"
 #include "shell/ui/fMain.h"
+#include "support/Poll.h"
 #include "support/ShellFixture.h"
 #include "support/SlotTicker.h"
 #include "support/TestEnv.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -48,12 +48,7 @@ protected:
     }
     static bool waitFor(const QString& file)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(file) && clock.elapsed() < testsupport::kPatience) {
-            tools::waitProcessingEvents(20);
-        }
-        return QFile::exists(file);
+        return QTest::qWaitFor([&] { return QFile::exists(file); }, testsupport::kPatience);
     }
 };
 
@@ -230,11 +225,8 @@ TEST_F(ToolEntries, AToolThatFailsIsNamedWithItsReasonOnceARun)
     for (int opened = 0; opened < 2; ++opened) {
         manager.mctltmrStartUp(true);
         window->tmrStartUpTool->setInterval(10);
-        QElapsedTimer clock;
-        clock.start();
-        while (window->tmrStartUpTool->isActive() && clock.elapsed() < testsupport::kPatience) {
-            tools::waitProcessingEvents(20);
-        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !window->tmrStartUpTool->isActive(); }, testsupport::kPatience));
     }
     EXPECT_EQ(
         ui->messageTexts(),
@@ -259,11 +251,7 @@ TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
     cExtension manager(*window);
     manager.mctltmrStartUp(true);
     window->tmrStartUpTool->setInterval(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (list->slots.size() < 2 && clock.elapsed() < testsupport::kPatience) {
-        tools::waitProcessingEvents(20);
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->slots.size() >= 2; }, testsupport::kPatience));
     EXPECT_EQ(list->slots, (QStringList{u"/T"_s, u"固定"_s}));
     EXPECT_FALSE(window->tmrStartUpTool->isActive());
 }
@@ -271,25 +259,28 @@ TEST_F(ToolEntries, StartUpTimerFeedsTheTickerOncePerArming)
 TEST_F(ToolEntries, ATimerArmedDuringARunRunsTheToolsAfterItNeverInsideIt)
 {
     mRovana::gobjTicker = std::make_unique<testsupport::SlotTicker>();
-    // The script notes every run and whether another one was still going.
+    // The script notes every run and whether another one was still going;
+    // it goes on once the test has acted.
     script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
            "[ -e ../busy ] && echo overlap >> ../runs.log\ntouch ../busy\necho run >> ../runs.log\n"
-           "sleep 0.4\nrm -f ../busy\nprintf x > ticker.txt\n");
+           "while [ ! -e ../go ]; do sleep 0.01; done\nrm -f ../busy\nprintf x > ticker.txt\n");
     cExtension manager(*window);
     window->tmrStartUpTool->setInterval(10);
     manager.mctltmrStartUp(true);
     // A vehicle opened while the run waits arms the timer again.
     QObject guard;
-    QTimer::singleShot(150, &guard, [&manager] { manager.mctltmrStartUp(true); });
+    testsupport::whenTrue(
+        guard, [this] { return QFile::exists(path(u"tool/busy"_s)); },
+        [this, &manager] {
+            manager.mctltmrStartUp(true);
+            testsupport::writeBytes(path(u"tool/go"_s), "");
+        });
     const QString runs = path(u"tool/runs.log"_s);
-    QElapsedTimer clock;
-    clock.start();
-    while (testsupport::readBytes(runs).count("run") < 2 && clock.elapsed() < testsupport::kPatience) {
-        tools::waitProcessingEvents(20);
-    }
-    while (QFile::exists(path(u"tool/busy"_s)) && clock.elapsed() < testsupport::kPatience) {
-        tools::waitProcessingEvents(20);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return testsupport::readBytes(runs).count("run") >= 2 && !QFile::exists(path(u"tool/busy"_s));
+        },
+        testsupport::kPatience));
     EXPECT_EQ(testsupport::readBytes(runs), QByteArray("run\nrun\n")) << "one run after the other, none lost";
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
 }
@@ -299,22 +290,36 @@ TEST_F(ToolEntries, ReleasingTheManagerDuringAWaitEndsTheRunQuietly)
     auto ticker = std::make_unique<testsupport::SlotTicker>();
     testsupport::SlotTicker* list = ticker.get();
     mRovana::gobjTicker = std::move(ticker);
+    // The script waits, once under way, until the test has acted.
     script(u"a"_s, u"StartUp=True\nStartUpOption=/T\nStartUpString=待機中"_s,
-           "sleep 0.5\necho x > ticker.txt\n");
+           "touch started\nwhile [ ! -e go ]; do sleep 0.01; done\necho x > ticker.txt\n");
+    const QString started = path(u"tool/a/started"_s);
+    const auto goOn = [this] { testsupport::writeBytes(path(u"tool/a/go"_s), ""); };
     // The options dialog makes a new tool manager while the run waits.
     mRovana::gobjExtension = std::make_unique<cExtension>(*window);
-    QObject guard; // no timer of this test fires into a later one
-    QTimer::singleShot(100, &guard, [] { mRovana::gobjExtension.reset(); });
+    QObject guard; // no look of this test reaches a later one
+    testsupport::whenTrue(
+        guard, [&] { return QFile::exists(started); },
+        [&] {
+            mRovana::gobjExtension.reset();
+            goOn();
+        });
     static_cast<cExtension*>(mRovana::gobjExtension.get())->tmrStartUp_Timer();
     EXPECT_EQ(list->slots, QStringList{u"待機中"_s});
     EXPECT_TRUE(ui->messages.empty());
 
     // The window closes while the run waits: its ticker goes with it.
+    QFile::remove(started);
+    QFile::remove(path(u"tool/a/go"_s));
+    QFile::remove(path(u"tool/a/ticker.txt"_s));
     cExtension manager(*window);
-    QTimer::singleShot(100, &guard, [this] {
-        window.reset();
-        mRovana::gobjTicker.reset();
-    });
+    testsupport::whenTrue(
+        guard, [&] { return QFile::exists(started); },
+        [&] {
+            window.reset();
+            mRovana::gobjTicker.reset();
+            goOn();
+        });
     manager.tmrStartUp_Timer();
     EXPECT_EQ(window, nullptr) << "closed during the wait";
     EXPECT_TRUE(QFile::exists(path(u"tool/a/ticker.txt"_s))) << "the run ended without taking the file";

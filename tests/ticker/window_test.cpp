@@ -1,6 +1,7 @@
 // The real control library in the main window's ticker band, offscreen.
 
 #include "ProcessState.h"
+#include "support/Poll.h"
 #include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QTest>
@@ -280,25 +280,22 @@ TEST_F(TickerWindow, StartUpToolThatNeverEndsGivesUpWithinItsBoundWhileTheWindow
 {
     tools::StartUpBounds& bounds = cExtension::startUpBounds();
     const tools::StartUpBounds saved = bounds;
-    bounds = {800, 800, 50};
-    startUpTool("sleep 60 &\necho $! > child.pid\nwait\n");
-    QElapsedTimer clock;
-    clock.start();
+    bounds = {3000, 3000, 50};
+    // The tool's own child outlives any patience: only the run giving up ends it.
+    startUpTool("sleep 600 &\necho $! > child.pid\nwait\n");
+    const QString pidFile = path(u"tool/news/child.pid"_s);
+    const auto child = [&] { return testsupport::readBytes(pidFile).trimmed().toLongLong(); };
     load(u"[Ticker]\nBehavior=0\n"_s, [this] { openVehicleSoon(); });
-    // While the run waits for the tool, the window's own timers still fire.
+    // While the run waits for the tool, the window's own timers still fire:
+    // the ticker check starts the control on the first message.
     bool checkedDuringWait = false;
-    QTimer::singleShot(500, window.get(), [&] {
-        const qint64 child = testsupport::readBytes(path(u"tool/news/child.pid"_s)).trimmed().toLongLong();
-        checkedDuringWait = tickertest::running(child) && get(dispid::RunState) == 0 &&
-                            tickerItems() == QStringList{u"確認中"_s};
-    });
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QByteArray pid = testsupport::readBytes(path(u"tool/news/child.pid"_s)).trimmed();
-            return !pid.isEmpty() && !tickertest::running(pid.toLongLong()) && clock.elapsed() > 600;
-        },
-        testsupport::kPatience));
-    EXPECT_LT(clock.elapsed(), 30000) << "given up at its bound, long before the tool's 60 s";
+    QObject guard; // no look of this test reaches a later one
+    testsupport::whenTrue(
+        guard, [&] { return child() > 0 && tickertest::running(child()) && get(dispid::RunState) == 0; },
+        [&] { checkedDuringWait = tickerItems() == QStringList{u"確認中"_s}; });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return child() > 0 && !tickertest::running(child()); }, testsupport::kPatience))
+        << "given up at its bound, long before the tool's child ends";
     EXPECT_TRUE(checkedDuringWait) << "the ticker check ran and started the first message meanwhile";
     EXPECT_EQ(tickerItems(), QStringList{u"確認中"_s});
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();

@@ -133,6 +133,19 @@ QString quoted(const QString& name)
     return u"「"_s + name + u"」"_s;
 }
 
+/// What every reader takes, for the driver: "64 MB".
+QString readersBound()
+{
+    return QString::number(StoredFile::kDefaultMaxBytes / (1024 * 1024)) + u" MB"_s;
+}
+
+/// True for content larger than every reader takes: a file written so could
+/// never be opened again.
+bool pastReadersBound(const QByteArray& content)
+{
+    return content.size() > StoredFile::kDefaultMaxBytes;
+}
+
 QJsonArray editsJson(const QList<mIniFile::IniEdit>& edits)
 {
     QJsonArray list;
@@ -387,7 +400,13 @@ Recovery::Reason checkJournal(const FolderHandle& folder, const Journal& journal
         }
         proven = proven || found.present;
     }
-    return own || proven ? Recovery::Reason::None : Recovery::Reason::OtherFolder;
+    if (!own && !proven) {
+        return Recovery::Reason::OtherFolder;
+    }
+    // Written, such a file would be lost to every reader.
+    const bool tooLarge = std::any_of(pending.cbegin(), pending.cend(),
+                                      [](const Pending& f) { return pastReadersBound(f.after); });
+    return tooLarge ? Recovery::Reason::TooLarge : Recovery::Reason::None;
 }
 
 /// The files of this folder the journal would have changed, had it been
@@ -499,6 +518,8 @@ QString reasonText(Recovery::Reason reason)
         return u"対象のファイルを書き込めなかった"_s;
     case Recovery::Reason::NotChecked:
         return u"対象のファイルを読み込めず、その後に変更されたかを確かめられない"_s;
+    case Recovery::Reason::TooLarge:
+        return u"保存の後の対象のファイルが読み込める大きさ（"_s + readersBound() + u"）を超える"_s;
     }
     return {};
 }
@@ -623,6 +644,13 @@ struct Access {
             }
         }
         targets.removeIf([](const Target& t) { return t.after == t.before; });
+        for (const Target& t : targets) {
+            if (t.after && pastReadersBound(*t.after)) {
+                error = quoted(t.name) + u"は保存すると"_s + readersBound() +
+                        u"を超え、読み込めない大きさになるため、保存できませんでした。"_s;
+                return false;
+            }
+        }
         return true;
     }
 

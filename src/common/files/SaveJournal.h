@@ -30,13 +30,14 @@
 /// A journal found when the folder is next opened is finished only when
 /// every file it names is still a plain file of the folder in its before or
 /// its after state (by content digest), and it is this folder's own or the
-/// folder is a copy of its own in which every file is so proven: the files
-/// still in their before state get their new content, the others are left
-/// alone. Any other journal
-/// (another vehicle's, copied in with a restore; one whose files were edited
-/// since; a damaged or hand-made one; one naming a link or anything but a
-/// regular file) is never applied: it is renamed aside, kept for the driver,
-/// and said once; a folder keeps the newest kKeptAside of them. Nothing here
+/// folder is a copy of its own in which every file is so proven, and no file
+/// it would write is larger than every reader takes: the files still in
+/// their before state get their new content, the others are left alone.
+/// Any other journal (another vehicle's, copied in with a restore; one whose
+/// files were edited since; a damaged or hand-made one; one naming a link or
+/// anything but a regular file; one that would write a file no reader
+/// takes) is never applied: it is renamed aside, kept for the driver, and
+/// said once; a folder keeps the newest kKeptAside of them. Nothing here
 /// ever follows a link in the vehicle folder.
 namespace SaveJournal
 {
@@ -51,9 +52,10 @@ QString AsideName(const QDateTime& at);
 bool IsAsideName(const QString& name);
 
 /// The bound of a journal, for the save that writes it and the opening that
-/// reads it: a file replaced whole (the largest a save reads, in base64)
-/// with room for the keys of the others. A save that would need a larger
-/// one is refused; a larger file is no journal of ours.
+/// reads it: a file replaced whole (at most what every reader takes,
+/// StoredFile::kDefaultMaxBytes, in base64) with room for the keys of the
+/// others. A save that would need a larger one is refused; a larger file is
+/// no journal of ours.
 inline constexpr qint64 kMaxBytes = StoredFile::kDefaultMaxBytes / 3 * 4 + 8 * 1024 * 1024;
 
 /// How many journals set aside a folder keeps for the driver: setting one
@@ -89,9 +91,11 @@ public:
     bool IsEmpty() const { return m_changes.isEmpty(); }
 
     /// Writes every change. A save that changes one file is written as it is,
-    /// without a journal. On a failure nothing of the save is left changed
-    /// (the files already replaced get their old content back) and false is
-    /// returned; error() says what failed. Only when that putting back fails
+    /// without a journal. A save that would make a file larger than every
+    /// reader takes (StoredFile::kDefaultMaxBytes) is refused before anything
+    /// is written: no reader could open it again. On a failure nothing of the
+    /// save is left changed (the files already replaced get their old content
+    /// back) and false is returned; error() says what failed. Only when that putting back fails
     /// too does the journal stay, for the next opening to finish.
     ///
     /// A journal left in the folder is dealt with first: this folder's own,
@@ -156,6 +160,7 @@ struct Recovery {
         Changed,     ///< a file it names was changed or removed since
         NotFinished, ///< its own, but a file could not be written during a save
         NotChecked,  ///< a file it names could not be read, so its state is unknown
+        TooLarge,    ///< a file it would write is larger than every reader takes
     };
     State state = State::None;
     Reason reason = Reason::None;
