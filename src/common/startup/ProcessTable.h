@@ -10,4 +10,10 @@ namespace ProcessTable
 /// name and process number; empty when none does or it cannot be told.
 QString lockHolder(int fd);
 
+/// The other program that holds the open-file-description lock of the byte
+/// at `start` of the file open as `fd` (a lock the kernel's list names no
+/// process for), as lockHolder gives it; empty when none does or it cannot
+/// be told.
+QString byteLockHolder(int fd, qint64 start);
+
 } // namespace ProcessTable
