@@ -698,6 +698,8 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
         // and no new item. A refusal is said once the lock is let go.
         QString refusal;
         bool edited = false;
+        // A failed write is said by this trap, with the file and the reason.
+        const SaveFailuresRaised raised(file);
         const bool saved = Ini_EditLocked(file, [&]() -> QList<IniEdit> {
             const std::optional<std::pair<QString, QString>> names =
                 itemNames(category, subCategory, file, refusal);
@@ -799,6 +801,7 @@ void ItemCount_AllReset()
                         continue;
                     }
                     item.Count = 0;
+                    const SaveFailuresRaised raised(file);
                     Ini_SetString(s, item.Key, ItemValue(item), file);
                 }
             }
@@ -991,9 +994,10 @@ bool WriteSubCategoryItems(const QString& subCategory, const QStringList& values
             return false;
         }
     }
-    if (Ini_DelSection(subCategory, f) == 0) {
-        Raise(vberr::SaveError);
-    }
+    // The first write that fails stops the list here, said by the caller's
+    // trap with the file and the reason.
+    const SaveFailuresRaised raised(f);
+    Ini_DelSection(subCategory, f);
     for (qsizetype p = 0; p < values.size(); ++p) {
         Ini_SetString(subCategory, u"Item"_s + QString::number(p + 1), values[p], f);
     }
@@ -1024,10 +1028,11 @@ bool RenameSubCategory(const QString& category, const QString& oldName, const QS
     if (!WriteSubCategoryItems(newName, values, f)) {
         return false;
     }
+    const SaveFailuresRaised raised(f);
     // A case-only rename is the same section to the INI layer: deleting the
     // old name would delete the items just written.
-    if (!SameIniName(oldName, newName) && Ini_DelSection(oldName, f) == 0) {
-        Raise(vberr::SaveError);
+    if (!SameIniName(oldName, newName)) {
+        Ini_DelSection(oldName, f);
     }
     Ini_SetString(kCategory, category, subs.join(kSep), f);
     return true;
@@ -1055,9 +1060,9 @@ bool RenameCategory(const QString& oldName, const QString& newName, const QStrin
     const QString subs = Ini_GetString(kCategory, oldName, QString(), f);
     // Delete first, then write: with a case-only rename both names are the
     // same key, and the new spelling must be what remains.
-    if (Ini_DelKey(kCategory, oldName, f) == 0 || Ini_DelKey(kColumn, oldName, f) == 0) {
-        Raise(vberr::SaveError);
-    }
+    const SaveFailuresRaised raised(f);
+    Ini_DelKey(kCategory, oldName, f);
+    Ini_DelKey(kColumn, oldName, f);
     Ini_SetString(kColumn, newName, flags, f);
     Ini_SetString(kMain, kCategory, categories.join(kSep), f);
     Ini_SetString(kCategory, newName, subs, f);
@@ -1083,6 +1088,7 @@ bool AddCategory(const QString& name, const QString& flags, const QString& file)
     if (!checkList(categories, true)) {
         return false;
     }
+    const SaveFailuresRaised raised(f);
     Ini_SetString(kColumn, name, flags, f);
     Ini_SetString(kMain, kCategory, categories.join(kSep), f);
     return true;
@@ -1118,6 +1124,7 @@ bool AddSubCategory(const QString& category, const QString& name, const QString&
     if (!checkList(subs, false)) {
         return false;
     }
+    const SaveFailuresRaised raised(f);
     Ini_SetString(kCategory, category, subs.join(kSep), f);
     return true;
 }

@@ -218,7 +218,8 @@ int32_t ItemFileUnion(const QString& file);
 // Whole-section and structure writes for the item editor
 //
 // These have no trap of their own: a failure (an INI write or delete that
-// fails) raises to the caller's trap. A refused name, or a category or
+// fails) stops at that write and raises to the caller's trap, which says it
+// with the file and the reason (SaveError, mIniFile::SaveFailuresRaised). A refused name, or a category or
 // sub-category list that would grow past what the reader takes back whole
 // (1023 bytes), shows its message (exclamation icon) and returns false with
 // nothing written.

@@ -165,11 +165,6 @@ bool completeCycle(XmlTree::Element& root, const PartDefinition& definition)
 // How long a save waits for another writer of the vehicle folder.
 constexpr std::chrono::milliseconds kLockWait{5000};
 
-QString lockedOutReason()
-{
-    return QStringLiteral("ほかのプログラムが保存を終えないため、保存できませんでした。");
-}
-
 /// The blanks, tabs and line ends of a child of `parent` as written, or
 /// nothing when the child is no such text.
 std::optional<QString> layoutAt(const XmlTree::Element& parent, size_t position)
@@ -518,15 +513,17 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         // The lock the booking journal and the INI layer take for this folder.
         FolderHandle folder(QFileInfo(m_path).absolutePath());
         if (!folder.lock(kLockWait)) {
-            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + lockedOutReason();
+            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + folder.busyReason();
             errno = EAGAIN;
             return false;
         }
         const StoredFile::Contents now = StoredFile::read(m_path);
         if (!now.ok() && now.status != StoredFile::Contents::Status::Missing) {
             // A folder or a FIFO where the log was: refused, as its save would be.
-            m_error = saveMessage(m_def.title);
-            errno = EINVAL;
+            const int why = now.status == StoredFile::Contents::Status::NotAFile ? EINVAL : EIO;
+            m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
+                      NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(why));
+            errno = why;
             return false;
         }
         const std::optional<QByteArray> before =
@@ -543,7 +540,10 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         error = errno;
     }
     if (!saved) {
-        m_error = saveMessage(m_def.title);
+        // Why, from what the write left (a full disk, a read-only log, a link
+        // out of the program folder).
+        m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
+                  NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(error));
     }
     errno = error;
     return saved;

@@ -108,6 +108,9 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
     // Built (and refused) before anything is written; named under the lock.
     const QList<mIniFile::IniEdit> edits = build(known);
     QString section;
+    // A failed write reaches the form's trap, which says it with the file
+    // and the reason.
+    const mIniFile::SaveFailuresRaised raised(file);
     const bool written = mIniFile::Ini_EditLocked(file, [&] {
         section = SectionToWrite(known, file, now);
         return InSection(edits, section);

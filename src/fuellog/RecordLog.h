@@ -100,8 +100,9 @@ struct SaveState {
 /// chosen under the write lock of the rewrite), the record as `build` gives
 /// it for that section in one rewrite of `file`, then
 /// `registerUses` once per save. `build` raises before anything is written
-/// for input the form refuses; a failed write raises 31036 (the INI layer
-/// has reported it; the file is unchanged). Returns the section written.
+/// for input the form refuses; a failed write raises 31036 with the file
+/// and the reason (nothing said yet; the file is unchanged). Returns the
+/// section written.
 QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
                    const QDateTime& now,
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,

@@ -82,7 +82,9 @@ void PurchaseLog::ExtractionUndo(const QString& section, float use)
 
 void PurchaseLog::book(const QString& section, float use, UsedItems::Booking::Kind kind)
 {
-    // Worked out under the write lock: another program's booking since is counted.
+    // Worked out under the write lock: another program's booking since is
+    // counted. A failed write reaches the caller with the file and the reason.
+    const mIniFile::SaveFailuresRaised raised(LogFile());
     if (!mIniFile::Ini_EditLocked(LogFile(), [&] { return PlanBookings({{kind, section, use}}); })) {
         Raise(vberr::SaveError);
     }

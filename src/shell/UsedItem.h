@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure/VbError.h"
 #include "common/files/SaveJournal.h"
 #include "common/ini/mIniFile.h"
 
@@ -42,7 +43,7 @@ namespace UsedItems
 /// The error number of a booking the purchase list refuses (a section that
 /// no longer exists, a result beyond the content or below 0, a stored amount
 /// that is no number); its description is the message for the user.
-inline constexpr int32_t kBookingRefused = 32001;
+inline constexpr int32_t kBookingRefused = vberr::BookingRefused;
 
 /// The content of a purchase: quantity × pieces, unrounded.
 double Content(float quantity, int32_t pieces);

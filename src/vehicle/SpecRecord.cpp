@@ -1,5 +1,7 @@
 #include "vehicle/SpecRecord.h"
 
+#include "common/failure/NamedFailure.h"
+#include "common/failure/Trap.h"
 #include "common/files/AtomicFile.h"
 #include "common/files/StoredFile.h"
 #include "common/files/StoredPath.h"
@@ -113,15 +115,21 @@ struct Staging {
 WriteResult prepareStaging(const QString& file, bool mustBeNew, Staging& staging)
 {
     if (mustBeNew && FileExists(file)) {
-        return {WriteResult::Failure::Exists, {}, {}};
+        return {WriteResult::Failure::Exists, {}, {}, {}};
     }
+    const auto refused = [](int error) {
+        return WriteResult{WriteResult::Failure::Prepare, {}, {}, NamedFailure::SaveReason(error)};
+    };
     staging.target = mustBeNew ? file : AtomicFile::saveTarget(ResolvePath(file));
-    if (staging.target.isEmpty() || (!mustBeNew && AtomicFile::refusal(staging.target) != 0)) {
-        return {WriteResult::Failure::Prepare, {}, {}};
+    if (staging.target.isEmpty()) {
+        return refused(errno);
+    }
+    if (const int refusal = mustBeNew ? 0 : AtomicFile::refusal(staging.target); refusal != 0) {
+        return refused(refusal);
     }
     staging.copy = AtomicFile::newTempPath(staging.target);
     if (!mustBeNew && FileExists(staging.target) && FileCopy(staging.target, staging.copy, false) != 0) {
-        return {WriteResult::Failure::Prepare, {}, {}};
+        return refused(errno);
     }
     return {};
 }
@@ -155,8 +163,8 @@ bool alreadyStored(const QString& section, const QString& key, int32_t value, co
 }
 
 /// Writes keys into one file until the first that does not read back: the
-/// result then names it, and every later write is skipped. A key that holds
-/// its value already is left as it is.
+/// result then names it with the reason, and every later write is skipped.
+/// A key that holds its value already is left as it is.
 class KeyWriter
 {
 public:
@@ -169,8 +177,15 @@ public:
             return;
         }
         m_written = true;
-        if (!writeValue(section, key, value, m_file)) {
-            m_result = {WriteResult::Failure::Key, section, key};
+        bool stored = false;
+        // The failure is the form's to say, for the vehicle's file: the
+        // working copy is no file the driver knows.
+        const std::optional<ErrObject> failed = CatchFailure([&] {
+            const mIniFile::SaveFailuresRaised raised(m_file);
+            stored = writeValue(section, key, value, m_file);
+        });
+        if (failed || !stored) {
+            m_result = {WriteResult::Failure::Key, section, key, failed ? reasonOf(*failed) : QString()};
         }
     }
     const WriteResult& result() const { return m_result; }
@@ -178,6 +193,13 @@ public:
     bool written() const { return m_written; }
 
 private:
+    /// What the failure says without the working copy's name.
+    QString reasonOf(const ErrObject& err) const
+    {
+        const QString named = m_file + u'\n';
+        return err.Description.startsWith(named) ? err.Description.mid(named.size()) : err.Description;
+    }
+
     QString m_file;
     WriteResult m_result;
     bool m_written = false;
@@ -339,7 +361,7 @@ WriteResult WriteSpecData(const SpecRecord& r, const QString& file, bool mustBeN
     // A new vehicle never replaces a file that appeared meanwhile. An edit
     // replaces its file in one step.
     if (!AtomicFile::commit(staging.copy, staging.target, mustBeNew)) {
-        return {WriteResult::Failure::Replace, {}, {}};
+        return {WriteResult::Failure::Replace, {}, {}, NamedFailure::SaveReason(errno)};
     }
     return {};
 }

@@ -98,8 +98,7 @@ struct WriteResult {
         Exists,
         /// The working copy of the file could not be made; nothing was written.
         Prepare,
-        /// The key `section`/`key` could not be written; the INI layer has
-        /// reported it, and the file is unchanged.
+        /// The key `section`/`key` could not be written; the file is unchanged.
         Key,
         /// Every key was written, but the file could not be replaced; it is unchanged.
         Replace,
@@ -107,6 +106,10 @@ struct WriteResult {
     Failure failure = Failure::None;
     QString section;
     QString key;
+    /// Why the save failed, for the driver (a lock and who holds it, a link
+    /// out of the program folder, a full disk, a read-only file); empty for
+    /// None and Exists. Nothing has been said of it yet.
+    QString reason;
 
     bool ok() const { return failure == Failure::None; }
 };
@@ -119,8 +122,8 @@ struct WriteResult {
 ///
 /// The keys go into a copy of the file beside it, which replaces the file
 /// only when every key was written; the first write that fails stops the
-/// save (the INI layer has reported it), the copy is removed and the file
-/// stays as it was. With `mustBeNew` the file must not exist: an existing one
+/// save (its reason in the result, nothing said yet), the copy is removed
+/// and the file stays as it was. With `mustBeNew` the file must not exist: an existing one
 /// is never replaced (reported as a failure with an empty key).
 WriteResult WriteSpecData(const SpecRecord& record, const QString& file, bool mustBeNew);
 

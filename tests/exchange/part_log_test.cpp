@@ -689,7 +689,8 @@ TEST_F(PartLogFile, EveryChangeIsSavedAndAFailedSaveChangesNothing)
     breakSaving();
     auto c = exchangeAt(40000);
     EXPECT_FALSE(log.add(c));
-    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー"));
+    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n") + path() +
+                               QStringLiteral("\n普通のファイルではありません。"));
     EXPECT_EQ(log.entries().size(), 1u);
     EXPECT_FALSE(log.edit(b.key, changed));
     EXPECT_EQ(log.entries()[0].od, 31000);
@@ -783,7 +784,8 @@ TEST_F(PartLogFile, AReadOnlyLogIsNeverReplaced)
     ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     auto b = exchangeAt(31000);
     EXPECT_FALSE(log.add(b));
-    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー"));
+    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n") + path() +
+                               QStringLiteral("\n読み取り専用か、書き込みが許可されていません。"));
     EXPECT_EQ(onDisk(), before);
 }
 

@@ -31,6 +31,7 @@ namespace
 {
 
 const QString kSaveError = u"燃費ログ　入力・編集エラー"_s;
+const QString kReadOnly = u"\n「Mileage.log」は読み取り専用のため、保存できませんでした。"_s;
 
 class FillUpFormTest : public FormTest
 {
@@ -343,7 +344,7 @@ TEST_F(FillUpFormTest, FailedWriteLeavesTheFileAndARetryWritesOneRecord)
     fMileage f(host);
     fill(f);
     f.cmdInput_Click();
-    EXPECT_TRUE(ui->messageTexts().contains(kSaveError)) << ui->messageTexts().join(u' ').toStdString();
+    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + kReadOnly});
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(testsupport::readBytes(logFile()), before);
     EXPECT_TRUE(host.calls.isEmpty());
@@ -414,7 +415,7 @@ TEST_F(FillUpFormTest, RecordThatCannotBeWrittenBooksNothing)
     fill(f);
     QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     f.cmdInput_Click();
-    EXPECT_TRUE(ui->messageTexts().contains(kSaveError)) << ui->messageTexts().join(u' ').toStdString();
+    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + kReadOnly});
     EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_FALSE(QFile::exists(purchase->file));
 

@@ -236,10 +236,9 @@ TEST_F(SpecFileTest, FailedWriteStopsAtTheFirstKeyAndLeavesNoFile)
     EXPECT_EQ(result.section, u"SPEC"_s);
     EXPECT_EQ(result.key, u"Brand"_s);
     EXPECT_FALSE(QFile::exists(rvd()));
-    // The INI layer's own message, once: the save did not go on key by key.
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_TRUE(ui->messages[0].text.startsWith(u"INIファイル設定エラー\n"_s))
-        << ui->messages[0].text.toStdString();
+    // Why, for the form to say: the save did not go on key by key.
+    EXPECT_EQ(result.reason, u"ディスクの空きが足りません。"_s);
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 TEST_F(SpecFileTest, FailedEditLeavesTheFileAsItWas)

@@ -204,9 +204,9 @@ TEST_F(SpecFormTest, FailedWriteKeepsTheFormOpenAndListsNoVehicle)
     fill(f);
     AtomicFile::failNextSaves(1); // the working copy cannot be written
     f.cmdInput_Click();
-    ASSERT_EQ(ui->messages.size(), 1u);
-    EXPECT_TRUE(ui->messages[0].text.startsWith(u"INIファイル設定エラー\n"_s))
-        << ui->messages[0].text.toStdString();
+    // The form's own box, the file and why beneath it.
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"スペック新規作成　エラー\n"_s + vehicleFile(u"Alpha"_s) +
+                                              u"\nディスクの空きが足りません。"_s});
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_TRUE(f.SavedFile().isEmpty());
     EXPECT_FALSE(QFile::exists(vehicleFile(u"Alpha"_s)));

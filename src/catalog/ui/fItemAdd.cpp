@@ -347,7 +347,11 @@ void fItemAdd::cmdItemAdd_Click()
             return;
         }
         const QString key = u"Item"_s + QString::number(next);
-        Ini_SetString(section, key, itemValue(), file);
+        {
+            // Not written: no row, the dialog stays, and this trap says why.
+            const mIniFile::SaveFailuresRaised raised(file);
+            Ini_SetString(section, key, itemValue(), file);
+        }
         if (onAdded) {
             onAdded(key, rowCellsNow());
         }
@@ -384,7 +388,10 @@ void fItemAdd::cmdItemEdit_Click()
             quantityOf(txtQuantity->text());
         }
         const QString key = m_setup.key.isEmpty() ? u"Item"_s + QString::number(m_setup.row) : m_setup.key;
-        Ini_SetString(m_setup.subCategory, key, itemValue(), mItemEditor::ItemFilePath);
+        {
+            const mIniFile::SaveFailuresRaised raised(mItemEditor::ItemFilePath);
+            Ini_SetString(m_setup.subCategory, key, itemValue(), mItemEditor::ItemFilePath);
+        }
         QStringList cells = rowCellsNow();
         const Flag order[6] = {FMaker, FName, FQuantity, FPrice, FURI, FCount};
         for (int i = 0; i < 6; ++i) {

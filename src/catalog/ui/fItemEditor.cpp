@@ -5,6 +5,7 @@
 #include "catalog/ui/fItemAdd.h"
 #include "catalog/ui/fItemCategory.h"
 #include "catalog/ui/fItemOption.h"
+#include "common/failure/NamedFailure.h"
 #include "common/failure/Trap.h"
 #include "common/failure/VbError.h"
 #include "common/files/ProgramFolder.h"
@@ -103,6 +104,22 @@ public:
 private:
     int& m_counter;
 };
+
+/// One write of a command that has a message of its own for its failure:
+/// true when it was saved; otherwise that message, with the file and the
+/// reason beneath it as a trap shows them, and false.
+template <typename F>
+bool savedOrSaid(const QString& file, const QString& message, platform::MsgIcon icon, F&& write)
+{
+    const std::optional<ErrObject> failed = CatchFailure([&] {
+        const mIniFile::SaveFailuresRaised raised(file);
+        std::forward<F>(write)();
+    });
+    if (failed) {
+        MsgBox(NamedFailure::TrapText(message, *failed), icon);
+    }
+    return !failed;
+}
 
 } // namespace
 
@@ -1103,8 +1120,8 @@ void fItemEditor::removeSubCategory(const QString& category, const QString& name
         platform::MsgResult::Yes) {
         return;
     }
-    if (Ini_DelSection(name, file) == 0) {
-        MsgBox(u"サブカテゴリー ["_s + name + u"] の削除に失敗しました。"_s, platform::MsgIcon::Critical);
+    if (!savedOrSaid(file, u"サブカテゴリー ["_s + name + u"] の削除に失敗しました。"_s,
+                     platform::MsgIcon::Critical, [&] { Ini_DelSection(name, file); })) {
         return;
     }
     removeNode(m_currentNode);
@@ -1117,6 +1134,7 @@ void fItemEditor::removeSubCategory(const QString& category, const QString& name
     setItemButtons(false);
     QStringList subs = SubCategories(category, file);
     subs.removeAll(name);
+    const mIniFile::SaveFailuresRaised raised(file);
     Ini_SetString(u"Category"_s, category, JoinList(subs), file);
 }
 
@@ -1132,12 +1150,13 @@ void fItemEditor::removeCategory(const QString& name)
     }
     const QStringList subs = SubCategories(name, file);
     for (const QString& key : {u"Column"_s, u"Category"_s}) {
-        if (Ini_DelKey(key, name, file) == 0) {
-            MsgBox(file + u"の["_s + key + u"]セクション["_s + name + u"]の削除に失敗しました。"_s,
-                   platform::MsgIcon::Exclamation);
+        if (!savedOrSaid(file,
+                         file + u"の["_s + key + u"]セクション["_s + name + u"]の削除に失敗しました。"_s,
+                         platform::MsgIcon::Exclamation, [&] { Ini_DelKey(key, name, file); })) {
             return;
         }
     }
+    const mIniFile::SaveFailuresRaised raised(file);
     for (const QString& sub : subs) {
         Ini_DelSection(sub, file);
     }
@@ -1209,8 +1228,8 @@ void fItemEditor::mnuItemRemove_Click()
         OwnWrites own(m_ownWrites);
         QTreeWidgetItem* row = lvwList->topLevelItem(m_selectedRow - 1);
         const QString key = row->data(0, KeyRole).toString();
-        if (Ini_DelKey(m_currentNode->text(0), key, mItemEditor::ItemFilePath) == 0) {
-            MsgBox(u"アイテム削除に失敗しました"_s);
+        if (!savedOrSaid(mItemEditor::ItemFilePath, u"アイテム削除に失敗しました"_s, platform::MsgIcon::None,
+                         [&] { Ini_DelKey(m_currentNode->text(0), key, mItemEditor::ItemFilePath); })) {
             return;
         }
         m_updating = true;

@@ -74,6 +74,29 @@ QString Text(const QString& message, const QString& name, const QString& reason)
     return text;
 }
 
+QString Refusal(const ErrObject& err)
+{
+    if (err.Number != vberr::SaveError && err.Number != vberr::BookingRefused) {
+        return {};
+    }
+    // Raised without a reason of its own: the runtime's text says nothing more.
+    if (err.Description.trimmed().isEmpty() || err.Description == StandardErrorDescription(err.Number)) {
+        return {};
+    }
+    return err.Description;
+}
+
+QString TrapText(const QString& message, const ErrObject& err)
+{
+    const QString refusal = Refusal(err);
+    return refusal.isEmpty() ? message : message + u'\n' + refusal;
+}
+
+QString SaveFailure(const QString& file, const QString& reason)
+{
+    return file.trimmed().isEmpty() ? reason : file + u'\n' + reason;
+}
+
 bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err,
             QObject* owner, Logged logged)
 {
@@ -119,3 +142,14 @@ void Clear()
 }
 
 } // namespace NamedFailure
+
+void ReportFailure(const QString& place, const QString& message, const ErrObject& err,
+                   QObject* owner) noexcept
+{
+    WriteErrorLog(place, err);
+    try {
+        MsgBox(NamedFailure::TrapText(message, err), platform::MsgIcon::Critical, platform::MsgButtons::OK,
+               {}, 0, owner);
+    } catch (...) {
+    }
+}

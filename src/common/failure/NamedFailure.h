@@ -19,6 +19,23 @@ QString SaveReason(int error);
 /// reason is left out.
 QString Text(const QString& message, const QString& name, const QString& reason);
 
+/// The reason a refused save or booking gives the driver, as its error
+/// carries it: the description of a SaveError (31036) or BookingRefused
+/// (32001) raised with one of its own (which names the file: a lock and who
+/// holds it, another writer, a link out of the program folder, a full disk,
+/// a read-only file, an interrupted save just finished). Empty for any other
+/// failure, whose description is for Error.log alone.
+QString Refusal(const ErrObject& err);
+
+/// What a trap's box shows: the procedure's own text first, the refusal
+/// beneath it when the failure has one. Every trap of the program shows its
+/// failure through this (ReportFailure).
+QString TrapText(const QString& message, const ErrObject& err);
+
+/// The description of a failed save of `file`: the file, and the reason
+/// beneath it, as the damage messages give them.
+QString SaveFailure(const QString& file, const QString& reason);
+
 /// What Error.log gives of the failure: its description as raised, or
 /// followed by the name in parentheses (a damage a reader found, whose
 /// description names no file).

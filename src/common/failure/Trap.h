@@ -24,15 +24,10 @@ template <typename F> std::optional<ErrObject> CatchFailure(F&& body) noexcept
 }
 
 /// The second half of a trap: writes Error.log with the place and shows the
-/// critical message.
-inline void ReportFailure(const QString& place, const QString& message, const ErrObject& err) noexcept
-{
-    WriteErrorLog(place, err);
-    try {
-        MsgBox(message, platform::MsgIcon::Critical);
-    } catch (...) {
-    }
-}
+/// critical message, over `owner` when given. A refused save or booking has
+/// its reason (and its file) beneath the message (NamedFailure::TrapText).
+void ReportFailure(const QString& place, const QString& message, const ErrObject& err,
+                   QObject* owner = nullptr) noexcept;
 
 /// The error convention of every procedure that traps its own failures: run
 /// the body; on a failure write Error.log with the place, show one critical

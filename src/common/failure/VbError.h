@@ -27,6 +27,9 @@ inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t InvalidPicture = 481;
 inline constexpr int32_t SaveError = 31036;
+/// A booking the purchase list refuses; its description is the message for
+/// the driver.
+inline constexpr int32_t BookingRefused = 32001;
 } // namespace vberr
 
 /// The runtime's standard description of an error number (Japanese), or a

@@ -188,6 +188,9 @@ public:
             }
             if (deadline.passed()) {
                 m_timedOut = true;
+                // The writer in front holds its place in the queue past the
+                // wait: it is the one in the way.
+                m_holder = ProcessTable::byteLockHolder(m_fd, range.l_start);
                 close();
                 return;
             }
@@ -198,6 +201,8 @@ public:
     Gate& operator=(const Gate&) = delete;
 
     bool timedOut() const { return m_timedOut; }
+    /// Who held the queue's byte when the wait timed out, when it can be told.
+    const QString& holder() const { return m_holder; }
 
 private:
     /// This user's queue file, in the runtime folder or else the temporary one.
@@ -243,6 +248,7 @@ private:
 
     int m_fd = -1;
     bool m_timedOut = false;
+    QString m_holder;
 };
 
 /// The old way, where no timer can end a blocking wait.
@@ -530,24 +536,32 @@ bool FolderHandle::sync() const
 
 bool FolderHandle::lock(std::chrono::milliseconds wait)
 {
+    m_holder.clear();
     // A missing folder: whatever is written there fails by itself.
-    return m_fd < 0 || lockFile(m_fd, wait);
+    return m_fd < 0 || lockFile(m_fd, wait, &m_holder);
 }
 
-bool FolderHandle::lockFile(int fd, std::chrono::milliseconds wait)
+bool FolderHandle::lockFile(int fd, std::chrono::milliseconds wait, QString* holder)
 {
+    // Told at the time-out, while the one in the way still is.
+    const auto timedOut = [fd, holder](const QString& inTheWay = {}) {
+        if (holder != nullptr) {
+            *holder = inTheWay.isEmpty() ? holderOf(fd) : inTheWay;
+        }
+        return false;
+    };
     if (wait <= std::chrono::milliseconds(0)) {
-        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+        return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR) || timedOut();
     }
     const auto until = std::chrono::steady_clock::now() + wait;
     const Deadline deadline(until);
     if (!deadline.armed()) {
-        return pollLock(fd, until);
+        return pollLock(fd, until) || timedOut();
     }
     // In the queue first, then asleep in the kernel until the holder lets go.
     const Gate gate(fd, deadline);
     if (gate.timedOut()) {
-        return false;
+        return timedOut(gate.holder());
     }
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
@@ -555,7 +569,7 @@ bool FolderHandle::lockFile(int fd, std::chrono::milliseconds wait)
             return true;
         }
         if (deadline.passed()) {
-            return false;
+            return timedOut();
         }
     }
     return true;
@@ -566,9 +580,9 @@ QString FolderHandle::holderOf(int fd)
     return ProcessTable::lockHolder(fd);
 }
 
-QString FolderHandle::busyReason(const QString& path, int fd)
+QString FolderHandle::busyReason(const QString& path, int fd, const QString& known)
 {
-    const QString holder = holderOf(fd);
+    const QString holder = known.isEmpty() ? holderOf(fd) : known;
     return u"保存のためのロック「"_s + path + u"」をほかのプログラム"_s +
            (holder.isEmpty() ? QString() : u"（"_s + holder + u"）"_s) +
            u"が使ったまま放さないため、保存できませんでした。そのプログラムを終えてから、もう一度保存してください。"_s;

@@ -120,8 +120,9 @@ public:
     /// Takes the folder's write lock, the one every writer of the INI layer
     /// holds from its read of a file to the rename of the new content, in
     /// this process and in others; waits at most `wait` for another holder.
-    /// False only when that time passed; a file system without locks lets
-    /// the caller go on unguarded. Held until the handle is destroyed.
+    /// False only when that time passed (busyReason then says who was in the
+    /// way); a file system without locks lets the caller go on unguarded.
+    /// Held until the handle is destroyed.
     bool lock(std::chrono::milliseconds wait);
 
     /// Takes an exclusive lock (flock) on an open file, waiting at most
@@ -129,16 +130,21 @@ public:
     /// it in the order they asked: each waits asleep in the kernel behind a
     /// queue of this user's, not by trying again and again, so one that
     /// saves in a loop never keeps another out. A wait of 0 only tries.
-    static bool lockFile(int fd, std::chrono::milliseconds wait);
+    /// On a time-out `holder`, when given, gets who was in the way: the
+    /// holder of the lock, or of the place in the queue in front of this
+    /// writer when that is what the wait ran out on (as holderOf tells it).
+    static bool lockFile(int fd, std::chrono::milliseconds wait, QString* holder = nullptr);
 
     /// Who holds the lock on the open file `fd` ("Rovana、プロセス番号 4242"),
     /// as far as the system says; empty when it cannot be told.
     static QString holderOf(int fd);
     /// The reason a save gives when the lock on `fd` (the folder or file
-    /// `path`) stayed taken: what the lock is, and who holds it.
-    static QString busyReason(const QString& path, int fd);
-    /// busyReason for this folder's write lock.
-    QString busyReason() const { return busyReason(m_path, m_fd); }
+    /// `path`) stayed taken: what the lock is, and who holds it (`holder`
+    /// when known, else as holderOf tells it now).
+    static QString busyReason(const QString& path, int fd, const QString& holder = {});
+    /// busyReason for this folder's write lock, naming who was in the way
+    /// when the last lock() timed out.
+    QString busyReason() const { return busyReason(m_path, m_fd, m_holder); }
 
 private:
     /// The rename of replace with `stillAsRead`: 1 replaced, 0 refused (the
@@ -149,4 +155,6 @@ private:
 
     QString m_path;
     int m_fd = -1;
+    /// Who was in the way when lock() last timed out.
+    QString m_holder;
 };

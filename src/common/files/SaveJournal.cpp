@@ -1,5 +1,6 @@
 #include "common/files/SaveJournal.h"
 
+#include "common/failure/NamedFailure.h"
 #include "common/files/AtomicFile.h"
 #include "common/files/Descriptor.h"
 #include "common/files/FileSignature.h"
@@ -144,6 +145,16 @@ QString readersBound()
 bool pastReadersBound(const QByteArray& content)
 {
     return content.size() > StoredFile::kDefaultMaxBytes;
+}
+
+/// The names, each quoted, one after the other ("「Mileage.log」「Purchase.log」").
+QString quotedList(const QStringList& names)
+{
+    QString list;
+    for (const QString& name : names) {
+        list += quoted(name);
+    }
+    return list;
 }
 
 QJsonArray editsJson(const QList<mIniFile::IniEdit>& edits)
@@ -538,9 +549,12 @@ bool IsAsideName(const QString& name)
 
 const QString kBusy = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
 
-QString notSaved(const QString& name)
+/// A file the save could not write, and why, from the errno the write left
+/// (a full disk is said as one).
+QString notSaved(const QString& name, int error)
 {
-    return quoted(name) + u"を保存できませんでした。"_s;
+    return quoted(name) + u"を保存できませんでした。"_s +
+           (error == 0 ? QString() : NamedFailure::SaveReason(error));
 }
 
 /// The steps of a save, shared by Commit's paths.
@@ -567,6 +581,10 @@ struct Access {
         if (e.kind == Kind::Link) {
             // A save of the driver's own goes through a link to a regular file.
             t.linked = AtomicFile::saveTarget(t.path);
+            if (t.linked.isEmpty() && errno == EXDEV) {
+                error = quoted(t.name) + u"は"_s + NamedFailure::SaveReason(EXDEV);
+                return false;
+            }
             t.signature =
                 t.linked.isEmpty() ? std::nullopt : FileSignature::ofFile(QFile::encodeName(t.linked));
             const StoredFile::Contents c = StoredFile::read(t.linked);
@@ -708,8 +726,10 @@ struct Access {
         return ok;
     }
 
-    /// Writes the targets through the journal.
-    static Outcome WriteAll(const FolderHandle& folder, const QList<Target>& targets, QString& error)
+    /// Writes the targets through the journal; `changed` gets the name of a
+    /// file another writer replaced meanwhile.
+    static Outcome WriteAll(const FolderHandle& folder, const QList<Target>& targets, QString& error,
+                            QString& changed)
     {
         if (targets.size() == 1) {
             // The write itself checks the file just before its rename.
@@ -717,13 +737,15 @@ struct Access {
                 return Outcome::Written;
             }
             if (errno == ESTALE) {
+                changed = targets.first().name;
                 return Outcome::Changed;
             }
-            error = notSaved(targets.first().name);
+            error = notSaved(targets.first().name, errno);
             return Outcome::Failed;
         }
         for (const Target& t : targets) {
             if (!StillAsRead(folder, t, t.name, false)) {
+                changed = t.name;
                 return Outcome::Changed;
             }
         }
@@ -735,14 +757,16 @@ struct Access {
         }
         const Descriptor journal(folder.createLocked(kFileName, text));
         if (journal.get() < 0) {
-            error = u"保存の準備のためのファイル"_s + quoted(kFileName) + u"を書き込めませんでした。"_s;
+            error = u"保存の準備のためのファイル"_s + quoted(kFileName) + u"を書き込めませんでした。"_s +
+                    NamedFailure::SaveReason(errno);
             return Outcome::Failed;
         }
         for (qsizetype i = 0; i < targets.size(); ++i) {
             if (Write(folder, targets[i], targets[i].after, true)) {
                 continue;
             }
-            const bool changed = errno == ESTALE;
+            const int failed = errno;
+            const bool replaced = failed == ESTALE;
             bool putBack = true;
             for (qsizetype j = i - 1; j >= 0; --j) {
                 putBack = Write(folder, targets[j], targets[j].before, false) && putBack;
@@ -750,11 +774,12 @@ struct Access {
             // What could not be put back is finished at the next opening instead.
             if (putBack) {
                 folder.remove(kFileName);
-                if (changed) {
+                if (replaced) {
+                    changed = targets[i].name;
                     return Outcome::Changed;
                 }
             }
-            error = notSaved(targets[i].name);
+            error = notSaved(targets[i].name, replaced ? 0 : failed);
             return Outcome::Failed;
         }
         folder.remove(kFileName);
@@ -767,7 +792,7 @@ struct Access {
     {
         FolderHandle folder(tx.m_folder);
         if (!folder.isOpen()) {
-            tx.m_error = notSaved(nameOf(tx.m_changes.first().file));
+            tx.m_error = notSaved(nameOf(tx.m_changes.first().file), errno);
             return false;
         }
         if (!folder.lock(kLockWait)) {
@@ -782,7 +807,9 @@ struct Access {
             notice = earlier.Message();
             break;
         case Recovery::State::Finished:
-            tx.m_error = u"中断していた前回の保存を完了しました。もう一度保存してください。"_s;
+            // This save was worked out from the files before that one.
+            tx.m_error = u"中断していた前回の保存を完了しました（"_s + quotedList(earlier.files) +
+                         u"）。もう一度保存してください。"_s;
             return false;
         case Recovery::State::Busy:
         case Recovery::State::Failed:
@@ -793,6 +820,7 @@ struct Access {
         // A writer that takes no lock (a copy from another machine, a sync
         // client, an editor) may replace a file between the read and the
         // rename: its edit is kept, and this save read and made again.
+        QString changed;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             QList<Target> targets;
             if (!Plan(tx, folder, targets, tx.m_error)) {
@@ -801,7 +829,7 @@ struct Access {
             if (targets.isEmpty()) {
                 return true;
             }
-            switch (WriteAll(folder, targets, tx.m_error)) {
+            switch (WriteAll(folder, targets, tx.m_error, changed)) {
             case Outcome::Written:
                 return true;
             case Outcome::Failed:
@@ -810,8 +838,8 @@ struct Access {
                 break;
             }
         }
-        tx.m_error = u"ほかのプログラムがファイルを書き換え続けているため、保存できませんでした。"
-                     u"もう一度保存してください。"_s;
+        tx.m_error = quoted(changed) + u"をほかのプログラムが書き換え続けているため、保存できませんでした。"
+                                       u"もう一度保存してください。"_s;
         return false;
     }
 };

@@ -478,11 +478,27 @@ QString absolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+/// The files of the SaveFailuresRaised that live on this thread (absolute,
+/// cleaned; one entry per guard).
+thread_local QStringList t_failuresRaised;
+
 /// The trap of the writers and deleters: silent for a file the user already
-/// knows is not saved.
+/// knows is not saved. Within a SaveFailuresRaised the failure goes on to
+/// the caller, the file named with the reason.
 template <typename F>
-bool TrapWrite(const QString& file, const QString& place, const QString& message, F&& body) noexcept
+bool TrapWrite(const QString& file, const QString& place, const QString& message, F&& body)
 {
+    if (!t_failuresRaised.isEmpty() && t_failuresRaised.contains(absolute(file))) {
+        std::optional<ErrObject> err = CatchFailure(std::forward<F>(body));
+        if (!err) {
+            return true;
+        }
+        WriteErrorLog(place, *err);
+        if (err->Number == vberr::SaveError) {
+            err->Description = NamedFailure::SaveFailure(file, err->Description);
+        }
+        throw VbError(std::move(*err));
+    }
     if (Ini_WriteFailuresQuiet(file)) {
         return TrapLogOnly(place, std::forward<F>(body));
     }
@@ -731,6 +747,16 @@ int32_t Ini_DelKey(const QString& section, const QString& key, const QString& fi
         rewriteOrRaise(file, [&](const IniDocument& doc) { return doc.afterEdits(edit); });
     });
     return ok ? 1 : 0;
+}
+
+SaveFailuresRaised::SaveFailuresRaised(const QString& file) : m_file(absolute(file))
+{
+    t_failuresRaised.append(m_file);
+}
+
+SaveFailuresRaised::~SaveFailuresRaised()
+{
+    t_failuresRaised.removeOne(m_file);
 }
 
 void Ini_QuietWriteFailures(const QString& file)

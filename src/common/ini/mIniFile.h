@@ -13,10 +13,10 @@
 /// and item file: INI files in code page 932 with CR LF, read and rewritten
 /// in place as the Windows private-profile functions do.
 ///
-/// No procedure raises an error to its caller: a failure is written to
-/// Error.log with the call and its arguments, the readers, writers and
-/// deleters show one critical message naming the file and the reason, and
-/// the failure result is returned. A settings file of the program folder
+/// No procedure raises an error to its caller (but see SaveFailuresRaised):
+/// a failure is written to Error.log with the call and its arguments, the
+/// readers, writers and deleters show one critical message naming the file
+/// and the reason, and the failure result is returned. A settings file of the program folder
 /// (read at every vehicle switch, written at every close) says each kind of
 /// failure once per run; a record file says every failure.
 ///
@@ -82,6 +82,29 @@ std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniE
 /// is written; a read-only file is not replaced. On failure the call is
 /// logged, the writers' message shown, the old file kept and false returned.
 bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file);
+
+/// For a save the driver asked for, whose form says what became of it:
+/// while one lives on this thread, a writer or deleter above that fails on
+/// `file` writes Error.log as always but shows no message of its own; it
+/// raises the failure to its caller instead, so that the save stops at that
+/// write and the form's trap says it beneath the form's text. A failed save
+/// is raised as SaveError (31036), its description the file and the reason
+/// (NamedFailure::SaveFailure): the lock and who holds it, a link out of the
+/// program folder, a full disk, a read-only file. Other files are written as
+/// always, so a window that writes its settings while a message box waits
+/// is never handed a failure it does not expect; keep it around the writes
+/// of the save alone.
+class SaveFailuresRaised
+{
+public:
+    explicit SaveFailuresRaised(const QString& file);
+    ~SaveFailuresRaised();
+    SaveFailuresRaised(const SaveFailuresRaised&) = delete;
+    SaveFailuresRaised& operator=(const SaveFailuresRaised&) = delete;
+
+private:
+    QString m_file;
+};
 
 /// From now on a failed write of the INI file `file` is logged without a
 /// message: the user has been told once that its settings are not saved.

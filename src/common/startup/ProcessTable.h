@@ -15,4 +15,10 @@ QString lockHolder(int fd);
 /// is not kept from it.
 bool locked(int fd);
 
+/// The other program that holds the open-file-description lock of the byte
+/// at `start` of the file open as `fd` (a lock the kernel's list names no
+/// process for), as lockHolder gives it; empty when none does or it cannot
+/// be told.
+QString byteLockHolder(int fd, qint64 start);
+
 } // namespace ProcessTable

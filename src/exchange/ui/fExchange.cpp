@@ -460,13 +460,7 @@ void fExchange::cmdInput_Click()
     }
     const std::optional<ErrObject> err = CatchFailure([this] { Save(); });
     if (err) {
-        // A save or booking that was refused says why.
-        QString message = windowTitle() + u"エラー"_s;
-        if ((err->Number == UsedItems::kBookingRefused || err->Number == vberr::SaveError) &&
-            !err->Description.isEmpty()) {
-            message += u'\n' + err->Description;
-        }
-        ReportFailure(u"fExchange.cmdInput_Click"_s, message, *err);
+        ReportFailure(u"fExchange.cmdInput_Click"_s, windowTitle() + u"エラー"_s, *err, this);
         return;
     }
     QDialog::accept();

@@ -606,11 +606,7 @@ void fMileage::cmdInput_Click()
     bool saved = false;
     const std::optional<ErrObject> err = CatchFailure([this, &saved] { saved = Save(); });
     if (err) {
-        // A booking the purchase list refused says why.
-        const QString message = u"燃費ログ　入力・編集エラー"_s;
-        ReportFailure(
-            u"fMileage.cmdInput_Click"_s,
-            err->Number == UsedItems::kBookingRefused ? message + u'\n' + err->Description : message, *err);
+        ReportFailure(u"fMileage.cmdInput_Click"_s, u"燃費ログ　入力・編集エラー"_s, *err, this);
     }
     if (saved) {
         QDialog::accept();

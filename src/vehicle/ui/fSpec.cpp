@@ -1,6 +1,7 @@
 #include "vehicle/ui/fSpec.h"
 
 #include "catalog/mItemEditor.h"
+#include "common/failure/NamedFailure.h"
 #include "common/failure/Trap.h"
 #include "common/files/ProgramFolder.h"
 #include "common/files/mFileOperation.h"
@@ -439,17 +440,21 @@ void fSpec::ReportWriteFailure(const mSpecFile::WriteResult& result, const SpecR
 {
     switch (result.failure) {
     case mSpecFile::WriteResult::Failure::None:
-    case mSpecFile::WriteResult::Failure::Key: // the INI layer has said so
         break;
     case mSpecFile::WriteResult::Failure::Exists:
         MsgBox(mVehicleName::NameCheckMessage(mVehicleName::NameCheck::Exists, r.Model),
                platform::MsgIcon::Exclamation, platform::MsgButtons::OK, {}, 0, this);
         break;
+    case mSpecFile::WriteResult::Failure::Key:
     case mSpecFile::WriteResult::Failure::Prepare:
-    case mSpecFile::WriteResult::Failure::Replace:
-        MsgBox(u"データファイル　"_s + target + u"　が保存できませんでした。"_s, platform::MsgIcon::Critical,
-               platform::MsgButtons::OK, {}, 0, this);
-        break;
+    case mSpecFile::WriteResult::Failure::Replace: {
+        // Said by the save's trap, beneath the form's text.
+        const QString reason = !result.reason.isEmpty() ? result.reason
+                               : result.key.isEmpty() ? u"データファイルを保存できませんでした。"_s
+                                                      : u"["_s + result.section + u"] の "_s + result.key +
+                                                            u" を保存できませんでした。"_s;
+        Raise(vberr::SaveError, NamedFailure::SaveFailure(target, reason));
+    }
     }
 }
 

@@ -115,6 +115,8 @@ private:
     /// `target`; `createdFolder` names the folder when this made it. False
     /// (the user told why) when the name is taken or the folder cannot be made.
     bool PrepareNewVehicleFolder(const SpecRecord& r, QString& target, QString& createdFolder);
+    /// A save that failed: a name taken is said here; any other failure is
+    /// raised (SaveError, the file and the reason) to the save's trap.
     void ReportWriteFailure(const mSpecFile::WriteResult& result, const SpecRecord& r, const QString& target);
     bool SaveRecord();
     void setBusy(bool busy);
