@@ -205,8 +205,9 @@ fuellog::FillUp::Input NewFillUp(const fuellog::MileageLog& log)
     state.deliveryMile = [] { return kDeliveryMile; };
     const fuellog::FillUp::SavePlan plan = fuellog::FillUp::BuildSave(NewFillUp(log), section, state);
     UsedItems::Ledger additives;
-    QString notice; // a fresh folder holds no journal to set aside
-    fuellog::FillUp::Write(plan, log.LogFile(), additives, nullptr, notice);
+    QString notice;    // a fresh folder holds no journal to set aside
+    LoadedRecord none; // a new record, given its name
+    fuellog::FillUp::Write(plan, log.LogFile(), additives, nullptr, none, notice);
     OpenModel(log);
     return section;
 }

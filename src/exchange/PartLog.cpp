@@ -6,6 +6,7 @@
 #include "common/files/StoredFile.h"
 #include "common/files/StoredPath.h"
 #include "common/files/mFileOperation.h"
+#include "common/ini/LoadedRecord.h"
 #include "common/text/mFormat.h"
 #include "common/xml/XmlTree.h"
 
@@ -646,7 +647,7 @@ bool PartLog::edit(const QString& key, const ExLogData& entry)
     return commit([&](PartLog& onDisk, QString& refusal) {
         const int j = placeIn(onDisk, size_t(i));
         if (j < 0) {
-            refusal = QStringLiteral("この記録はほかのプログラムで削除されたため、保存できませんでした。");
+            refusal = StaleRecord::kRemoved;
             return false;
         }
         ExLogData& there = onDisk.m_entries[size_t(j)];
@@ -657,8 +658,7 @@ bool PartLog::edit(const QString& key, const ExLogData& entry)
         const auto stored = values(there);
         for (size_t k = 0; k < now.size(); ++k) {
             if (now[k].text != was[k].text && stored[k].text != was[k].text) {
-                refusal = QStringLiteral("この記録はほかのプログラムで変更されたため、保存できませんでした。"
-                                         "車両を開き直してから、もう一度編集してください。");
+                refusal = StaleRecord::kChanged;
                 return false;
             }
         }
@@ -728,11 +728,20 @@ bool PartLog::remove(const QString& key)
         }
         return false;
     }
-    return commit([&](PartLog& onDisk, QString&) {
-        // An entry another writer removed already stays removed.
-        if (const int j = placeIn(onDisk, size_t(i)); j >= 0) {
-            onDisk.removeEntry(size_t(j));
+    return commit([&](PartLog& onDisk, QString& refusal) {
+        const int j = placeIn(onDisk, size_t(i));
+        if (j < 0) {
+            // An entry another writer removed already stays removed.
+            return true;
         }
+        // The driver removes the entry the list shows: one another writer
+        // changed since (any of its values, any element or attribute of it)
+        // stays.
+        if (XmlTree::write(*onDisk.m_logs[size_t(j)], {}, {}) != XmlTree::write(*m_logs[size_t(i)], {}, {})) {
+            refusal = StaleRecord::kChanged;
+            return false;
+        }
+        onDisk.removeEntry(size_t(j));
         return true;
     });
 }

@@ -98,9 +98,11 @@ public:
     /// Each returns false (and changes nothing) when the log is not usable,
     /// the key is unknown or the save fails; error() then says why. An edit
     /// is refused when another writer removed the entry, or changed a value
-    /// this one changes, since this log was read; removing an entry another
-    /// writer removed already succeeds. add() gives the entry a fresh key,
-    /// returned through `entry`.
+    /// this one changes, since this log was read; a removal is refused when
+    /// another writer changed the entry in any way since (the driver removes
+    /// what the list shows), and removing an entry another writer removed
+    /// already succeeds. add() gives the entry a fresh key, returned through
+    /// `entry`.
     bool add(ExLogData& entry);
     bool edit(const QString& key, const ExLogData& entry);
     bool remove(const QString& key);

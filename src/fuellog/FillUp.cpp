@@ -221,20 +221,30 @@ SavePlan BuildSave(const Input& in, const QString& section, const LogState& log)
 }
 
 QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-              UsedItemBooking* purchase, QString& notice, const QDateTime& now)
+              UsedItemBooking* purchase, LoadedRecord& record, QString& notice, const QDateTime& now)
 {
     SaveJournal::Transaction save(QFileInfo(logFile).absolutePath());
     const SaveJournal::NoticeTo told(save, notice);
-    UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
-    // A new record is named under the save's lock, against the log as it is then.
+    // The record first, under the save's lock: a new one is named against the
+    // log as it is then; one the log holds must be as the form read it, and
+    // books from what it stores there, before the bookings are worked out.
     QString section = plan.section;
+    LoadedRecord written;
     save.EditIniWith(logFile, [&] {
         section = RecordLog::SectionToWrite(plan.section, logFile, now.isValid() ? now : Clock::now());
-        return RecordLog::InSection(plan.edits, section);
+        if (!plan.section.isEmpty()) {
+            RecordLog::RequireAsLoaded(record, plan.section, logFile);
+            additives.BookedOnDisk(ReadFuelAdd(logFile, section));
+        }
+        QList<mIniFile::IniEdit> edits = RecordLog::InSection(plan.edits, section);
+        written = LoadedRecord::Edited(logFile, section, edits);
+        return edits;
     });
+    UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
     if (!save.Commit()) {
         Raise(vberr::SaveError, save.error());
     }
+    record = written;
     bookings.Written();
     return section;
 }

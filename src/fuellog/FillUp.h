@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ini/LoadedRecord.h"
 #include "common/ini/StoredText.h"
 #include "common/ini/mIniFile.h"
 #include "fuellog/MileageCalc.h"
@@ -138,14 +139,20 @@ SavePlan BuildSave(const Input& input, const QString& section, const LogState& l
 /// and the purchase list agree even when the program is killed midway.
 /// A plan without a section is a new record: its name is chosen under the
 /// save's lock against the log as it is then (NewSectionName of `now`).
-/// Raises before anything is written as UsedItems::SaveBookings::Plan does,
-/// and SaveError (31036) when the files could not be written: nothing of
-/// the save is then in either file. Afterwards the ledger counts its
-/// bookings as made. Returns the section written. `notice` gets what the
+/// A plan with one (an edit, or the retry of a new record) writes a record
+/// the log holds: under the lock the log must still hold it as `record`
+/// has it (the form's reading, then what its last write left), and its
+/// bookings are worked out from the additives it stores there; a record
+/// another writer changed or removed since raises SaveError (31036) with
+/// the refusal, nothing of the save written. Raises before anything is
+/// written as UsedItems::SaveBookings::Plan does, and SaveError when the
+/// files could not be written: nothing of the save is then in either file.
+/// Afterwards the ledger counts its bookings as made and `record` is the
+/// record as written. Returns the section written. `notice` gets what the
 /// driver is to be told of the save (SaveJournal::Transaction::notice), also
 /// when it raises: the window shows it.
 QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& additives,
-              UsedItemBooking* purchase, QString& notice, const QDateTime& now = {});
+              UsedItemBooking* purchase, LoadedRecord& record, QString& notice, const QDateTime& now = {});
 
 /// The section of a new record: the date and time of `now`
 /// (mFormat::SectionName), moved on by a second while it names a section of

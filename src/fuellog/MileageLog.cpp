@@ -243,6 +243,10 @@ LabelTexts MileageLog::workOutLabels() const
 
 void MileageLog::readRecords(std::optional<ErrObject>& numberFailure)
 {
+    // Every record from one reading of the file, which a removal from the
+    // list compares with.
+    const IniCache::Pin pin(m_logFile);
+    m_readFrom = {pin.snapshot().doc};
     const RecordLog::Ordered ordered = RecordLog::Load(m_logFile);
     m_logCount = ordered.count;
     if (m_logCount < 1) {
@@ -322,6 +326,7 @@ bool MileageLog::takeAhead(std::optional<ErrObject>& numberFailure)
     m_sections = std::move(ahead->read.m_sections);
     m_entries = std::move(ahead->read.m_entries);
     m_labels = std::move(ahead->read.m_labels);
+    m_readFrom = std::move(ahead->read.m_readFrom);
     numberFailure = std::move(ahead->numberFailure);
     return true;
 }
@@ -548,6 +553,11 @@ MileageRecord MileageLog::GetItem(const QString& section) const
         rec.Unreadable = r.unreadable();
     });
     return rec;
+}
+
+LoadedRecord MileageLog::Loaded(const QString& section) const
+{
+    return LoadedRecord::AsRead(m_readFrom, m_logFile, section);
 }
 
 int32_t MileageLog::GetLogIndex(const QString& section) const

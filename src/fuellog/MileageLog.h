@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "common/failure/VbError.h"
+#include "common/ini/IniCache.h"
+#include "common/ini/LoadedRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -211,6 +213,10 @@ public:
     /// 0 when it is absent.
     int32_t GetLogIndex(const QString& section) const;
 
+    /// The record `section` as the last load read it, for a removal from
+    /// the list to compare with the file (LoadedRecord).
+    LoadedRecord Loaded(const QString& section) const;
+
 private:
     struct Entry {
         QString Dates;
@@ -261,6 +267,8 @@ private:
     QList<Entry> m_entries;
     LabelTexts m_labels;
     QString m_damage;
+    /// The document the last load read the records from.
+    IniCache::ReadFrom m_readFrom;
 };
 
 } // namespace fuellog

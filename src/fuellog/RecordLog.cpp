@@ -99,26 +99,50 @@ QList<mIniFile::IniEdit> InSection(QList<mIniFile::IniEdit> edits, const QString
     return edits;
 }
 
+void RequireAsLoaded(const LoadedRecord& record, const QString& section, const QString& file)
+{
+    if (record.isNone()) {
+        // A new record given its name: the name must still be free.
+        if (mIniFile::Ini_SectionKeys(section, file)) {
+            Raise(vberr::SaveError, StaleRecord::kChanged);
+        }
+        return;
+    }
+    if (record.section() != section) {
+        // A form that writes a record it did not read.
+        Raise(vberr::InvalidCall);
+    }
+    record.RequireForEdit(file);
+}
+
 QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
                    const QDateTime& now,
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
                    const std::function<void()>& registerUses)
 {
     const QString known = edit ? editSection : state.savedSection;
-    // Built (and refused) before anything is written; named under the lock.
+    // Built (and refused) before anything is written; named and checked
+    // under the lock.
     const QList<mIniFile::IniEdit> edits = build(known);
     QString section;
     // A failed write reaches the form's trap, which says it with the file
     // and the reason.
     const mIniFile::SaveFailuresRaised raised(file);
+    LoadedRecord saved;
     const bool written = mIniFile::Ini_EditLocked(file, [&] {
         section = SectionToWrite(known, file, now);
-        return InSection(edits, section);
+        if (!known.isEmpty()) {
+            RequireAsLoaded(state.record, known, file);
+        }
+        QList<mIniFile::IniEdit> inSection = InSection(edits, section);
+        saved = LoadedRecord::Edited(file, section, inSection);
+        return inSection;
     });
     if (!written) {
         Raise(vberr::SaveError);
     }
     state.savedSection = section;
+    state.record = saved;
     if (!state.registered) {
         registerUses();
         state.registered = true;

@@ -3,6 +3,7 @@
 #include "common/failure/VbError.h"
 #include "common/files/mFileOperation.h"
 #include "common/ini/IniCache.h"
+#include "common/ini/LoadedRecord.h"
 #include "common/ini/mIniFile.h"
 #include "common/startup/ReadAhead.h"
 #include "common/text/mFormat.h"
@@ -93,16 +94,29 @@ struct SaveState {
     /// The section the last successful write went to; empty before.
     QString savedSection;
     bool registered = false;
+    /// The record as the form loaded it (an edit: set when the form is
+    /// prepared), then as the last successful write left it: what the file
+    /// must still hold for the next write.
+    LoadedRecord record;
 };
+
+/// The check of a save that writes the record `section` of the log (an
+/// edit, or the retry of a new one), under the save's lock: `file` must
+/// still hold it as `record` has it (LoadedRecord::RequireForEdit), `record`
+/// being that of `section`; with no record (none was read: a new record
+/// given its name), `file` must not hold the section.
+void RequireAsLoaded(const LoadedRecord& record, const QString& section, const QString& file);
 
 /// The save of a checked record form: the section (SectionToWrite of
 /// `editSection` in edit mode, else of the one `state` holds, a new name
 /// chosen under the write lock of the rewrite), the record as `build` gives
 /// it for that section in one rewrite of `file`, then
 /// `registerUses` once per save. `build` raises before anything is written
-/// for input the form refuses; a failed write raises 31036 with the file
-/// and the reason (nothing said yet; the file is unchanged). Returns the
-/// section written.
+/// for input the form refuses; a record of the log that another writer
+/// changed or removed since `state.record` was read raises 31036 with the
+/// refusal, nothing written; a failed write raises 31036 with the file and
+/// the reason (nothing said yet; the file is unchanged). Returns the section
+/// written.
 QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
                    const QDateTime& now,
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
@@ -192,6 +206,13 @@ public:
         return total;
     }
 
+    /// The record `section` as the last load read it, for a removal from
+    /// the list to compare with the file (LoadedRecord).
+    LoadedRecord Loaded(const QString& section) const
+    {
+        return LoadedRecord::AsRead(m_readFrom, m_logFile, section);
+    }
+
     /// What the last load could not read: the file's damage (FileDamage), or
     /// else the first record with a value that is no number; empty when all
     /// was read.
@@ -224,14 +245,19 @@ protected:
     struct Read {
         QList<RecordT> records;
         QString damage;
+        /// The document the records were read from.
+        IniCache::ReadFrom from;
     };
 
     /// Every record of `logFile` in date order, each one as
-    /// `read(logFile, section)` gives it. Reads only.
+    /// `read(logFile, section)` gives it, all from one reading of the file.
+    /// Reads only.
     template <class ReadRecord> static Read readAll(const QString& logFile, const ReadRecord& read)
     {
+        const IniCache::Pin pin(logFile);
         const Ordered ordered = Load(logFile);
         Read out;
+        out.from = {pin.snapshot().doc};
         out.records.reserve(ordered.sections.size());
         for (const QString& section : ordered.sections) {
             out.records << read(logFile, section);
@@ -251,6 +277,7 @@ protected:
         m_logCount = static_cast<int32_t>(m_records.size());
         m_previousProblem = m_problem;
         m_problem = std::move(read.damage);
+        m_readFrom = std::move(read.from);
         for (const RecordT& r : m_records) {
             if (m_problem.isEmpty() && !r.Unreadable.isEmpty()) {
                 m_problem = QStringLiteral("[") + r.Section + QStringLiteral("] ") +
@@ -281,6 +308,7 @@ private:
     QList<RecordT> m_records;
     QString m_problem;
     QString m_previousProblem;
+    IniCache::ReadFrom m_readFrom;
 };
 
 /// What a dated record holds beside its own fields: its section, its Date

@@ -104,13 +104,21 @@ QStringList EntriesOf(const QList<UsedItemRecord>& candidates)
 
 void Ledger::StartFrom(const QStringList& storedEntries)
 {
-    m_booked.clear();
     m_candidates.clear();
     m_hasPick = false;
+    BookedOnDisk(storedEntries);
+}
+
+void Ledger::BookedOnDisk(const QStringList& storedEntries)
+{
+    m_booked.clear();
     for (const QString& entry : storedEntries) {
         if (const auto use = BookedUse(entry)) {
             m_booked.insert(use->first, use->second);
         }
+    }
+    for (UsedItemRecord& r : m_candidates) {
+        r.Regist = m_booked.contains(r.Section);
     }
 }
 
@@ -209,7 +217,13 @@ SaveBookings SaveBookings::Plan(const QList<Ledger*>& ledgers, UsedItemBooking* 
     // ...and worked out again under the save's lock from the file as it is
     // then, so that another program's booking since is counted, never undone.
     // Every field's calls in one rewrite of the purchase list's file.
-    save.EditIniWith(purchase->BookingFile(), [purchase, calls] { return purchase->PlanBookings(calls); });
+    save.EditIniWith(purchase->BookingFile(), [purchase, ledgers]() -> QList<mIniFile::IniEdit> {
+        QList<Booking> now;
+        for (const Ledger* ledger : ledgers) {
+            now << ledger->Pending();
+        }
+        return now.isEmpty() ? QList<mIniFile::IniEdit>() : purchase->PlanBookings(now);
+    });
     plan.m_ledgers = ledgers;
     plan.m_purchase = purchase;
     return plan;

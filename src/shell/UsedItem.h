@@ -120,6 +120,10 @@ public:
     /// What the record has booked, from the entries it stores (the start of
     /// an edit); entries that cannot be read book nothing. Drops any pick.
     void StartFrom(const QStringList& storedEntries);
+    /// What the record has booked is what it stores now (its entries on
+    /// disk, read under a save's lock), the pick kept: the save's calls are
+    /// worked out from that, not from the record as the form loaded it.
+    void BookedOnDisk(const QStringList& storedEntries);
     /// A completed pick: the picker's candidates, each one's Regist set from
     /// what the record has booked (the picker may have loaded before an
     /// earlier save booked).
@@ -167,7 +171,9 @@ public:
     /// Works out the pending calls of every ledger, in the order given, as
     /// one change of the purchase list's file and adds it to `save`, to be
     /// worked out again at its commit from the file as it is under the lock
-    /// (another program's booking since is counted, never undone). Raises
+    /// (another program's booking since is counted, never undone), with the
+    /// ledgers as they are then (a change of `save` before this one may have
+    /// set them to what the record stores on disk, BookedOnDisk). Raises
     /// before anything is written: a refused booking as the purchase list
     /// refuses it, and ObjectRequired (424) when calls are pending and there
     /// is no purchase list (its tab is off). Nothing pending asks nothing.

@@ -138,6 +138,8 @@ void fillUpGeneration(const QString& carFile)
     const bool edit = g % 2 == 0;
     const QString section = u"R"_s + QString::number(edit ? n : n + 1);
 
+    // The record as the form reads it; a new one is given its name.
+    LoadedRecord loaded = edit ? LoadedRecord::Read(logFile, section) : LoadedRecord();
     QStringList stored;
     for (int i = 1; edit && i <= 5; ++i) {
         const QString e = Ini_GetString(section, u"FuelAdd"_s + QString::number(i), {}, logFile);
@@ -161,7 +163,7 @@ void fillUpGeneration(const QString& carFile)
         fuellog::FillUp::BuildSave(fillUpInput(g, edit, section, additives.Candidates()), section, state);
     // Told as the form tells it.
     SaveTellingNotice([&](QString& notice) {
-        return fuellog::FillUp::Write(plan, logFile, additives, &purchases, notice);
+        return fuellog::FillUp::Write(plan, logFile, additives, &purchases, loaded, notice);
     });
 }
 
@@ -221,9 +223,10 @@ void newFillUp(const QString& carFile, const QString& memo, const QHash<QString,
     additives.TakePick(picker.Candidates());
     const fuellog::FillUp::SavePlan plan =
         fuellog::FillUp::BuildSave(newFillUpInput(memo, additives.Candidates()), QString(), emptyLog());
+    LoadedRecord none;
     SaveTellingNotice([&](QString& notice) {
         return fuellog::FillUp::Write(plan, mFileOperation::GetParentFolder(carFile) + u"/Mileage.log"_s,
-                                      additives, &purchases, notice, Clock::now());
+                                      additives, &purchases, none, notice, Clock::now());
     });
 }
 

@@ -371,9 +371,10 @@ TEST_F(TwoProgramsOneVehicle, ANewRecordIsNamedAgainstTheLogAsItIsWhenItIsWritte
     ledger.TakePick({r});
     const fuellog::FillUp::Input in = newFillUpInput(u"mine"_s, ledger.Candidates());
     const fuellog::FillUp::LogState state = emptyLog();
+    LoadedRecord none;
     const QString written = SaveTellingNotice([&](QString& notice) {
         return fuellog::FillUp::Write(fuellog::FillUp::BuildSave(in, QString(), state), mileage, ledger,
-                                      &list, notice, now);
+                                      &list, none, notice, now);
     });
     EXPECT_EQ(written, next);
     EXPECT_EQ(Ini_GetString(taken, u"Memo"_s, {}, mileage), u"theirs"_s);

@@ -510,7 +510,7 @@ TEST_F(FillUpFormTest, EditShowsTheStoredValuesUnroundedAndWarnsOfADamagedAdditi
              "FuelAdd3=M3<>N3<>20<>ml<>P3<>True\n"_s);
     host.ods = {12000, 12345.6F};
     fMileage f(host);
-    f.PrepareEdit(record(u"R2"_s, 1));
+    f.PrepareEdit(record(u"R2"_s, 1), LoadedRecord::Read(logFile(), u"R2"_s));
     EXPECT_EQ(ui->messageTexts(),
               QStringList{u"燃料添加剤のデータが破損している為、正しく編集できない可能性があります。"_s});
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Exclamation);
@@ -545,7 +545,7 @@ TEST_F(FillUpFormTest, EditSavedUnchangedKeepsTheTripAndTheSection)
              "Memo=一行目<>二行目\nFuelAdd1=M<>N<>100<>ml<>P1<>True\n"_s);
     host.ods = {12000, 12345.6F};
     fMileage f(host);
-    f.PrepareEdit(record(u"R2"_s, 1));
+    f.PrepareEdit(record(u"R2"_s, 1), LoadedRecord::Read(logFile(), u"R2"_s));
     f.cmdInput_Click();
     EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u' ').toStdString();
     EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -567,7 +567,7 @@ TEST_F(FillUpFormTest, EditWithAPickThatFindsNothingKeepsTheStoredAdditives)
     FakePicker* picker = installPicker();
     formtest::FakePurchase* purchase = installPurchase();
     fMileage f(host);
-    f.PrepareEdit(record(u"R1"_s, 0));
+    f.PrepareEdit(record(u"R1"_s, 0), LoadedRecord::Read(logFile(), u"R1"_s));
     f.cmdFuelAdd_Click();
     EXPECT_EQ(f.lvwFuelAdd->topLevelItemCount(), 0);
     EXPECT_EQ(picker->requests, QStringList{u"燃料添加剤 | M<>N<>100<>ml<>P1<>True"_s});
@@ -584,7 +584,7 @@ TEST_F(FillUpFormTest, EditOfTheSecondRecordTakesTheFirstOdometer)
              "InputPrice=Unit\nDecimal=Intact\nMemo=x\n"_s);
     host.ods = {12000, 12420};
     fMileage f(host);
-    f.PrepareEdit(record(u"R2"_s, 1));
+    f.PrepareEdit(record(u"R2"_s, 1), LoadedRecord::Read(logFile(), u"R2"_s));
     f.txtOd->setText(u"12430"_s);
     f.txtMemo->clear();
     f.cmdInput_Click();
@@ -601,7 +601,7 @@ TEST_F(FillUpFormTest, EditUntickingOneStoredAdditiveTakesItBack)
     FakePicker* picker = installPicker();
     formtest::FakePurchase* purchase = installPurchase();
     fMileage f(host);
-    f.PrepareEdit(record(u"R1"_s, 0));
+    f.PrepareEdit(record(u"R1"_s, 0), LoadedRecord::Read(logFile(), u"R1"_s));
     picker->candidates = {Candidate(u"P1"_s, 100, true, true), Candidate(u"P2"_s, 50, false, true)};
     f.cmdFuelAdd_Click();
     EXPECT_EQ(picker->requests, QStringList{u"燃料添加剤 | メーカーP1<>添加剤P1<>100<>ml<>P1<>True$$"
@@ -619,7 +619,7 @@ TEST_F(FillUpFormTest, EditOfARecordWithoutADateIsRefused)
 {
     writeLog(u"[R1]\nOd=12000\n"_s);
     fMileage f(host);
-    EXPECT_THROW(f.PrepareEdit(record(u"R1"_s, 0)), VbError);
+    EXPECT_THROW(f.PrepareEdit(record(u"R1"_s, 0), LoadedRecord::Read(logFile(), u"R1"_s)), VbError);
     EXPECT_FALSE(f.isEditMode());
 }
 

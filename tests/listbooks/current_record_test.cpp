@@ -4,6 +4,9 @@
 #include "support/RowName.h"
 
 #include "common/files/AtomicFile.h"
+#include "common/ini/LoadedRecord.h"
+#include "exchange/PartDefinition.h"
+#include "exchange/PartLog.h"
 #include "exchange/ui/cExchange.h"
 #include "exchange/ui/fExchange.h"
 #include "notes/ui/cNote.h"
@@ -558,6 +561,99 @@ TEST_P(CurrentRecord, ACloseWhileTheEditFormIsOpenOnAFailedSaveCancelsItAndUnloa
     EXPECT_EQ(mRovana::gobjMileage, nullptr) << "the unload released the books";
     EXPECT_EQ(mRovana::gobjPurchase, nullptr);
     EXPECT_EQ(testsupport::readBytes(logFileOf()), stored);
+}
+
+// Another program (a second program folder on the same data folder)
+// changes the marked record while this one's edit form is open, and its
+// list still shows the record as it was: the form's save and the list's
+// delete are refused with the reason, and nothing is written; the edit
+// opened again reads the record anew and saves.
+TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsNeitherSavedNorDeleted)
+{
+    const QString clicked = openAndClickFirstRow();
+    ASSERT_FALSE(clicked.isEmpty());
+    const auto otherProgram = [&](const QString& value) {
+        if (kind() != Kind::Exchange) {
+            // A key of its own, which no form of this program knows.
+            mIniFile::Ini_SetString(clicked, u"Tool"_s, value, logFileOf());
+            return;
+        }
+        const exchange::DefinitionResult oil =
+            exchange::readPartDefinition(path(u"xml/ExchangeParts/01_oil.xml"_s));
+        ASSERT_TRUE(oil.ok());
+        exchange::PartLog theirs = exchange::PartLog::open(*oil.definition, path(u"Data/Car"_s));
+        ASSERT_GE(theirs.indexOf(clicked), 0);
+        exchange::ExLogData entry = theirs.entries().at(static_cast<size_t>(theirs.indexOf(clicked)));
+        entry.memo = value;
+        ASSERT_TRUE(theirs.edit(clicked, entry)) << theirs.error().toStdString();
+    };
+    const auto save = [&](QDialog& form) {
+        switch (kind()) {
+        case Kind::Fuel:
+            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
+            dynamic_cast<fMileage&>(form).cmdInput_Click();
+            break;
+        case Kind::Purchase:
+            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fPurchase&>(form).cmdInput->click();
+            break;
+        case Kind::Notes:
+            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fNote&>(form).cmdInput_Click();
+            break;
+        case Kind::Exchange:
+            break;
+        }
+    };
+    const QString refusedEdit = kind() == Kind::Fuel       ? u"燃費ログ　入力・編集エラー"_s
+                                : kind() == Kind::Purchase ? u"購入リスト　入力・編集エラー"_s
+                                                           : u"整備ノート修正エラー"_s;
+    const auto saidWhy = [&] {
+        return testsupport::readCp932(path(u"Error.log"_s)).contains(StaleRecord::kChanged);
+    };
+    if (kind() == Kind::Exchange) {
+        otherProgram(u"他のプログラム"_s);
+    } else {
+        QByteArray theirs;
+        bool stayedOpen = false;
+        testsupport::whenModal<QDialog>([&](QDialog& form) {
+            otherProgram(u"他のプログラム"_s);
+            theirs = testsupport::readBytes(logFileOf());
+            ui->clear();
+            save(form);
+            stayedOpen = form.isVisible();
+            form.reject();
+        });
+        window->tlbMain_ButtonClick(2);
+        EXPECT_TRUE(stayedOpen) << "the refused save left the form open";
+        EXPECT_EQ(testsupport::readBytes(logFileOf()), theirs) << "the form wrote nothing";
+        ASSERT_FALSE(ui->messages.empty());
+        EXPECT_TRUE(ui->messages.front().text.startsWith(refusedEdit))
+            << ui->messages.front().text.toStdString();
+        EXPECT_TRUE(saidWhy());
+        QFile::remove(path(u"Error.log"_s));
+    }
+
+    // The list still shows the record as it read it before the change.
+    const QByteArray theirs = testsupport::readBytes(logFileOf());
+    const int listed = rows()->topLevelItemCount();
+    ui->clear();
+    ui->answerNextMessage(platform::MsgResult::Yes);
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    EXPECT_EQ(testsupport::readBytes(logFileOf()), theirs) << "the delete removed nothing";
+    EXPECT_EQ(rows()->topLevelItemCount(), listed);
+    EXPECT_EQ(ui->messages.size(), 2U) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(saidWhy());
+
+    if (kind() != Kind::Exchange) {
+        // Opened again, the form reads the record as it is now, and saves it.
+        testsupport::whenModal<QDialog>([&](QDialog& form) { save(form); });
+        ui->clear();
+        window->tlbMain_ButtonClick(2);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(value(clicked, u"Tool"_s), u"他のプログラム"_s);
+        EXPECT_NE(testsupport::readBytes(logFileOf()), theirs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CurrentRecord,

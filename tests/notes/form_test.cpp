@@ -199,6 +199,7 @@ TEST_F(NoteSaveTest, EditRewritesInPlaceAndLeavesHigherPhotoKeys)
     in.assortment = u"カタログに無い種別"_s;
     in.photos = {{u"/a.jpg"_s, u"1"_s}, {u"/c.jpg"_s, u"3"_s}};
     in.memo.clear();
+    state.record = LoadedRecord::Read(logFile(), u"E"_s);
     EXPECT_EQ(Form::Save(in, logFile(), state, now), u"E"_s);
     EXPECT_EQ(sections(), QStringList{u"E"_s});
     EXPECT_EQ(stored(u"E"_s, u"PhotoNum"_s), u"2"_s);

@@ -178,7 +178,8 @@ class NoteFormStoredDate : public NoteFormWindow, public ::testing::WithParamInt
 TEST_P(NoteFormStoredDate, AnUnreadableDateIsKeptUntilTheUserChoosesOne)
 {
     const DateCase& c = GetParam();
-    fNote form(nullptr, logFile(), storedNote(QString::fromUtf16(c.stored)));
+    const notes::NoteRecord note = storedNote(QString::fromUtf16(c.stored));
+    fNote form(nullptr, logFile(), note, log.Loaded(u"E"_s));
     EXPECT_EQ(form.dtpDate->date().toString(u"yyyy/MM/dd"_s), QString::fromUtf16(c.shown));
     EXPECT_EQ(!form.lblDateKept->isHidden(), c.kept);
     if (c.kept) {
@@ -255,7 +256,7 @@ TEST_F(NoteFormWindow, PhotoButtonsActOnTheRowLastClicked)
                                          {u"Photo2"_s, u"/p/b.jpg$$二"_s},
                                          {u"Photo3"_s, u"/p/c.jpg$$三"_s}}));
     load();
-    fNote form(nullptr, logFile(), log.Record(0));
+    fNote form(nullptr, logFile(), log.Record(0), log.Loaded(u"E"_s));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kPatience));
     const auto click = [&](int row) {
@@ -306,7 +307,7 @@ TEST_F(NoteFormWindow, EditShowsAndKeepsWhatIsStored)
                                          {u"PhotoNum"_s, u"1"_s},
                                          {u"Photo1"_s, u"C:\\写真\\a.jpg$$古い"_s}}));
     load();
-    fNote form(nullptr, logFile(), log.Record(0));
+    fNote form(nullptr, logFile(), log.Record(0), log.Loaded(u"E"_s));
     EXPECT_EQ(form.windowTitle(), u"整備ノート修正"_s);
     EXPECT_EQ(form.lvwPhoto->topLevelItem(0)->text(1), u"a.jpg"_s);
     form.cmdInput_Click();

@@ -261,6 +261,7 @@ TEST_F(FormSaveTest, EditKeepsTheSectionAndTheLogSeesTheNewValues)
     in.editSection = u"E"_s;
     in.used = u"150"_s;
     in.price = u"3000"_s;
+    state.record = log.Loaded(u"E"_s);
     EXPECT_EQ(Form::Save(in, log, state, now), u"E"_s);
     EXPECT_EQ(sections(), QStringList{u"E"_s});
     EXPECT_EQ(log.Used(0), 150.0F);

@@ -377,7 +377,8 @@ TEST_P(PurchaseFormStoredDate, EditKeepsTheStoredDateUnlessTheUserChoosesOne)
     mIniFile::Ini_SetString(u"p3"_s, u"Date"_s, QString::fromUtf16(c.stored), purchaseLog());
     load(u"購入リスト"_s);
     fPurchase form(*shop(), window.get());
-    form.PrepareEdit(purchase::ReadRecord(purchaseLog(), u"p3"_s, Clock::today()));
+    form.PrepareEdit(purchase::ReadRecord(purchaseLog(), u"p3"_s, Clock::today()),
+                     LoadedRecord::Read(purchaseLog(), u"p3"_s));
     if (!c.kept) {
         EXPECT_EQ(form.dtpDate->date().toString(u"yyyy/MM/dd"_s), QString::fromUtf16(c.shown));
     }

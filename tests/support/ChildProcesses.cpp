@@ -139,4 +139,36 @@ std::vector<ChildEnd> RunTogether(int count, const std::function<int(int index, 
     return ends;
 }
 
+ChildSignal::ChildSignal()
+{
+    if (::pipe(m_fds) != 0) {
+        m_fds[0] = m_fds[1] = -1;
+    }
+}
+
+ChildSignal::~ChildSignal()
+{
+    for (int fd : m_fds) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+void ChildSignal::raise()
+{
+    writeAll(m_fds[1], "!");
+}
+
+bool ChildSignal::await()
+{
+    pollfd fd{m_fds[0], POLLIN, 0};
+    int ready = -1;
+    do {
+        ready = ::poll(&fd, 1, kPatience);
+    } while (ready < 0 && errno == EINTR);
+    char got = 0;
+    return ready == 1 && ::read(m_fds[0], &got, 1) == 1;
+}
+
 } // namespace testsupport

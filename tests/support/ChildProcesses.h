@@ -30,4 +30,25 @@ struct ChildEnd {
 std::vector<ChildEnd> RunTogether(int count, const std::function<int(int index, std::string& report)>& body,
                                   std::chrono::seconds bound = std::chrono::seconds(600));
 
+/// A turn handed from one child to another: made before RunTogether forks
+/// them, raised by one and waited for by another, so two programs take
+/// their steps in a given order (the one opens its form, the other saves,
+/// then the first saves) without a pace.
+class ChildSignal
+{
+public:
+    ChildSignal();
+    ~ChildSignal();
+    ChildSignal(const ChildSignal&) = delete;
+    ChildSignal& operator=(const ChildSignal&) = delete;
+
+    void raise();
+    /// True once the signal is raised; false when it was not within the
+    /// suite's patience (the other child failed).
+    bool await();
+
+private:
+    int m_fds[2] = {-1, -1};
+};
+
 } // namespace testsupport

@@ -51,6 +51,27 @@ inline unsigned char fold(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
+} // namespace
+
+QByteArray IniDocument::foldedName(QByteArrayView name)
+{
+    QByteArray folded(name.size(), Qt::Uninitialized);
+    const char* p = name.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isPair(p, i, name.size())) {
+            folded[i] = p[i];
+            ++i;
+            folded[i] = p[i];
+        } else {
+            folded[i] = static_cast<char>(fold(byteAt(p, i)));
+        }
+    }
+    return folded;
+}
+
+namespace
+{
+
 constexpr uint64_t kFnvBasis = 14695981039346656037ULL;
 constexpr uint64_t kFnvPrime = 1099511628211ULL;
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;

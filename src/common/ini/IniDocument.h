@@ -72,6 +72,10 @@ public:
     /// The key lines of the first section of that name, in file order.
     std::vector<Entry> entries(const QByteArray& section) const;
 
+    /// A name as the lookups compare it: ASCII letters made lower case, the
+    /// bytes of a two-byte character as they are.
+    static QByteArray foldedName(QByteArrayView name);
+
     /// Every section name in file order, duplicates included. A header with
     /// an empty name is left out: in the Windows list it would end the list
     /// early and hide every section after it.

@@ -23,6 +23,7 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -520,6 +521,65 @@ std::vector<IniDocument::Edit> toBatch(const QList<IniEdit>& edits)
     return batch;
 }
 
+/// The keys of `section` in `doc` (see IniSectionKeys).
+std::optional<IniSectionKeys> sectionKeys(const IniDocument& doc, const QByteArray& section)
+{
+    const int index = doc.sectionIndex(section);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    IniSectionKeys out;
+    QSet<QByteArray> seen;
+    for (const IniDocument::Entry& entry : doc.entries(section)) {
+        const QByteArray name = IniDocument::foldedName(entry.name);
+        if (seen.contains(name)) {
+            continue;
+        }
+        seen.insert(name);
+        // The first line of a name is the one read: without "=" it reads as missing.
+        if (std::optional<QByteArray> value = doc.rawValue(index, entry.name)) {
+            out.keys.append({name, std::move(*value)});
+        }
+    }
+    std::sort(out.keys.begin(), out.keys.end());
+    return out;
+}
+
+/// Ini_DelSection, with `check` run under the lock first when given.
+int32_t delSection(const QString& section, const QString& file, const std::function<void()>& check)
+{
+    const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;
+    std::exception_ptr checkFailed;
+    const bool ok = TrapWrite(file, place, kDelSectionError, [&] {
+        requireFileName(file);
+        const QByteArray sec = nameBytes(section);
+        const std::optional<QString> reason = rewrite(
+            file,
+            [&](const IniDocument& doc) -> std::optional<IniDocument> {
+                if (check) {
+                    try {
+                        check();
+                    } catch (...) {
+                        checkFailed = std::current_exception();
+                        return std::nullopt;
+                    }
+                }
+                if (const std::optional<QByteArray> bytes = doc.withoutSection(sec)) {
+                    return IniDocument::parse(*bytes);
+                }
+                return std::nullopt;
+            },
+            static_cast<bool>(check));
+        if (reason && !checkFailed) {
+            Raise(vberr::SaveError, *reason);
+        }
+    });
+    if (checkFailed) {
+        std::rethrow_exception(checkFailed);
+    }
+    return ok ? 1 : 0;
+}
+
 } // namespace
 
 // A line break in a value would start a new key line.
@@ -698,6 +758,21 @@ bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& 
     return saved;
 }
 
+std::optional<IniSectionKeys> Ini_SectionKeys(const QString& section, const QString& file)
+{
+    return sectionKeys(*IniCache::document(file).doc, nameBytes(section));
+}
+
+std::optional<IniSectionKeys> Ini_SectionKeysAfter(const QString& section, const QList<IniEdit>& edits,
+                                                   const QString& file)
+{
+    const std::shared_ptr<const IniDocument> doc = IniCache::document(file).doc;
+    if (const std::optional<IniDocument> after = doc->afterEdits(toBatch(edits))) {
+        return sectionKeys(*after, nameBytes(section));
+    }
+    return sectionKeys(*doc, nameBytes(section));
+}
+
 std::optional<QByteArray> Ini_Edited(const QByteArray& content, const QList<IniEdit>& edits)
 {
     return IniDocument::parse(content).withEdits(toBatch(edits));
@@ -724,18 +799,12 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
 
 int32_t Ini_DelSection(const QString& section, const QString& file)
 {
-    const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;
-    const bool ok = TrapWrite(file, place, kDelSectionError, [&] {
-        requireFileName(file);
-        const QByteArray sec = nameBytes(section);
-        rewriteOrRaise(file, [&](const IniDocument& doc) -> std::optional<IniDocument> {
-            if (const std::optional<QByteArray> bytes = doc.withoutSection(sec)) {
-                return IniDocument::parse(*bytes);
-            }
-            return std::nullopt;
-        });
-    });
-    return ok ? 1 : 0;
+    return delSection(section, file, {});
+}
+
+int32_t Ini_DelSectionChecked(const QString& section, const QString& file, const std::function<void()>& check)
+{
+    return delSection(section, file, check);
 }
 
 int32_t Ini_DelKey(const QString& section, const QString& key, const QString& file)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 /// The storage layer of every settings file, vehicle data file, record log
 /// and item file: INI files in code page 932 with CR LF, read and rewritten
@@ -38,6 +39,12 @@ void Ini_SetBool(const QString& section, const QString& key, bool value, const Q
 
 /// 1 deleted (or not there), 0 failed.
 int32_t Ini_DelSection(const QString& section, const QString& file);
+/// Ini_DelSection under the file's lock, after `check` has looked at the
+/// file through the readers above, which see it as the deletion finds it
+/// (as Ini_EditLocked's `decide` does). What `check` raises reaches the
+/// caller, nothing deleted; `check` must not write.
+int32_t Ini_DelSectionChecked(const QString& section, const QString& file,
+                              const std::function<void()>& check);
 int32_t Ini_DelKey(const QString& section, const QString& key, const QString& file);
 
 /// Number of keys, 0 for a missing or empty section (strSecKey untouched), -1 on failure.
@@ -52,6 +59,26 @@ struct IniEdit {
     QString key;
     std::optional<QString> value;
 };
+
+/// A section's keys as its readers see them, to tell later whether a writer
+/// changed it: every key with a value (of lines of the same name the first;
+/// names without regard to letter case, as the readers compare them) and the
+/// value's stored text, whatever key the caller knows of. The order of the
+/// lines and the letter case of the names carry no meaning, and are not kept.
+struct IniSectionKeys {
+    /// The name with its ASCII letters made lower case, and the stored value
+    /// (blanks around it trimmed, quotes kept), in name order.
+    QList<std::pair<QByteArray, QByteArray>> keys;
+    bool operator==(const IniSectionKeys&) const = default;
+};
+/// The keys of `section` as the file holds them now (inside Ini_EditLocked
+/// or a journal's worked-out change: as the save edits it); nothing when the
+/// file has no such section.
+std::optional<IniSectionKeys> Ini_SectionKeys(const QString& section, const QString& file);
+/// The keys of `section` once `edits` are made to the file as it is now,
+/// as Ini_SetKeys makes them; nothing is written.
+std::optional<IniSectionKeys> Ini_SectionKeysAfter(const QString& section, const QList<IniEdit>& edits,
+                                                   const QString& file);
 
 /// Applies every edit, in order, in one atomic rewrite of the file: either
 /// all of them are in the file afterwards or none (a later edit of the same

@@ -399,11 +399,16 @@ void cMileage::LogInput()
 void cMileage::LogEdit()
 {
     OnCurrentRecord(u"LogEdit"_s, u"燃費ログ 編集エラー"_s, [this] {
-        const fuellog::MileageRecord record = ReadCurrentRow();
+        // The form's record and what its save compares with, from one reading.
+        const QString section = RowKey(CurrentRow());
+        const auto [record, loaded] = LoadedRecord::ReadWith(LogFile(), section, [&] {
+            GetItem(section);
+            return m_current;
+        });
         {
             // Destroyed before the trap's message when preparing it fails.
             fMileage form(*this, Owner());
-            form.PrepareEdit(record);
+            form.PrepareEdit(record, loaded);
             form.exec();
         }
         if (shell::TakeFormCancel(m_formCancel)) {
@@ -419,8 +424,9 @@ void cMileage::LogDelete()
 {
     const auto read = [this] {
         const fuellog::MileageRecord record = ReadCurrentRow();
+        // The record as the list shows it: removed only while the log holds it so.
         return shell::RecordDeletion{LogFile(),
-                                     record.Section,
+                                     m_log.Loaded(record.Section),
                                      RowItem(CurrentRow()),
                                      u"燃費ログ削除"_s,
                                      record.Date + u"のログを削除しますか？"_s,

@@ -353,7 +353,7 @@ void fMileage::Form_Load()
     });
 }
 
-void fMileage::PrepareEdit(const fuellog::MileageRecord& r)
+void fMileage::PrepareEdit(const fuellog::MileageRecord& r, const LoadedRecord& loaded)
 {
     const std::optional<QDate> date = mFormat::ParseDate(r.Date);
     if (!date || *date < dtpDate->minimumDate() || *date > dtpDate->maximumDate()) {
@@ -364,6 +364,7 @@ void fMileage::PrepareEdit(const fuellog::MileageRecord& r)
     cmdInput->setText(u"修正"_s);
     m_editSection = r.Section;
     m_editIndex = r.Index;
+    m_loaded = loaded;
 
     dtpDate->setDate(*date);
     setBoxText(txtAmount, mFormat::SingleToText(r.Amount), FillUp::kAmountMaxLength);
@@ -587,7 +588,8 @@ bool fMileage::Save()
     // The record and its bookings together: the record's entries never
     // claim a booking that did not hold.
     const QString section = SaveTellingNotice([&](QString& notice) {
-        return FillUp::Write(plan, logFile, m_additives, shell::PurchaseList(), notice, Clock::now());
+        return FillUp::Write(plan, logFile, m_additives, shell::PurchaseList(), m_loaded, notice,
+                             Clock::now());
     });
     m_savedSection = section;
     RememberModes(plan);

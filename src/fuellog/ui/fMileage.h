@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ini/LoadedRecord.h"
 #include "shell/BookRegistry.h"
 #include "shell/UsedItem.h"
 #include <QDialog>
@@ -72,8 +73,10 @@ public:
     /// carrying the entry. An entry of fewer than five fields shows
     /// "燃料添加剤のデータが破損している為、正しく編集できない可能性があります。"
     /// (exclamation icon) and ends the rows. Raises a VbError when the record
-    /// cannot be shown (a Date that is no date).
-    void PrepareEdit(const fuellog::MileageRecord& record);
+    /// cannot be shown (a Date that is no date). `loaded` is the record's
+    /// section as it was read with `record` (LoadedRecord::ReadWith): the
+    /// save is refused when the log no longer holds it so.
+    void PrepareEdit(const fuellog::MileageRecord& record, const LoadedRecord& loaded);
 
     bool isEditMode() const { return m_edit; }
     /// The section the last successful write went to; empty before.
@@ -151,4 +154,6 @@ private:
     QString m_savedSection;
     bool m_registered = false;
     bool m_rowAdded = false;
+    /// The record as the edit read it, then as the last write left it.
+    LoadedRecord m_loaded;
 };

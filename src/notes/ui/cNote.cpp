@@ -328,9 +328,12 @@ void cNote::LogInput()
 void cNote::LogEdit()
 {
     OnCurrentRecord(u"LogEdit"_s, u"整備ノート修正エラー"_s, [this] {
-        const notes::NoteRecord record =
-            notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
-        fNote form(Owner(), m_log.LogFile(), record);
+        // The form's record and what its save compares with, from one reading.
+        const QString section = m_panel.List()->CurrentKey();
+        const auto [record, loaded] = LoadedRecord::ReadWith(m_log.LogFile(), section, [&] {
+            return notes::ReadRecord(m_log.LogFile(), section, QDate::currentDate());
+        });
+        fNote form(Owner(), m_log.LogFile(), record, loaded);
         if (form.exec() != QDialog::Accepted) {
             return;
         }
@@ -347,8 +350,9 @@ void cNote::LogDelete()
         const notes::NoteRecord record =
             notes::ReadRecord(m_log.LogFile(), m_panel.List()->CurrentKey(), QDate::currentDate());
         const QString named = record.Assortment + u" "_s + record.Content;
+        // The record as the list shows it: removed only while the log holds it so.
         return shell::RecordDeletion{m_log.LogFile(),
-                                     record.Section,
+                                     m_log.Loaded(record.Section),
                                      m_panel.List()->CurrentItem(),
                                      u"整備ノート削除"_s,
                                      named + u"のログを削除しますか？"_s,

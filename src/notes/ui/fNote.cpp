@@ -58,9 +58,11 @@ std::pair<QString, QString> splitPath(const QString& path)
 
 } // namespace
 
-fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited)
+fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited,
+             const LoadedRecord& loaded)
     : QDialog(owner), m_logFile(std::move(logFile)), m_edit(edited.has_value())
 {
+    m_state.record = loaded;
     setWindowTitle(m_edit ? u"整備ノート修正"_s : u"整備ノート入力"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(544, 308);

@@ -29,8 +29,11 @@ class fNote final : public QDialog
 {
 public:
     /// `logFile` the vehicle's Note.log; `edited` the note to edit, nothing
-    /// for a new one.
-    fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited = std::nullopt);
+    /// for a new one, and `loaded` its section as it was read with it
+    /// (LoadedRecord::ReadWith): the save is refused when the log no longer
+    /// holds it so.
+    fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited = std::nullopt,
+          const LoadedRecord& loaded = {});
     ~fNote() override;
 
     /// Checks, then saves; closes accepted when the note is written.

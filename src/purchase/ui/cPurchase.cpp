@@ -330,11 +330,14 @@ void cPurchase::LogEdit()
     OnCurrentRecord(u"LogEdit"_s, u"購入リスト　ログ編集エラー"_s, [this] {
         QTreeWidgetItem* item = RowItem(CurrentRow());
         const QString section = shell::ListBook::RowKey(item);
-        GetItem(section);
-        const purchase::PurchaseRecord record = m_current;
+        // The form's record and what its save compares with, from one reading.
+        const auto [record, loaded] = LoadedRecord::ReadWith(LogFile(), section, [&] {
+            GetItem(section);
+            return m_current;
+        });
         {
             fPurchase form(*this, Owner());
-            form.PrepareEdit(record);
+            form.PrepareEdit(record, loaded);
             form.exec();
         }
         if (shell::TakeFormCancel(m_formCancel)) {
@@ -354,8 +357,9 @@ void cPurchase::LogDelete()
     const auto read = [this] {
         QTreeWidgetItem* item = RowItem(CurrentRow());
         GetItem(shell::ListBook::RowKey(item));
+        // The record as the list shows it: removed only while the log holds it so.
         return shell::RecordDeletion{LogFile(),
-                                     m_current.Section,
+                                     m_log.Loaded(m_current.Section),
                                      item,
                                      u"購入リスト削除"_s,
                                      purchase::DeleteQuestion(m_current),

@@ -387,10 +387,11 @@ void fPurchase::LockCategory(const QString& category, const QString& subCategory
     }
 }
 
-void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record)
+void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record, const LoadedRecord& loaded)
 {
     m_edit = true;
     m_editSection = record.Section;
+    m_state.record = loaded;
     setWindowTitle(u"購入リスト修正"_s);
     cmdInput->setText(kEditButton);
     // A stored date in any form the program reads is shown; one it cannot

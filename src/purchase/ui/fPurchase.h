@@ -44,8 +44,10 @@ public:
     /// selects its last entry equal to the text (the first entry when none
     /// is) and is disabled.
     void LockCategory(const QString& category, const QString& subCategory);
-    /// Edit mode, preset from the stored purchase.
-    void PrepareEdit(const purchase::PurchaseRecord& record);
+    /// Edit mode, preset from the stored purchase; `loaded` its section as
+    /// it was read with it (LoadedRecord::ReadWith): the save is refused
+    /// when the log no longer holds it so.
+    void PrepareEdit(const purchase::PurchaseRecord& record, const LoadedRecord& loaded);
 
     /// OK and Cancel.
     void cmdInput_Click();

@@ -1360,7 +1360,9 @@ void ListBookBase::DeleteCurrentRecord(const QString& message, const std::functi
                    0, Owner()) != platform::MsgResult::Yes) {
             return;
         }
-        if (mIniFile::Ini_DelSection(record.section, record.file) == 0) {
+        // Another program's change since the list was read is refused (it
+        // raises, with the reason); a record already gone stays so.
+        if (DeleteLoaded(record.loaded, record.file) == 0) {
             MsgBox(record.refused, platform::MsgIcon::Critical, platform::MsgButtons::OK, {}, 0, Owner());
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "common/failure/Trap.h"
 #include "common/failure/VbError.h"
+#include "common/ini/LoadedRecord.h"
 #include "shell/TabController.h"
 
 #include <QDeadlineTimer>
@@ -450,11 +451,12 @@ struct ListBookSpec {
 };
 
 /// What a book's delete names of the current record: where it is stored,
-/// the question that asks (under `title`) and the message when the log
-/// keeps it.
+/// the record as the list read it (removed only while the log still holds
+/// it so), the question that asks (under `title`) and the message when the
+/// log keeps it.
 struct RecordDeletion {
     QString file{};
-    QString section{};
+    LoadedRecord loaded{};
     QTreeWidgetItem* row = nullptr;
     QString title{};
     QString question{};
