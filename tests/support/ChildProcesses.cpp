@@ -165,6 +165,7 @@ bool ChildSignal::await()
     pollfd fd{m_fds[0], POLLIN, 0};
     int ready = -1;
     do {
+        // wait-ok: the other child's byte is the condition; the patience only bounds it.
         ready = ::poll(&fd, 1, kPatience);
     } while (ready < 0 && errno == EINTR);
     char got = 0;
