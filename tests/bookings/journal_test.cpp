@@ -378,6 +378,16 @@ void olderFormat(const JournalFixture& f)
                             R"({"file":"Mileage.log","ini":[["R1","Memo","x"]]}]})");
 }
 
+/// A journal's list of keys that sets one key. Built by append: a braced
+/// array of one array is a copy of that array for clang, its one element
+/// for GCC.
+QJsonArray oneKey(const QString& section, const QString& key, const QString& value)
+{
+    QJsonArray keys;
+    keys.append(QJsonArray{section, key, value});
+    return keys;
+}
+
 void keysOfAnotherContent(const JournalFixture& f)
 {
     // A journal of keys whose result is not the content its digest names.
@@ -387,7 +397,7 @@ void keysOfAnotherContent(const JournalFixture& f)
         list.append(QJsonObject{{u"file"_s, file.name},
                                 {u"before"_s, digest(*file.before)},
                                 {u"after"_s, digest(file.after)},
-                                {u"ini"_s, QJsonArray{QJsonArray{u"P1"_s, u"Used"_s, u"99"_s}}}});
+                                {u"ini"_s, oneKey(u"P1"_s, u"Used"_s, u"99"_s)}});
     }
     testsupport::writeBytes(f.journal(), QJsonDocument(QJsonObject{{u"journal"_s, 3},
                                                                    {u"folder"_s, f.ownFolder()},
@@ -553,11 +563,10 @@ QByteArray keysJournal(const JournalFixture& f, const QString& folder, const QSt
          {std::pair{u"Purchase.log"_s, purchaseValue}, std::pair{u"Mileage.log"_s, QByteArray("applied")}}) {
         const QByteArray before = f.bytes(name);
         const QList<mIniFile::IniEdit> edits{{u"Journal"_s, u"Pad"_s, QString::fromLatin1(value)}};
-        list.append(QJsonObject{
-            {u"file"_s, name},
-            {u"before"_s, digest(before)},
-            {u"after"_s, digest(mIniFile::Ini_Edited(before, edits).value())},
-            {u"ini"_s, QJsonArray{QJsonArray{u"Journal"_s, u"Pad"_s, QString::fromLatin1(value)}}}});
+        list.append(QJsonObject{{u"file"_s, name},
+                                {u"before"_s, digest(before)},
+                                {u"after"_s, digest(mIniFile::Ini_Edited(before, edits).value())},
+                                {u"ini"_s, oneKey(u"Journal"_s, u"Pad"_s, QString::fromLatin1(value))}});
     }
     return QJsonDocument(
                QJsonObject{{u"journal"_s, 3}, {u"folder"_s, folder}, {u"id"_s, id}, {u"files"_s, list}})
