@@ -53,6 +53,9 @@ function(_rovana_pch_donor kind)
   else()
     target_link_libraries(${donor} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
     target_include_directories(${donor} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    # Compiled as the tests are: clang refuses a header built with other
+    # optimisation.
+    rovana_test_code(${donor})
   endif()
   target_precompile_headers(${donor} PRIVATE ${ROVANA_PCH_${kind}})
 endfunction()
