@@ -291,7 +291,7 @@ stays() {
     elif [ -z "${kept_here[$rel]+set}" ]; then
       printf '%s\0' "$rel"
     fi
-  done < <(find "$folder${d:+/$d}" -mindepth 1 -maxdepth 1 -printf "%P\0" | LC_ALL=C sort -z)
+  done < <(find -H "$folder${d:+/$d}" -mindepth 1 -maxdepth 1 -printf "%P\0" | LC_ALL=C sort -z)
 }
 
 # The menu entry $1 (Name:program) goes when it starts this folder's program.

@@ -698,8 +698,9 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
         // and no new item. A refusal is said once the lock is let go.
         QString refusal;
         bool edited = false;
-        // A failed write is said by this trap, with the file and the reason.
-        const SaveFailuresRaised raised(file);
+        // A failed write is said by this trap, with the file and the reason;
+        // only this edit's: the refusal's box below runs an event loop.
+        std::optional<SaveFailuresRaised> raised(std::in_place, file);
         const bool saved = Ini_EditLocked(file, [&]() -> QList<IniEdit> {
             const std::optional<std::pair<QString, QString>> names =
                 itemNames(category, subCategory, file, refusal);
@@ -716,6 +717,7 @@ bool ItemAdd(const QString& category, const QString& subCategory, const QString&
             edited = !edits.isEmpty();
             return edits;
         });
+        raised.reset();
         written = saved && edited;
         if (!refusal.isEmpty()) {
             refuseItem(refusal);

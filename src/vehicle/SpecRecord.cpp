@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -128,8 +129,19 @@ WriteResult prepareStaging(const QString& file, bool mustBeNew, Staging& staging
         return refused(refusal);
     }
     staging.copy = AtomicFile::newTempPath(staging.target);
-    if (!mustBeNew && FileExists(staging.target) && FileCopy(staging.target, staging.copy, false) != 0) {
-        return refused(errno);
+    if (!mustBeNew && FileExists(staging.target)) {
+        // The copy's code, not errno, which it need not set.
+        switch (const int32_t code = FileCopy(staging.target, staging.copy, false)) {
+        case 0:
+            break;
+        case ErrorCode::FileNotFound:
+        case ErrorCode::PathNotFound:
+            return refused(ENOENT);
+        case ErrorCode::AccessDenied:
+            return refused(EACCES);
+        default:
+            return refused(code);
+        }
     }
     return {};
 }

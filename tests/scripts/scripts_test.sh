@@ -455,6 +455,22 @@ case_removal_leaves_what_is_not_this_folders() {
   expect "the other folder untouched" test -f "$work/other/Rovana" -a -f "$work/other/.installed-files"
 }
 
+# A program folder named through a link (a home moved to another disk) is
+# removed as the folder it leads to, and what stays is said all the same.
+case_removal_through_a_link() {
+  stage 1
+  install
+  mkdir -p "$kept/Data/Car/Photo"
+  printf 'mine\n' >"$kept/Notes.txt"
+  ln -s "$kept" "$work/linked"
+  run env XDG_DATA_HOME="$work/data" ROVANA_REGISTRY_FILE="$work/registry.ini" \
+    bash "$source_dir/scripts/install-program.sh" --remove "$work/linked"
+  expect_rc 0
+  expect "removed: $(cat "$out")" test ! -e "$kept/Rovana"
+  expect "the driver's kept" test -d "$kept/Data/Car/Photo" -a -f "$kept/Notes.txt"
+  expect "and said: $(cat "$out")" grep -q "as the driver's: Data/, Notes.txt" "$out"
+}
+
 # Links put at the names an install writes never lead it anywhere: the old
 # fixed temporary names, the record itself, a menu entry.
 case_links_at_its_names() {

@@ -58,6 +58,13 @@ std::pair<QString, QString> splitPath(const QString& path)
 
 } // namespace
 
+fNote::fNote(QWidget* owner, QString logFile) : fNote(owner, std::move(logFile), std::nullopt, {}) {}
+
+fNote::fNote(QWidget* owner, QString logFile, const notes::NoteRecord& edited, const LoadedRecord& loaded)
+    : fNote(owner, std::move(logFile), std::optional<notes::NoteRecord>(edited), loaded)
+{
+}
+
 fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited,
              const LoadedRecord& loaded)
     : QDialog(owner), m_logFile(std::move(logFile)), m_edit(edited.has_value())

@@ -28,12 +28,12 @@ class cTransparency;
 class fNote final : public QDialog
 {
 public:
-    /// `logFile` the vehicle's Note.log; `edited` the note to edit, nothing
-    /// for a new one, and `loaded` its section as it was read with it
+    /// A new note for `logFile`, the vehicle's Note.log.
+    fNote(QWidget* owner, QString logFile);
+    /// An edit of `edited`, with its section as it was read with it
     /// (LoadedRecord::ReadWith): the save is refused when the log no longer
-    /// holds it so.
-    fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited = std::nullopt,
-          const LoadedRecord& loaded = {});
+    /// holds it so. The two come together, so an edit always has its reading.
+    fNote(QWidget* owner, QString logFile, const notes::NoteRecord& edited, const LoadedRecord& loaded);
     ~fNote() override;
 
     /// Checks, then saves; closes accepted when the note is written.
@@ -68,6 +68,8 @@ public:
     QLabel* lblDateKept = nullptr;
 
 private:
+    fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRecord>& edited,
+          const LoadedRecord& loaded);
     void CreateFields(QGridLayout& grid);
     void CreatePhotoAndMemo(QGridLayout& grid);
     void CreateButtons(QGridLayout& grid);
