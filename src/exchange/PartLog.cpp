@@ -738,7 +738,7 @@ bool PartLog::remove(const QString& key)
         // changed since (any of its values, any element or attribute of it)
         // stays.
         if (XmlTree::write(*onDisk.m_logs[size_t(j)], {}, {}) != XmlTree::write(*m_logs[size_t(i)], {}, {})) {
-            refusal = StaleRecord::kChanged;
+            refusal = StaleRecord::kChangedRemoval;
             return false;
         }
         onDisk.removeEntry(size_t(j));

@@ -452,7 +452,9 @@ TEST_P(StaleRecords, AStaleEditOrRemovalIsRefusedAndWritesNothing)
     IniCache::clear();
     switch (c.outcome) {
     case Outcome::RefusedChanged:
-        EXPECT_TRUE(told.startsWith(u"refused: "_s) && told.contains(StaleRecord::kChanged))
+        EXPECT_TRUE(
+            told.startsWith(u"refused: "_s) &&
+            told.contains(c.stale == Stale::Edit ? StaleRecord::kChanged : StaleRecord::kChangedRemoval))
             << ends[1].report;
         break;
     case Outcome::RefusedRemoved:

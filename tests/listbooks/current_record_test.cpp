@@ -608,8 +608,8 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
     const QString refusedEdit = kind() == Kind::Fuel       ? u"燃費ログ　入力・編集エラー"_s
                                 : kind() == Kind::Purchase ? u"購入リスト　入力・編集エラー"_s
                                                            : u"整備ノート修正エラー"_s;
-    const auto saidWhy = [&] {
-        return testsupport::readCp932(path(u"Error.log"_s)).contains(StaleRecord::kChanged);
+    const auto saidWhy = [&](const QString& refusal) {
+        return testsupport::readCp932(path(u"Error.log"_s)).contains(refusal);
     };
     if (kind() == Kind::Exchange) {
         otherProgram(u"他のプログラム"_s);
@@ -630,7 +630,7 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
         ASSERT_FALSE(ui->messages.empty());
         EXPECT_TRUE(ui->messages.front().text.startsWith(refusedEdit))
             << ui->messages.front().text.toStdString();
-        EXPECT_TRUE(saidWhy());
+        EXPECT_TRUE(saidWhy(StaleRecord::kChanged));
         QFile::remove(path(u"Error.log"_s));
     }
 
@@ -643,7 +643,9 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
     EXPECT_EQ(testsupport::readBytes(logFileOf()), theirs) << "the delete removed nothing";
     EXPECT_EQ(rows()->topLevelItemCount(), listed);
     EXPECT_EQ(ui->messages.size(), 2U) << ui->messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(saidWhy());
+    EXPECT_TRUE(saidWhy(StaleRecord::kChangedRemoval));
+    EXPECT_TRUE(ui->messages.size() == 2U && ui->messages.back().text.contains(StaleRecord::kChangedRemoval))
+        << "the box says the delete was refused";
 
     if (kind() != Kind::Exchange) {
         // Opened again, the form reads the record as it is now, and saves it.

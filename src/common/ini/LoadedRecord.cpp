@@ -50,7 +50,7 @@ bool LoadedRecord::RequireForRemoval(const QString& file) const
     case OnDisk::AsLoaded:
         return true;
     case OnDisk::Changed:
-        Raise(vberr::SaveError, StaleRecord::kChanged);
+        Raise(vberr::SaveError, StaleRecord::kChangedRemoval);
     case OnDisk::Removed:
         break;
     }

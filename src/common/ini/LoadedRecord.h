@@ -20,6 +20,10 @@ inline const QString kChanged =
                    "車両を開き直してから、もう一度編集してください。");
 inline const QString kRemoved =
     QStringLiteral("この記録はほかのプログラムで削除されたため、保存できませんでした。");
+/// A removal's: the driver asked to delete, not to save.
+inline const QString kChangedRemoval =
+    QStringLiteral("この記録はほかのプログラムで変更されたため、削除できませんでした。"
+                   "車両を開き直してから、もう一度削除してください。");
 } // namespace StaleRecord
 
 /// A record of a record log (one section of Mileage.log, Purchase.log or
