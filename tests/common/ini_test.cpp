@@ -4,6 +4,7 @@
 #include "common/files/AtomicFile.h"
 #include "common/files/FolderHandle.h"
 #include "common/files/StoredFile.h"
+#include "common/ini/IniCache.h"
 #include "common/ini/IniDocument.h"
 #include "common/ini/mIniFile.h"
 #include "common/text/cp932.h"
@@ -408,6 +409,28 @@ TEST_F(IniTest, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(ui->messageTexts(), (QStringList{u"INIファイル設定エラー\n"_s + ini() + reason,
                                                u"INIファイルキー削除エラー\n"_s + ini() + reason}));
     EXPECT_TRUE(logged(u"Ini_SetString(S, K, 2, "_s + ini() + u")"_s, 31036));
+}
+
+// A file no reader would open again is never written: a note or purchase
+// saved into a log near the readers' bound is refused, and the log stays.
+TEST_F(IniTest, AnEditPastTheReadersBoundIsRefusedAndTheFileStays)
+{
+    const QByteArray head = "[S]\r\nK=1\r\n; ";
+    const QByteArray before =
+        head + QByteArray(StoredFile::kDefaultMaxBytes - 10 - head.size() - 2, 'x') + "\r\n";
+    writeBytes(ini(), before);
+    IniCache::clear();
+    Ini_SetString(u"S"_s, u"Memo"_s, QString(200, u'm'), ini());
+    EXPECT_EQ(readBytes(ini()).size(), before.size());
+    IniCache::clear();
+    EXPECT_EQ(Ini_GetString(u"S"_s, u"K"_s, QString(), ini()), u"1"_s) << "still read";
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->messages[0].text.contains(u"64 MB"_s)) << ui->messages[0].text.toStdString();
+    // At the bound itself it is saved.
+    ui->clear();
+    Ini_SetString(u"S"_s, u"K"_s, u"12345678901"_s, ini());
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(readBytes(ini()).size(), StoredFile::kDefaultMaxBytes);
 }
 
 // ---------------------------------------------------------------- enumerations

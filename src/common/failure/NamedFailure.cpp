@@ -1,5 +1,7 @@
 #include "common/failure/NamedFailure.h"
 
+#include "common/files/StoredFile.h"
+
 #include <QSet>
 
 #include <cerrno>
@@ -57,6 +59,10 @@ QString SaveReason(int error)
         return u"ファイル名が長すぎます。"_s;
     case EIO:
         return u"ディスクの読み書きに失敗しました。"_s;
+    case EFBIG:
+        // No reader would open the file again.
+        return u"保存すると"_s + QString::number(StoredFile::kDefaultMaxBytes / (1024 * 1024)) +
+               u" MBを超え、読み込めない大きさになるため、保存しませんでした。"_s;
     default:
         return u"保存できませんでした（エラー番号 "_s + QString::number(error) + u"）。"_s;
     }

@@ -381,6 +381,10 @@ std::optional<QString> rewrite(const QString& file, const Edit& edit, bool reads
         }
         return NamedFailure::SaveReason(ENOENT);
     }
+    // Written, such a file would be lost to every reader.
+    if (edited->bytes().size() > StoredFile::kDefaultMaxBytes) {
+        return NamedFailure::SaveReason(EFBIG);
+    }
     // A read-only file is refused before anything is written, as Windows refuses it.
     if (!AtomicFile::writeFile(file, edited->bytes())) {
         const int error = errno;
@@ -785,6 +789,9 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
         const IniDocument doc = IniDocument().afterEdits(batch).value_or(IniDocument());
+        if (doc.bytes().size() > StoredFile::kDefaultMaxBytes) {
+            Raise(vberr::SaveError, NamedFailure::SaveReason(EFBIG));
+        }
         const WriteLock lock(file);
         if (!lock.held()) {
             Raise(vberr::SaveError, lock.busyReason());
