@@ -549,38 +549,55 @@ std::optional<IniSectionKeys> sectionKeys(const IniDocument& doc, const QByteArr
     return out;
 }
 
+/// A rewrite of `file` under its lock that runs the caller's own code first
+/// (`callers`: a check, or the choice of what to write; it reads the very
+/// content edited with `readsItself`), then `edit`. A failure of the
+/// caller's code reaches the caller as it was raised, once the lock is let
+/// go, and is not this layer's to say; any other is trapped as every write
+/// is. True when written.
+bool rewriteAfter(const QString& file, const QString& place, const QString& message,
+                  const std::function<void()>& callers, const Edit& edit, bool readsItself)
+{
+    std::exception_ptr callersFailed;
+    const bool ok = TrapWrite(file, place, message, [&] {
+        requireFileName(file);
+        const std::optional<QString> reason = rewrite(
+            file,
+            [&](const IniDocument& doc) -> std::optional<IniDocument> {
+                if (callers) {
+                    try {
+                        callers();
+                    } catch (...) {
+                        callersFailed = std::current_exception();
+                        return std::nullopt;
+                    }
+                }
+                return edit(doc);
+            },
+            readsItself);
+        if (reason && !callersFailed) {
+            Raise(vberr::SaveError, *reason);
+        }
+    });
+    if (callersFailed) {
+        std::rethrow_exception(callersFailed);
+    }
+    return ok;
+}
+
 /// Ini_DelSection, with `check` run under the lock first when given.
 int32_t delSection(const QString& section, const QString& file, const std::function<void()>& check)
 {
     const QString place = u"Ini_DelSection("_s + section + u", "_s + file + u")"_s;
-    std::exception_ptr checkFailed;
-    const bool ok = TrapWrite(file, place, kDelSectionError, [&] {
-        requireFileName(file);
-        const QByteArray sec = nameBytes(section);
-        const std::optional<QString> reason = rewrite(
-            file,
-            [&](const IniDocument& doc) -> std::optional<IniDocument> {
-                if (check) {
-                    try {
-                        check();
-                    } catch (...) {
-                        checkFailed = std::current_exception();
-                        return std::nullopt;
-                    }
-                }
-                if (const std::optional<QByteArray> bytes = doc.withoutSection(sec)) {
-                    return IniDocument::parse(*bytes);
-                }
-                return std::nullopt;
-            },
-            static_cast<bool>(check));
-        if (reason && !checkFailed) {
-            Raise(vberr::SaveError, *reason);
-        }
-    });
-    if (checkFailed) {
-        std::rethrow_exception(checkFailed);
-    }
+    const bool ok = rewriteAfter(
+        file, place, kDelSectionError, check,
+        [&](const IniDocument& doc) -> std::optional<IniDocument> {
+            if (const std::optional<QByteArray> bytes = doc.withoutSection(nameBytes(section))) {
+                return IniDocument::parse(*bytes);
+            }
+            return std::nullopt;
+        },
+        static_cast<bool>(check));
     return ok ? 1 : 0;
 }
 
@@ -732,34 +749,12 @@ bool Ini_SetKeys(const QList<IniEdit>& edits, const QString& file)
 
 bool Ini_EditLocked(const QString& file, const std::function<QList<IniEdit>()>& decide)
 {
-    const QString place = u"Ini_EditLocked("_s + file + u")"_s;
-    std::exception_ptr decideFailed;
-    const bool saved = TrapWrite(file, place, kSetError, [&] {
-        requireFileName(file);
-        const std::optional<QString> reason = rewrite(
-            file,
-            [&](const IniDocument& doc) -> std::optional<IniDocument> {
-                QList<IniEdit> edits;
-                try {
-                    // Reads see the very content edited here, not what a
-                    // writer that takes no lock may have put there since.
-                    edits = decide();
-                } catch (...) {
-                    decideFailed = std::current_exception();
-                    return std::nullopt;
-                }
-                return doc.afterEdits(toBatch(edits));
-            },
-            true);
-        // The caller's own failure is the caller's to report.
-        if (reason && !decideFailed) {
-            Raise(vberr::SaveError, *reason);
-        }
-    });
-    if (decideFailed) {
-        std::rethrow_exception(decideFailed);
-    }
-    return saved;
+    QList<IniEdit> edits;
+    // Reads see the very content edited here, not what a writer that takes
+    // no lock may have put there since.
+    return rewriteAfter(
+        file, u"Ini_EditLocked("_s + file + u")"_s, kSetError, [&] { edits = decide(); },
+        [&](const IniDocument& doc) { return doc.afterEdits(toBatch(edits)); }, true);
 }
 
 std::optional<IniSectionKeys> Ini_SectionKeys(const QString& section, const QString& file)
