@@ -52,6 +52,29 @@ void PrintTo(const BookRow& row, std::ostream* os)
 class CurrentRecord : public listbooks::FourBooksTest, public ::testing::WithParamInterface<BookRow>
 {
 protected:
+    /// Changes one field of the book's open edit form and presses its save.
+    void changeAndSave(QDialog& form) const
+    {
+        switch (kind()) {
+        case Kind::Fuel:
+            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
+            dynamic_cast<fMileage&>(form).cmdInput_Click();
+            break;
+        case Kind::Purchase:
+            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fPurchase&>(form).cmdInput->click();
+            break;
+        case Kind::Notes:
+            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
+            dynamic_cast<fNote&>(form).cmdInput_Click();
+            break;
+        case Kind::Exchange:
+            dynamic_cast<fExchange&>(form).txtPrice->setText(u"2000"_s);
+            dynamic_cast<fExchange&>(form).cmdInput->click();
+            break;
+        }
+    }
+
     void SetUp() override
     {
         FourBooksTest::SetUp();
@@ -531,24 +554,7 @@ TEST_P(CurrentRecord, ACloseWhileTheEditFormIsOpenOnAFailedSaveCancelsItAndUnloa
     };
     EXPECT_TRUE(closetest::CloseUnderForm(*window, openEdit, [&](QDialog& form) {
         AtomicFile::failNextSaves(1000);
-        switch (kind()) {
-        case Kind::Fuel:
-            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
-            dynamic_cast<fMileage&>(form).cmdInput_Click();
-            break;
-        case Kind::Purchase:
-            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fPurchase&>(form).cmdInput->click();
-            break;
-        case Kind::Notes:
-            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fNote&>(form).cmdInput_Click();
-            break;
-        case Kind::Exchange:
-            dynamic_cast<fExchange&>(form).txtPrice->setText(u"2000"_s);
-            dynamic_cast<fExchange&>(form).cmdInput->click();
-            break;
-        }
+        changeAndSave(form);
         AtomicFile::failNextSaves(0);
         stayedOpen = form.isVisible();
     }));
@@ -587,24 +593,6 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
         entry.memo = value;
         ASSERT_TRUE(theirs.edit(clicked, entry)) << theirs.error().toStdString();
     };
-    const auto save = [&](QDialog& form) {
-        switch (kind()) {
-        case Kind::Fuel:
-            dynamic_cast<fMileage&>(form).txtAmount->setText(u"40"_s);
-            dynamic_cast<fMileage&>(form).cmdInput_Click();
-            break;
-        case Kind::Purchase:
-            dynamic_cast<fPurchase&>(form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fPurchase&>(form).cmdInput->click();
-            break;
-        case Kind::Notes:
-            dynamic_cast<fNote&>(form).txtPrice->setText(u"2800"_s);
-            dynamic_cast<fNote&>(form).cmdInput_Click();
-            break;
-        case Kind::Exchange:
-            break;
-        }
-    };
     const QString refusedEdit = kind() == Kind::Fuel       ? u"燃費ログ　入力・編集エラー"_s
                                 : kind() == Kind::Purchase ? u"購入リスト　入力・編集エラー"_s
                                                            : u"整備ノート修正エラー"_s;
@@ -620,7 +608,7 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
             otherProgram(u"他のプログラム"_s);
             theirs = testsupport::readBytes(logFileOf());
             ui->clear();
-            save(form);
+            changeAndSave(form);
             stayedOpen = form.isVisible();
             form.reject();
         });
@@ -649,7 +637,7 @@ TEST_P(CurrentRecord, ARecordAnotherProgramChangedSinceTheFormOrTheListReadItIsN
 
     if (kind() != Kind::Exchange) {
         // Opened again, the form reads the record as it is now, and saves it.
-        testsupport::whenModal<QDialog>([&](QDialog& form) { save(form); });
+        testsupport::whenModal<QDialog>([&](QDialog& form) { changeAndSave(form); });
         ui->clear();
         window->tlbMain_ButtonClick(2);
         EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
