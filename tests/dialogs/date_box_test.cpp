@@ -1,6 +1,8 @@
 // The date box of the input forms: dates typed as drivers type them, through
-// each form's real save into its record, and what the box alone does with a
-// click, a selection, a paste and a date that does not exist.
+// each form's real save into its record, the keys that move into, out of and
+// within the box and open its calendar in each form, and what the box alone
+// does with a click, a selection, a paste, an erasing and a date that does
+// not exist, and how its calendar reads.
 #include "exchange/form_fixture.h"
 #include "fuellog/form_fixture.h"
 #include "support/RowName.h"
@@ -21,6 +23,7 @@
 #include "vehicle/ui/fSpec.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +34,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -46,15 +52,21 @@ namespace
 {
 
 /// Keys as a driver presses them into `box`: characters are typed, and
-/// "<BS>", "<Del>", "<Up>", "<Down>", "<Left>", "<Right>", "<Enter>" and
-/// "<CtrlA>" press those keys.
+/// "<BS>", "<Del>", "<Up>", "<Down>", "<Left>", "<Right>", "<CtrlLeft>",
+/// "<CtrlRight>", "<Enter>" and "<CtrlA>" press those keys.
 void press(QWidget* box, const QString& keys)
 {
     static const std::pair<const char16_t*, std::pair<Qt::Key, Qt::KeyboardModifiers>> named[] = {
-        {u"<BS>", {Qt::Key_Backspace, Qt::NoModifier}}, {u"<Del>", {Qt::Key_Delete, Qt::NoModifier}},
-        {u"<Up>", {Qt::Key_Up, Qt::NoModifier}},        {u"<Down>", {Qt::Key_Down, Qt::NoModifier}},
-        {u"<Left>", {Qt::Key_Left, Qt::NoModifier}},    {u"<Right>", {Qt::Key_Right, Qt::NoModifier}},
-        {u"<Enter>", {Qt::Key_Return, Qt::NoModifier}}, {u"<CtrlA>", {Qt::Key_A, Qt::ControlModifier}},
+        {u"<BS>", {Qt::Key_Backspace, Qt::NoModifier}},
+        {u"<Del>", {Qt::Key_Delete, Qt::NoModifier}},
+        {u"<Up>", {Qt::Key_Up, Qt::NoModifier}},
+        {u"<Down>", {Qt::Key_Down, Qt::NoModifier}},
+        {u"<Left>", {Qt::Key_Left, Qt::NoModifier}},
+        {u"<Right>", {Qt::Key_Right, Qt::NoModifier}},
+        {u"<CtrlLeft>", {Qt::Key_Left, Qt::ControlModifier}},
+        {u"<CtrlRight>", {Qt::Key_Right, Qt::ControlModifier}},
+        {u"<Enter>", {Qt::Key_Return, Qt::NoModifier}},
+        {u"<CtrlA>", {Qt::Key_A, Qt::ControlModifier}},
     };
     qsizetype i = 0;
     while (i < keys.size()) {
@@ -68,21 +80,52 @@ void press(QWidget* box, const QString& keys)
                 break;
             }
         }
-        if (!pressed) {
+        if (!pressed && keys.at(i).unicode() > 0x7F) {
+            // A full-width key: QTest knows ASCII keys only.
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, keys.mid(i, 1), Qt::NoModifier);
+            ++i;
+        } else if (!pressed) {
             QTest::keyClicks(box, keys.mid(i, 1));
             ++i;
         }
     }
 }
 
-/// Shows `window` and puts the focus into `box` as Tab does.
-void focusByTab(QWidget* window, QWidget* box)
+/// Shows `window` and waits until it is the active one.
+void showActive(QWidget* window)
 {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, testsupport::kPatience));
+}
+
+/// Shows `window` and puts the focus into `box` as Tab does.
+void focusByTab(QWidget* window, QWidget* box)
+{
+    ASSERT_NO_FATAL_FAILURE(showActive(window));
     box->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, testsupport::kPatience));
+}
+
+/// The text `box` shows selected.
+QString selected(QWidget* box)
+{
+    return box->findChild<QLineEdit*>()->selectedText();
+}
+
+/// Where a key pressed in the focused widget, as the window gets it, leaves
+/// the focus.
+QWidget* pressInWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
+    return QApplication::focusWidget();
+}
+
+/// The calendar popup of `box` while it is open, else nothing.
+QWidget* openCalendar(QDateEdit* box)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    return box->calendarWidget()->isVisible() && popup == box->calendarWidget()->window() ? popup : nullptr;
 }
 
 // ---- Through the five forms ------------------------------------------------------------------
@@ -103,15 +146,16 @@ void PrintTo(const Typing& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class DateForms;
+class FormFolder;
 
-/// One input form: opened in new mode with every box but the date filled,
+/// One input form: opened in new mode, filled in every box but the date,
 /// and the Date its save wrote.
 struct DateForm {
     const char* name;
-    std::function<std::unique_ptr<QDialog>(DateForms&)> open;
+    std::function<std::unique_ptr<QDialog>(FormFolder&)> open;
+    std::function<void(FormFolder&, QDialog&)> fill;
     /// The stored Date, or "<none>" before a save.
-    std::function<QString(DateForms&)> stored;
+    std::function<QString(FormFolder&)> stored;
 };
 void PrintTo(const DateForm& row, std::ostream* os)
 {
@@ -122,8 +166,7 @@ void PrintTo(const DateForm& row, std::ostream* os)
 /// engine oil, fuel kinds), a vehicle folder Data/Car, a fuel log host, the
 /// purchase list bound to the vehicle, the engine-oil part with a picker
 /// that gives back purchase A, and the data folder for a new vehicle.
-class DateForms : public testsupport::ProgramFolderTest,
-                  public ::testing::WithParamInterface<std::tuple<DateForm, Typing>>
+class FormFolder : public testsupport::ProgramFolderTest
 {
 public:
     QString at(const QString& relative) const { return path(relative); }
@@ -184,17 +227,47 @@ protected:
         mItemEditor::ItemEditorIniFile.clear();
         ProgramFolderTest::TearDown();
     }
+
+    /// The form of `form`, filled unless told, shown and active, and its
+    /// date box.
+    std::pair<std::unique_ptr<QDialog>, QDateEdit*> show(const DateForm& form, bool filled = true)
+    {
+        std::unique_ptr<QDialog> dialog = form.open(*this);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) {
+            return {};
+        }
+        if (filled) {
+            form.fill(*this, *dialog);
+        }
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
+        auto* box = dialog->findChild<QDateEdit*>(u"dtpDate"_s);
+        EXPECT_NE(box, nullptr);
+        EXPECT_EQ(box ? box->date() : QDate(), QDate(2009, 3, 15));
+        showActive(dialog.get());
+        return {std::move(dialog), box};
+    }
+
+    /// The focus in `box`: where most forms open, else put there.
+    static void intoTheBox(QWidget* box)
+    {
+        if (QApplication::focusWidget() != box) {
+            box->setFocus(Qt::OtherFocusReason); // the vehicle's form opens on its name
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, testsupport::kPatience));
+    }
+};
+
+class DateForms : public FormFolder, public ::testing::WithParamInterface<std::tuple<DateForm, Typing>>
+{
 };
 
 TEST_P(DateForms, StoreTheDateAsTyped)
 {
     const auto& [form, typing] = GetParam();
-    std::unique_ptr<QDialog> dialog = form.open(*this);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
-    auto* box = dialog->findChild<QDateEdit*>(u"dtpDate"_s);
+    auto [dialog, box] = show(form);
     ASSERT_NE(box, nullptr);
-    ASSERT_EQ(box->date(), QDate(2009, 3, 15));
     ASSERT_NO_FATAL_FAILURE(focusByTab(dialog.get(), box));
 
     press(box, QString::fromUtf16(typing.keys));
@@ -211,98 +284,242 @@ TEST_P(DateForms, StoreTheDateAsTyped)
     EXPECT_EQ(form.stored(*this), QString::fromUtf16(typing.stored));
 }
 
+/// The five forms with the date box.
+std::vector<DateForm> forms()
+{
+    return {
+        DateForm{"Mileage", [](FormFolder& t) { return std::make_unique<fMileage>(t.mileageHost); },
+                 [](FormFolder&, QDialog& d) {
+                     auto& f = static_cast<fMileage&>(d);
+                     f.cmbDistance->setCurrentIndex(0);
+                     f.cmbPrice->setCurrentIndex(0);
+                     f.txtOd->setText(u"12420"_s);
+                     f.txtAmount->setText(u"30"_s);
+                     f.txtPrice[0]->setText(u"138.5"_s);
+                 },
+                 [](FormFolder& t) { return t.ini(u"Data/Car/Mileage.log"_s, u"Date"_s); }},
+        DateForm{"Purchase", [](FormFolder& t) { return std::make_unique<fPurchase>(*t.book, nullptr); },
+                 [](FormFolder&, QDialog& d) {
+                     auto& f = static_cast<fPurchase&>(d);
+                     f.cmbCategory->setEditText(u"オイル"_s);
+                     f.cmbSubCategory->setEditText(u"エンジンオイル"_s);
+                     f.cmbGoods->setEditText(u"GTX"_s);
+                     f.txtQuantity->setText(u"4"_s);
+                     f.cmbPlace->setEditText(u"D1"_s);
+                     f.txtPrice->setText(u"3000"_s);
+                     f.txtNumber->setText(u"1"_s);
+                     f.txtUsed->setText(u"0"_s);
+                 },
+                 [](FormFolder& t) { return t.ini(u"Data/Car/Purchase.log"_s, u"Date"_s); }},
+        DateForm{"Note",
+                 [](FormFolder& t) { return std::make_unique<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s)); },
+                 [](FormFolder&, QDialog& d) {
+                     auto& f = static_cast<fNote&>(d);
+                     f.cmbAssortment->setCurrentText(u"オイル"_s);
+                     f.cmbContent->setCurrentText(u"交換"_s);
+                     f.cmbPlace->setCurrentText(u"D1"_s);
+                     f.txtPrice->setText(u"3000"_s);
+                     f.txtOd->setText(u"12000"_s);
+                 },
+                 [](FormFolder& t) { return t.ini(u"Data/Car/Note.log"_s, u"Date"_s); }},
+        DateForm{"Exchange", [](FormFolder& t) { return std::make_unique<fExchange>(*t.part); },
+                 [](FormFolder& t, QDialog& d) {
+                     auto& f = static_cast<fExchange&>(d);
+                     f.txtOd->setText(u"12420"_s);
+                     f.cmbPlaceCategory->setEditText(u"ディーラー"_s);
+                     f.cmbPlace->setEditText(u"D1"_s);
+                     f.txtPrice->setText(u"2000"_s);
+                     t.pickers.at(t.pickers.size() - fExchange::kSlots)->candidates = {
+                         exchangeform::Purchase(u"A"_s, 4, true)};
+                     f.ItemField_Click(0, fExchange::kPick);
+                 },
+                 [](FormFolder& t) {
+                     // The log as the next opening of the part reads it.
+                     exchange::ExPart reread(
+                         exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
+                         t.at(u"Data/Car"_s));
+                     const auto& entries = reread.log()->entries();
+                     return entries.size() == 1 ? entries.front().date : u"<none>"_s;
+                 }},
+        DateForm{"Spec",
+                 [](FormFolder&) {
+                     auto f = std::make_unique<fSpec>();
+                     f->dtpDate->setDate(QDate(2009, 3, 15)); // the form sets none
+                     return f;
+                 },
+                 [](FormFolder&, QDialog& d) {
+                     auto& f = static_cast<fSpec&>(d);
+                     f.txtBrand->setText(u"スバル"_s);
+                     f.txtModel->setText(u"Alpha"_s);
+                     f.txtSeries->setText(u"GH-1"_s);
+                     f.txtProductionYear->setText(u"2005"_s);
+                     f.txtEngineCapacity->setText(u"1990"_s);
+                     f.txtDeliveryMile->setText(u"12000"_s);
+                     f.cmbPrefecture->setEditText(u"東京都"_s);
+                 },
+                 [](FormFolder& t) {
+                     const QString file = t.at(u"Data/Alpha/Alpha.rvd"_s);
+                     return QFile::exists(file)
+                                ? mIniFile::Ini_GetString(u"SPEC"_s, u"PurchaseDate"_s, u"<none>"_s, file)
+                                : u"<none>"_s;
+                 }}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Typed, DateForms,
     ::testing::Combine(
-        ::testing::Values(DateForm{"Mileage",
-                                   [](DateForms& t) {
-                                       auto f = std::make_unique<fMileage>(t.mileageHost);
-                                       f->cmbDistance->setCurrentIndex(0);
-                                       f->cmbPrice->setCurrentIndex(0);
-                                       f->txtOd->setText(u"12420"_s);
-                                       f->txtAmount->setText(u"30"_s);
-                                       f->txtPrice[0]->setText(u"138.5"_s);
-                                       return f;
-                                   },
-                                   [](DateForms& t) { return t.ini(u"Data/Car/Mileage.log"_s, u"Date"_s); }},
-                          DateForm{"Purchase",
-                                   [](DateForms& t) {
-                                       auto f = std::make_unique<fPurchase>(*t.book, nullptr);
-                                       f->cmbCategory->setEditText(u"オイル"_s);
-                                       f->cmbSubCategory->setEditText(u"エンジンオイル"_s);
-                                       f->cmbGoods->setEditText(u"GTX"_s);
-                                       f->txtQuantity->setText(u"4"_s);
-                                       f->cmbPlace->setEditText(u"D1"_s);
-                                       f->txtPrice->setText(u"3000"_s);
-                                       f->txtNumber->setText(u"1"_s);
-                                       f->txtUsed->setText(u"0"_s);
-                                       return f;
-                                   },
-                                   [](DateForms& t) { return t.ini(u"Data/Car/Purchase.log"_s, u"Date"_s); }},
-                          DateForm{"Note",
-                                   [](DateForms& t) {
-                                       auto f =
-                                           std::make_unique<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s));
-                                       f->cmbAssortment->setCurrentText(u"オイル"_s);
-                                       f->cmbContent->setCurrentText(u"交換"_s);
-                                       f->cmbPlace->setCurrentText(u"D1"_s);
-                                       f->txtPrice->setText(u"3000"_s);
-                                       f->txtOd->setText(u"12000"_s);
-                                       return f;
-                                   },
-                                   [](DateForms& t) { return t.ini(u"Data/Car/Note.log"_s, u"Date"_s); }},
-                          DateForm{"Exchange",
-                                   [](DateForms& t) {
-                                       auto f = std::make_unique<fExchange>(*t.part);
-                                       f->txtOd->setText(u"12420"_s);
-                                       f->cmbPlaceCategory->setEditText(u"ディーラー"_s);
-                                       f->cmbPlace->setEditText(u"D1"_s);
-                                       f->txtPrice->setText(u"2000"_s);
-                                       t.pickers.at(t.pickers.size() - fExchange::kSlots)->candidates = {
-                                           exchangeform::Purchase(u"A"_s, 4, true)};
-                                       f->ItemField_Click(0, fExchange::kPick);
-                                       return f;
-                                   },
-                                   [](DateForms& t) {
-                                       // The log as the next opening of the part reads it.
-                                       exchange::ExPart reread(
-                                           exchange::DefinitionResult{
-                                               u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
-                                           t.at(u"Data/Car"_s));
-                                       const auto& entries = reread.log()->entries();
-                                       return entries.size() == 1 ? entries.front().date : u"<none>"_s;
-                                   }},
-                          DateForm{"Spec",
-                                   [](DateForms&) {
-                                       auto f = std::make_unique<fSpec>();
-                                       f->txtBrand->setText(u"スバル"_s);
-                                       f->txtModel->setText(u"Alpha"_s);
-                                       f->txtSeries->setText(u"GH-1"_s);
-                                       f->txtProductionYear->setText(u"2005"_s);
-                                       f->txtEngineCapacity->setText(u"1990"_s);
-                                       f->txtDeliveryMile->setText(u"12000"_s);
-                                       f->cmbPrefecture->setEditText(u"東京都"_s);
-                                       f->dtpDate->setDate(QDate(2009, 3, 15)); // the form sets none
-                                       return f;
-                                   },
-                                   [](DateForms& t) {
-                                       const QString file = t.at(u"Data/Alpha/Alpha.rvd"_s);
-                                       return QFile::exists(file)
-                                                  ? mIniFile::Ini_GetString(u"SPEC"_s, u"PurchaseDate"_s,
-                                                                            u"<none>"_s, file)
-                                                  : u"<none>"_s;
-                                   }}),
+        ::testing::ValuesIn(forms()),
         ::testing::Values(Typing{"SlashesAndTwoDigits", u"2026/03/17", u"2026/03/17"},
                           Typing{"SlashesAndTwoDigitsInNovember", u"2025/11/05", u"2025/11/05"},
                           Typing{"SlashesAndOneDigit", u"2026/3/7", u"2026/03/07"},
                           Typing{"OneDigitMonthClosedBySlash", u"2026/1/5", u"2026/01/05"},
                           Typing{"DigitsAlone", u"20260317", u"2026/03/17"},
+                          Typing{"TwoYearDigits", u"26/3/7", u"2026/03/07"},
+                          Typing{"FullWidth", u"２０２６／３／７", u"2026/03/07"},
                           Typing{"BackspaceAndRetypeTheDay", u"2026/03/18<BS>7", u"2026/03/17"},
                           Typing{"BackspaceBackIntoTheMonth", u"2026/03/1<BS><BS><BS>4/1", u"2026/04/01"},
                           Typing{"UpSteppingTheDayJustTyped", u"2026/03/17<Up><Up>", u"2026/03/19"},
                           Typing{"DownOnTheYearAlone", u"<Down>", u"2008/03/15"},
+                          Typing{"RightToTheMonth", u"<Right>4", u"2009/04/15"},
+                          Typing{"RightTwiceToTheDay", u"<Right><Right>7", u"2009/03/07"},
+                          Typing{"LeftBackToTheYear", u"<Right><Right><Left><Left>2026/3/7", u"2026/03/07"},
+                          Typing{"CtrlRightStaysInTheBox", u"<CtrlRight>4", u"2009/04/15"},
+                          Typing{"SlashToTheMonth", u"/4", u"2009/04/15"},
                           Typing{"NoSuchDay", u"2026/02/30", u"2009/03/15", true},
                           Typing{"NoSuchMonth", u"20261301", u"2009/03/15", true})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+/// A way into the box by the keyboard from a control beside it: the key
+/// that leaves the box for that control from a section (one QDateTimeEdit
+/// would move on from inside the box), and the one that comes back.
+struct Entering {
+    const char* name;
+    QDateTimeEdit::Section from;
+    std::pair<Qt::Key, Qt::KeyboardModifiers> leave;
+    std::pair<Qt::Key, Qt::KeyboardModifiers> enter;
+};
+void PrintTo(const Entering& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class DateFormKeys : public FormFolder, public ::testing::WithParamInterface<std::tuple<DateForm, Entering>>
+{
+};
+
+// Tab leaves for the next control of the form and Shift+Tab for the one
+// before, as in the Windows date picker; coming back by the keyboard always
+// starts at the year, so a whole date typed then is that date.
+TEST_P(DateFormKeys, TabLeavesTheBoxAndComingBackStartsAtTheYear)
+{
+    const auto& [form, entering] = GetParam();
+    // Filled once the focus has been beside: a combo box left can fill
+    // other boxes of its form.
+    auto [dialog, box] = show(form, false);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NO_FATAL_FAILURE(intoTheBox(box));
+    EXPECT_EQ(selected(box), u"2009"_s) << "the box is entered at the year";
+    box->setSelectedSection(entering.from);
+
+    QWidget* beside = pressInWindow(dialog.get(), entering.leave.first, entering.leave.second);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_NE(beside, box) << "the key left the box";
+    EXPECT_TRUE(dialog->isAncestorOf(beside)) << "for a control of the form";
+    EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+    EXPECT_EQ(pressInWindow(dialog.get(), entering.enter.first, entering.enter.second), box)
+        << "the key back came back from the control beside";
+    EXPECT_EQ(selected(box), u"2009"_s) << "coming back by the keyboard starts at the year";
+
+    form.fill(*this, *dialog);
+    press(box, u"2026/3/7"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(dialog->isVisible()) << "Enter saved";
+    EXPECT_EQ(form.stored(*this), u"2026/03/07"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DateFormKeys,
+                         ::testing::Combine(::testing::ValuesIn(forms()),
+                                            ::testing::Values(Entering{"ByShiftTab",
+                                                                       QDateTimeEdit::YearSection,
+                                                                       {Qt::Key_Tab, Qt::NoModifier},
+                                                                       {Qt::Key_Backtab, Qt::ShiftModifier}},
+                                                              Entering{"ByTab",
+                                                                       QDateTimeEdit::DaySection,
+                                                                       {Qt::Key_Backtab, Qt::ShiftModifier},
+                                                                       {Qt::Key_Tab, Qt::NoModifier}},
+                                                              Entering{"ByTheLabelsShortcut",
+                                                                       QDateTimeEdit::MonthSection,
+                                                                       {Qt::Key_Tab, Qt::NoModifier},
+                                                                       {Qt::Key_D, Qt::AltModifier}})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+/// A key that opens the calendar, as in the Windows date picker.
+struct CalendarKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+void PrintTo(const CalendarKey& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class DateFormCalendar : public FormFolder,
+                         public ::testing::WithParamInterface<std::tuple<DateForm, CalendarKey>>
+{
+};
+
+// The key opens the calendar; Esc there closes the calendar alone, and a
+// date picked in it by the keyboard is the form's date.
+TEST_P(DateFormCalendar, TheKeyOpensTheCalendarAndEscClosesOnlyIt)
+{
+    const auto& [form, key] = GetParam();
+    auto [dialog, box] = show(form);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NO_FATAL_FAILURE(intoTheBox(box));
+
+    // The offscreen platform makes a popup shown the active window and
+    // leaves none active when it closes; a window manager leaves the form
+    // active, as done here.
+    const auto backToTheForm = [&dialog, box = box] {
+        dialog->activateWindow();
+        return QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, testsupport::kPatience);
+    };
+    QTest::keyClick(box, key.key, key.modifiers);
+    QWidget* popup = openCalendar(box);
+    ASSERT_NE(popup, nullptr) << "the calendar opened";
+    EXPECT_EQ(box->date(), QDate(2009, 3, 15)) << "the key changed no date";
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(box->calendarWidget()->isVisible()) << "Esc closed the calendar";
+    EXPECT_TRUE(dialog->isVisible()) << "and not the form";
+    EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+    ASSERT_TRUE(backToTheForm()) << "the focus is back in the box";
+
+    QTest::keyClick(box, key.key, key.modifiers);
+    popup = openCalendar(box);
+    ASSERT_NE(popup, nullptr) << "the calendar opened again";
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Right);
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Return);
+    EXPECT_FALSE(box->calendarWidget()->isVisible()) << "Enter picked the day";
+    ASSERT_TRUE(dialog->isVisible()) << "Enter in the calendar did not save";
+    EXPECT_EQ(box->date(), QDate(2009, 3, 16));
+    ASSERT_TRUE(backToTheForm()) << "the focus is back in the box";
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "Enter in the box saved";
+    EXPECT_EQ(form.stored(*this), u"2009/03/16"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calendar, DateFormCalendar,
+    ::testing::Combine(::testing::ValuesIn(forms()),
+                       ::testing::Values(CalendarKey{"AltDown", Qt::Key_Down, Qt::AltModifier},
+                                         CalendarKey{"F4", Qt::Key_F4, Qt::NoModifier})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -339,6 +556,14 @@ protected:
         QTest::mouseClick(text(), Qt::LeftButton, {}, QPoint(x, contents.center().y()));
         ASSERT_EQ(text()->cursorPosition(), pos) << text()->text().toStdString();
     }
+    /// Whether the box shows its text red.
+    bool red() const { return text()->palette().color(QPalette::Text) == QColor(Qt::red); }
+    /// Waits for the tooltip of the box to be shown.
+    bool tipShown() const
+    {
+        return QTest::qWaitFor([this] { return QToolTip::isVisible() && QToolTip::text() == box->toolTip(); },
+                               testsupport::kPatience);
+    }
 
     QDialog dialog;
     DateBox* box = nullptr;
@@ -371,25 +596,141 @@ TEST_F(DateBoxTest, ADateThatDoesNotExistIsNeverItsDateAndEnterOnlyShowsTheDateB
     ASSERT_NO_FATAL_FAILURE(focusByTab(&dialog, box));
     QSignalSpy changes(box, &QDateEdit::dateChanged);
     // "2026/02/3" was a real date on the way; the date is the earlier one
-    // as soon as the text is none.
+    // as soon as the text is none, and the text is red.
     press(box, u"2026/02/30"_s);
     EXPECT_EQ(box->text(), u"2026/02/30"_s);
     EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+    EXPECT_TRUE(red());
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(saves->count(), 0);
     EXPECT_EQ(box->text(), u"2009/03/15"_s);
+    EXPECT_FALSE(red());
     EXPECT_EQ(changes.count(), 0) << "a typing that came to nothing changed no date";
+    EXPECT_TRUE(box->toolTip().contains(u"2026/02/30"_s)) << box->toolTip().toStdString();
+    EXPECT_TRUE(tipShown()) << "the box says why it shows the date before";
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(saves->count(), 1);
 
     // Leaving the box does the same; no fixup clamps the day to 28.
     changes.clear();
     press(box, u"<CtrlA>2026/02/29"_s);
-    other->setFocus();
+    EXPECT_TRUE(box->toolTip().isEmpty()) << "a new typing is not the one refused";
+    QTest::keyClick(box, Qt::Key_Tab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, testsupport::kPatience));
     EXPECT_EQ(box->text(), u"2009/03/15"_s);
     EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+    EXPECT_FALSE(red());
     EXPECT_EQ(changes.count(), 0) << "a typing that came to nothing changed no date";
+    EXPECT_TRUE(box->toolTip().contains(u"2026/02/29"_s)) << box->toolTip().toStdString();
+    EXPECT_TRUE(tipShown()) << "the tooltip outlives the focus moving on";
+}
+
+// One press of Left or Right moves to the section before or after and
+// selects it; Ctrl does the same and does not leave the box.
+TEST_F(DateBoxTest, LeftAndRightMoveOneSectionAPress)
+{
+    ASSERT_NO_FATAL_FAILURE(focusByTab(&dialog, box));
+    const std::pair<const char16_t*, const char16_t*> steps[] = {
+        {u"<Right>", u"03"},
+        {u"<Right>", u"15"},
+        {u"<Right>", u"15"},
+        {u"<Left>", u"03"},
+        {u"<Left>", u"2009"},
+        {u"<Left>", u"2009"},
+        {u"<CtrlRight>", u"03"},
+        {u"<CtrlRight>", u"15"},
+        {u"<CtrlLeft>", u"03"},
+        {u"<CtrlLeft>", u"2009"},
+        // From a typing: on from the section it selected.
+        {u"2026<Right>", u"15"},
+        {u"<Left><Left>2025/1<Left>", u"2025"},
+    };
+    for (const auto& [keys, shown] : steps) {
+        SCOPED_TRACE(QString::fromUtf16(keys).toStdString());
+        press(box, QString::fromUtf16(keys));
+        EXPECT_EQ(selected(box), QString::fromUtf16(shown));
+        EXPECT_TRUE(box->hasFocus());
+    }
+    EXPECT_EQ(box->date(), QDate(2025, 1, 15));
+}
+
+/// Keys typed into the box on 2009/03/15 from the year, and what it shows:
+/// the text, the part selected, and whether the text is red.
+struct Shown {
+    const char* name;
+    const char16_t* keys;
+    const char16_t* text;
+    const char16_t* selected;
+    bool red = false;
+};
+void PrintTo(const Shown& row, std::ostream* os)
+{
+    testsupport::PrintRowName(row, os);
+}
+
+class DateBoxTyping : public DateBoxTest, public ::testing::WithParamInterface<Shown>
+{
+};
+
+TEST_P(DateBoxTyping, ShowsTheTypingAsItGoes)
+{
+    const Shown& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(focusByTab(&dialog, box));
+    press(box, QString::fromUtf16(row.keys));
+    EXPECT_EQ(box->text(), QString::fromUtf16(row.text));
+    EXPECT_EQ(selected(box), QString::fromUtf16(row.selected));
+    EXPECT_EQ(red(), row.red);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, DateBoxTyping,
+    ::testing::Values(
+        // Red only for a text no further digit makes a date.
+        Shown{"ADayThatDoesNotExist", u"2026/02/30", u"2026/02/30", u"", true},
+        Shown{"OnTheWayToIt", u"2026/02/3", u"2026/02/3", u""},
+        Shown{"AMonthThatDoesNotExist", u"2026/13", u"2026/13/15", u"15", true},
+        Shown{"AMonthBegun", u"2026/0", u"2026/0/15", u""},
+        Shown{"AYearClosedAtOneDigit", u"2/", u"2/03/15", u"03", true},
+        Shown{"AYearBegun", u"202", u"202/03/15", u""},
+        // Backspace leaves no section half erased behind it.
+        Shown{"BackspaceIntoTheMonthSelectsIt", u"2026/03/1<BS><BS>", u"2026/03/", u"03"},
+        Shown{"BackspaceOnTheSelectedMonthEmptiesIt", u"2026/03/1<BS><BS><BS>", u"2026//", u""},
+        Shown{"BackspaceOnTheMonthMovedOnToEmptiesIt", u"2026<BS>", u"2026//15", u""},
+        Shown{"BackspaceOnTheSelectedYearEmptiesIt", u"<BS>", u"/03/15", u""},
+        Shown{"BackspaceInAnEmptyYearStays", u"<BS><BS>", u"/03/15", u""},
+        Shown{"BackspaceAfterTheDayIsTypedErasesADigit", u"2026/03/17<BS>", u"2026/03/1", u""})
+
+);
+
+// The calendar reads as a Japanese one whatever the locale: "2026年4月" in
+// its bar, the week from Sunday, Saturday blue and Sunday red.
+TEST_F(DateBoxTest, TheCalendarIsJapanese)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* english = new DateBox(&dialog);
+    QLocale::setDefault(before);
+    dialog.layout()->addWidget(english);
+    english->setDate(QDate(2026, 4, 5));
+    ASSERT_NO_FATAL_FAILURE(focusByTab(&dialog, english));
+
+    QCalendarWidget* calendar = english->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->locale(), QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(calendar->weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+
+    QTest::keyClick(english, Qt::Key_F4);
+    ASSERT_NE(openCalendar(english), nullptr);
+    auto* year = calendar->findChild<QToolButton*>(u"qt_calendar_yearbutton"_s);
+    auto* unit = calendar->findChild<QLabel*>(u"lblYearUnit"_s);
+    auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+    ASSERT_TRUE(year && unit && month);
+    EXPECT_EQ(year->text() + unit->text() + month->text(), u"2026年4月"_s);
+    EXPECT_LT(year->geometry().right(), unit->geometry().left());
+    EXPECT_LT(unit->geometry().right(), month->geometry().left());
+    QTest::keyClick(calendar->window()->windowHandle(), Qt::Key_Escape);
 }
 
 TEST_F(DateBoxTest, AKeptStoredDateStaysKeptUntilADateIsTyped)

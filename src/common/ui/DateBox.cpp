@@ -3,14 +3,23 @@
 #include "common/text/mFormat.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +86,39 @@ int sectionOf(const std::array<QString, 3>& parts, qsizetype pos)
     return kSections - 1;
 }
 
+/// The calendar as a Japanese one reads, whatever the system's locale:
+/// Japanese month and day names, the week from Sunday, Saturday blue and
+/// Sunday red, and "2026年4月" where Qt's navigation bar shows "4月 2026".
+void makeJapanese(QCalendarWidget* calendar)
+{
+    calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    for (const auto& [day, color] :
+         {std::pair{Qt::Saturday, QColor(Qt::blue)}, std::pair{Qt::Sunday, QColor(Qt::red)}}) {
+        QTextCharFormat format = calendar->weekdayTextFormat(day);
+        format.setForeground(color);
+        calendar->setWeekdayTextFormat(day, format);
+    }
+    // Qt sets the year button's text itself whenever the page changes, so
+    // the "年" is a label of its own between the year and the month. Qt's
+    // spacer before the year stays before it: it holds the year's place
+    // while the year is edited.
+    auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+    auto* year = calendar->findChild<QToolButton*>(u"qt_calendar_yearbutton"_s);
+    auto* bar = month ? qobject_cast<QBoxLayout*>(month->parentWidget()->layout()) : nullptr;
+    if (!year || !bar || bar->indexOf(year) < 0 || bar->indexOf(month) < 0) {
+        return; // another navigation bar than Qt 6's: left as it is
+    }
+    QLayoutItem* monthItem = bar->takeAt(bar->indexOf(month));
+    auto* unit = new QLabel(u"年"_s, month->parentWidget());
+    unit->setObjectName(u"lblYearUnit"_s);
+    unit->setFont(month->font());
+    unit->setForegroundRole(month->foregroundRole());
+    const int after = bar->indexOf(year) + 1;
+    bar->insertWidget(after, unit);
+    bar->insertItem(after + 1, monthItem);
+}
+
 } // namespace
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
@@ -84,8 +126,16 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
     setDisplayFormat(u"yyyy/MM/dd"_s);
     setCalendarPopup(true);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    makeJapanese(calendarWidget());
     // A click into the text ends the typing before it moves the cursor.
     lineEdit()->installEventFilter(this);
+    // A date set from elsewhere while a typing was red is no typing.
+    connect(this, &QDateTimeEdit::dateChanged, this, [this] {
+        if (!Typing()) {
+            Mark(false);
+            setToolTip(QString());
+        }
+    });
 }
 
 DateBox::~DateBox() = default;
@@ -132,6 +182,7 @@ DateBox::Entry& DateBox::Begin()
     // Begun afresh, also when the date was set or the cursor moved from
     // elsewhere meanwhile.
     QLineEdit* edit = lineEdit();
+    setToolTip(QString()); // a refused typing before is told no more
     Entry e;
     e.before = date();
     // The box shows its date as "yyyy/MM/dd" whenever no typing is under
@@ -217,6 +268,17 @@ void DateBox::Erase(bool backwards)
     Entry& e = Begin();
     e.movedOn = false;
     e.done = false;
+    // No section is ever left half erased behind the cursor: Backspace into
+    // the section before selects it, and the next empties it.
+    const auto selectBefore = [&e](int s) {
+        if (s > 0) {
+            e.section = s - 1;
+            e.fresh = true;
+        } else {
+            e.section = s;
+            e.fresh = false;
+        }
+    };
     if (!under && edit->hasSelectedText()) {
         // The selected part goes, from its first section to its last.
         const qsizetype from = edit->selectionStart();
@@ -232,35 +294,29 @@ void DateBox::Erase(bool backwards)
     } else if (!under) {
         // Back from the cursor, or the rest of its section for Delete.
         const qsizetype pos = edit->cursorPosition();
-        int s = sectionOf(e.parts, pos);
+        const int s = sectionOf(e.parts, pos);
         const qsizetype offset = pos - starts(e.parts)[s];
         if (!backwards) {
             e.parts[s] = e.parts[s].left(offset);
+            e.section = s;
+            e.fresh = false;
         } else if (offset > 0) {
             e.parts[s] = e.parts[s].left(offset - 1);
-        } else if (s > 0) {
-            --s;
-            e.parts[s].chop(1);
+            e.section = s;
+            e.fresh = false;
+        } else {
+            selectBefore(s);
         }
-        e.section = s;
-        e.fresh = false;
-    } else if (e.fresh && !backwards) {
-        // The section still shows what it had, selected: it goes.
+    } else if (e.fresh && !e.parts[e.section].isEmpty()) {
+        // The section shows what it had, selected: it goes.
         e.parts[e.section].clear();
         e.fresh = false;
-    } else if (e.fresh) {
-        // The typing moved on to this section: Backspace goes back into the
-        // one typed last.
-        if (e.section > 0) {
-            --e.section;
-            e.parts[e.section].chop(1);
-            e.fresh = false;
-        }
     } else if (backwards) {
-        if (e.parts[e.section].isEmpty() && e.section > 0) {
-            --e.section;
+        if (e.parts[e.section].isEmpty()) {
+            selectBefore(e.section);
+        } else {
+            e.parts[e.section].chop(1);
         }
-        e.parts[e.section].chop(1);
     }
     Show();
 }
@@ -277,6 +333,11 @@ void DateBox::Show()
         const QSignalBlocker quiet(this);
         setDate(target);
     }
+    // Red: a text no further digit makes a date, every section filled and
+    // none still open to one ("2026/02/30", a month 13, a year closed at "2").
+    const bool open = !e.fresh && !e.done && !complete(e.section, e.parts[e.section]);
+    Mark(!RealDate(text) && !open &&
+         std::none_of(e.parts.begin(), e.parts.end(), [](const QString& part) { return part.isEmpty(); }));
     QLineEdit* edit = lineEdit();
     const QSignalBlocker block(edit);
     edit->setText(text);
@@ -299,6 +360,7 @@ bool DateBox::Finish(bool keepSection)
     }
     const Entry e = *m_entry;
     m_entry.reset();
+    Mark(false);
     if (e.shown != lineEdit()->text()) {
         return true; // the date was set from elsewhere: that is shown
     }
@@ -306,6 +368,9 @@ bool DateBox::Finish(bool keepSection)
     {
         const QSignalBlocker block(lineEdit());
         lineEdit()->setText(textFromDateTime(dateTime()));
+    }
+    if (!real) {
+        TellRefused(e.shown);
     }
     if (keepSection) {
         setCurrentSection(kQtSections[e.section]);
@@ -331,6 +396,87 @@ void DateBox::Paste(const QString& text)
             return;
         }
     }
+}
+
+void DateBox::MoveSection(int step)
+{
+    int section = 0;
+    if (Typing()) {
+        section = m_entry->section;
+    } else {
+        const QLineEdit* edit = lineEdit();
+        const QStringList shown = edit->text().split(u'/');
+        std::array<QString, 3> parts;
+        for (int i = 0; i < kSections; ++i) {
+            parts[i] = shown.value(i);
+        }
+        section = sectionOf(parts, edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
+    }
+    Finish(false);
+    setSelectedSection(kQtSections[std::clamp(section + step, 0, kSections - 1)]);
+}
+
+void DateBox::OpenCalendar()
+{
+    if (isReadOnly()) {
+        return; // as a click on the arrow does nothing then
+    }
+    Finish(false);
+    // QDateTimeEdit opens its calendar from a press on its arrow, found as
+    // its own hit test finds it.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    if (arrow.isValid()) {
+        const QPointF at = arrow.center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QDateEdit::mousePressEvent(&press);
+    }
+    QCalendarWidget* calendar = calendarWidget();
+    if (calendar && !calendar->isVisible()) {
+        // A style without that arrow: the popup opens below the box.
+        calendar->setDateRange(minimumDate(), maximumDate());
+        calendar->setSelectedDate(date());
+        QWidget* popup = calendar->window();
+        popup->move(mapToGlobal(rect().bottomLeft()));
+        popup->show();
+    }
+}
+
+void DateBox::Mark(bool impossible)
+{
+    if (impossible == m_marked) {
+        return;
+    }
+    m_marked = impossible;
+    QLineEdit* edit = lineEdit();
+    if (!impossible) {
+        edit->setPalette(QPalette()); // the palette it inherits
+        return;
+    }
+    QPalette red = edit->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    edit->setPalette(red);
+}
+
+void DateBox::TellRefused(const QString& typed)
+{
+    const QString why = u"「"_s + typed + u"」は日付になりません。元の日付 "_s + mFormat::ShortDate(date()) +
+                        u" に戻しました。"_s;
+    setToolTip(why);
+    // Shown once the focus has settled: a tooltip closes when any widget
+    // gains or loses the focus, as Tab away from the box does right after.
+    QMetaObject::invokeMethod(
+        this,
+        [this, why] {
+            if (toolTip() == why) {
+                QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- Events ---------------------------------------------------------------------------------
@@ -372,6 +518,29 @@ void DateBox::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Ctrl too: QDateTimeEdit would move the focus out of the box.
+        if ((typing & ~Qt::ControlModifier) == Qt::NoModifier && !(event->modifiers() & Qt::ShiftModifier)) {
+            MoveSection(event->key() == Qt::Key_Right ? 1 : -1);
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        if (typing == Qt::AltModifier) {
+            OpenCalendar();
+            event->accept();
+            return;
+        }
+        break;
+    case Qt::Key_F4:
+        if (typing == Qt::NoModifier) {
+            OpenCalendar();
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Enter:
     case Qt::Key_Return:
         if (!Finish(true)) {
@@ -409,6 +578,28 @@ QVariant DateBox::inputMethodQuery(Qt::InputMethodQuery query) const
     return QDateEdit::inputMethodQuery(query);
 }
 
+void DateBox::focusInEvent(QFocusEvent* event)
+{
+    const bool hadFocus = m_hadFocus;
+    m_hadFocus = true;
+    QDateEdit::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::MouseFocusReason: // the section clicked
+    case Qt::PopupFocusReason: // back from the calendar or a menu
+        return;
+    case Qt::ActiveWindowFocusReason:
+        if (hadFocus) {
+            return; // back from another window: where it was
+        }
+        break;
+    default:
+        break;
+    }
+    // QDateTimeEdit selects the day after Shift+Tab, and a whole date typed
+    // from there would go astray.
+    setSelectedSection(QDateTimeEdit::YearSection);
+}
+
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
     Finish(false);
@@ -417,9 +608,10 @@ void DateBox::focusOutEvent(QFocusEvent* event)
 
 bool DateBox::focusNextPrevChild(bool next)
 {
-    // Tab goes on from the section typed in.
-    Finish(true);
-    return QDateEdit::focusNextPrevChild(next);
+    // Tab and Shift+Tab leave the box, where QDateTimeEdit moves through
+    // its sections.
+    Finish(false);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event)

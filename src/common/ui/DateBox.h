@@ -17,25 +17,34 @@
 /// day that does not fit the month is clamped. The box does the typing
 /// itself, section by section:
 /// - Typing starts in the section of the cursor or of the selection's start
-///   (the year after Tab, Ctrl+A or a click into the year) and the first
-///   digit replaces what the section showed.
+///   and the first digit replaces what the section showed. Entering the box
+///   by the keyboard (Tab, Shift+Tab, the label's shortcut, the form opening
+///   on it) selects the year; a click keeps the section clicked.
 /// - A section moves on by itself once it is full (four year digits, two
 ///   month or day digits) or no further digit could follow (a month from 2,
 ///   a day from 4); a "/" ("-" and "." too) typed right after that is
 ///   swallowed. A "/" closes a shorter section ("2026/3/7"). Digits alone
 ///   ("20260317") fill the sections in turn.
-/// - Backspace erases back from the cursor, into the previous section.
+/// - Backspace erases the digit before the cursor; on a selected section it
+///   empties the section, and in an empty one or at a section's start it
+///   selects the section before. The separators stay.
 /// - A pasted whole date ("2026/3/7") replaces the date.
 /// - An input method left on does not compose into it: keys arrive as typed,
 ///   as in the Windows date picker.
+/// As in the Windows date picker, Tab and Shift+Tab leave the box, Left and
+/// Right (and "/") move to the section before or after and select it, and
+/// Alt+Down or F4 opens the calendar (Esc in it closes it alone). The
+/// calendar is Japanese whatever the system's locale: the year before the
+/// month, Saturday blue, Sunday red.
 /// While the text is a real date within the range, date() is that date; while
 /// it is not (a part erased, "2026/02/30", a one-digit year), date() stays
-/// the date the box had before the typing, and when the typing ends (focus
-/// leaving, Enter, an arrow, a click) the box shows that date again. Enter
-/// then only puts it back and does not reach the dialog's default button, so
-/// a save never stores a date the driver did not see. dateChanged is emitted
-/// when the typing ends, once, if it changed the date (a date kept by
-/// KeptDate stays kept after a typing that came to nothing).
+/// the date the box had before the typing, a text that no further digit
+/// makes a date is red, and when the typing ends (focus leaving, Enter, an
+/// arrow, a click) the box shows that date again and a tooltip says why.
+/// Enter then only puts it back and does not reach the dialog's default
+/// button, so a save never stores a date the driver did not see. dateChanged
+/// is emitted when the typing ends, once, if it changed the date (a date kept
+/// by KeptDate stays kept after a typing that came to nothing).
 class DateBox final : public QDateEdit
 {
     Q_OBJECT
@@ -54,6 +63,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,6 +110,18 @@ private:
     bool Finish(bool keepSection);
     /// A pasted text: a whole date replaces the date, a piece is typed.
     void Paste(const QString& text);
+    /// Selects the section `step` sections on from the one typed in or
+    /// selected, within the three.
+    void MoveSection(int step);
+    /// Opens the calendar on the date shown, as a click on the arrow does.
+    void OpenCalendar();
+    /// Shows the text red while `impossible`.
+    void Mark(bool impossible);
+    /// Says, at the box, that `typed` was no date and the date before is
+    /// shown again.
+    void TellRefused(const QString& typed);
 
     std::optional<Entry> m_entry;
+    bool m_hadFocus = false; ///< the focus was here before
+    bool m_marked = false;   ///< the text is red
 };
