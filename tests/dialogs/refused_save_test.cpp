@@ -635,6 +635,10 @@ void RefusedSave::expectRefused()
     const platform::MessageRequest& box = ui->messages.back();
     const std::string shown = box.text.toStdString();
     EXPECT_TRUE(box.text.startsWith(QString::fromUtf16(window.message) + u'\n')) << shown;
+    // The window's text is the box's one heading: a part's or a file
+    // layer's own message does not stand between it and the reason.
+    const QString beneath = box.text.mid(QString::fromUtf16(window.message).size() + 1);
+    EXPECT_FALSE(beneath.contains(u"エラー"_s)) << "a second heading in: " << shown;
     const QStringList said = refusal.said(*this, file);
     for (const QString& part : said) {
         EXPECT_TRUE(box.text.contains(part)) << part.toStdString() << "\n  in: " << shown;
