@@ -459,10 +459,8 @@ TEST_F(FormTest, AFailedSaveBooksNothingAndARetrySavesOnce)
     breakSaving();
     f.cmdInput_Click();
 
-    EXPECT_EQ(
-        ui->messageTexts(),
-        QStringList{u"エンジンオイル交換の入力エラー\n「EngineOil_Log.xml」は通常のファイルではないため、"
-                    u"保存できませんでした。"_s});
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"エンジンオイル交換の入力エラー\n「"_s + logPath() +
+                                              u"」は通常のファイルではないため、保存できませんでした。"_s});
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_TRUE(oil.log()->entries().empty());
