@@ -99,8 +99,11 @@ void fNote::CreateFields(QGridLayout& grid)
     dtpDate->setDate(Clock::today());
     dtpDate->setMinimumWidth(112);
     cmbAssortment = new QComboBox(this);
+    cmbAssortment->setObjectName(u"cmbAssortment"_s);
     cmbContent = new QComboBox(this);
+    cmbContent->setObjectName(u"cmbContent"_s);
     cmbPlace = new QComboBox(this);
+    cmbPlace->setObjectName(u"cmbPlace"_s);
     for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
