@@ -51,11 +51,25 @@ int32_t WholeNumber(const QString& digits)
     return digits.trimmed().toInt();
 }
 
+void RaiseSaveFailure(const PartLog& log, const QString& more)
+{
+    QStringList why;
+    for (const QString& line : {log.refusal(), more}) {
+        if (!line.isEmpty()) {
+            why << line;
+        }
+    }
+    if (why.isEmpty()) {
+        Raise(vberr::InvalidCall, log.error());
+    }
+    Raise(vberr::SaveError, why.join(u'\n'));
+}
+
 QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
                   UsedItemBooking* purchase, QString& notice)
 {
     if (!log.usable()) {
-        Raise(vberr::SaveError, log.error());
+        RaiseSaveFailure(log);
     }
     SaveJournal::Transaction save(QFileInfo(log.path()).absolutePath());
     const SaveJournal::NoticeTo told(save, notice);
@@ -73,7 +87,7 @@ QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList
     });
     if (!(key.isEmpty() ? log.add(entry) : log.edit(key, entry))) {
         // The save's own reason (a file it may not write, "save again") follows.
-        Raise(vberr::SaveError, save.error().isEmpty() ? log.error() : log.error() + u'\n' + save.error());
+        RaiseSaveFailure(log, save.error());
     }
     bookings.Written();
     return key.isEmpty() ? entry.key : key;

@@ -48,13 +48,20 @@ int32_t WholeNumber(const QString& digits);
 class PartLog;
 struct ExLogData;
 
+/// Raises the failed save of `log` for the form or command that made it:
+/// SaveError (31036) with the log's file and reason, and `more` beneath
+/// (the transaction's own reason), which its trap shows beneath its own
+/// text; a failure without either (an unknown key) goes to Error.log with
+/// the part's own message, and the box shows the trap's text alone.
+[[noreturn]] void RaiseSaveFailure(const PartLog& log, const QString& more = {});
+
 /// Saves `entry` in `log` (a new entry when `key` is empty, else the change
 /// of the entry of `key`) together with the bookings of the item fields'
 /// ledgers: the log and the purchase list's file in one transaction (its
 /// journal beside the log), every field's bookings in one rewrite of the
 /// purchase list. Returns the key of the saved entry. Raises before anything
-/// is written as UsedItems::SaveBookings::Plan does, and SaveError (31036)
-/// with the log's message when the files could not be written: nothing of
+/// is written as UsedItems::SaveBookings::Plan does, and as RaiseSaveFailure
+/// when the files could not be written: nothing of
 /// the save is then in either file nor in the log in memory. Afterwards the
 /// ledgers count their bookings as made. `notice` gets what the driver is
 /// to be told of the save (SaveJournal::Transaction::notice), also when it

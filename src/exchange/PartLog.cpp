@@ -264,8 +264,7 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
         // A link that leads round in a circle names no file, and no new log
         // can be saved through it: the part is refused, saying why.
         if (AtomicFile::saveTarget(log.m_path).isEmpty()) {
-            log.m_error =
-                loadMessage(definition.fileName) + QStringLiteral("\n") + NamedFailure::SaveReason(ELOOP);
+            log.fail(loadMessage(definition.fileName), NamedFailure::SaveReason(ELOOP));
             return log;
         }
         log.startNewLog();
@@ -273,7 +272,7 @@ PartLog PartLog::open(const PartDefinition& definition, const QString& folder)
     }
     XmlTree::ReadResult doc = XmlTree::readFile(log.m_path);
     if (!doc.ok()) {
-        log.m_error = loadMessage(definition.fileName) + QStringLiteral("\n") + doc.error;
+        log.fail(loadMessage(definition.fileName), doc.error);
         return log;
     }
     log.m_root = std::move(doc.root);
@@ -310,20 +309,28 @@ void PartLog::startNewLog()
     if (!saveAtOpening() && errno == ELOOP) {
         // A dangling link (of a restored archive) would create a file elsewhere.
         m_linkToNothing = true;
-        m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
-                  QStringLiteral("ログファイルがリンク先のないリンクのため、作成しませんでした。");
+        fail(saveMessage(m_def.title),
+             QStringLiteral("ログファイルがリンク先のないリンクのため、作成しませんでした。"));
     }
+}
+
+void PartLog::fail(const QString& message, const QString& reason)
+{
+    m_error = reason.isEmpty() ? message : message + QStringLiteral("\n") + reason;
+    m_refusal = reason;
 }
 
 bool PartLog::saveAtOpening()
 {
     const QString said = m_error;
+    const QString saidWhy = m_refusal;
     if (commit([](PartLog&, QString&) { return true; }, true)) {
         return true;
     }
     const int error = errno;
     if (error == ELOOP) {
         m_error = said;
+        m_refusal = saidWhy;
     }
     errno = error;
     return false;
@@ -514,7 +521,7 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         // The lock the booking journal and the INI layer take for this folder.
         FolderHandle folder(QFileInfo(m_path).absolutePath());
         if (!folder.lock(kLockWait)) {
-            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + folder.busyReason();
+            fail(saveMessage(m_def.title), folder.busyReason());
             errno = EAGAIN;
             return false;
         }
@@ -522,8 +529,7 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         if (!now.ok() && now.status != StoredFile::Contents::Status::Missing) {
             // A folder or a FIFO where the log was: refused, as its save would be.
             const int why = now.status == StoredFile::Contents::Status::NotAFile ? EINVAL : EIO;
-            m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
-                      NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(why));
+            fail(saveMessage(m_def.title), NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(why)));
             errno = why;
             return false;
         }
@@ -532,7 +538,7 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         QString refusal;
         const std::optional<QByteArray> after = rewrite(before, refusal);
         if (!after) {
-            m_error = saveMessage(m_def.title) + QStringLiteral("\n") + refusal;
+            fail(saveMessage(m_def.title), refusal);
             errno = EINVAL;
             return false;
         }
@@ -543,8 +549,7 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
     if (!saved) {
         // Why, from what the write left (a full disk, a read-only log, a link
         // out of the program folder).
-        m_error = saveMessage(m_def.title) + QStringLiteral("\n") +
-                  NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(error));
+        fail(saveMessage(m_def.title), NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(error)));
     }
     errno = error;
     return saved;
@@ -572,7 +577,8 @@ bool PartLog::commit(const Change& change, bool noFollow)
     if (!saved || !done) {
         const int error = errno;
         if (m_writer && !noFollow) {
-            m_error = saveMessage(m_def.title);
+            // The transaction says why.
+            fail(saveMessage(m_def.title));
         }
         errno = error;
         return false;
@@ -639,7 +645,7 @@ bool PartLog::edit(const QString& key, const ExLogData& entry)
     const int i = indexOf(key);
     if (!m_usable || i < 0) {
         if (i < 0) {
-            m_error = QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ編集エラー");
+            fail(QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ編集エラー"));
         }
         return false;
     }
@@ -724,7 +730,7 @@ bool PartLog::remove(const QString& key)
     const int i = indexOf(key);
     if (!m_usable || i < 0) {
         if (i < 0) {
-            m_error = QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ削除内部エラー");
+            fail(QStringLiteral("交換パーツ　") + m_def.title + QStringLiteral("ログ削除内部エラー"));
         }
         return false;
     }

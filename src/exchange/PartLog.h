@@ -82,8 +82,14 @@ public:
     PartLog& operator=(PartLog&&) noexcept;
 
     bool usable() const { return m_usable; }
-    /// Why the log could not be opened, or the last save's failure.
+    /// Why the log could not be opened, or the last save's failure: the
+    /// part's own message ("交換パーツ　…ログ保存エラー"), and beneath it the
+    /// file and the reason when there is one, for a box of the part's own.
     const QString& error() const { return m_error; }
+    /// The file and the reason of the last failure without the part's
+    /// message, for a form's box that gives its own text above them; empty
+    /// for a failure without one (an unknown key).
+    const QString& refusal() const { return m_refusal; }
     /// Set once by the load when number texts could not be read (they load
     /// as 0); empty otherwise.
     const QString& warning() const { return m_warning; }
@@ -177,6 +183,9 @@ private:
         bool number = false;
     };
     /// The values an edit may change, in the order an entry holds them.
+    /// Sets error() to the part's `message` with `reason` beneath it, and
+    /// refusal() to the reason.
+    void fail(const QString& message, const QString& reason = {});
     std::vector<Value> values(const ExLogData& entry) const;
     std::vector<std::pair<QString, QString>> extendValues(const ExLogData& entry) const;
     /// Writes into an entry's element the values that differ between `before` and `after`.
@@ -189,6 +198,7 @@ private:
     /// The log is a link to nothing: it was not created, nor is it at release.
     bool m_linkToNothing = false;
     QString m_error;
+    QString m_refusal;
     QString m_warning;
     int32_t m_cycleMonth = 0;
     int32_t m_cycleKm = 0;

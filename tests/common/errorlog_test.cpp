@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include <cerrno>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -137,6 +138,18 @@ struct NamedCase {
     bool owned;
     friend void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
 };
+
+// A refused save names its file by the whole path, however the file was
+// given: with several vehicles, "Mileage.log" alone says not which.
+TEST(SaveFailure, NamesTheFileByItsWholePathAndTheReasonBeneath)
+{
+    const QString reason = NamedFailure::SaveReason(EACCES);
+    EXPECT_EQ(NamedFailure::SaveFailure(u"Data/Car/../Car/Mileage.log"_s, reason),
+              QDir::current().absoluteFilePath(u"Data/Car/Mileage.log"_s) + u'\n' + reason);
+    EXPECT_EQ(NamedFailure::SaveFailure(u"/v/Car/./Mileage.log"_s, reason),
+              u"/v/Car/Mileage.log\n"_s + reason);
+    EXPECT_EQ(NamedFailure::SaveFailure(QString(), reason), reason);
+}
 
 class NamedReport : public ErrorLogTest, public ::testing::WithParamInterface<NamedCase>
 {

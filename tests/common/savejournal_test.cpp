@@ -406,7 +406,8 @@ TEST_P(SaveJournalBound, RefusesASaveWhoseFileWouldPassTheReadersBoundAndWritesN
     if (row.saved) {
         EXPECT_EQ(StoredFile::read(log()).bytes, logAfter);
     } else {
-        const QString named = row.purchaseBytes > 0 ? u"「Purchase.log」"_s : u"「EngineOil_Log.xml」"_s;
+        // Named by its whole path: the driver finds it among the vehicles.
+        const QString named = u"「"_s + (row.purchaseBytes > 0 ? purchase() : log()) + u"」"_s;
         EXPECT_TRUE(tx.error().startsWith(named) && tx.error().contains(u"64 MB"_s))
             << tx.error().toStdString();
         EXPECT_EQ(readBytes(log()), kLogBefore);

@@ -274,6 +274,7 @@ TEST_P(EnterKey, TabLeavesEveryMultiLineBoxForwardsAndShiftTabBackwards)
 
 TEST_P(EnterKey, EveryTextFitsItsControlAndNoControlCoversAFrameTitle)
 {
+    const fitcheck::ProgramFonts fonts;
     std::shared_ptr<QDialog> dialog = GetParam().open(*this);
     ASSERT_NE(dialog, nullptr);
     dialog->show();

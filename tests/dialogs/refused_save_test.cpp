@@ -363,12 +363,11 @@ const Refusal kQueued{"QueueHeld", false,
                       },
                       kHeld.said};
 
-const Refusal kLinkOut{"LinkOut", false, [](RefusedSave& t, const QString& file) { t.linkOut(file); },
-                       [](RefusedSave&, const QString& file) {
-                           return QStringList{
-                               QFileInfo(file).fileName(),
-                               u"シンボリックリンクがプログラムフォルダーの外のファイルを指しているため"_s};
-                       }};
+const Refusal kLinkOut{
+    "LinkOut", false, [](RefusedSave& t, const QString& file) { t.linkOut(file); },
+    [](RefusedSave&, const QString& file) {
+        return QStringList{file, u"シンボリックリンクがプログラムフォルダーの外のファイルを指しているため"_s};
+    }};
 
 const Refusal kDiskFull{
     "DiskFull", false, [](RefusedSave&, const QString&) { AtomicFile::failNextSaves(1000); },
@@ -379,22 +378,22 @@ const Refusal kReadOnly{"ReadOnly", false,
                             ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
                         },
                         [](RefusedSave&, const QString& file) {
-                            return QStringList{QFileInfo(file).fileName(), u"読み取り専用"_s};
+                            return QStringList{file, u"読み取り専用"_s};
                         }};
 
 const Refusal kReplaced{
     "AnotherWriterReplaces", true, [](RefusedSave& t, const QString&) { t.purchases->replacing = true; },
-    [](RefusedSave&, const QString&) {
-        return QStringList{
-            u"「Purchase.log」をほかのプログラムが書き換え続けているため、保存できませんでした。"
-            u"もう一度保存してください。"_s};
+    [](RefusedSave& t, const QString&) {
+        return QStringList{u"「"_s + t.vehicle(u"Purchase.log"_s) +
+                           u"」をほかのプログラムが書き換え続けているため、保存できませんでした。"
+                           u"もう一度保存してください。"_s};
     }};
 
 const Refusal kFinished{
     "InterruptedSaveFinished", true, [](RefusedSave& t, const QString&) { t.interruptedSave(); },
-    [](RefusedSave&, const QString&) {
-        return QStringList{u"中断していた前回の保存を完了しました（「Interrupted.log」）。"
-                           u"もう一度保存してください。"_s};
+    [](RefusedSave& t, const QString&) {
+        return QStringList{u"中断していた前回の保存を完了しました（「"_s + t.vehicle(u"Interrupted.log"_s) +
+                           u"」）。もう一度保存してください。"_s};
     }};
 
 template <class W> std::shared_ptr<W> keep(OpenWindow& w, std::shared_ptr<W> object)
@@ -635,6 +634,10 @@ void RefusedSave::expectRefused()
     const platform::MessageRequest& box = ui->messages.back();
     const std::string shown = box.text.toStdString();
     EXPECT_TRUE(box.text.startsWith(QString::fromUtf16(window.message) + u'\n')) << shown;
+    // The window's text is the box's one heading: a part's or a file
+    // layer's own message does not stand between it and the reason.
+    const QString beneath = box.text.mid(QString::fromUtf16(window.message).size() + 1);
+    EXPECT_FALSE(beneath.contains(u"エラー"_s)) << "a second heading in: " << shown;
     const QStringList said = refusal.said(*this, file);
     for (const QString& part : said) {
         EXPECT_TRUE(box.text.contains(part)) << part.toStdString() << "\n  in: " << shown;

@@ -459,9 +459,8 @@ TEST_F(FormTest, AFailedSaveBooksNothingAndARetrySavesOnce)
     breakSaving();
     f.cmdInput_Click();
 
-    EXPECT_EQ(ui->messageTexts(),
-              QStringList{u"エンジンオイル交換の入力エラー\n交換パーツ　エンジンオイルログ保存エラー\n"
-                          u"「EngineOil_Log.xml」は通常のファイルではないため、保存できませんでした。"_s});
+    EXPECT_EQ(ui->messageTexts(), QStringList{u"エンジンオイル交換の入力エラー\n「"_s + logPath() +
+                                              u"」は通常のファイルではないため、保存できませんでした。"_s});
     EXPECT_EQ(ui->messages[0].icon, platform::MsgIcon::Critical);
     EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_TRUE(oil.log()->entries().empty());
@@ -789,9 +788,8 @@ TEST_F(FormTest, RemoveAsksAndRemovesTheEntryOfTheKey)
     breakSaving();
     ui->answerNextMessage(platform::MsgResult::Yes);
     EXPECT_FALSE(exchange::ui::LogRemove(nullptr, oil, oil.log()->entries()[0].key));
-    EXPECT_EQ(ui->messageTexts().value(1), u"交換パーツ　エンジンオイルログ削除エラー\n"
-                                           u"交換パーツ　エンジンオイルログ保存エラー\n"_s +
-                                               logPath() + u"\n普通のファイルではありません。"_s);
+    EXPECT_EQ(ui->messageTexts().value(1), u"交換パーツ　エンジンオイルログ削除エラー\n"_s + logPath() +
+                                               u"\n普通のファイルではありません。"_s);
     EXPECT_EQ(oil.log()->entries().size(), 1u);
 }
 

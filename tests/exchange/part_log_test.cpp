@@ -786,6 +786,8 @@ TEST_F(PartLogFile, AReadOnlyLogIsNeverReplaced)
     EXPECT_FALSE(log.add(b));
     EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n") + path() +
                                QStringLiteral("\n読み取り専用か、書き込みが許可されていません。"));
+    // What a form shows beneath its own text: the file and the reason alone.
+    EXPECT_EQ(log.refusal(), path() + QStringLiteral("\n読み取り専用か、書き込みが許可されていません。"));
     EXPECT_EQ(onDisk(), before);
 }
 

@@ -31,7 +31,11 @@ namespace
 {
 
 const QString kSaveError = u"燃費ログ　入力・編集エラー"_s;
-const QString kReadOnly = u"\n「Mileage.log」は読み取り専用のため、保存できませんでした。"_s;
+/// The refusal of a read-only log, naming it by its whole path.
+QString ReadOnly(const QString& file)
+{
+    return u"\n「"_s + file + u"」は読み取り専用のため、保存できませんでした。"_s;
+}
 
 class FillUpFormTest : public FormTest
 {
@@ -344,7 +348,7 @@ TEST_F(FillUpFormTest, FailedWriteLeavesTheFileAndARetryWritesOneRecord)
     fMileage f(host);
     fill(f);
     f.cmdInput_Click();
-    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + kReadOnly});
+    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + ReadOnly(logFile())});
     EXPECT_NE(f.result(), QDialog::Accepted);
     EXPECT_EQ(testsupport::readBytes(logFile()), before);
     EXPECT_TRUE(host.calls.isEmpty());
@@ -415,7 +419,7 @@ TEST_F(FillUpFormTest, RecordThatCannotBeWrittenBooksNothing)
     fill(f);
     QFile::setPermissions(logFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     f.cmdInput_Click();
-    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + kReadOnly});
+    EXPECT_EQ(ui->messageTexts(), QStringList{kSaveError + ReadOnly(logFile())});
     EXPECT_TRUE(purchase->calls.isEmpty());
     EXPECT_FALSE(QFile::exists(purchase->file));
 

@@ -625,6 +625,38 @@ TEST_F(PurchaseWindowTest, PickerOpensWithNoRowCurrentAndAnAmountGoesToTheRowTic
     EXPECT_EQ(picker.Item(1).Use, 50.0F);
 }
 
+// Ticking a row shows its amount, 0: a click in the box and an amount typed
+// replace it, as in every number box of the forms.
+TEST_F(PurchaseWindowTest, PickerAmountTypedOverTheTickedRowsZeroReplacesIt)
+{
+    load(u"購入リスト"_s);
+    cExtractItem picker(window.get(), &shop()->log());
+    testsupport::whenModal<fExtractItem>([&](fExtractItem& w) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kPatience));
+        QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
+        const QRect r = w.lvwExtract->visualItemRect(second);
+        const int indicator = w.lvwExtract->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + indicator / 2 + 4, r.center().y()));
+        ASSERT_EQ(second->checkState(0), Qt::Checked);
+        ASSERT_EQ(w.txtUse->text(), u"0"_s);
+        QTest::mouseClick(w.txtUse, Qt::LeftButton, {}, w.txtUse->rect().center());
+        ASSERT_TRUE(w.txtUse->hasFocus());
+        // The selection follows the click that placed the cursor.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.txtUse->selectedText(), u"0"_s);
+        QTest::keyClicks(w.txtUse, u"4"_s);
+        EXPECT_EQ(w.txtUse->text(), u"4"_s);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u'|').toStdString();
+        w.cmdInput->click();
+    });
+    picker.SetItem(u"燃料添加剤"_s, {});
+    ASSERT_FALSE(picker.Cancel());
+    ASSERT_EQ(picker.ItemCount(), 2);
+    EXPECT_EQ(picker.Item(1).Use, 4.0F);
+}
+
 TEST_F(PurchaseWindowTest, PickerAmountBoxTakesTypingOnlyForAChosenRow)
 {
     load(u"購入リスト"_s);

@@ -1,7 +1,12 @@
 #include "FitCheck.h"
 
+#include "common/ui/ProgramStart.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,8 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
 #include <QTreeView>
+
+#include <cmath>
 
 #include <optional>
 #include <sstream>
@@ -66,6 +74,15 @@ void frames(QWidget& window, std::vector<std::string>& out)
     }
 }
 
+/// The height the glyphs of `text` take. A box or label clips its text to
+/// itself, so what must fit is the ink, not the font's line: Noto CJK's line
+/// is taller than the 300 twips boxes of the Windows layout, while its
+/// glyphs stand well inside them.
+int inkHeight(const QFontMetrics& fm, const QString& text)
+{
+    return fm.tightBoundingRect(text).height();
+}
+
 /// The text a control shows and the room it needs for it whole.
 struct Need {
     QString text;
@@ -81,7 +98,7 @@ std::optional<Need> labelNeed(const QLabel* label)
     const QFontMetrics fm = label->fontMetrics();
     const QString t = label->buddy() != nullptr ? shown(label->text()) : label->text();
     const int frame = 2 * label->frameWidth() + 2 * label->margin();
-    return Need{t, {fm.horizontalAdvance(t) + frame, fm.height() + frame}};
+    return Need{t, {fm.horizontalAdvance(t) + frame, inkHeight(fm, t) + frame}};
 }
 
 std::optional<Need> pushButtonNeed(const QPushButton* button)
@@ -94,6 +111,9 @@ std::optional<Need> pushButtonNeed(const QPushButton* button)
     return Need{button->text(), {fm.horizontalAdvance(shown(button->text())) + icon + 6, fm.height()}};
 }
 
+/// A box's text, left-aligned, is a name the driver typed or chose: one
+/// longer than the box is read by moving through it, as on Windows, and
+/// only its start must show (boxStart). A right-aligned number shows whole.
 std::optional<Need> lineEditNeed(const QLineEdit* edit)
 {
     if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) {
@@ -101,7 +121,31 @@ std::optional<Need> lineEditNeed(const QLineEdit* edit)
     }
     // The frame and the text margins Qt keeps on either side.
     const QFontMetrics fm = edit->fontMetrics();
-    return Need{edit->text(), {fm.horizontalAdvance(edit->text()) + 8, fm.height()}};
+    const bool number = (edit->alignment() & Qt::AlignRight) != 0;
+    return Need{edit->text(),
+                {number ? fm.horizontalAdvance(edit->text()) + 8 : 0, inkHeight(fm, edit->text())}};
+}
+
+/// A drop-down list shows its entry in its field, beside the arrow; the
+/// driver cannot move through it there.
+std::optional<Need> dropDownNeed(const QComboBox* combo)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty()) {
+        return std::nullopt;
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = false;
+    opt.frame = combo->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    opt.currentText = combo->currentText();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics fm = combo->fontMetrics();
+    // The label is drawn one pixel inside the field on either side.
+    const int around = combo->width() - field.width() + 2;
+    return Need{combo->currentText(),
+                {fm.horizontalAdvance(combo->currentText()) + around, inkHeight(fm, combo->currentText())}};
 }
 
 /// The room a control with a text of its own needs; nothing for any other.
@@ -120,6 +164,9 @@ std::optional<Need> needOf(const QWidget* w)
     if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
         return lineEditNeed(edit);
     }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        return dropDownNeed(combo);
+    }
     return std::nullopt;
 }
 
@@ -134,24 +181,92 @@ void reportTooSmall(const QWidget* w, const Need& need, std::vector<std::string>
     out.push_back(s.str());
 }
 
+/// Each column title against what shows of its column: its width, less
+/// what lies beyond the list's edge (a list whose columns are wider than it
+/// shows the last of them cut, with a scroll bar even when it is empty).
 void headerSections(const QHeaderView* header, std::vector<std::string>& out)
 {
     if (header->orientation() != Qt::Horizontal || header->isHidden() || header->model() == nullptr) {
         return;
     }
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto* list = qobject_cast<const QAbstractItemView*>(header->parentWidget());
+    const int edge = list != nullptr ? list->viewport()->width() : header->width();
+    if (header->length() > edge) {
+        std::ostringstream s;
+        s << nameOf(header->parentWidget(), {}) << " columns take " << header->length() << ", the list shows "
+          << edge << ": a scroll bar under them, even with no rows";
+        out.push_back(s.str());
+    }
     for (int i = 0; i < header->count(); ++i) {
         if (header->isSectionHidden(i) || header->sectionSize(i) == 0) {
             continue;
         }
         const QString t = header->model()->headerData(i, Qt::Horizontal).toString();
         const int need = header->fontMetrics().horizontalAdvance(t) + margin;
-        if (!t.isEmpty() && need > header->sectionSize(i)) {
+        // Where the column starts as the list shows it unscrolled.
+        const int start = header->sectionPosition(i);
+        const int shows = std::min(header->sectionSize(i), edge - start);
+        if (!t.isEmpty() && need > shows) {
             std::ostringstream s;
             s << nameOf(header->parentWidget(), {}) << " column \"" << t.toStdString() << "\" needs " << need
-              << ", has " << header->sectionSize(i);
+              << ", shows " << shows << " of " << header->sectionSize(i);
             out.push_back(s.str());
         }
+    }
+}
+
+/// A box whose text is wider than it shows the text's start while the
+/// driver is not typing in it: the end of a name set from code or chosen
+/// from a list says nothing without its start.
+void boxStart(const QLineEdit* edit, std::vector<std::string>& out)
+{
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || edit->hasFocus() ||
+        edit->cursorPosition() == 0) {
+        return;
+    }
+    const int room = edit->width() - 8;
+    if (edit->fontMetrics().horizontalAdvance(edit->text()) <= room) {
+        return;
+    }
+    out.push_back(nameOf(edit, edit->text()) + " \"" + edit->text().toStdString() +
+                  "\" shows its end: its start is scrolled out of sight");
+}
+
+/// The caption of a box is drawn in its window's text size, and one beside
+/// its box stands level with it: the Windows layout centred them on each other
+/// in its font, and a taller line drawn from the same top stands lower.
+void captions(const QLabel* label, const QWidget& window, std::vector<std::string>& out)
+{
+    const QWidget* box = label->buddy();
+    if (label->text().isEmpty() || box == nullptr) {
+        return;
+    }
+    if (label->font().pointSizeF() < window.font().pointSizeF()) {
+        std::ostringstream s;
+        s << nameOf(label, label->text()) << " \"" << label->text().toStdString() << "\" is drawn in "
+          << label->font().pointSizeF() << " pt, the window's text in " << window.font().pointSizeF()
+          << " pt";
+        out.push_back(s.str());
+    }
+    if (!onScreen(box, window)) {
+        return;
+    }
+    const QRect caption(label->mapTo(&window, QPoint(0, 0)), label->size());
+    const QRect beside(box->mapTo(&window, QPoint(0, 0)), box->size());
+    // A box of one line; a caption beside a taller box stands at its top.
+    const bool sameRow = beside.top() < caption.bottom() && caption.top() < beside.bottom();
+    if (!sameRow || beside.left() < caption.left() || beside.height() > 2 * caption.height()) {
+        return;
+    }
+    // Centres in half pixels: a caption one pixel off is rounding.
+    const int offset = (caption.top() * 2 + caption.height()) - (beside.top() * 2 + beside.height());
+    if (std::abs(offset) > 2) {
+        std::ostringstream s;
+        s << nameOf(label, label->text()) << " \"" << label->text().toStdString() << "\" stands "
+          << std::abs(offset) / 2.0 << " px " << (offset > 0 ? "below" : "above") << " the middle of "
+          << nameOf(box, {});
+        out.push_back(s.str());
     }
 }
 
@@ -163,13 +278,31 @@ void texts(QWidget& window, std::vector<std::string>& out)
         }
         if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
             headerSections(header, out);
-        } else if (const std::optional<Need> need = needOf(w)) {
+            continue;
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            captions(label, window, out);
+        }
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            boxStart(edit, out);
+        }
+        if (const std::optional<Need> need = needOf(w)) {
             reportTooSmall(w, *need, out);
         }
     }
 }
 
 } // namespace
+
+ProgramFonts::ProgramFonts() : m_font(QApplication::font())
+{
+    programstart::InstallFontSubstitutes();
+}
+
+ProgramFonts::~ProgramFonts()
+{
+    QApplication::setFont(m_font);
+}
 
 std::vector<std::string> Problems(QWidget& window)
 {

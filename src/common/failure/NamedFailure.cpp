@@ -2,6 +2,8 @@
 
 #include "common/files/StoredFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
@@ -98,9 +100,17 @@ QString TrapText(const QString& message, const ErrObject& err)
     return refusal.isEmpty() ? message : message + u'\n' + refusal;
 }
 
+QString FileShown(const QString& file)
+{
+    if (file.trimmed().isEmpty()) {
+        return file;
+    }
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+}
+
 QString SaveFailure(const QString& file, const QString& reason)
 {
-    return file.trimmed().isEmpty() ? reason : file + u'\n' + reason;
+    return file.trimmed().isEmpty() ? reason : FileShown(file) + u'\n' + reason;
 }
 
 bool Report(const QString& place, const QString& message, const QString& name, const ErrObject& err,

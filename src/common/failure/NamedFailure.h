@@ -32,8 +32,13 @@ QString Refusal(const ErrObject& err);
 /// failure through this (ReportFailure).
 QString TrapText(const QString& message, const ErrObject& err);
 
-/// The description of a failed save of `file`: the file, and the reason
-/// beneath it, as the damage messages give them.
+/// A file as a message names it: its whole path, absolute, so that with
+/// several vehicles the driver can tell which "Mileage.log" is meant and
+/// find it, as the lock messages name their folder.
+QString FileShown(const QString& file);
+
+/// The description of a failed save of `file`: the file (FileShown), and
+/// the reason beneath it, as the damage messages give them.
 QString SaveFailure(const QString& file, const QString& reason);
 
 /// What Error.log gives of the failure: its description as raised, or

@@ -134,6 +134,13 @@ QString quoted(const QString& name)
     return u"「"_s + name + u"」"_s;
 }
 
+/// A file of a refused save as its reason names it: the whole path, so the
+/// driver can find it among the vehicles' folders.
+QString quotedFile(const QString& path)
+{
+    return quoted(NamedFailure::FileShown(path));
+}
+
 /// What every reader takes, for the driver: "64 MB".
 QString readersBound()
 {
@@ -147,12 +154,13 @@ bool pastReadersBound(const QByteArray& content)
     return content.size() > StoredFile::kDefaultMaxBytes;
 }
 
-/// The names, each quoted, one after the other ("「Mileage.log」「Purchase.log」").
-QString quotedList(const QStringList& names)
+/// The files of `folder` by these names, as quotedFile names them, one
+/// after the other.
+QString quotedFiles(const QString& folder, const QStringList& names)
 {
     QString list;
     for (const QString& name : names) {
-        list += quoted(name);
+        list += quotedFile(folder + u'/' + name);
     }
     return list;
 }
@@ -551,9 +559,9 @@ const QString kBusy = u"ほかの保存が終わらないため、保存でき�
 
 /// A file the save could not write, and why, from the errno the write left
 /// (a full disk is said as one).
-QString notSaved(const QString& name, int error)
+QString notSaved(const QString& path, int error)
 {
-    return quoted(name) + u"を保存できませんでした。"_s +
+    return quotedFile(path) + u"を保存できませんでした。"_s +
            (error == 0 ? QString() : NamedFailure::SaveReason(error));
 }
 
@@ -582,22 +590,22 @@ struct Access {
             // A save of the driver's own goes through a link to a regular file.
             t.linked = AtomicFile::saveTarget(t.path);
             if (t.linked.isEmpty() && errno == EXDEV) {
-                error = quoted(t.name) + u"は"_s + NamedFailure::SaveReason(EXDEV);
+                error = quotedFile(t.path) + u"は"_s + NamedFailure::SaveReason(EXDEV);
                 return false;
             }
             t.signature =
                 t.linked.isEmpty() ? std::nullopt : FileSignature::ofFile(QFile::encodeName(t.linked));
             const StoredFile::Contents c = StoredFile::read(t.linked);
             if (t.linked.isEmpty() || !c.ok()) {
-                error = quoted(t.name) +
+                error = quotedFile(t.path) +
                         u"はリンク先が見つからないか通常のファイルではないため、保存できませんでした。"_s;
                 return false;
             }
             t.before = c.bytes;
         } else if (e.kind == Kind::Other || (e.kind == Kind::File && !e.read)) {
-            error = quoted(t.name) + (e.kind == Kind::Other
-                                          ? u"は通常のファイルではないため、保存できませんでした。"_s
-                                          : u"を読み込めませんでした。"_s);
+            error = quotedFile(t.path) + (e.kind == Kind::Other
+                                              ? u"は通常のファイルではないため、保存できませんでした。"_s
+                                              : u"を読み込めませんでした。"_s);
             return false;
         } else if (e.kind == Kind::File) {
             t.before = e.bytes;
@@ -605,7 +613,7 @@ struct Access {
         }
         t.settled = !t.signature || t.signature->settledAt(readAt);
         if (t.before && StoredFile::isReadOnly(t.path)) {
-            error = quoted(t.name) + u"は読み取り専用のため、保存できませんでした。"_s;
+            error = quotedFile(t.path) + u"は読み取り専用のため、保存できませんでした。"_s;
             return false;
         }
         return true;
@@ -623,7 +631,7 @@ struct Access {
         for (const Change& c : tx.m_changes) {
             const QString path = ResolvePathForWrite(c.file);
             if (QDir::cleanPath(QFileInfo(path).absolutePath()) != home) {
-                error = quoted(nameOf(c.file)) + u"は車両フォルダの外にあるため、保存できませんでした。"_s;
+                error = quotedFile(c.file) + u"は車両フォルダの外にあるため、保存できませんでした。"_s;
                 return false;
             }
             auto it =
@@ -664,7 +672,7 @@ struct Access {
         targets.removeIf([](const Target& t) { return t.after == t.before; });
         for (const Target& t : targets) {
             if (t.after && pastReadersBound(*t.after)) {
-                error = quoted(t.name) + u"は保存すると"_s + readersBound() +
+                error = quotedFile(t.path) + u"は保存すると"_s + readersBound() +
                         u"を超え、読み込めない大きさになるため、保存できませんでした。"_s;
                 return false;
             }
@@ -737,28 +745,28 @@ struct Access {
                 return Outcome::Written;
             }
             if (errno == ESTALE) {
-                changed = targets.first().name;
+                changed = targets.first().path;
                 return Outcome::Changed;
             }
-            error = notSaved(targets.first().name, errno);
+            error = notSaved(targets.first().path, errno);
             return Outcome::Failed;
         }
         for (const Target& t : targets) {
             if (!StillAsRead(folder, t, t.name, false)) {
-                changed = t.name;
+                changed = t.path;
                 return Outcome::Changed;
             }
         }
         const QByteArray text = serialise(folder, targets);
         if (text.size() > kMaxBytes) {
-            error = u"保存する内容が大きすぎるため、保存の準備のためのファイル"_s + quoted(kFileName) +
-                    u"を書き込めませんでした。"_s;
+            error = u"保存する内容が大きすぎるため、保存の準備のためのファイル"_s +
+                    quotedFile(folder.path() + u'/' + kFileName) + u"を書き込めませんでした。"_s;
             return Outcome::Failed;
         }
         const Descriptor journal(folder.createLocked(kFileName, text));
         if (journal.get() < 0) {
-            error = u"保存の準備のためのファイル"_s + quoted(kFileName) + u"を書き込めませんでした。"_s +
-                    NamedFailure::SaveReason(errno);
+            error = u"保存の準備のためのファイル"_s + quotedFile(folder.path() + u'/' + kFileName) +
+                    u"を書き込めませんでした。"_s + NamedFailure::SaveReason(errno);
             return Outcome::Failed;
         }
         for (qsizetype i = 0; i < targets.size(); ++i) {
@@ -775,11 +783,11 @@ struct Access {
             if (putBack) {
                 folder.remove(kFileName);
                 if (replaced) {
-                    changed = targets[i].name;
+                    changed = targets[i].path;
                     return Outcome::Changed;
                 }
             }
-            error = notSaved(targets[i].name, replaced ? 0 : failed);
+            error = notSaved(targets[i].path, replaced ? 0 : failed);
             return Outcome::Failed;
         }
         folder.remove(kFileName);
@@ -792,7 +800,7 @@ struct Access {
     {
         FolderHandle folder(tx.m_folder);
         if (!folder.isOpen()) {
-            tx.m_error = notSaved(nameOf(tx.m_changes.first().file), errno);
+            tx.m_error = notSaved(tx.m_changes.first().file, errno);
             return false;
         }
         if (!folder.lock(kLockWait)) {
@@ -808,8 +816,8 @@ struct Access {
             break;
         case Recovery::State::Finished:
             // This save was worked out from the files before that one.
-            tx.m_error = u"中断していた前回の保存を完了しました（"_s + quotedList(earlier.files) +
-                         u"）。もう一度保存してください。"_s;
+            tx.m_error = u"中断していた前回の保存を完了しました（"_s +
+                         quotedFiles(folder.path(), earlier.files) + u"）。もう一度保存してください。"_s;
             return false;
         case Recovery::State::Busy:
         case Recovery::State::Failed:
@@ -838,8 +846,9 @@ struct Access {
                 break;
             }
         }
-        tx.m_error = quoted(changed) + u"をほかのプログラムが書き換え続けているため、保存できませんでした。"
-                                       u"もう一度保存してください。"_s;
+        tx.m_error = quotedFile(changed) +
+                     u"をほかのプログラムが書き換え続けているため、保存できませんでした。"
+                     u"もう一度保存してください。"_s;
         return false;
     }
 };

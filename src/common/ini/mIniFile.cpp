@@ -448,7 +448,7 @@ bool isSettingsFile(const QString& file)
 /// The INI layer's message, with the file and the reason beneath.
 void reportIniFailure(const QString& place, const QString& message, const QString& file, const ErrObject& err)
 {
-    const QString shown = file.trimmed().isEmpty() ? QString() : file;
+    const QString shown = file.trimmed().isEmpty() ? QString() : NamedFailure::FileShown(file);
     if (isSettingsFile(file)) {
         NamedFailure::ReportOnce(place, message, shown, err);
     } else {

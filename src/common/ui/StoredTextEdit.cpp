@@ -1,6 +1,7 @@
 #include "common/ui/StoredTextEdit.h"
 
 #include "common/text/cp932.h"
+#include "common/ui/EntryFocus.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -59,6 +60,7 @@ QComboBox* TypingCombo(QWidget* parent, const QString& name)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setValidator(new Validator(combo));
+    EntryFocus::ShowStartUnfocused(combo->lineEdit());
     return combo;
 }
 

@@ -38,7 +38,8 @@ private:
 void LimitMemo(QPlainTextEdit* memo, qsizetype maxBytes = kMaxValueBytes);
 
 /// A combo box that offers its entries and takes typed text as well (no
-/// typed entry is added to the list), limited as Validator limits it.
+/// typed entry is added to the list), limited as Validator limits it. A text
+/// it is given or an entry chosen from its list shows its start.
 QComboBox* TypingCombo(QWidget* parent, const QString& name);
 
 } // namespace StoredText

@@ -2,6 +2,7 @@
 
 #include "common/failure/Trap.h"
 #include "exchange/ExPart.h"
+#include "exchange/ExchangeInput.h"
 #include "exchange/ui/fExchange.h"
 
 #include <optional>
@@ -98,7 +99,7 @@ bool LogRemove(QWidget* owner, ExPart& part, const QString& key)
     Trap(u"cExParts.LogRemove"_s, partMessage(part, u"ログ削除エラー"_s), [&] {
         removed = log.remove(key);
         if (!removed) {
-            Raise(vberr::SaveError, log.error());
+            RaiseSaveFailure(log);
         }
     });
     return removed;

@@ -9,6 +9,7 @@
 #include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
+#include "common/ui/FormLayout.h"
 #include "common/ui/FrameTitle.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
@@ -43,10 +44,11 @@ const QStringList kFixedEntries = {u"選択してください"_s, u"一覧から
 
 // The boxes of the left column start further right than the Windows layout
 // placed them: the Japanese captions beside them are wider in the fonts found
-// on Linux.
-constexpr int32_t kBoxLeft = 1950;
-constexpr int32_t kBoxRight = 4515;
-constexpr int32_t kNumberRight = 3030;
+// on Linux ("総走行距離(O)：" is the widest). They reach to the frame of the
+// extend items, so a chosen item ("[純正] エンジンオイル [4L]") shows whole.
+constexpr int32_t kBoxLeft = 1740;
+constexpr int32_t kBoxRight = 4650;
+constexpr int32_t kNumberRight = kBoxLeft + 1080;
 constexpr int32_t kRowHeight = 315;
 
 void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height = kRowHeight)
@@ -60,6 +62,13 @@ QLabel* label(QWidget* parent, const QString& text, int32_t left, int32_t top)
     l->adjustSize();
     l->move(TwipsToPixels(left), TwipsToPixels(top));
     return l;
+}
+
+/// The caption of the one-line `box`, standing level with it.
+void captionOf(QLabel* caption, QWidget* box)
+{
+    caption->setBuddy(box);
+    FormLayout::LevelWith(caption, box);
 }
 
 /// A right-aligned box of at most six digits (typed or pasted).
@@ -113,34 +122,39 @@ void fExchange::CreateControls()
 
 void fExchange::CreateEntryFields()
 {
-    label(this, u"交換日(&D)："_s, 195, 225)->setBuddy(dtpDate = new DateBox(this));
+    dtpDate = new DateBox(this);
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     place(dtpDate, kBoxLeft, 180, kBoxRight - kBoxLeft);
+    captionOf(label(this, u"交換日(&D)："_s, 195, 225), dtpDate);
 
-    label(this, u"総走行距離(O)："_s, 195, 735)->setBuddy(txtOd = digitsBox(this, u"txtOd"_s));
+    txtOd = digitsBox(this, u"txtOd"_s);
     place(txtOd, kBoxLeft, 690, kNumberRight - kBoxLeft);
-    label(this, u"（半角数字）"_s, kNumberRight + 60, 735);
+    captionOf(label(this, u"総走行距離(O)："_s, 195, 735), txtOd);
+    FormLayout::LevelWith(label(this, u"（半角数字）"_s, kNumberRight + 60, 735), txtOd);
 
-    label(this, u"交換パーツ(&P)："_s, 195, 1245)->setBuddy(cmbParts = new QComboBox(this));
+    cmbParts = new QComboBox(this);
     cmbParts->setObjectName(u"cmbParts"_s);
     place(cmbParts, kBoxLeft, 1200, kBoxRight - kBoxLeft);
+    captionOf(label(this, u"交換パーツ(&P)："_s, 195, 1245), cmbParts);
 
-    label(this, u"アイテム(&I)："_s, 195, 1755)->setBuddy(cmbItem = itemCombo(this, u"cmbItem"_s));
+    cmbItem = itemCombo(this, u"cmbItem"_s);
     place(cmbItem, kBoxLeft, 1710, kBoxRight - kBoxLeft);
+    captionOf(label(this, u"アイテム(&I)："_s, 195, 1755), cmbItem);
 }
 
 void fExchange::CreatePlaceFields()
 {
     cmbPlaceCategory = StoredText::TypingCombo(this, u"cmbPlaceCategory"_s);
-    label(this, u"交換場所(&S)："_s, 195, 2265)->setBuddy(cmbPlaceCategory);
     place(cmbPlaceCategory, kBoxLeft, 2220, kBoxRight - kBoxLeft);
+    captionOf(label(this, u"交換場所(&S)："_s, 195, 2265), cmbPlaceCategory);
     cmbPlace = StoredText::TypingCombo(this, u"cmbPlace"_s);
     place(cmbPlace, kBoxLeft, 2730, kBoxRight - kBoxLeft);
 
-    label(this, u"工賃(&P)："_s, 195, 3285)->setBuddy(txtPrice = digitsBox(this, u"txtPrice"_s));
+    txtPrice = digitsBox(this, u"txtPrice"_s);
     place(txtPrice, kBoxLeft, 3240, kNumberRight - kBoxLeft);
-    label(this, u"（半角数字）"_s, kNumberRight + 60, 3285);
+    captionOf(label(this, u"工賃(&P)："_s, 195, 3285), txtPrice);
+    FormLayout::LevelWith(label(this, u"（半角数字）"_s, kNumberRight + 60, 3285), txtPrice);
 }
 
 void fExchange::CreateExtendFrame()

@@ -10,6 +10,7 @@
 #include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
+#include "common/ui/FormLayout.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/StoredTextEdit.h"
 #include "common/ui/cTransparency.h"
@@ -62,24 +63,19 @@ void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
     w->setGeometry(TwipsRectToPixels({left, top, width, height}));
 }
 
-/// A label at its place; when the box beside it starts at `right` (twips),
-/// a font wider than the one the layout was made for is made smaller until
-/// the caption clears the box.
-QLabel* label(QWidget* parent, const QString& text, int32_t left, int32_t top, int32_t right = 0)
+QLabel* label(QWidget* parent, const QString& text, int32_t left, int32_t top)
 {
     auto* l = new QLabel(text, parent);
     l->adjustSize();
-    if (right > left) {
-        const int room = TwipsToPixels(right) - TwipsToPixels(left);
-        QFont f = l->font();
-        while (l->sizeHint().width() > room && f.pointSizeF() > 7) {
-            f.setPointSizeF(f.pointSizeF() - 0.25);
-            l->setFont(f);
-        }
-        l->adjustSize();
-    }
     l->move(TwipsToPixels(left), TwipsToPixels(top));
     return l;
+}
+
+/// The caption of `box`, standing level with it.
+void captionOf(QLabel* caption, QWidget* box)
+{
+    caption->setBuddy(box);
+    FormLayout::LevelWith(caption, box);
 }
 
 /// A right-aligned box that takes only the digits and the full stop.
@@ -164,22 +160,22 @@ void fMileage::CreateControls()
 
 void fMileage::CreateEntryFields()
 {
-    auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240, kBoxLeft);
+    auto* lblDate = label(this, u"給油日(&D)："_s, 195, 240);
     dtpDate = new DateBox(this);
     dtpDate->setObjectName(u"dtpDate"_s);
     dtpDate->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     place(dtpDate, kBoxLeft, 180, kBoxRight - kBoxLeft, 315);
-    lblDate->setBuddy(dtpDate);
+    captionOf(lblDate, dtpDate);
 
     cmbDistance = listCombo(this, u"cmbDistance"_s, {u"総走行距離"_s, u"区間走行距離"_s});
     place(cmbDistance, 180, 690, 1575, 315);
     txtOd = numberBox(this, u"txtOd"_s, FillUp::kOdMaxLength);
     place(txtOd, kBoxLeft, 680, 1125, 300);
 
-    auto* lblAmount = label(this, u"給油量(&R)："_s, 195, 1200, kBoxLeft);
+    auto* lblAmount = label(this, u"給油量(&R)："_s, 195, 1200);
     txtAmount = numberBox(this, u"txtAmount"_s, FillUp::kAmountMaxLength);
     place(txtAmount, kBoxLeft, 1150, 1125, 300);
-    lblAmount->setBuddy(txtAmount);
+    captionOf(lblAmount, txtAmount);
 }
 
 void fMileage::CreatePriceFrame()
@@ -209,8 +205,8 @@ void fMileage::CreatePriceFrame()
     lblPrice[2] = label(fraPrice, u"小数点の計算方法："_s, 2250, 420);
     cmbCalc = listCombo(fraPrice, u"cmbCalc"_s, {});
     place(cmbCalc, 2550, 780, 1395, 315);
-    lblPrice[0]->setBuddy(txtPrice[0]);
-    lblPrice[1]->setBuddy(txtPrice[1]);
+    captionOf(lblPrice[0], txtPrice[0]);
+    captionOf(lblPrice[1], txtPrice[1]);
     lblPrice[2]->setBuddy(cmbCalc);
 
     // The mode combo sits on the frame's top edge, in place of a caption.
@@ -221,20 +217,20 @@ void fMileage::CreatePriceFrame()
 
 void fMileage::CreateStationFields()
 {
-    auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150, kBoxLeft);
+    auto* lblGas = label(this, u"ガソリン種類(&G)："_s, 195, 3150);
     cmbGas = StoredText::TypingCombo(this, u"cmbGas"_s);
     place(cmbGas, kBoxLeft, 3090, kBoxRight - kBoxLeft, 315);
-    lblGas->setBuddy(cmbGas);
+    captionOf(lblGas, cmbGas);
 
-    auto* lblGS = label(this, u"ガソリンスタンド(&S)："_s, 195, 3660, kBoxLeft);
+    auto* lblGS = label(this, u"ガソリンスタンド(&S)："_s, 195, 3660);
     cmbGS = StoredText::TypingCombo(this, u"cmbGS"_s);
     place(cmbGS, kBoxLeft, 3615, kBoxRight - kBoxLeft, 315);
-    lblGS->setBuddy(cmbGS);
+    captionOf(lblGS, cmbGS);
 }
 
 void fMileage::CreateFuelAddList()
 {
-    auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240, 7050);
+    auto* lblFuelAdd = label(this, u"燃料添加剤(&A)："_s, 4740, 240);
     cmdFuelAdd = new QPushButton(u"編集(&E)"_s, this);
     cmdFuelAdd->setObjectName(u"cmdFuelAdd"_s);
     {
@@ -252,16 +248,9 @@ void fMileage::CreateFuelAddList()
     lvwFuelAdd->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwFuelAdd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     place(lvwFuelAdd, 4710, 570, 3255, 1335);
-    lvwFuelAdd->header()->resizeSection(0, TwipsToPixels(1050));
-    {
-        // The last column stretches to the list's edge: leave it what its
-        // title needs in the Japanese font, taking it from the name column.
-        QHeaderView* header = lvwFuelAdd->header();
-        const int titleNeeds = header->fontMetrics().horizontalAdvance(u"使用内容量"_s) +
-                               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-        const int inner = lvwFuelAdd->width() - 2 * lvwFuelAdd->frameWidth();
-        header->resizeSection(1, std::min(TwipsToPixels(1245), inner - TwipsToPixels(1050) - titleNeeds));
-    }
+    // The maker and name columns of the Windows layout; "使用内容量" takes
+    // what is left, and as much as its title needs.
+    FormLayout::FitColumns(lvwFuelAdd, {1050, 1245});
     lblFuelAdd->setBuddy(lvwFuelAdd);
 }
 

@@ -9,6 +9,7 @@
 #include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
+#include "common/ui/FormLayout.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
 #include "common/ui/cTransparency.h"
@@ -78,6 +79,9 @@ fNote::fNote(QWidget* owner, QString logFile, const std::optional<notes::NoteRec
     CreateFields(*grid);
     CreatePhotoAndMemo(*grid);
     CreateButtons(*grid);
+    // The photo list's columns are fitted to the width the layout gives it.
+    grid->activate();
+    FormLayout::FitColumns(lvwPhoto, {1350, 1200});
     EntryFocus::SelectAllOnFocus(txtPrice);
     EntryFocus::SelectAllOnFocus(txtOd);
     // Enter in the memo starts a new line; elsewhere it saves.
@@ -102,13 +106,17 @@ void fNote::CreateFields(QGridLayout& grid)
     dtpDate->setDate(Clock::today());
     dtpDate->setMinimumWidth(112);
     cmbAssortment = new QComboBox(this);
+    cmbAssortment->setObjectName(u"cmbAssortment"_s);
     cmbContent = new QComboBox(this);
+    cmbContent->setObjectName(u"cmbContent"_s);
     cmbPlace = new QComboBox(this);
+    cmbPlace->setObjectName(u"cmbPlace"_s);
     for (QComboBox* box : {cmbAssortment, cmbContent, cmbPlace}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(8);
+        EntryFocus::ShowStartUnfocused(box->lineEdit());
     }
     txtPrice = digitsBox(this, u"txtPrice"_s);
     txtOd = digitsBox(this, u"txtOd"_s);

@@ -4,6 +4,7 @@
 #include "common/failure/VbError.h"
 #include "common/text/Twips.h"
 #include "common/text/mFormat.h"
+#include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/cTransparency.h"
@@ -121,6 +122,8 @@ fExtractItem::fExtractItem(QWidget* owner) : QDialog(owner)
     txtUse->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Until a row is chosen (cExtractItem::ChooseNoRow).
     txtUse->setReadOnly(true);
+    // A ticked row shows its amount, 0: what the driver types replaces it.
+    EntryFocus::SelectAllOnFocus(txtUse);
     place(txtUse, rightBox, rows[1], box, 300);
     useCaption->setBuddy(txtUse);
     lblUnit[2] = text(this, {}, rightBox + box + 60, rows[1], kUnit);

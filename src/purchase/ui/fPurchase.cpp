@@ -11,6 +11,7 @@
 #include "common/ui/DateBox.h"
 #include "common/ui/EntryFocus.h"
 #include "common/ui/FormFont.h"
+#include "common/ui/FormLayout.h"
 #include "common/ui/InputButtons.h"
 #include "common/ui/KeptDate.h"
 #include "common/ui/StoredPicture.h"
@@ -45,12 +46,14 @@ const QString kNewButton = u"入力"_s;
 const QString kEditButton = u"編集"_s;
 
 // Left column: captions at 120, boxes from 1980; right column: captions at
-// 4320, boxes from 5520. The Japanese captions need that much room in the
-// fonts found on Linux ("サブカテゴリー(B)：" is the widest).
+// 4470, boxes from 5670. The Japanese captions need that much room in the
+// fonts found on Linux ("サブカテゴリー(B)：" is the widest), and the left
+// boxes are as wide as the right column leaves them, so a goods name such as
+// "エンジンオイル 0W-20" shows whole.
 constexpr int32_t kLeftBox = 1980;
-constexpr int32_t kLeftWidth = 2220;
-constexpr int32_t kRightCaption = 4320;
-constexpr int32_t kRightBox = 5520;
+constexpr int32_t kLeftWidth = 2430;
+constexpr int32_t kRightCaption = 4470;
+constexpr int32_t kRightBox = 5670;
 constexpr int32_t kRow = 390;
 constexpr int32_t kTop = 120;
 constexpr int32_t kHeight = 315;
@@ -60,22 +63,16 @@ void place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
     w->setGeometry(TwipsRectToPixels({left, top, width, height}));
 }
 
-/// A text set from code leaves the cursor behind it, and a shop name longer
-/// than its box would show its end ("…ックス 多摩店"): show its start.
-void ShowStart(QComboBox* combo)
-{
-    if (QLineEdit* edit = combo->lineEdit()) {
-        edit->setCursorPosition(0);
-    }
-}
-
 QLabel* caption(QWidget* parent, const QString& text, int32_t left, int32_t top, QWidget* buddy)
 {
     auto* l = new QLabel(text, parent);
     l->adjustSize();
-    l->move(TwipsToPixels(left), TwipsToPixels(top) + 3);
+    l->move(TwipsToPixels(left), TwipsToPixels(top));
     if (buddy) {
         l->setBuddy(buddy);
+        if (buddy->height() <= TwipsToPixels(kHeight)) {
+            FormLayout::LevelWith(l, buddy);
+        }
     }
     return l;
 }
@@ -171,7 +168,7 @@ void fPurchase::CreateAmountColumn()
     };
     txtQuantity = rightBox(u"txtQuantity"_s, u"[0-9.]*"_s, u"内容量(&Q)："_s);
     cmbUnit = StoredText::TypingCombo(this, u"cmbUnit"_s);
-    place(cmbUnit, kRightBox + 1200, top, 1200, kHeight);
+    place(cmbUnit, kRightBox + 1200, top, 1050, kHeight);
     top += kRow;
     txtNumber = rightBox(u"txtNumber"_s, u"[0-9]*"_s, u"個数(&N)："_s);
     top += kRow;
@@ -194,7 +191,7 @@ void fPurchase::CreatePhoto()
     caption(this, u"写真(P)："_s, kRightCaption, top, nullptr);
     cmdPhotoClear = new QPushButton(u"クリア"_s, this);
     cmdPhotoClear->setObjectName(u"cmdPhotoClear"_s);
-    place(cmdPhotoClear, kRightBox + 1500, top + 1080 - 345, 900, 345);
+    place(cmdPhotoClear, kRightBox + 1500, top + 1080 - 345, 780, 345);
     cmdPhotoClear->hide();
 }
 
@@ -224,9 +221,6 @@ void fPurchase::WireControls()
     connect(cmbSubCategory, &QComboBox::activated, this, [this] { cmbSubCategory_Click(); });
     connect(cmbMaker, &QComboBox::activated, this, [this] { cmbMaker_Click(); });
     connect(cmbGoods, &QComboBox::activated, this, [this] { cmbGoods_Click(); });
-    for (QComboBox* combo : {cmbCategory, cmbSubCategory, cmbMaker, cmbGoods, cmbPlace}) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [combo] { ShowStart(combo); });
-    }
 }
 
 void fPurchase::Form_Load()
@@ -420,9 +414,6 @@ void fPurchase::PrepareEdit(const purchase::PurchaseRecord& record, const Loaded
     txtNumber->setText(QString::number(record.Number));
     txtUsed->setText(mFormat::SingleToText(record.Used));
     txtMemo->setPlainText(QString(record.Memo).replace(u"<>"_s, u"\n"_s));
-    for (QComboBox* combo : {cmbCategory, cmbSubCategory, cmbMaker, cmbGoods, cmbPlace}) {
-        ShowStart(combo);
-    }
     m_photo = record.Photo;
     m_photoTag = record.Photo;
     if (!m_photo.trimmed().isEmpty()) {

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -381,32 +382,32 @@ SpecRecord fSpec::CurrentRecord() const
     return r;
 }
 
-QString fSpec::MissingField() const
+std::optional<fSpec::Missing> fSpec::MissingField() const
 {
     auto blank = [](const QString& text) { return text.trimmed().isEmpty(); };
     // In the order the form is checked: the first blank one is named.
-    const std::pair<QString, const char16_t*> required[] = {
-        {txtBrand->text(), u"ブランドが未入力です"},
-        {txtModel->text(), u"車種名が未入力です。"},
-        {txtSeries->text(), u"型式名が未入力です。"},
-        {txtProductionYear->text(), u"年式が未入力です。"},
-        {txtEngineCapacity->text(), u"排気量が未入力です。"},
-        {cmbGear->currentText(), u"ギアが未入力です。"},
-        {cmbTurbo->currentText(), u"ターボが未入力です。"},
-        {cmbGasoline->currentText(), u"燃料種別が未入力です。"},
-        {txtDeliveryMile->text(), u"納車時又は開始日のの距離が未入力です。"},
+    const std::tuple<QString, const char16_t*, QWidget*> required[] = {
+        {txtBrand->text(), u"ブランドが未入力です", txtBrand},
+        {txtModel->text(), u"車種名が未入力です。", txtModel},
+        {txtSeries->text(), u"型式名が未入力です。", txtSeries},
+        {txtProductionYear->text(), u"年式が未入力です。", txtProductionYear},
+        {txtEngineCapacity->text(), u"排気量が未入力です。", txtEngineCapacity},
+        {cmbGear->currentText(), u"ギアが未入力です。", cmbGear},
+        {cmbTurbo->currentText(), u"ターボが未入力です。", cmbTurbo},
+        {cmbGasoline->currentText(), u"燃料種別が未入力です。", cmbGasoline},
+        {txtDeliveryMile->text(), u"納車時又は開始日のの距離が未入力です。", txtDeliveryMile},
     };
-    for (const auto& [text, message] : required) {
+    for (const auto& [text, message, field] : required) {
         if (blank(text)) {
-            return QString::fromUtf16(message);
+            return Missing{QString::fromUtf16(message), field};
         }
     }
     // The command item is not a prefecture.
     if (blank(cmbPrefecture->currentText()) ||
         cmbPrefecture->currentText().trimmed() == mCarSensor::WebApiItem()) {
-        return u"現住所(都道府県)が未入力です。"_s;
+        return Missing{u"現住所(都道府県)が未入力です。"_s, cmbPrefecture};
     }
-    return {};
+    return std::nullopt;
 }
 
 bool fSpec::PrepareNewVehicleFolder(const SpecRecord& r, QString& target, QString& createdFolder)
@@ -460,8 +461,10 @@ void fSpec::ReportWriteFailure(const mSpecFile::WriteResult& result, const SpecR
 
 bool fSpec::SaveRecord()
 {
-    if (const QString missing = MissingField(); !missing.isEmpty()) {
-        MsgBox(missing, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+    if (const std::optional<Missing> missing = MissingField()) {
+        MsgBox(missing->message, platform::MsgIcon::None, platform::MsgButtons::OK, {}, 0, this);
+        // The driver fills in what the message names.
+        missing->field->setFocus();
         return false;
     }
     const SpecRecord r = CurrentRecord();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -109,8 +110,13 @@ private:
     QHBoxLayout* CreateButtons();
     void WireControls();
     void Form_Load();
-    /// The first required field left empty, as its message; empty when none.
-    QString MissingField() const;
+    /// The first required field left empty: its message and the field.
+    struct Missing {
+        QString message;
+        QWidget* field = nullptr;
+    };
+    /// Nothing when every required field is filled.
+    std::optional<Missing> MissingField() const;
     /// A new vehicle's folder, made if need be, and its data file's path in
     /// `target`; `createdFolder` names the folder when this made it. False
     /// (the user told why) when the name is taken or the folder cannot be made.
