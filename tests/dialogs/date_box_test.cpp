@@ -460,6 +460,39 @@ INSTANTIATE_TEST_SUITE_P(Keys, DateFormKeys,
                          });
 
 /// A key that opens the calendar, as in the Windows date picker.
+class DateFormClick : public FormFolder, public ::testing::WithParamInterface<DateForm>
+{
+};
+
+// A date that does not exist, then a click on the save button: the box
+// shows its earlier date again as the focus leaves it, so the save is held
+// back, once, with the focus back in the box; the next click saves the date
+// the driver now sees.
+TEST_P(DateFormClick, ASaveClickedRightAfterADateThatDoesNotExistIsHeldBackOnce)
+{
+    auto [dialog, box] = show(GetParam());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NO_FATAL_FAILURE(focusByTab(dialog.get(), box));
+    auto* save = dialog->findChild<QPushButton*>(u"cmdInput"_s);
+    ASSERT_NE(save, nullptr);
+
+    press(box, u"2026/02/30"_s);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible()) << "the click saved";
+    EXPECT_EQ(GetParam().stored(*this), u"<none>"_s);
+    EXPECT_EQ(box->text(), u"2009/03/15"_s);
+    EXPECT_TRUE(box->hasFocus()) << "the box has the focus back";
+    EXPECT_TRUE(box->toolTip().contains(u"2026/02/30"_s)) << box->toolTip().toStdString();
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messageTexts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(dialog->isVisible()) << "the second click saved";
+    EXPECT_EQ(GetParam().stored(*this), u"2009/03/15"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Click, DateFormClick, ::testing::ValuesIn(forms()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct CalendarKey {
     const char* name;
     Qt::Key key;
@@ -772,6 +805,26 @@ TEST_F(DateBoxTest, PasteTakesAWholeDateAndTypesAPiece)
     QApplication::clipboard()->setText(u"来週"_s);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->date(), QDate(2026, 3, 21));
+}
+
+// Keys that would take a digit away or put one in change nothing they
+// should not: a cut of nothing selected, any typing into a read-only box.
+TEST_F(DateBoxTest, ACutOfNothingAndTypingIntoAReadOnlyBoxLeaveTheDate)
+{
+    ASSERT_NO_FATAL_FAILURE(focusByTab(&dialog, box));
+    text()->deselect();
+    text()->setCursorPosition(text()->text().size());
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), u"2009/03/15"_s);
+    EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+
+    box->setReadOnly(true);
+    press(box, u"2026/3/7<BS>"_s);
+    QApplication::clipboard()->setText(u"2026/3/7"_s);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->date(), QDate(2009, 3, 15));
+    EXPECT_EQ(box->text(), u"2009/03/15"_s);
 }
 
 TEST_F(DateBoxTest, ReadsTheThreeSpellingsAndNoDateThatDoesNotExist)

@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -134,11 +135,26 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent)
         if (!Typing()) {
             Mark(false);
             setToolTip(QString());
+            m_leftRefused.clear();
         }
     });
 }
 
 DateBox::~DateBox() = default;
+
+bool DateBox::HoldsBackSave(QWidget* form)
+{
+    for (DateBox* box : form->findChildren<DateBox*>()) {
+        if (!box->m_leftRefused.isEmpty() && box->isVisibleTo(form)) {
+            const QString typed = std::exchange(box->m_leftRefused, QString());
+            box->setFocus(Qt::OtherFocusReason);
+            QApplication::beep();
+            box->TellRefused(typed);
+            return true;
+        }
+    }
+    return false;
+}
 
 std::optional<QDate> DateBox::ReadTyped(const QString& text)
 {
@@ -179,6 +195,7 @@ DateBox::Entry& DateBox::Begin()
     if (Typing()) {
         return *m_entry;
     }
+    m_leftRefused.clear();
     // Begun afresh, also when the date was set or the cursor moved from
     // elsewhere meanwhile.
     QLineEdit* edit = lineEdit();
@@ -483,14 +500,22 @@ void DateBox::TellRefused(const QString& typed)
 
 void DateBox::keyPressEvent(QKeyEvent* event)
 {
+    if (isReadOnly()) {
+        // Looked at only: the arrows and the copy of a read-only box.
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
     if (event->matches(QKeySequence::Paste)) {
         Paste(QGuiApplication::clipboard()->text());
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        lineEdit()->copy();
-        Erase(true);
+        // Nothing selected, nothing cut: no digit goes.
+        if (lineEdit()->hasSelectedText()) {
+            lineEdit()->copy();
+            Erase(true);
+        }
         event->accept();
         return;
     }
@@ -602,7 +627,7 @@ void DateBox::focusInEvent(QFocusEvent* event)
 
 void DateBox::focusOutEvent(QFocusEvent* event)
 {
-    Finish(false);
+    Leave();
     QDateEdit::focusOutEvent(event);
 }
 
@@ -610,8 +635,16 @@ bool DateBox::focusNextPrevChild(bool next)
 {
     // Tab and Shift+Tab leave the box, where QDateTimeEdit moves through
     // its sections.
-    Finish(false);
+    Leave();
     return QWidget::focusNextPrevChild(next);
+}
+
+void DateBox::Leave()
+{
+    const QString typed = Typing() ? m_entry->shown : QString();
+    if (!Finish(false)) {
+        m_leftRefused = typed;
+    }
 }
 
 void DateBox::mousePressEvent(QMouseEvent* event)

@@ -60,6 +60,13 @@ public:
     /// that does not exist.
     static std::optional<QDate> ReadTyped(const QString& text);
 
+    /// True, once, when a box of `form` was left with a text that was no
+    /// date (a click on the save button right after "2026/02/30"): the box
+    /// showed its earlier date again as the focus left, and a save now would
+    /// store a date the driver may not have seen. The box takes the focus
+    /// back and says so; a second press saves. Every form's save asks first.
+    static bool HoldsBackSave(QWidget* form);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -113,6 +120,9 @@ private:
     /// Selects the section `step` sections on from the one typed in or
     /// selected, within the three.
     void MoveSection(int step);
+    /// Ends the typing as the focus leaves; a text that was no date is
+    /// remembered for HoldsBackSave.
+    void Leave();
     /// Opens the calendar on the date shown, as a click on the arrow does.
     void OpenCalendar();
     /// Shows the text red while `impossible`.
@@ -122,6 +132,9 @@ private:
     void TellRefused(const QString& typed);
 
     std::optional<Entry> m_entry;
+    /// The text that was no date when the focus left with it, until a save
+    /// was held back for it or the driver typed or chose again.
+    QString m_leftRefused;
     bool m_hadFocus = false; ///< the focus was here before
     bool m_marked = false;   ///< the text is red
 };

@@ -469,6 +469,9 @@ void fExchange::Save()
 
 void fExchange::cmdInput_Click()
 {
+    if (DateBox::HoldsBackSave(this)) {
+        return;
+    }
     if (!Check()) {
         return;
     }

@@ -594,6 +594,9 @@ bool fMileage::Save()
 
 void fMileage::cmdInput_Click()
 {
+    if (DateBox::HoldsBackSave(this)) {
+        return;
+    }
     bool saved = false;
     const std::optional<ErrObject> err = CatchFailure([this, &saved] { saved = Save(); });
     if (err) {

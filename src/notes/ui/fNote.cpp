@@ -350,6 +350,9 @@ QWidget* fNote::FieldBox(notes::Form::Field field) const
 
 void fNote::cmdInput_Click()
 {
+    if (DateBox::HoldsBackSave(this)) {
+        return;
+    }
     notes::Form::Input in;
     in.edit = m_edit;
     in.editSection = m_section;

@@ -527,6 +527,9 @@ QWidget* fPurchase::FieldWidget(Form::Field field) const
 
 void fPurchase::cmdInput_Click()
 {
+    if (DateBox::HoldsBackSave(this)) {
+        return;
+    }
     Trap(u"fPurchase.cmdInput_Click"_s, u"購入リスト　入力・編集エラー"_s, [this] {
         const Form::Input in = Gather();
         if (const std::optional<Form::Refusal> refusal = Form::Check(in)) {

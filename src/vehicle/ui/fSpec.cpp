@@ -489,6 +489,9 @@ bool fSpec::SaveRecord()
 
 void fSpec::cmdInput_Click()
 {
+    if (DateBox::HoldsBackSave(this)) {
+        return;
+    }
     if (m_downloading) {
         return;
     }
