@@ -7,6 +7,7 @@
 #include "common/files/StoredPath.h"
 #include "common/files/mFileOperation.h"
 #include "common/ini/LoadedRecord.h"
+#include "common/ini/TextDamage.h"
 #include "common/text/mFormat.h"
 #include "common/xml/XmlTree.h"
 
@@ -527,10 +528,13 @@ bool PartLog::saveLocked(const Rewrite& rewrite, bool noFollow)
         }
         const StoredFile::Contents now = StoredFile::read(m_path);
         if (!now.ok() && now.status != StoredFile::Contents::Status::Missing) {
-            // A folder or a FIFO where the log was: refused, as its save would be.
-            const int why = now.status == StoredFile::Contents::Status::NotAFile ? EINVAL : EIO;
-            fail(saveMessage(m_def.title), NamedFailure::SaveFailure(m_path, NamedFailure::SaveReason(why)));
-            errno = why;
+            // A log that cannot be read as it is now (a folder or a FIFO in
+            // its place, no permission, too large) is never replaced.
+            const bool tooLarge = now.status == StoredFile::Contents::Status::TooLarge;
+            fail(saveMessage(m_def.title),
+                 NamedFailure::SaveFailure(m_path, tooLarge ? TextDamage::TooLargeReason()
+                                                            : TextDamage::NotAFileReason(m_path)));
+            errno = tooLarge ? EFBIG : EINVAL;
             return false;
         }
         const std::optional<QByteArray> before =
@@ -570,6 +574,11 @@ bool PartLog::commit(const Change& change, bool noFollow)
             return std::nullopt;
         }
         QByteArray after = onDisk->serialise();
+        if (const qint64 bound = XmlTree::Limits().maxBytes; after.size() > bound) {
+            // Written, the log would be lost to its reader.
+            error = NamedFailure::SaveFailure(m_path, NamedFailure::PastBoundReason(bound));
+            return std::nullopt;
+        }
         done = std::move(onDisk);
         return after;
     };

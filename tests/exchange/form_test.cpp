@@ -788,8 +788,9 @@ TEST_F(FormTest, RemoveAsksAndRemovesTheEntryOfTheKey)
     breakSaving();
     ui->answerNextMessage(platform::MsgResult::Yes);
     EXPECT_FALSE(exchange::ui::LogRemove(nullptr, oil, oil.log()->entries()[0].key));
-    EXPECT_EQ(ui->messageTexts().value(1), u"交換パーツ　エンジンオイルログ削除エラー\n"_s + logPath() +
-                                               u"\n普通のファイルではありません。"_s);
+    EXPECT_EQ(ui->messageTexts().value(1),
+              u"交換パーツ　エンジンオイルログ削除エラー\n"_s + logPath() +
+                  u"\nファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"_s);
     EXPECT_EQ(oil.log()->entries().size(), 1u);
 }
 

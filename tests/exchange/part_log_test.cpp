@@ -363,6 +363,27 @@ TEST_F(PartLogFile, ALogAnotherWriterLeftUnreadableIsNotReplaced)
     EXPECT_TRUE(log.entries().empty());
 }
 
+// A log near its reader's bound: an entry that would take it past is
+// refused with the reason, and the log, which still reads, stays.
+TEST_F(PartLogFile, AnEntryThatWouldTakeTheLogPastTheReadersBoundIsRefused)
+{
+    auto log = PartLog::open(def, dir.path());
+    auto first = exchangeAt(10000);
+    ASSERT_TRUE(log.add(first));
+    QByteArray bytes = onDisk();
+    const qsizetype at = bytes.lastIndexOf('<');
+    const QByteArray comment = "<!-- ";
+    bytes.insert(at,
+                 comment + QByteArray(XmlTree::Limits().maxBytes - 50 - bytes.size() - 9, 'x') + " -->\n");
+    writeLog(bytes);
+    log = PartLog::open(def, dir.path());
+    ASSERT_EQ(log.entries().size(), 1U) << "the log near the bound reads";
+    auto a = exchangeAt(30000);
+    EXPECT_FALSE(log.add(a));
+    EXPECT_TRUE(log.refusal().contains(QStringLiteral("8 MB"))) << log.refusal().toStdString();
+    EXPECT_EQ(onDisk(), bytes);
+}
+
 // A log as another writer laid it out, an entry added at one opening and
 // removed at a later one: every other byte stays.
 struct LayoutCase {
@@ -689,8 +710,9 @@ TEST_F(PartLogFile, EveryChangeIsSavedAndAFailedSaveChangesNothing)
     breakSaving();
     auto c = exchangeAt(40000);
     EXPECT_FALSE(log.add(c));
-    EXPECT_EQ(log.error(), QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n") + path() +
-                               QStringLiteral("\n普通のファイルではありません。"));
+    EXPECT_EQ(log.error(),
+              QStringLiteral("交換パーツ　エンジンオイルログ保存エラー\n") + path() +
+                  QStringLiteral("\nファイルの代わりに同じ名前のフォルダーがあるため読み込めません。"));
     EXPECT_EQ(log.entries().size(), 1u);
     EXPECT_FALSE(log.edit(b.key, changed));
     EXPECT_EQ(log.entries()[0].od, 31000);

@@ -35,7 +35,7 @@ QString keyOf(const QString& message, const QString& name)
 
 } // namespace
 
-QString SaveReason(int error)
+std::optional<QString> KnownSaveReason(int error)
 {
     switch (error) {
     case ENOSPC:
@@ -62,12 +62,27 @@ QString SaveReason(int error)
     case EIO:
         return u"ディスクの読み書きに失敗しました。"_s;
     case EFBIG:
-        // No reader would open the file again.
-        return u"保存すると"_s + QString::number(StoredFile::kDefaultMaxBytes / (1024 * 1024)) +
-               u" MBを超え、読み込めない大きさになるため、保存しませんでした。"_s;
+        return PastBoundReason(StoredFile::kDefaultMaxBytes);
     default:
-        return u"保存できませんでした（エラー番号 "_s + QString::number(error) + u"）。"_s;
+        return std::nullopt;
     }
+}
+
+QString PastBoundReason(qint64 maxBytes)
+{
+    // No reader would open the file again.
+    return u"保存すると"_s + QString::number(maxBytes / (1024 * 1024)) +
+           u" MBを超え、読み込めない大きさになるため、保存しませんでした。"_s;
+}
+
+QString ErrorNumberText(int error)
+{
+    return u"（エラー番号 "_s + QString::number(error) + u"）"_s;
+}
+
+QString SaveReason(int error)
+{
+    return KnownSaveReason(error).value_or(u"保存できませんでした"_s + ErrorNumberText(error) + u"。"_s);
 }
 
 QString Text(const QString& message, const QString& name, const QString& reason)

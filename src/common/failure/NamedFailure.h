@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QObject;
 
 /// Failures that concern one file or one tool. The message keeps its own
@@ -14,6 +16,14 @@ namespace NamedFailure
 
 /// Why a save failed, in words for the driver, from the errno it left.
 QString SaveReason(int error);
+/// The same, nothing for an errno without words of its own; for a message
+/// that already says the save failed and needs only the why.
+std::optional<QString> KnownSaveReason(int error);
+/// Why a file is not saved that would pass `maxBytes`, what its readers
+/// take (EFBIG says it for every reader's bound).
+QString PastBoundReason(qint64 maxBytes);
+/// "（エラー番号 N）": the errno of a failure that has no words of its own.
+QString ErrorNumberText(int error);
 
 /// The message, the name and the reason, one per line; an empty name or
 /// reason is left out.

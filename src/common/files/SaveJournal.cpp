@@ -557,12 +557,22 @@ bool IsAsideName(const QString& name)
 
 const QString kBusy = u"ほかの保存が終わらないため、保存できませんでした。もう一度保存してください。"_s;
 
+/// The end of a sentence saying what could not be written: why, from the
+/// errno, or its number for one without words of its own.
+QString because(int error)
+{
+    if (error == 0) {
+        return u"。"_s;
+    }
+    const std::optional<QString> known = NamedFailure::KnownSaveReason(error);
+    return known ? u"。"_s + *known : NamedFailure::ErrorNumberText(error) + u"。"_s;
+}
+
 /// A file the save could not write, and why, from the errno the write left
 /// (a full disk is said as one).
 QString notSaved(const QString& path, int error)
 {
-    return quotedFile(path) + u"を保存できませんでした。"_s +
-           (error == 0 ? QString() : NamedFailure::SaveReason(error));
+    return quotedFile(path) + u"を保存できませんでした"_s + because(error);
 }
 
 /// The steps of a save, shared by Commit's paths.
@@ -672,8 +682,7 @@ struct Access {
         targets.removeIf([](const Target& t) { return t.after == t.before; });
         for (const Target& t : targets) {
             if (t.after && pastReadersBound(*t.after)) {
-                error = quotedFile(t.path) + u"は保存すると"_s + readersBound() +
-                        u"を超え、読み込めない大きさになるため、保存できませんでした。"_s;
+                error = quotedFile(t.path) + u"は"_s + NamedFailure::SaveReason(EFBIG);
                 return false;
             }
         }
@@ -766,7 +775,7 @@ struct Access {
         const Descriptor journal(folder.createLocked(kFileName, text));
         if (journal.get() < 0) {
             error = u"保存の準備のためのファイル"_s + quotedFile(folder.path() + u'/' + kFileName) +
-                    u"を書き込めませんでした。"_s + NamedFailure::SaveReason(errno);
+                    u"を書き込めませんでした"_s + because(errno);
             return Outcome::Failed;
         }
         for (qsizetype i = 0; i < targets.size(); ++i) {

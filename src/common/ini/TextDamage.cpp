@@ -198,6 +198,11 @@ QString NotAFileReason(const QString& file)
     return NotAFile(file);
 }
 
+QString TooLargeReason()
+{
+    return kTooLarge;
+}
+
 QString CutShortReason()
 {
     return u"ファイルが途中で切れているため、最後の行が欠けている可能性があります。"_s;

@@ -42,6 +42,8 @@ QString OfDocument(const IniDocument& doc, Layout layout);
 /// Why a file that is there cannot be read: a folder in its place, a
 /// FIFO or device, a link leading round in a circle, no permission.
 QString NotAFileReason(const QString& file);
+/// Why a file larger than every reader takes is not read.
+QString TooLargeReason();
 
 /// The reason for a file that ends before what its writer always writes
 /// (a reader that knows its writer tells so), and for an empty one.
