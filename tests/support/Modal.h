@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Wait.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -16,13 +18,16 @@ namespace testsupport
 /// (exec() has started its loop), so tests drive modal forms without blocking.
 template <class Dialog> void whenModal(std::function<void(Dialog&)> action)
 {
+    constexpr int kStep = 5;
     auto* poll = new QTimer;
-    poll->setInterval(5);
+    poll->setInterval(kStep);
     auto polls = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, action, polls] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible()) {
-            if (++*polls > 1000) { // no dialog came: never act on a later test's
+            // No dialog came within the suite's patience (the steps take at
+            // least that long): never act on a later test's.
+            if (++*polls > kPatience / kStep) {
                 ADD_FAILURE() << "no modal dialog was shown";
                 poll->stop();
                 poll->deleteLater();
