@@ -3,13 +3,11 @@
 // within the box and open its calendar in each form, and what the box alone
 // does with a click, a selection, a paste, an erasing and a date that does
 // not exist, and how its calendar reads.
+#include "dialogs/FormsFolder.h"
 #include "exchange/form_fixture.h"
-#include "fuellog/form_fixture.h"
 #include "support/RowName.h"
-#include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
-#include "catalog/mItemEditor.h"
 #include "common/ini/mIniFile.h"
 #include "common/ui/DateBox.h"
 #include "common/ui/KeptDate.h"
@@ -28,7 +26,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +40,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -146,30 +142,28 @@ void PrintTo(const Typing& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class FormFolder;
+class DateFormFolder;
 
 /// One input form: opened in new mode, filled in every box but the date,
 /// and the Date its save wrote.
 struct DateForm {
     const char* name;
-    std::function<std::unique_ptr<QDialog>(FormFolder&)> open;
-    std::function<void(FormFolder&, QDialog&)> fill;
+    std::function<std::unique_ptr<QDialog>(DateFormFolder&)> open;
+    std::function<void(DateFormFolder&, QDialog&)> fill;
     /// The stored Date, or "<none>" before a save.
-    std::function<QString(FormFolder&)> stored;
+    std::function<QString(DateFormFolder&)> stored;
 };
 void PrintTo(const DateForm& row, std::ostream* os)
 {
     testsupport::PrintRowName(row, os);
 }
 
-/// A program folder with a catalogue (shop kinds ディーラー, a note kind, the
-/// engine oil, fuel kinds), a vehicle folder Data/Car, a fuel log host, the
-/// purchase list bound to the vehicle, the engine-oil part with a picker
-/// that gives back purchase A, and the data folder for a new vehicle.
-class FormFolder : public testsupport::ProgramFolderTest
+/// The program folder of the input forms with the purchase book bound to the
+/// vehicle Data/Car and a purchase list, for the exchange form's bookings,
+/// that knows purchase A.
+class DateFormFolder : public dialogtest::FormsFolder
 {
 public:
-    QString at(const QString& relative) const { return path(relative); }
     QString ini(const QString& file, const QString& key) const
     {
         QStringList sections;
@@ -180,52 +174,17 @@ public:
         return mIniFile::Ini_GetString(sections.first(), key, u"<none>"_s, path(file));
     }
 
-    testsupport::FakeShellHost host;
-    formtest::FakeFormHost mileageHost;
-    std::unique_ptr<cPurchase> book;
-    std::optional<exchange::ExPart> part;
-    std::vector<exchangeform::FakePicker*> pickers;
-
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        QDir().mkpath(path(u"Data/Car"_s));
-        testsupport::writeCp932(
-            path(u"Data/test.dat"_s),
-            u"[Main]\nVersion=1.00\nCategory=ショップ<>整備ノート<>オイル<>Other\n"
-            "[Category]\nショップ=ディーラー\n整備ノート=オイル\nオイル=エンジンオイル\n"
-            "Other=ガソリン\n"
-            "[Column]\nショップ=0<>1<>0<>0<>1<>1\n整備ノート=0<>1<>0<>0<>1<>1\n"
-            "オイル=1<>1<>1<>1<>0<>1\nOther=0<>1<>0<>0<>0<>1\n"
-            "[ディーラー]\nItem1=<>D1<><><><>2\n[ガソリン]\nItem1=<>レギュラー<><><><>1\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-        mRovana::DataFolder = path(u"Data"_s);
-        mRovana::gobjSpec = std::make_unique<formtest::FakeSpec>(host);
-        mileageHost.logFile = path(u"Data/Car/Mileage.log"_s);
-        book = std::make_unique<cPurchase>(host);
-        testsupport::writeCp932(path(u"Data/Car/Car.rvd"_s), u"[SPEC]\nModel=Car\n"_s);
-        book->setFileName(path(u"Data/Car/Car.rvd"_s));
+        FormsFolder::SetUp();
+        testsupport::writeCp932(vehicle(u"Car.rvd"_s), u"[SPEC]\nModel=Car\n"_s);
+        book->setFileName(vehicle(u"Car.rvd"_s));
         // The exchange form books its item in a purchase list of its own.
         auto purchase = std::make_unique<exchangeform::FakePurchase>(host);
         purchase->used = {{u"A"_s, 0}};
-        purchase->booking.file = path(u"Data/Car/Booked.log"_s);
+        purchase->booking.file = vehicle(u"Booked.log"_s);
         mRovana::gobjPurchase = std::move(purchase);
-        exchangeform::RegisterPickers(pickers);
-        part.emplace(exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
-                     path(u"Data/Car"_s));
-    }
-    void TearDown() override
-    {
-        book.reset();
-        part.reset();
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
     }
 
     /// The form of `form`, filled unless told, shown and active, and its
@@ -259,7 +218,7 @@ protected:
     }
 };
 
-class DateForms : public FormFolder, public ::testing::WithParamInterface<std::tuple<DateForm, Typing>>
+class DateForms : public DateFormFolder, public ::testing::WithParamInterface<std::tuple<DateForm, Typing>>
 {
 };
 
@@ -288,8 +247,8 @@ TEST_P(DateForms, StoreTheDateAsTyped)
 std::vector<DateForm> forms()
 {
     return {
-        DateForm{"Mileage", [](FormFolder& t) { return std::make_unique<fMileage>(t.mileageHost); },
-                 [](FormFolder&, QDialog& d) {
+        DateForm{"Mileage", [](DateFormFolder& t) { return std::make_unique<fMileage>(t.mileageHost); },
+                 [](DateFormFolder&, QDialog& d) {
                      auto& f = static_cast<fMileage&>(d);
                      f.cmbDistance->setCurrentIndex(0);
                      f.cmbPrice->setCurrentIndex(0);
@@ -297,9 +256,9 @@ std::vector<DateForm> forms()
                      f.txtAmount->setText(u"30"_s);
                      f.txtPrice[0]->setText(u"138.5"_s);
                  },
-                 [](FormFolder& t) { return t.ini(u"Data/Car/Mileage.log"_s, u"Date"_s); }},
-        DateForm{"Purchase", [](FormFolder& t) { return std::make_unique<fPurchase>(*t.book, nullptr); },
-                 [](FormFolder&, QDialog& d) {
+                 [](DateFormFolder& t) { return t.ini(u"Data/Car/Mileage.log"_s, u"Date"_s); }},
+        DateForm{"Purchase", [](DateFormFolder& t) { return std::make_unique<fPurchase>(*t.book, nullptr); },
+                 [](DateFormFolder&, QDialog& d) {
                      auto& f = static_cast<fPurchase&>(d);
                      f.cmbCategory->setEditText(u"オイル"_s);
                      f.cmbSubCategory->setEditText(u"エンジンオイル"_s);
@@ -310,20 +269,21 @@ std::vector<DateForm> forms()
                      f.txtNumber->setText(u"1"_s);
                      f.txtUsed->setText(u"0"_s);
                  },
-                 [](FormFolder& t) { return t.ini(u"Data/Car/Purchase.log"_s, u"Date"_s); }},
-        DateForm{"Note",
-                 [](FormFolder& t) { return std::make_unique<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s)); },
-                 [](FormFolder&, QDialog& d) {
-                     auto& f = static_cast<fNote&>(d);
-                     f.cmbAssortment->setCurrentText(u"オイル"_s);
-                     f.cmbContent->setCurrentText(u"交換"_s);
-                     f.cmbPlace->setCurrentText(u"D1"_s);
-                     f.txtPrice->setText(u"3000"_s);
-                     f.txtOd->setText(u"12000"_s);
-                 },
-                 [](FormFolder& t) { return t.ini(u"Data/Car/Note.log"_s, u"Date"_s); }},
-        DateForm{"Exchange", [](FormFolder& t) { return std::make_unique<fExchange>(*t.part); },
-                 [](FormFolder& t, QDialog& d) {
+                 [](DateFormFolder& t) { return t.ini(u"Data/Car/Purchase.log"_s, u"Date"_s); }},
+        DateForm{
+            "Note",
+            [](DateFormFolder& t) { return std::make_unique<fNote>(nullptr, t.at(u"Data/Car/Note.log"_s)); },
+            [](DateFormFolder&, QDialog& d) {
+                auto& f = static_cast<fNote&>(d);
+                f.cmbAssortment->setCurrentText(u"オイル"_s);
+                f.cmbContent->setCurrentText(u"交換"_s);
+                f.cmbPlace->setCurrentText(u"D1"_s);
+                f.txtPrice->setText(u"3000"_s);
+                f.txtOd->setText(u"12000"_s);
+            },
+            [](DateFormFolder& t) { return t.ini(u"Data/Car/Note.log"_s, u"Date"_s); }},
+        DateForm{"Exchange", [](DateFormFolder& t) { return std::make_unique<fExchange>(*t.part); },
+                 [](DateFormFolder& t, QDialog& d) {
                      auto& f = static_cast<fExchange&>(d);
                      f.txtOd->setText(u"12420"_s);
                      f.cmbPlaceCategory->setEditText(u"ディーラー"_s);
@@ -333,7 +293,7 @@ std::vector<DateForm> forms()
                          exchangeform::Purchase(u"A"_s, 4, true)};
                      f.ItemField_Click(0, fExchange::kPick);
                  },
-                 [](FormFolder& t) {
+                 [](DateFormFolder& t) {
                      // The log as the next opening of the part reads it.
                      exchange::ExPart reread(
                          exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
@@ -342,12 +302,12 @@ std::vector<DateForm> forms()
                      return entries.size() == 1 ? entries.front().date : u"<none>"_s;
                  }},
         DateForm{"Spec",
-                 [](FormFolder&) {
+                 [](DateFormFolder&) {
                      auto f = std::make_unique<fSpec>();
                      f->dtpDate->setDate(QDate(2009, 3, 15)); // the form sets none
                      return f;
                  },
-                 [](FormFolder&, QDialog& d) {
+                 [](DateFormFolder&, QDialog& d) {
                      auto& f = static_cast<fSpec&>(d);
                      f.txtBrand->setText(u"スバル"_s);
                      f.txtModel->setText(u"Alpha"_s);
@@ -357,7 +317,7 @@ std::vector<DateForm> forms()
                      f.txtDeliveryMile->setText(u"12000"_s);
                      f.cmbPrefecture->setEditText(u"東京都"_s);
                  },
-                 [](FormFolder& t) {
+                 [](DateFormFolder& t) {
                      const QString file = t.at(u"Data/Alpha/Alpha.rvd"_s);
                      return QFile::exists(file)
                                 ? mIniFile::Ini_GetString(u"SPEC"_s, u"PurchaseDate"_s, u"<none>"_s, file)
@@ -405,7 +365,8 @@ void PrintTo(const Entering& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class DateFormKeys : public FormFolder, public ::testing::WithParamInterface<std::tuple<DateForm, Entering>>
+class DateFormKeys : public DateFormFolder,
+                     public ::testing::WithParamInterface<std::tuple<DateForm, Entering>>
 {
 };
 
@@ -460,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DateFormKeys,
                          });
 
 /// A key that opens the calendar, as in the Windows date picker.
-class DateFormClick : public FormFolder, public ::testing::WithParamInterface<DateForm>
+class DateFormClick : public DateFormFolder, public ::testing::WithParamInterface<DateForm>
 {
 };
 
@@ -503,7 +464,7 @@ void PrintTo(const CalendarKey& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class DateFormCalendar : public FormFolder,
+class DateFormCalendar : public DateFormFolder,
                          public ::testing::WithParamInterface<std::tuple<DateForm, CalendarKey>>
 {
 };

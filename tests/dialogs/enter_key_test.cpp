@@ -1,12 +1,9 @@
-#include "exchange/form_fixture.h"
-#include "fuellog/form_fixture.h"
+#include "dialogs/FormsFolder.h"
 #include "support/FitCheck.h"
 #include "support/RecordingUi.h"
 #include "support/RowName.h"
-#include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 
-#include "catalog/mItemEditor.h"
 #include "catalog/ui/fItemAdd.h"
 #include "common/failure/Platform.h"
 #include "converter/ui/fVantorm.h"
@@ -19,7 +16,6 @@
 #include "purchase/ui/cExtractItem.h"
 #include "purchase/ui/cPurchase.h"
 #include "purchase/ui/fPurchase.h"
-#include "shell/mRovana.h"
 #include "shell/ui/fInitialize.h"
 #include "shell/ui/fOption.h"
 #include "vehicle/ui/fSpec.h"
@@ -71,50 +67,14 @@ void PrintTo(const DialogCase& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-/// Every input dialog over one program folder: a catalogue with a shop, a
-/// note kind and a purchase kind, a vehicle folder Data/Car, and the books
-/// and parts the dialogs are made for.
-class EnterKey : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<DialogCase>
+/// Every input dialog over one program folder, with the item pickers the
+/// forms make without a purchase list: none.
+class EnterKey : public dialogtest::FormsFolder, public ::testing::WithParamInterface<DialogCase>
 {
 public:
-    QString at(const QString& relative) const { return path(relative); }
-
-    testsupport::FakeShellHost host;
-    formtest::FakeFormHost mileageHost;
-    std::unique_ptr<cPurchase> book;
-    std::optional<exchange::ExPart> part;
+    EnterKey() : FormsFolder(Pickers::None) {}
 
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        QDir().mkpath(path(u"Data/Car"_s));
-        testsupport::writeCp932(path(u"Data/test.dat"_s),
-                                u"[Main]\nVersion=1.00\nCategory=ショップ<>整備ノート<>ケミカル\n"
-                                "[Category]\nショップ=ディーラー\n整備ノート=オイル\nケミカル=添加剤\n"
-                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\n整備ノート=0<>1<>0<>0<>1<>1\n"
-                                "ケミカル=1<>1<>1<>1<>1<>1\n"
-                                "[ディーラー]\nItem1=<>市内店<><><><>2\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-        mRovana::gobjSpec = std::make_unique<formtest::FakeSpec>(host);
-        mileageHost.logFile = path(u"Data/Car/Mileage.log"_s);
-        book = std::make_unique<cPurchase>(host);
-        part.emplace(exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
-                     path(u"Data/Car"_s));
-    }
-    void TearDown() override
-    {
-        book.reset();
-        part.reset();
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
-    }
-
     template <class W> W* child(QDialog& dialog, const char* name)
     {
         W* w = dialog.findChild<W*>(QString::fromLatin1(name));

@@ -1,24 +1,18 @@
-#include "exchange/form_fixture.h"
-#include "fuellog/form_fixture.h"
+#include "dialogs/FormsFolder.h"
 #include "support/FitCheck.h"
-#include "support/RecordingUi.h"
+#include "support/RecordText.h"
 #include "support/RowName.h"
-#include "support/ShellFixture.h"
-#include "support/TestEnv.h"
 
-#include "catalog/mItemEditor.h"
 #include "catalog/ui/fItemCategory.h"
 #include "catalog/ui/fItemOption.h"
 #include "exchange/ExPart.h"
 #include "exchange/ui/fExchange.h"
 #include "purchase/ui/cPurchase.h"
 #include "purchase/ui/fPurchase.h"
-#include "shell/mRovana.h"
 #include "shell/ui/fVersion.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,7 +20,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,27 +37,8 @@ void PrintTo(const WindowCase& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-class WindowFit : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<WindowCase>
+class WindowFit : public dialogtest::FormsFolder, public ::testing::WithParamInterface<WindowCase>
 {
-protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        testsupport::writeCp932(path(u"test.dat"_s), u"[Main]\nVersion=1.00\nCategory=ケミカル\n"
-                                                     "[Category]\nケミカル=添加剤\n"
-                                                     "[Column]\nケミカル=1<>1<>1<>1<>1<>1\n"_s);
-        mItemEditor::ItemFilePath = path(u"test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-    }
-    void TearDown() override
-    {
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
-    }
 };
 
 /// The findings of the check in `window`, shown, one per line.
@@ -114,45 +88,10 @@ void PrintTo(const FilledCase& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-/// A catalogue with an engine oil of a maker and a gas station, a vehicle
-/// Data/Car, and pickers that answer with the oil's purchase.
-class FilledFit : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<FilledCase>
+/// The input forms over the catalogue's engine oil of a maker and its gas
+/// station, the pickers answering with the oil's purchase.
+class FilledFit : public dialogtest::FormsFolder, public ::testing::WithParamInterface<FilledCase>
 {
-public:
-    testsupport::FakeShellHost host;
-    std::unique_ptr<cPurchase> book;
-    std::optional<exchange::ExPart> part;
-    std::vector<exchangeform::FakePicker*> pickers;
-
-protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        QDir().mkpath(path(u"Data/Car"_s));
-        testsupport::writeCp932(path(u"Data/test.dat"_s),
-                                u"[Main]\nVersion=1.00\nCategory=ショップ<>オイル\n"
-                                "[Category]\nショップ=ガソリンスタンド\nオイル=エンジンオイル\n"
-                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\nオイル=1<>1<>1<>1<>1<>1\n"
-                                "[ガソリンスタンド]\nItem1=<>エネオス多摩店<><><><>2\n"
-                                "[エンジンオイル]\nItem1=純正<>エンジンオイル 0W-20<>4 [L]<>3280<><>1\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-        book = std::make_unique<cPurchase>(host);
-        part.emplace(exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
-                     path(u"Data/Car"_s));
-        exchangeform::RegisterPickers(pickers);
-    }
-    void TearDown() override
-    {
-        book.reset();
-        part.reset();
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
-    }
 };
 
 /// Chooses the entry `text` of the list as the driver does.

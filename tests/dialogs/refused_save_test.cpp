@@ -3,11 +3,11 @@
 // its file beneath it, Error.log says the same, nothing is written, and the
 // window stays as it was.
 
+#include "dialogs/FormsFolder.h"
 #include "exchange/form_fixture.h"
 #include "fuellog/form_fixture.h"
 #include "support/RecordingUi.h"
 #include "support/RowName.h"
-#include "support/ShellFixture.h"
 #include "support/TestEnv.h"
 #include "support/Wait.h"
 
@@ -34,7 +34,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -53,7 +52,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -210,17 +208,13 @@ bool lockLineOf(const QStringList& lines, pid_t pid, bool waiting)
     return false;
 }
 
-/// A program folder with a catalogue, a vehicle Data/Car with a record in
-/// every log, the engine oil's part, and a purchase list that books P1.
-class RefusedSave : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<Case>
+/// The program folder of the input forms with a record in every log of the
+/// vehicle Data/Car, and a purchase list that books P1.
+class RefusedSave : public dialogtest::FormsFolder, public ::testing::WithParamInterface<Case>
 {
 public:
-    QString at(const QString& relative) const { return path(relative); }
     testsupport::RecordingUi& recorder() { return *ui; }
-    QString vehicle(const QString& name) const { return path(u"Data/Car/"_s + name); }
 
-    testsupport::FakeShellHost host;
-    std::vector<exchangeform::FakePicker*> pickers;
     Purchases* purchases = nullptr;
     std::vector<std::unique_ptr<Holder>> holders;
     /// Who a save is expected to name as holding it up.
@@ -231,22 +225,7 @@ public:
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        QDir().mkpath(path(u"Data/Car"_s));
-        testsupport::writeCp932(path(u"Data/test.dat"_s),
-                                u"[Main]\nVersion=1.00\nCategory=ショップ<>整備ノート<>ケミカル<>Other\n"
-                                "[Category]\nショップ=ディーラー\n整備ノート=オイル\nケミカル=添加剤\n"
-                                "Other=ガソリン\n"
-                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\n整備ノート=0<>1<>0<>0<>1<>1\n"
-                                "ケミカル=1<>1<>1<>1<>1<>1\nOther=0<>1<>0<>0<>0<>1\n"
-                                "[ディーラー]\nItem1=<>市内店<><><><>2\n"
-                                "[添加剤]\nItem1=ワコーズ<>フューエルワン<>300 [ml]<>1800<><>1\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-        mRovana::DataFolder = path(u"Data"_s);
-        mRovana::gobjSpec = std::make_unique<formtest::FakeSpec>(host);
+        FormsFolder::SetUp();
         testsupport::writeCp932(
             vehicle(u"Car.rvd"_s),
             u"[SPEC]\nBrand=スバル\nModel=Car\nSeries=GH-1\nProductionYear=2005\n"
@@ -265,16 +244,12 @@ protected:
         auto list = std::make_unique<Purchases>(host, vehicle(u"Purchase.log"_s));
         purchases = list.get();
         mRovana::gobjPurchase = std::move(list);
-        exchangeform::RegisterPickers(pickers);
     }
     void TearDown() override
     {
         AtomicFile::failNextSaves(0);
         holders.clear();
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
+        FormsFolder::TearDown();
     }
 
 public:
@@ -425,9 +400,8 @@ OpenWindow openMileage(RefusedSave& t)
 OpenWindow openPurchase(RefusedSave& t)
 {
     OpenWindow w;
-    auto book = keep(w, std::make_shared<cPurchase>(t.host));
-    book->setFileName(t.vehicle(u"Car.rvd"_s));
-    auto f = keep(w, std::make_shared<fPurchase>(*book, nullptr));
+    t.book->setFileName(t.vehicle(u"Car.rvd"_s));
+    auto f = keep(w, std::make_shared<fPurchase>(*t.book, nullptr));
     f->cmbCategory->setEditText(u"ケミカル"_s);
     f->cmbSubCategory->setEditText(u"添加剤"_s);
     f->cmbGoods->setEditText(u"フューエルワン"_s);
@@ -455,19 +429,11 @@ OpenWindow openNote(RefusedSave& t)
     return w;
 }
 
-std::shared_ptr<exchange::ExPart> oilPart(RefusedSave& t)
-{
-    const exchange::PartDefinition oil = exchangeform::OilDefinition();
-    return std::make_shared<exchange::ExPart>(exchange::DefinitionResult{oil.fileName, oil, {}},
-                                              t.at(u"Data/Car"_s));
-}
-
 OpenWindow openExchange(RefusedSave& t)
 {
     OpenWindow w;
-    auto part = keep(w, oilPart(t));
     const size_t first = t.pickers.size();
-    auto f = keep(w, std::make_shared<fExchange>(*part));
+    auto f = keep(w, std::make_shared<fExchange>(*t.part));
     t.pickers.at(first)->candidates = {exchangeform::Purchase(u"P1"_s, 1, true)};
     f->ItemField_Click(0, fExchange::kPick);
     f->txtOd->setText(u"12420"_s);
@@ -482,7 +448,7 @@ OpenWindow openExchange(RefusedSave& t)
 OpenWindow openExchangeRemove(RefusedSave& t)
 {
     OpenWindow w;
-    auto part = keep(w, oilPart(t));
+    exchange::ExPart* part = &*t.part;
     exchange::ExLogData e;
     e.date = u"2009/01/10"_s;
     e.od = 12000;

@@ -2,27 +2,21 @@
 // first empty field, and the focus goes to that field, so the driver types
 // what is missing next.
 
+#include "dialogs/FormsFolder.h"
 #include "exchange/form_fixture.h"
-#include "fuellog/form_fixture.h"
 #include "support/RecordingUi.h"
 #include "support/RowName.h"
-#include "support/ShellFixture.h"
-#include "support/TestEnv.h"
 
-#include "catalog/mItemEditor.h"
-#include "exchange/ExPart.h"
 #include "exchange/ui/fExchange.h"
 #include "fuellog/ui/fMileage.h"
 #include "notes/ui/fNote.h"
 #include "purchase/ui/cPurchase.h"
 #include "purchase/ui/fPurchase.h"
-#include "shell/mRovana.h"
 #include "vehicle/ui/fSpec.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -31,9 +25,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -59,51 +51,10 @@ void PrintTo(const Check& row, std::ostream* os)
     testsupport::PrintRowName(row, os);
 }
 
-/// A program folder with a catalogue, a vehicle Data/Car, the engine oil's
-/// part and pickers that answer with one purchase.
-class ValidationFocus : public testsupport::ProgramFolderTest, public ::testing::WithParamInterface<Check>
+/// The forms over the program folder of the input forms, the pickers
+/// answering with one purchase.
+class ValidationFocus : public dialogtest::FormsFolder, public ::testing::WithParamInterface<Check>
 {
-public:
-    testsupport::FakeShellHost host;
-    formtest::FakeFormHost mileageHost;
-    std::unique_ptr<cPurchase> book;
-    std::optional<exchange::ExPart> part;
-    std::vector<exchangeform::FakePicker*> pickers;
-    QString at(const QString& relative) const { return path(relative); }
-
-protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        testsupport::ResetShellState();
-        QDir().mkpath(path(u"Data/Car"_s));
-        testsupport::writeCp932(path(u"Data/test.dat"_s),
-                                u"[Main]\nVersion=1.00\nCategory=ショップ<>整備ノート<>オイル\n"
-                                "[Category]\nショップ=ディーラー\n整備ノート=点検\nオイル=エンジンオイル\n"
-                                "[Column]\nショップ=0<>1<>0<>0<>1<>1\n整備ノート=0<>1<>0<>0<>1<>1\n"
-                                "オイル=1<>1<>1<>1<>1<>1\n"
-                                "[ディーラー]\nItem1=<>市内店<><><><>2\n"
-                                "[点検]\nItem1=<>日常点検<><><><>1\n"_s);
-        mItemEditor::ItemFilePath = path(u"Data/test.dat"_s);
-        mItemEditor::ItemEditorIniFile = path(u"ItemEditor.ini"_s);
-        mRovana::SettingsFile = path(u"Rovana.ini"_s);
-        mRovana::DataFolder = path(u"Data"_s);
-        mRovana::gobjSpec = std::make_unique<formtest::FakeSpec>(host);
-        mileageHost.logFile = path(u"Data/Car/Mileage.log"_s);
-        book = std::make_unique<cPurchase>(host);
-        part.emplace(exchange::DefinitionResult{u"01_EngineOil.xml"_s, exchangeform::OilDefinition(), {}},
-                     path(u"Data/Car"_s));
-        exchangeform::RegisterPickers(pickers);
-    }
-    void TearDown() override
-    {
-        book.reset();
-        part.reset();
-        testsupport::ReleaseShellState();
-        mItemEditor::ItemFilePath.clear();
-        mItemEditor::ItemEditorIniFile.clear();
-        ProgramFolderTest::TearDown();
-    }
 };
 
 template <class W> W* child(QDialog& form, const char* name)
