@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

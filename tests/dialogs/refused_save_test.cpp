@@ -385,6 +385,10 @@ OpenWindow openMileage(RefusedSave& t)
     host->ods = {12000};
     auto f = keep(w, std::make_shared<fMileage>(*host));
     // The record books an additive: its save goes through the journal.
+    if (t.pickers.empty()) {
+        ADD_FAILURE() << "the fill-up form made no item picker";
+        return w;
+    }
     t.pickers.back()->candidates = {testsupport::Candidate(u"P1"_s, 100, true)};
     f->cmdFuelAdd_Click();
     f->cmbDistance->setCurrentIndex(0);
