@@ -36,6 +36,15 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+/// A click on a row's check box, as the driver ticks it.
+void clickCheckBox(QTreeWidget* list, QTreeWidgetItem* row)
+{
+    const QRect r = list->visualItemRect(row);
+    const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() + indicator / 2 + 4, r.center().y()));
+}
+
 /// The real main window with the fuel log and the purchase list: three
 /// purchases (two fuel additives of category ケミカル, one oil), a catalogue
 /// with those categories and a shop, and the skin's purchase page.
@@ -607,10 +616,7 @@ TEST_F(PurchaseWindowTest, PickerOpensWithNoRowCurrentAndAnAmountGoesToTheRowTic
         }
         // The second purchase ticked by its box, with the mouse.
         QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
-        const QRect r = w.lvwExtract->visualItemRect(second);
-        const int indicator = w.lvwExtract->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + indicator / 2 + 4, r.center().y()));
+        clickCheckBox(w.lvwExtract, second);
         ASSERT_EQ(second->checkState(0), Qt::Checked);
         EXPECT_EQ(w.lvwExtract->currentItem(), second);
         EXPECT_EQ(w.lblQuantity->text(), u"275"_s);
@@ -635,10 +641,7 @@ TEST_F(PurchaseWindowTest, PickerAmountTypedOverTheTickedRowsZeroReplacesIt)
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w, testsupport::kPatience));
         QTreeWidgetItem* second = w.lvwExtract->topLevelItem(1);
-        const QRect r = w.lvwExtract->visualItemRect(second);
-        const int indicator = w.lvwExtract->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        QTest::mouseClick(w.lvwExtract->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + indicator / 2 + 4, r.center().y()));
+        clickCheckBox(w.lvwExtract, second);
         ASSERT_EQ(second->checkState(0), Qt::Checked);
         ASSERT_EQ(w.txtUse->text(), u"0"_s);
         QTest::mouseClick(w.txtUse, Qt::LeftButton, {}, w.txtUse->rect().center());
