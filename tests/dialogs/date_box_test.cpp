@@ -482,8 +482,8 @@ TEST_P(DateFormCalendar, TheKeyOpensTheCalendarAndEscClosesOnlyIt)
     // The offscreen platform makes a popup shown the active window and
     // leaves none active when it closes; a window manager leaves the form
     // active, as done here.
-    const auto backToTheForm = [&dialog, box = box] {
-        dialog->activateWindow();
+    const auto backToTheForm = [window = dialog.get(), box = box] {
+        window->activateWindow();
         return QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }, testsupport::kPatience);
     };
     QTest::keyClick(box, key.key, key.modifiers);
