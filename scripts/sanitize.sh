@@ -3,11 +3,11 @@
 # and runs every test there. The build is clang's, with the precompiled
 # headers (cmake/Precompile.cmake): the Qt and test headers are parsed once a
 # kind of target instead of once a source, which makes it a quarter of a GCC
-# build's time; the tests' own GCC build is scripts/test.sh. A report ends the process that made it, so the
-# test fails and its output shows the report. Reports inside libraries that
-# are not ours are suppressed by the files in scripts/sanitizers/, each entry
-# with its reason; a check that has no suppression by stack is switched off
-# only in the programs named below.
+# build's time; the tests' own GCC build is scripts/test.sh. A report ends
+# the process that made it, so the test fails and its output shows the
+# report. Reports inside libraries that are not ours are suppressed by the
+# files in scripts/sanitizers/, each entry with its reason; a check that has
+# no suppression by stack is switched off only in the programs named below.
 # Usage: scripts/sanitize.sh [--target NAME]... [ctest arguments]
 #   --target NAME  builds only NAME and what it needs (without, everything);
 #                  a test executable named so (test_common) runs its suites,

@@ -219,10 +219,10 @@ int32_t ItemFileUnion(const QString& file);
 //
 // These have no trap of their own: a failure (an INI write or delete that
 // fails) stops at that write and raises to the caller's trap, which says it
-// with the file and the reason (SaveError, mIniFile::SaveFailuresRaised). A refused name, or a category or
-// sub-category list that would grow past what the reader takes back whole
-// (1023 bytes), shows its message (exclamation icon) and returns false with
-// nothing written.
+// with the file and the reason (SaveError, mIniFile::SaveFailuresRaised). A
+// refused name, or a category or sub-category list that would grow past what
+// the reader takes back whole (1023 bytes), shows its message (exclamation
+// icon) and returns false with nothing written.
 
 /// The flush: deletes section <subCategory> and writes `values` (item
 /// values, "maker<>name<>qty<>price<>URI<>count") as Item1..ItemN in order.

@@ -61,11 +61,11 @@ struct ExLogData;
 /// journal beside the log), every field's bookings in one rewrite of the
 /// purchase list. Returns the key of the saved entry. Raises before anything
 /// is written as UsedItems::SaveBookings::Plan does, and as RaiseSaveFailure
-/// when the files could not be written: nothing of
-/// the save is then in either file nor in the log in memory. Afterwards the
-/// ledgers count their bookings as made. `notice` gets what the driver is
-/// to be told of the save (SaveJournal::Transaction::notice), also when it
-/// raises: the window shows it.
+/// when the files could not be written: nothing of the save is then in
+/// either file nor in the log in memory. Afterwards the ledgers count their
+/// bookings as made. `notice` gets what the driver is to be told of the
+/// save (SaveJournal::Transaction::notice), also when it raises: the window
+/// shows it.
 QString SaveEntry(PartLog& log, ExLogData entry, const QString& key, const QList<UsedItems::Ledger*>& ledgers,
                   UsedItemBooking* purchase, QString& notice);
 

@@ -182,10 +182,10 @@ private:
         QString text;
         bool number = false;
     };
-    /// The values an edit may change, in the order an entry holds them.
     /// Sets error() to the part's `message` with `reason` beneath it, and
     /// refusal() to the reason.
     void fail(const QString& message, const QString& reason = {});
+    /// The values an edit may change, in the order an entry holds them.
     std::vector<Value> values(const ExLogData& entry) const;
     std::vector<std::pair<QString, QString>> extendValues(const ExLogData& entry) const;
     /// Writes into an entry's element the values that differ between `before` and `after`.

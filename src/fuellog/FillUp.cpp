@@ -231,14 +231,14 @@ QString Write(const SavePlan& plan, const QString& logFile, UsedItems::Ledger& a
     QString section = plan.section;
     LoadedRecord written;
     save.EditIniWith(logFile, [&] {
-        section = RecordLog::SectionToWrite(plan.section, logFile, now.isValid() ? now : Clock::now());
+        RecordLog::LockedWrite w = RecordLog::WriteUnderLock(plan.edits, plan.section, record, logFile,
+                                                             now.isValid() ? now : Clock::now());
         if (!plan.section.isEmpty()) {
-            RecordLog::RequireAsLoaded(record, plan.section, logFile);
-            additives.BookedOnDisk(ReadFuelAdd(logFile, section));
+            additives.BookedOnDisk(ReadFuelAdd(logFile, w.section));
         }
-        QList<mIniFile::IniEdit> edits = RecordLog::InSection(plan.edits, section);
-        written = LoadedRecord::Edited(logFile, section, edits);
-        return edits;
+        section = w.section;
+        written = std::move(w.written);
+        return w.edits;
     });
     UsedItems::SaveBookings bookings = UsedItems::SaveBookings::Plan({&additives}, purchase, save);
     if (!save.Commit()) {

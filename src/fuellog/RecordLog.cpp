@@ -115,6 +115,19 @@ void RequireAsLoaded(const LoadedRecord& record, const QString& section, const Q
     record.RequireForEdit(file);
 }
 
+LockedWrite WriteUnderLock(const QList<mIniFile::IniEdit>& edits, const QString& known,
+                           const LoadedRecord& record, const QString& file, const QDateTime& now)
+{
+    LockedWrite w;
+    w.section = SectionToWrite(known, file, now);
+    if (!known.isEmpty()) {
+        RequireAsLoaded(record, known, file);
+    }
+    w.edits = InSection(edits, w.section);
+    w.written = LoadedRecord::Edited(file, w.section, w.edits);
+    return w;
+}
+
 QString SaveRecord(const QString& file, bool edit, const QString& editSection, SaveState& state,
                    const QDateTime& now,
                    const std::function<QList<mIniFile::IniEdit>(const QString& section)>& build,
@@ -130,13 +143,10 @@ QString SaveRecord(const QString& file, bool edit, const QString& editSection, S
     const mIniFile::SaveFailuresRaised raised(file);
     LoadedRecord saved;
     const bool written = mIniFile::Ini_EditLocked(file, [&] {
-        section = SectionToWrite(known, file, now);
-        if (!known.isEmpty()) {
-            RequireAsLoaded(state.record, known, file);
-        }
-        QList<mIniFile::IniEdit> inSection = InSection(edits, section);
-        saved = LoadedRecord::Edited(file, section, inSection);
-        return inSection;
+        LockedWrite w = WriteUnderLock(edits, known, state.record, file, now);
+        section = w.section;
+        saved = std::move(w.written);
+        return w.edits;
     });
     if (!written) {
         Raise(vberr::SaveError);

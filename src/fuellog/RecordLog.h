@@ -107,6 +107,18 @@ struct SaveState {
 /// given its name), `file` must not hold the section.
 void RequireAsLoaded(const LoadedRecord& record, const QString& section, const QString& file);
 
+/// What a record's save writes, worked out inside its locked rewrite of the log.
+struct LockedWrite {
+    QString section;                ///< SectionToWrite of the known section
+    QList<mIniFile::IniEdit> edits; ///< the record's edits, in that section
+    LoadedRecord written;           ///< the record as they leave it
+};
+/// Inside the save's lock (Ini_EditLocked, SaveJournal::EditIniWith): the
+/// section to write, the record the log holds checked against `record` when
+/// `known` names one (RequireAsLoaded), and `edits` moved to the section.
+LockedWrite WriteUnderLock(const QList<mIniFile::IniEdit>& edits, const QString& known,
+                           const LoadedRecord& record, const QString& file, const QDateTime& now);
+
 /// The save of a checked record form: the section (SectionToWrite of
 /// `editSection` in edit mode, else of the one `state` holds, a new name
 /// chosen under the write lock of the rewrite), the record as `build` gives

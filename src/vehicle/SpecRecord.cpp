@@ -208,7 +208,8 @@ private:
     /// What the failure says without the working copy's name.
     QString reasonOf(const ErrObject& err) const
     {
-        const QString named = m_file + u'\n';
+        // The failure names the file as every message does (NamedFailure::SaveFailure).
+        const QString named = NamedFailure::FileShown(m_file) + u'\n';
         return err.Description.startsWith(named) ? err.Description.mid(named.size()) : err.Description;
     }
 

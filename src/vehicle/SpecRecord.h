@@ -123,8 +123,9 @@ struct WriteResult {
 /// The keys go into a copy of the file beside it, which replaces the file
 /// only when every key was written; the first write that fails stops the
 /// save (its reason in the result, nothing said yet), the copy is removed
-/// and the file stays as it was. With `mustBeNew` the file must not exist: an existing one
-/// is never replaced (reported as a failure with an empty key).
+/// and the file stays as it was. With `mustBeNew` the file must not exist:
+/// an existing one is never replaced (reported as a failure with an empty
+/// key).
 WriteResult WriteSpecData(const SpecRecord& record, const QString& file, bool mustBeNew);
 
 } // namespace mSpecFile

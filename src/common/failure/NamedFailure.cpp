@@ -68,11 +68,16 @@ std::optional<QString> KnownSaveReason(int error)
     }
 }
 
+QString Megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024 * 1024)) + u" MB"_s;
+}
+
 QString PastBoundReason(qint64 maxBytes)
 {
     // No reader would open the file again.
-    return u"保存すると"_s + QString::number(maxBytes / (1024 * 1024)) +
-           u" MBを超え、読み込めない大きさになるため、保存しませんでした。"_s;
+    return u"保存すると"_s + Megabytes(maxBytes) +
+           u"を超え、読み込めない大きさになるため、保存しませんでした。"_s;
 }
 
 QString ErrorNumberText(int error)

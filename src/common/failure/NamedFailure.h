@@ -19,6 +19,8 @@ QString SaveReason(int error);
 /// The same, nothing for an errno without words of its own; for a message
 /// that already says the save failed and needs only the why.
 std::optional<QString> KnownSaveReason(int error);
+/// A size for the driver, in whole mebibytes: "64 MB".
+QString Megabytes(qint64 bytes);
 /// Why a file is not saved that would pass `maxBytes`, what its readers
 /// take (EFBIG says it for every reader's bound).
 QString PastBoundReason(qint64 maxBytes);

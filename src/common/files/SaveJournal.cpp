@@ -141,12 +141,6 @@ QString quotedFile(const QString& path)
     return quoted(NamedFailure::FileShown(path));
 }
 
-/// What every reader takes, for the driver: "64 MB".
-QString readersBound()
-{
-    return QString::number(StoredFile::kDefaultMaxBytes / (1024 * 1024)) + u" MB"_s;
-}
-
 /// True for content larger than every reader takes: a file written so could
 /// never be opened again.
 bool pastReadersBound(const QByteArray& content)
@@ -538,7 +532,8 @@ QString reasonText(Recovery::Reason reason)
     case Recovery::Reason::NotChecked:
         return u"対象のファイルを読み込めず、その後に変更されたかを確かめられない"_s;
     case Recovery::Reason::TooLarge:
-        return u"保存の後の対象のファイルが読み込める大きさ（"_s + readersBound() + u"）を超える"_s;
+        return u"保存の後の対象のファイルが読み込める大きさ（"_s +
+               NamedFailure::Megabytes(StoredFile::kDefaultMaxBytes) + u"）を超える"_s;
     }
     return {};
 }

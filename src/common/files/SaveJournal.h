@@ -95,8 +95,9 @@ public:
     /// reader takes (StoredFile::kDefaultMaxBytes) is refused before anything
     /// is written: no reader could open it again. On a failure nothing of the
     /// save is left changed (the files already replaced get their old content
-    /// back) and false is returned; error() says what failed. Only when that putting back fails
-    /// too does the journal stay, for the next opening to finish.
+    /// back) and false is returned; error() says what failed. Only when that
+    /// putting back fails too does the journal stay, for the next opening to
+    /// finish.
     ///
     /// A journal left in the folder is dealt with first: this folder's own,
     /// in its before or after state, is finished and this save refused (it

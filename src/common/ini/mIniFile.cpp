@@ -335,6 +335,25 @@ std::optional<IniDocument> inCp932(const IniDocument& doc, std::optional<QString
 
 using Edit = std::function<std::optional<IniDocument>(const IniDocument&)>;
 
+/// Saves `doc` as the whole of `file`, under the caller's write lock, and
+/// makes it the cache's entry; the reason when it is not written (the cache
+/// then reads the file again).
+std::optional<QString> store(const QString& file, IniDocument doc)
+{
+    // Written, such a file would be lost to every reader.
+    if (doc.bytes().size() > StoredFile::kDefaultMaxBytes) {
+        return NamedFailure::SaveReason(EFBIG);
+    }
+    // A read-only file is refused before anything is written, as Windows refuses it.
+    if (!AtomicFile::writeFile(file, doc.bytes())) {
+        const int error = errno;
+        IniCache::forget(file);
+        return NamedFailure::SaveReason(error);
+    }
+    IniCache::remember(file, std::make_shared<const IniDocument>(std::move(doc)));
+    return std::nullopt;
+}
+
 /// Applies one edit to the file as it is now and saves it atomically, under
 /// the write lock; the reason when the file cannot be read or written
 /// (nothing is changed then). The saved document becomes the cache's entry.
@@ -381,18 +400,7 @@ std::optional<QString> rewrite(const QString& file, const Edit& edit, bool reads
         }
         return NamedFailure::SaveReason(ENOENT);
     }
-    // Written, such a file would be lost to every reader.
-    if (edited->bytes().size() > StoredFile::kDefaultMaxBytes) {
-        return NamedFailure::SaveReason(EFBIG);
-    }
-    // A read-only file is refused before anything is written, as Windows refuses it.
-    if (!AtomicFile::writeFile(file, edited->bytes())) {
-        const int error = errno;
-        IniCache::forget(file);
-        return NamedFailure::SaveReason(error);
-    }
-    IniCache::remember(file, std::make_shared<const IniDocument>(std::move(*edited)));
-    return std::nullopt;
+    return store(file, std::move(*edited));
 }
 
 /// rewrite, raising the failure to save with its reason.
@@ -783,19 +791,14 @@ bool Ini_WriteNew(const QList<IniEdit>& edits, const QString& file)
     return TrapWrite(file, place, kSetError, [&] {
         requireFileName(file);
         const std::vector<IniDocument::Edit> batch = toBatch(edits);
-        const IniDocument doc = IniDocument().afterEdits(batch).value_or(IniDocument());
-        if (doc.bytes().size() > StoredFile::kDefaultMaxBytes) {
-            Raise(vberr::SaveError, NamedFailure::SaveReason(EFBIG));
-        }
+        IniDocument doc = IniDocument().afterEdits(batch).value_or(IniDocument());
         const WriteLock lock(file);
         if (!lock.held()) {
             Raise(vberr::SaveError, lock.busyReason());
         }
-        IniCache::forget(file);
-        if (!AtomicFile::writeFile(file, doc.bytes())) {
-            Raise(vberr::SaveError, NamedFailure::SaveReason(errno));
+        if (const std::optional<QString> reason = store(file, std::move(doc))) {
+            Raise(vberr::SaveError, *reason);
         }
-        IniCache::remember(file, std::make_shared<const IniDocument>(doc));
     });
 }
 

@@ -17,9 +17,9 @@
 /// No procedure raises an error to its caller (but see SaveFailuresRaised):
 /// a failure is written to Error.log with the call and its arguments, the
 /// readers, writers and deleters show one critical message naming the file
-/// and the reason, and the failure result is returned. A settings file of the program folder
-/// (read at every vehicle switch, written at every close) says each kind of
-/// failure once per run; a record file says every failure.
+/// and the reason, and the failure result is returned. A settings file of
+/// the program folder (read at every vehicle switch, written at every close)
+/// says each kind of failure once per run; a record file says every failure.
 ///
 /// Every write re-reads the file and saves it under a lock that all writers
 /// of this layer take (in this process and in others), so two writers of one

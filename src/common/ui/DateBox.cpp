@@ -68,6 +68,16 @@ QString closed(int section, const QString& digits)
     return digits.rightJustified(kWidths[section], u'0');
 }
 
+/// The year, month and day of a text split at its "/", missing ones empty.
+std::array<QString, 3> partsOf(const QStringList& pieces)
+{
+    std::array<QString, 3> parts;
+    for (int i = 0; i < kSections; ++i) {
+        parts[i] = pieces.value(i);
+    }
+    return parts;
+}
+
 /// Where each section of `parts` starts in their joined text.
 std::array<qsizetype, kSections> starts(const std::array<QString, 3>& parts)
 {
@@ -208,11 +218,8 @@ DateBox::Entry& DateBox::Begin()
     // typed over from the year.
     static const QRegularExpression sections(u"^(\\d{0,4})/(\\d{0,2})/(\\d{0,2})$"_s);
     const QRegularExpressionMatch shown = sections.match(edit->text());
-    const QStringList parts =
-        shown.hasMatch() ? shown.capturedTexts().mid(1) : mFormat::ShortDate(e.before).split(u'/');
-    for (int i = 0; i < kSections; ++i) {
-        e.parts[i] = parts.value(i);
-    }
+    e.parts =
+        partsOf(shown.hasMatch() ? shown.capturedTexts().mid(1) : mFormat::ShortDate(e.before).split(u'/'));
     const qsizetype pos = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     e.section = shown.hasMatch() ? sectionOf(e.parts, pos) : 0;
     e.shown = edit->text();
@@ -422,12 +429,8 @@ void DateBox::MoveSection(int step)
         section = m_entry->section;
     } else {
         const QLineEdit* edit = lineEdit();
-        const QStringList shown = edit->text().split(u'/');
-        std::array<QString, 3> parts;
-        for (int i = 0; i < kSections; ++i) {
-            parts[i] = shown.value(i);
-        }
-        section = sectionOf(parts, edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
+        section = sectionOf(partsOf(edit->text().split(u'/')),
+                            edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
     }
     Finish(false);
     setSelectedSection(kQtSections[std::clamp(section + step, 0, kSections - 1)]);
